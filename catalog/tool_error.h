@@ -1,0 +1,36 @@
+// The user-facing errors of conversion work. Each kind has one fixed message (what()), which the
+// job engine shows beside the failed file unchanged. Engines throw these; nothing else catches
+// them but the per-file processing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quarrix {
+
+class ToolError : public std::runtime_error {
+public:
+    enum class Kind { Unreadable, WriteFailed, TooLarge, NotWritable, Unsupported, NoSubject, LockedPDF, EmptyInput, Stopped };
+
+    static ToolError unreadable(const std::string& name);
+    static ToolError writeFailed(const std::string& name);
+    static ToolError tooLarge(const std::string& sizeText);
+    static ToolError notWritable(const std::string& folderName);
+    static ToolError unsupported(const std::string& sentence);
+    static ToolError noSubject();
+    static ToolError lockedPDF();
+    static ToolError emptyInput();
+    static ToolError stopped();
+
+    Kind kind() const { return m_kind; }
+    // The name or phrase the message was built from; empty for the kinds without one.
+    const std::string& payload() const { return m_payload; }
+
+private:
+    ToolError(Kind kind, std::string payload, const std::string& message)
+        : std::runtime_error(message), m_kind(kind), m_payload(std::move(payload)) {}
+    Kind m_kind;
+    std::string m_payload;
+};
+
+}  // namespace quarrix

@@ -1,0 +1,144 @@
+#include "platform/fs/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quarrix::fs {
+
+FileSystemError::FileSystemError(int errorNumber, const std::string& what)
+    : std::runtime_error(what + ": " + std::strerror(errorNumber)), m_errorNumber(errorNumber) {}
+
+bool FileSystemError::alreadyExists() const { return m_errorNumber == EEXIST; }
+
+std::string FileSystemError::reason() const { return std::strerror(m_errorNumber); }
+
+namespace {
+
+int renameNoReplace(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Closes a descriptor on every path out of a scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Read from /proc rather than by setting and restoring umask(), which would race with other
+// threads creating files in between.
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+}  // namespace
+
+stdfs::path makeStagingFolder(const stdfs::path& parent) {
+    std::string pattern = (parent / ".quarrix-staging-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) throw FileSystemError(errno, "couldn't create a staging folder in " + parent.string());
+    return stdfs::path(buffer.data());
+}
+
+void moveNoReplace(const stdfs::path& from, const stdfs::path& to) {
+    if (renameNoReplace(from.c_str(), to.c_str()) == 0) return;
+    int error = errno;
+    if (error == ENOSYS || error == EINVAL) {
+        // Filesystems without RENAME_NOREPLACE: link() also refuses an existing target, and works
+        // for files; folders (which cannot be hard-linked) get a check right before the rename.
+        std::error_code ignored;
+        if (!stdfs::is_directory(from, ignored)) {
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return;
+            }
+            throw FileSystemError(errno, "couldn't move " + from.string() + " to " + to.string());
+        }
+        if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT)
+            throw FileSystemError(EEXIST, "couldn't move " + from.string() + " to " + to.string());
+        if (::rename(from.c_str(), to.c_str()) == 0) return;
+        error = errno;
+    }
+    throw FileSystemError(error, "couldn't move " + from.string() + " to " + to.string());
+}
+
+void writeFileNoReplace(const stdfs::path& to, std::string_view bytes) {
+    const stdfs::path folder = to.has_parent_path() ? to.parent_path() : stdfs::path(".");
+    std::string pattern = (folder / ".quarrix-write-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    FileDescriptor fd(::mkostemp(buffer.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw FileSystemError(errno, "couldn't write " + to.string());
+    const stdfs::path temporary(buffer.data());
+    auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        throw FileSystemError(error, "couldn't write " + to.string());
+    };
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        written += static_cast<size_t>(n);
+    }
+    // Outputs are ordinary user files: 0666 less the umask, not mkostemp's private 0600.
+    ::fchmod(fd.get(), 0666 & ~processUmask());
+    if (::fsync(fd.get()) != 0) fail(errno);
+    if (::close(fd.release()) != 0) fail(errno);
+    try {
+        moveNoReplace(temporary, to);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+bool isWritableFolder(const stdfs::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+void removeQuietly(const stdfs::path& path) noexcept {
+    std::error_code ignored;
+    stdfs::remove_all(path, ignored);
+}
+
+}  // namespace quarrix::fs

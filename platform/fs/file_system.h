@@ -1,0 +1,45 @@
+// File operations every output goes through: private staging folders beside a destination,
+// moves that never replace an existing item, and whole-file writes that never overwrite.
+// Failures are thrown as FileSystemError, carrying errno so callers can choose their message.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quarrix::fs {
+
+namespace stdfs = std::filesystem;
+
+class FileSystemError : public std::runtime_error {
+public:
+    FileSystemError(int errorNumber, const std::string& what);
+    int errorNumber() const { return m_errorNumber; }
+    bool alreadyExists() const;
+    // The system's description of the error, without the path ("No space left on device").
+    std::string reason() const;
+
+private:
+    int m_errorNumber;
+};
+
+// Creates a fresh hidden folder (mode 0700) inside `parent`, on the same volume, so a finished
+// output can be moved into place without copying.
+stdfs::path makeStagingFolder(const stdfs::path& parent);
+
+// Moves `from` to `to` only if nothing exists at `to` (renameat2 with RENAME_NOREPLACE): a plain
+// rename would silently replace a file another program created in the meantime.
+void moveNoReplace(const stdfs::path& from, const stdfs::path& to);
+
+// Writes `bytes` to a temporary file beside `to`, flushes it, and moves it into place without
+// replacing anything; on any failure nothing is left behind and nothing existing is touched.
+void writeFileNoReplace(const stdfs::path& to, std::string_view bytes);
+
+// Whether the current user may create entries in `folder` (an existing directory).
+bool isWritableFolder(const stdfs::path& folder);
+
+// Removes a file or a folder tree, ignoring every error.
+void removeQuietly(const stdfs::path& path) noexcept;
+
+}  // namespace quarrix::fs

@@ -1,0 +1,47 @@
+#include "catalog/media_error.h"
+#include "catalog/tool_error.h"
+#include "catalog/video_error.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix {
+
+TEST(ErrorMessages, AreTheFixedTextsByteForByte) {
+    struct Case {
+        const char* name;
+        std::string message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unreadable", ToolError::unreadable("a.png").what(), "Couldn\u2019t read \u201ca.png\u201d."},
+        {"writeFailed", ToolError::writeFailed("photo.png").what(), "Couldn\u2019t save \u201cphoto.png\u201d."},
+        {"tooLarge", ToolError::tooLarge("40000 × 40000").what(),
+         "The result would be too large (40000 × 40000). Choose a smaller size."},
+        {"notWritable", ToolError::notWritable("Out").what(),
+         "Quarrix can\u2019t save in \u201cOut\u201d (it\u2019s read-only or locked). Choose another \u201cSave "
+         "to\u201d folder in the options."},
+        {"unsupported is the sentence itself", ToolError::unsupported("Can't do that.").what(), "Can't do that."},
+        {"noSubject", ToolError::noSubject().what(), "No subject found to cut out."},
+        {"lockedPDF", ToolError::lockedPDF().what(),
+         "The PDF is password-protected. Open it with Edit PDF, turn off \u201cKeep password\u201d and save a copy, "
+         "then use that."},
+        {"emptyInput", ToolError::emptyInput().what(), "Nothing to process."},
+        {"stopped", ToolError::stopped().what(), "Stopped before it finished."},
+        {"media unreadable", MediaError::unreadable("file (damaged)").what(), "Couldn't read this file (damaged)"},
+        {"media writeFailed", MediaError::writeFailed("disk full").what(), "Couldn't write the result (disk full)"},
+        {"notAnimated", MediaError::notAnimated().what(), "Only one frame, so there's nothing to animate"},
+        {"noSound", MediaError::noSound().what(), "There\u2019s no sound in this file"},
+        {"video unreadable bare", VideoError::unreadable().what(), "Couldn\u2019t read this video"},
+        {"video unreadable with reason", VideoError::unreadable("it has no playable frames").what(),
+         "Couldn\u2019t read this video (it has no playable frames)"},
+        {"encoderFailed", VideoError::encoderFailed("x").what(), "Couldn\u2019t write the compressed video (x)"},
+        {"protected", VideoError::copyProtected().what(), "This video is copy-protected, so it can\u2019t be compressed"},
+        {"noVideo", VideoError::noVideo().what(), "There\u2019s no video in this file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.message, c.expected);
+    }
+}
+
+}  // namespace quarrix
