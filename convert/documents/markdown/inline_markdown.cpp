@@ -1,0 +1,138 @@
+#include "convert/documents/markdown/styled_text.h"
+
+#include "platform/unicode/unicode_characters.h"
+
+#include <cmath>
+#include <map>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+struct MergedRun {
+    std::string text;
+    InlineStyle style;
+};
+
+// Attachment placeholders carry no text; line separators are line breaks within a paragraph.
+std::string cleanRunText(std::string_view text) {
+    static constexpr std::string_view attachment = "\xEF\xBF\xBC";     // U+FFFC
+    static constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t index = 0; index < text.size();) {
+        const auto rest = text.substr(index);
+        if (rest.starts_with(attachment)) {
+            index += attachment.size();
+        } else if (rest.starts_with(lineSeparator)) {
+            out += '\n';
+            index += lineSeparator.size();
+        } else {
+            out += text[index++];
+        }
+    }
+    return out;
+}
+
+std::string writeRun(const MergedRun& run) {
+    const std::string_view text = run.text;
+    const auto coreBegin = text.find_first_not_of(" \t");
+    if (coreBegin == std::string_view::npos) return run.text;
+    const auto coreEnd = text.find_last_not_of(" \t") + 1;
+    const auto lead = text.substr(0, coreBegin);
+    const auto core = text.substr(coreBegin, coreEnd - coreBegin);
+    const auto trail = text.substr(coreEnd);
+
+    std::string piece;
+    if (run.style.isCode) {
+        piece = "`" + std::string(core) + "`";
+    } else {
+        piece = escape(core);
+        const char* emphasis = run.style.isBold && run.style.isItalic ? "***"
+                               : run.style.isBold                     ? "**"
+                               : run.style.isItalic                   ? "*"
+                                                                      : "";
+        piece = emphasis + piece + emphasis;
+        if (run.style.isStruck) piece = "~~" + piece + "~~";
+    }
+    if (run.style.link) piece = "[" + piece + "](" + *run.style.link + ")";
+    return std::string(lead) + piece + std::string(trail);
+}
+
+}  // namespace
+
+InlineStyle InlineStyle::of(const StyledRun& run) {
+    InlineStyle style;
+    if (run.font) {
+        style.isBold = run.font->isBold;
+        style.isItalic = run.font->isItalic;
+        style.isCode = run.font->isMonospace;
+    }
+    style.isStruck = run.strikethrough.value_or(0) != 0;
+    style.link = run.link;
+    return style;
+}
+
+std::string escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\\' || c == '*' || c == '_' || c == '`') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string inlineMarkdown(const StyledText& text, TextRange range) {
+    if (range.length < 1) return {};
+    const std::size_t rangeEnd = range.location + range.length;
+    std::vector<MergedRun> merged;
+    std::size_t runStart = 0;
+    for (const auto& run : text.runs) {
+        const std::size_t runLength = unicode::utf16Length(run.text);
+        const std::size_t runEnd = runStart + runLength;
+        const std::size_t from = std::max(runStart, range.location);
+        const std::size_t to = std::min(runEnd, rangeEnd);
+        if (from < to) {
+            const auto begin = unicode::utf8Offset(run.text, from - runStart);
+            const auto end = unicode::utf8Offset(run.text, to - runStart);
+            std::string piece = cleanRunText(std::string_view(run.text).substr(begin, end - begin));
+            if (!piece.empty()) {
+                const auto style = InlineStyle::of(run);
+                if (!merged.empty() && merged.back().style == style) {
+                    merged.back().text += piece;
+                } else {
+                    merged.push_back({std::move(piece), style});
+                }
+            }
+        }
+        runStart = runEnd;
+        if (runStart >= rangeEnd) break;
+    }
+
+    std::string joined;
+    for (const auto& run : merged) joined += writeRun(run);
+    std::string out;
+    out.reserve(joined.size());
+    for (const char c : joined) {
+        if (c == '\n') out += "  ";
+        out += c;
+    }
+    return std::string(unicode::trimWhiteSpace(out));
+}
+
+double bodyFontSize(const StyledText& text) {
+    std::map<long long, std::size_t> tally;  // half points → UTF-16 units
+    for (const auto& run : text.runs) {
+        if (!run.font) continue;
+        tally[std::llround(run.font->pointSize * 2)] += unicode::utf16Length(run.text);
+    }
+    if (tally.empty()) return 12;
+    auto best = tally.begin();
+    for (auto it = tally.begin(); it != tally.end(); ++it) {
+        if (it->second > best->second) best = it;
+    }
+    return static_cast<double>(best->first) / 2;
+}
+
+}  // namespace quarrix::MarkdownOps

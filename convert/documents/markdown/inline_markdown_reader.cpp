@@ -1,0 +1,323 @@
+#include "convert/documents/markdown/inline_markdown_reader.h"
+
+#include "convert/documents/markdown/html_entities.h"
+#include "platform/unicode/unicode_characters.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+bool isAsciiPunctuation(char c) {
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+}
+
+enum class NodeKind { Text, Delimiter, LinkOpener, ImageOpener };
+
+struct Node {
+    NodeKind kind = NodeKind::Text;
+    std::string text;          // Text: its characters; openers: "[" or "![" until used
+    char delimiter = 0;        // '*', '_' or '~'
+    std::size_t length = 0;    // the run's original length
+    std::size_t remaining = 0; // characters of the run not used as markers
+    bool canOpen = false;
+    bool canClose = false;
+    bool isActive = true;      // delimiters: still in play
+};
+
+// The code point before `position` (a space at the start), for flanking tests.
+char32_t previousCodePoint(std::string_view text, std::size_t position) {
+    if (position == 0) return U' ';
+    std::size_t start = position - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t probe = start;
+    return unicode::nextCodePoint(text, probe);
+}
+
+char32_t codePointAt(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return U' ';
+    return unicode::nextCodePoint(text, position);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view line) : m_line(line) {}
+    std::string read();
+
+private:
+    void appendText(std::string_view text);
+    void readDelimiterRun();
+    bool readCodeSpan();
+    void closeBracket();
+    std::optional<std::size_t> inlineLinkEnd(std::size_t position) const;
+    void processEmphasis(std::size_t bottom);
+
+    std::string_view m_line;
+    std::size_t m_position = 0;
+    std::vector<Node> m_nodes;
+    std::vector<std::size_t> m_openers;  // unused "[" and "![" nodes, innermost last
+    std::size_t m_lastLinkOpener = 0;    // the opener of the last link formed (0: none)
+};
+
+void Reader::appendText(std::string_view text) {
+    if (m_nodes.empty() || m_nodes.back().kind != NodeKind::Text) m_nodes.push_back(Node{});
+    m_nodes.back().text += text;
+}
+
+void Reader::readDelimiterRun() {
+    const char delimiter = m_line[m_position];
+    const std::size_t start = m_position;
+    while (m_position < m_line.size() && m_line[m_position] == delimiter) ++m_position;
+    const std::size_t length = m_position - start;
+    const char32_t before = previousCodePoint(m_line, start);
+    const char32_t after = codePointAt(m_line, m_position);
+    const bool isBeforeSpace = unicode::isWhiteSpace(before);
+    const bool isAfterSpace = unicode::isWhiteSpace(after);
+    const bool isBeforePunctuation = unicode::isPunctuation(before);
+    const bool isAfterPunctuation = unicode::isPunctuation(after);
+    const bool isLeftFlanking = !isAfterSpace && (!isAfterPunctuation || isBeforeSpace || isBeforePunctuation);
+    const bool isRightFlanking = !isBeforeSpace && (!isBeforePunctuation || isAfterSpace || isAfterPunctuation);
+
+    Node node;
+    node.kind = NodeKind::Delimiter;
+    node.text = std::string(length, delimiter);
+    node.delimiter = delimiter;
+    node.length = node.remaining = length;
+    if (delimiter == '_') {
+        node.canOpen = isLeftFlanking && (!isRightFlanking || isBeforePunctuation);
+        node.canClose = isRightFlanking && (!isLeftFlanking || isAfterPunctuation);
+    } else {
+        node.canOpen = isLeftFlanking;
+        node.canClose = isRightFlanking;
+    }
+    // Strikethrough takes runs of one or two tildes only.
+    if (delimiter == '~' && length > 2) node.canOpen = node.canClose = false;
+    m_nodes.push_back(std::move(node));
+}
+
+bool Reader::readCodeSpan() {
+    const std::size_t start = m_position;
+    std::size_t open = 0;
+    while (start + open < m_line.size() && m_line[start + open] == '`') ++open;
+    std::size_t search = start + open;
+    while (search < m_line.size()) {
+        const auto candidate = m_line.find('`', search);
+        if (candidate == std::string_view::npos) break;
+        std::size_t close = 0;
+        while (candidate + close < m_line.size() && m_line[candidate + close] == '`') ++close;
+        if (close == open) {
+            std::string_view content = m_line.substr(start + open, candidate - start - open);
+            if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' &&
+                content.find_first_not_of(' ') != std::string_view::npos) {
+                content = content.substr(1, content.size() - 2);
+            }
+            appendText(content);
+            m_position = candidate + close;
+            return true;
+        }
+        search = candidate + close;
+    }
+    // No closing run of the same length: the backquotes are literal.
+    appendText(m_line.substr(start, open));
+    m_position = start + open;
+    return false;
+}
+
+// The end (just after ")") of an inline link's "(destination "title")" at `position`, or nothing.
+std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) const {
+    const auto skipSpaces = [&](std::size_t at) {
+        while (at < m_line.size() && (m_line[at] == ' ' || m_line[at] == '\t')) ++at;
+        return at;
+    };
+    if (position >= m_line.size() || m_line[position] != '(') return std::nullopt;
+    position = skipSpaces(position + 1);
+    if (position < m_line.size() && m_line[position] == '<') {
+        ++position;
+        while (position < m_line.size() && m_line[position] != '>') {
+            if (m_line[position] == '<') return std::nullopt;
+            position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
+        }
+        if (position >= m_line.size()) return std::nullopt;
+        ++position;
+    } else {
+        int depth = 0;
+        while (position < m_line.size()) {
+            const char c = m_line[position];
+            if (c == '\\' && position + 1 < m_line.size() && isAsciiPunctuation(m_line[position + 1])) {
+                position += 2;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || static_cast<unsigned char>(c) < 0x20) break;
+            if (c == '(') ++depth;
+            if (c == ')') {
+                if (depth == 0) break;
+                --depth;
+            }
+            ++position;
+        }
+        if (depth != 0) return std::nullopt;
+    }
+    const std::size_t afterDestination = position;
+    position = skipSpaces(position);
+    if (position < m_line.size() && position > afterDestination &&
+        (m_line[position] == '"' || m_line[position] == '\'' || m_line[position] == '(')) {
+        const char close = m_line[position] == '(' ? ')' : m_line[position];
+        ++position;
+        while (position < m_line.size() && m_line[position] != close) {
+            position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
+        }
+        if (position >= m_line.size()) return std::nullopt;
+        position = skipSpaces(position + 1);
+    }
+    if (position >= m_line.size() || m_line[position] != ')') return std::nullopt;
+    return position + 1;
+}
+
+void Reader::closeBracket() {
+    ++m_position;  // past "]"
+    if (m_openers.empty()) {
+        appendText("]");
+        return;
+    }
+    const std::size_t opener = m_openers.back();
+    m_openers.pop_back();
+    Node& node = m_nodes[opener];
+    // Links do not nest: a "[" before the opener of a finished link can no longer open one.
+    const bool isActive = node.kind == NodeKind::ImageOpener || opener > m_lastLinkOpener;
+    const auto end = isActive ? inlineLinkEnd(m_position) : std::nullopt;
+    if (!end) {
+        appendText("]");
+        return;
+    }
+    processEmphasis(opener);
+    node.text.clear();
+    m_position = *end;
+    if (node.kind == NodeKind::LinkOpener) m_lastLinkOpener = opener;
+}
+
+void Reader::processEmphasis(std::size_t bottom) {
+    // Where the search for an opener may stop early, per delimiter, closer length mod 3 and
+    // whether the closer could open: this keeps long runs of unmatched markers linear.
+    std::array<std::array<std::array<std::size_t, 2>, 3>, 3> openersBottom{};
+    for (auto& byLength : openersBottom) {
+        for (auto& byOpen : byLength) byOpen.fill(bottom);
+    }
+    const auto slot = [](char delimiter) { return delimiter == '*' ? 0 : delimiter == '_' ? 1 : 2; };
+
+    for (std::size_t closer = bottom + 1; closer < m_nodes.size(); ++closer) {
+        Node& closing = m_nodes[closer];
+        if (closing.kind != NodeKind::Delimiter || !closing.isActive || !closing.canClose) continue;
+        while (closing.remaining > 0) {
+            auto& limit = openersBottom[slot(closing.delimiter)][closing.length % 3][closing.canOpen ? 1 : 0];
+            std::optional<std::size_t> found;
+            for (std::size_t index = closer - 1; index > limit; --index) {
+                const Node& opening = m_nodes[index];
+                if (opening.kind != NodeKind::Delimiter || !opening.isActive || !opening.canOpen ||
+                    opening.delimiter != closing.delimiter || opening.remaining == 0) {
+                    continue;
+                }
+                if (closing.delimiter == '~') {
+                    if (opening.length != closing.length) continue;
+                } else if ((opening.canClose || closing.canOpen) && (opening.length + closing.length) % 3 == 0 &&
+                           !(opening.length % 3 == 0 && closing.length % 3 == 0)) {
+                    continue;
+                }
+                found = index;
+                break;
+            }
+            if (!found) {
+                limit = closer - 1;
+                if (!closing.canOpen) closing.isActive = false;
+                break;
+            }
+            Node& opening = m_nodes[*found];
+            const std::size_t used = closing.delimiter == '~' ? closing.remaining
+                                     : (opening.remaining >= 2 && closing.remaining >= 2) ? 2
+                                                                                          : 1;
+            opening.remaining -= used;
+            closing.remaining -= used;
+            // Delimiters between the pair can no longer match anything.
+            for (std::size_t index = *found + 1; index < closer; ++index) {
+                if (m_nodes[index].kind == NodeKind::Delimiter) m_nodes[index].isActive = false;
+            }
+            if (opening.remaining == 0) opening.isActive = false;
+        }
+    }
+    for (std::size_t index = bottom + 1; index < m_nodes.size(); ++index) {
+        if (m_nodes[index].kind == NodeKind::Delimiter) m_nodes[index].isActive = false;
+    }
+}
+
+std::string Reader::read() {
+    // The node list starts with a sentinel so that "bottom" can always name a node.
+    m_nodes.push_back(Node{});
+    std::size_t textStart = 0;
+    const auto flushText = [&] {
+        if (m_position > textStart) appendText(m_line.substr(textStart, m_position - textStart));
+    };
+    while (m_position < m_line.size()) {
+        const char c = m_line[m_position];
+        if (c == '\\' && m_position + 1 < m_line.size() && isAsciiPunctuation(m_line[m_position + 1])) {
+            flushText();
+            appendText(m_line.substr(m_position + 1, 1));
+            m_position += 2;
+        } else if (c == '`') {
+            flushText();
+            readCodeSpan();
+        } else if (c == '*' || c == '_' || c == '~') {
+            flushText();
+            readDelimiterRun();
+        } else if (c == '[' || (c == '!' && m_position + 1 < m_line.size() && m_line[m_position + 1] == '[')) {
+            flushText();
+            Node node;
+            node.kind = c == '[' ? NodeKind::LinkOpener : NodeKind::ImageOpener;
+            node.text = c == '[' ? "[" : "![";
+            m_position += node.text.size();
+            m_openers.push_back(m_nodes.size());
+            m_nodes.push_back(std::move(node));
+        } else if (c == ']') {
+            flushText();
+            closeBracket();
+        } else if (c == '&') {
+            flushText();
+            const auto semicolon = m_line.find(';', m_position);
+            const auto length = semicolon == std::string_view::npos ? 0 : semicolon - m_position + 1;
+            const auto reference = m_line.substr(m_position, length);
+            const bool isCandidate = length > 2 && length < 40 && reference.find('&', 1) == std::string_view::npos;
+            const std::string decoded = isCandidate ? decodeEntities(reference) : "";
+            if (!decoded.empty() && decoded != reference) {
+                appendText(decoded);
+                m_position += length;
+            } else {
+                appendText("&");
+                ++m_position;
+            }
+        } else {
+            ++m_position;
+            continue;
+        }
+        textStart = m_position;
+    }
+    flushText();
+    processEmphasis(0);
+
+    std::string out;
+    out.reserve(m_line.size());
+    for (const auto& node : m_nodes) {
+        if (node.kind == NodeKind::Delimiter) {
+            out.append(node.remaining, node.delimiter);
+        } else {
+            out += node.text;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string inlineMarkdownText(std::string_view line) { return Reader(line).read(); }
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,47 @@
+#include "convert/documents/markdown/markdown_ops.h"
+
+#include "catalog/tool_error.h"
+#include "convert/documents/markdown/html_to_markdown.h"
+#include "convert/documents/markdown/markdown_blocks.h"
+#include "convert/documents/markdown/markdown_to_plain_text.h"
+#include "convert/documents/markdown/text_file_reader.h"
+
+#include <algorithm>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+std::string lowercaseExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
+    return extension;
+}
+
+}  // namespace
+
+bool isMarkdown(const std::filesystem::path& file) {
+    const auto extension = lowercaseExtension(file);
+    return extension == "md" || extension == "markdown";
+}
+
+std::string markdown(const std::filesystem::path& document, const JobControl* control, const ProgressCallback& progress) {
+    // Only long conversions (PDF) poll for a stop or report progress; text is converted at once.
+    (void)control;
+    (void)progress;
+    const auto extension = lowercaseExtension(document);
+    if (extension == "html" || extension == "htm") return fromHTML(readTextFile(document));
+    if (extension == "txt" || extension == "text") return assemble(plainBlocks(readTextFile(document)));
+    if (extension == "pdf") throw ToolError::unsupported("Converting PDF files to Markdown isn’t supported yet.");
+    std::string kind = extension;
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c & ~0x20 : c); });
+    throw ToolError::unsupported("Converting " + (kind.empty() ? std::string("these") : kind) +
+                                 " files to Markdown isn’t supported yet.");
+}
+
+std::string plainText(const std::filesystem::path& markdownFile) { return toPlainText(readTextFile(markdownFile)); }
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,73 @@
+// Styled text as the document readers hand it over: a sequence of runs, each with its text and
+// the attributes the Markdown conversion looks at (font traits and size, strikethrough, link),
+// plus attributes it deliberately ignores (colour, underline) so that a reader can pass them on
+// faithfully. Ranges into styled text are counted in UTF-16 code units, as the readers' stored
+// offsets are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrix::MarkdownOps {
+
+struct FontTraits {
+    double pointSize = 12;
+    bool isBold = false;
+    bool isItalic = false;
+    bool isMonospace = false;
+    bool operator==(const FontTraits&) const = default;
+};
+
+struct StyledRun {
+    std::string text;  // UTF-8
+    std::optional<FontTraits> font;
+    std::optional<std::int64_t> strikethrough;  // a style value; 0 means none
+    std::optional<std::string> link;
+    std::optional<std::uint32_t> colour;  // ignored by the conversion
+    bool isUnderlined = false;            // ignored by the conversion
+};
+
+struct StyledText {
+    std::vector<StyledRun> runs;
+
+    std::string plainText() const {
+        std::string text;
+        for (const auto& run : runs) text += run.text;
+        return text;
+    }
+};
+
+// A range of styled text in UTF-16 code units.
+struct TextRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+};
+
+// The part of a run's attributes that Markdown can express.
+struct InlineStyle {
+    bool isBold = false;
+    bool isItalic = false;
+    bool isCode = false;
+    bool isStruck = false;
+    std::optional<std::string> link;
+    bool operator==(const InlineStyle&) const = default;
+
+    static InlineStyle of(const StyledRun& run);
+};
+
+// Markdown emphasis and code characters ("\", "*", "_", "`") behind a backslash.
+std::string escape(std::string_view text);
+
+// One paragraph or line of styled text as inline Markdown: runs of one style merged, emphasis,
+// strike and link markers placed inside the run's surrounding blanks, code runs unescaped, line
+// separators written as hard line breaks, and the result trimmed.
+std::string inlineMarkdown(const StyledText& text, TextRange range);
+
+// The font size that covers most of the text, to the nearest half point; 12 without any font.
+double bodyFontSize(const StyledText& text);
+
+}  // namespace quarrix::MarkdownOps

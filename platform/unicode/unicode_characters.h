@@ -1,0 +1,36 @@
+// Character-level services over UTF-8 text: decoding one code point, Unicode character classes,
+// and counting in UTF-16 code units, which is how stored offsets and lengths of styled text are
+// measured. Invalid UTF-8 is read as U+FFFD one byte at a time, so no input can stall a scan.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quarrix::unicode {
+
+// Decodes the code point at `position` and advances `position` past it (at least one byte).
+char32_t nextCodePoint(std::string_view text, std::size_t& position);
+
+// Appends `codePoint` as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
+void appendCodePoint(std::string& text, char32_t codePoint);
+
+// The White_Space property: exactly what "\s" matches in our regular expressions, and what
+// "white space and line breaks" means when trimming or splitting words.
+bool isWhiteSpace(char32_t codePoint);
+
+// Unicode punctuation (general categories P*) or an ASCII symbol; used where flanking rules of
+// inline Markdown need "punctuation".
+bool isPunctuation(char32_t codePoint);
+
+// The number of UTF-16 code units `text` occupies.
+std::size_t utf16Length(std::string_view text);
+
+// The UTF-8 byte offset of the given UTF-16 offset, clamped to the end of `text`. An offset
+// inside a surrogate pair is moved to the start of that character.
+std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
+
+// `text` without leading and trailing white space (White_Space property).
+std::string_view trimWhiteSpace(std::string_view text);
+
+}  // namespace quarrix::unicode

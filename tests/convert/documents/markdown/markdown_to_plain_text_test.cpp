@@ -1,0 +1,76 @@
+#include "convert/documents/markdown/markdown_to_plain_text.h"
+
+#include "convert/documents/markdown/inline_markdown_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix::MarkdownOps {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* markdown;
+    const char* expected;
+};
+
+TEST(MarkdownToPlainText, BlockRules) {
+    const Case cases[] = {
+        {"heading", "# Title", "Title\n"},
+        {"closed heading", "## Title ##", "Title\n"},
+        {"quote with emphasis", "> quoted **text**", "quoted text\n"},
+        {"tasks and bullets", "- [x] done\n- [ ] todo\n* item\n  - sub", "☑ done\n☐ todo\n• item\n  • sub\n"},
+        {"link with title", "See [the site](docs/page.html \"Docs\")", "See the site (docs/page.html)\n"},
+        {"image", "![Logo](logo.png)", "Logo\n"},
+        {"automatic link", "<https://example.com/a>", "https://example.com/a\n"},
+        {"html tags removed", "a <span class=x>b</span>", "a b\n"},
+        {"table", "| A | B |\n|---|---|\n| 1 | 2 |", "A\tB\n1\t2\n"},
+        {"rules become blank lines", "a\n---\nb\n* * *\nc", "a\n\nb\n\nc\n"},
+        {"delimiter with a pipe disappears", "a\n-----|-----\nb", "a\nb\n"},
+        {"fenced code verbatim", "before\n```example\n  **kept** <b>\n```\nafter", "before\n  **kept** <b>\nafter\n"},
+        {"tilde fence", "~~~\n# not a heading\n~~~", "# not a heading\n"},
+        {"unclosed fence keeps the rest", "```\n# a\n\n\n\n*b*", "# a\n\n*b*\n"},
+        {"code span and escapes", "Use `code` and \\*stars\\*", "Use code and *stars*\n"},
+        {"blank lines shrink", "\n\na\n\n\n\nb\n\n", "a\n\nb\n"},
+        {"only blank lines", "\n \n\t\n", ""},
+        {"carriage returns", "a\r\n\r\nb\rc", "a\n\nb\nc\n"},
+        {"numbered items stay", "1. first", "1. first\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toPlainText(c.markdown), c.expected);
+    }
+}
+
+TEST(MarkdownToPlainText, InlineReading) {
+    const Case cases[] = {
+        {"emphasis", "*a* _b_ **c** __d__ ***e***", "a b c d e"},
+        {"strikethrough", "~~gone~~ ~x~", "gone x"},
+        {"intraword underscores stay", "snake_case_name", "snake_case_name"},
+        {"intraword stars are emphasis", "a*b*c", "abc"},
+        {"lone stars stay", "2 * 3 * 4", "2 * 3 * 4"},
+        {"unmatched opener stays", "**open", "**open"},
+        {"uneven runs", "***a**", "*a"},
+        {"rule of three", "*a**b*", "a**b"},
+        {"code span keeps markup", "`*a*` `` ` ``", "*a* `"},
+        {"unclosed code span is literal", "``a`", "``a`"},
+        {"escapes", "\\_\\\\\\a", "_\\\\a"},
+        {"link text kept", "[a *b*](<x y> 'T')", "a b"},
+        {"brackets without a link stay", "[a] [b](c", "[a] [b](c"},
+        {"image inside a link", "[![alt](i.png)](t)", "alt"},
+        {"entities", "&amp; &copy; &#65; &bogus;", "& \u00A9 A &bogus;"},
+        {"white space preserved", "  two  spaces  ", "  two  spaces  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inlineMarkdownText(c.markdown), c.expected);
+    }
+}
+
+TEST(MarkdownToPlainText, LongLinesStayLinear) {
+    std::string line;
+    for (int i = 0; i < 100'000; ++i) line += "a* ]]_[ `";
+    EXPECT_FALSE(inlineMarkdownText(line).empty());
+}
+
+}  // namespace
+}  // namespace quarrix::MarkdownOps
