@@ -1,6 +1,6 @@
 #include "convert/documents/markdown/html_entities.h"
 
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
 #include <array>
 #include <cstdint>
@@ -90,7 +90,7 @@ std::string decodeEntities(std::string_view text) {
             const bool isHex = reference.size() > 1 && (reference[1] == 'x' || reference[1] == 'X');
             if (const auto value = numericValue(reference.substr(isHex ? 2 : 1), isHex ? 16 : 10)) {
                 replacement.emplace();
-                unicode::appendCodePoint(*replacement, *value);
+                text::appendCodePoint(*replacement, *value);
             }
         } else if (const auto named = namedEntity(reference)) {
             replacement = std::string(*named);

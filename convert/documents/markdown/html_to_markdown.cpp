@@ -3,8 +3,8 @@
 #include "convert/documents/markdown/html_entities.h"
 #include "convert/documents/markdown/styled_text.h"
 #include "convert/documents/markdown/text_lines.h"
-#include "platform/unicode/unicode_characters.h"
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_characters.h"
+#include "platform/text/unicode_regex.h"
 
 #include <optional>
 #include <vector>
@@ -19,7 +19,7 @@ constexpr std::size_t maximumListIndentLevels = 32;
 
 // The value of an attribute in a tag's text: the first match of `pattern`, from its double-quoted,
 // single-quoted or bare capture, entities decoded.
-std::optional<std::string> attribute(const unicode::Regex& pattern, std::string_view tag) {
+std::optional<std::string> attribute(const text::Regex& pattern, std::string_view tag) {
     const auto match = pattern.search(tag);
     if (!match) return std::nullopt;
     for (std::size_t group = 1; group < match->groups.size(); ++group) {
@@ -30,16 +30,16 @@ std::optional<std::string> attribute(const unicode::Regex& pattern, std::string_
     return std::nullopt;
 }
 
-const unicode::Regex& hrefPattern() {
-    static const unicode::Regex pattern("href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", unicode::RegexCase::Insensitive);
+const text::Regex& hrefPattern() {
+    static const text::Regex pattern("href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
     return pattern;
 }
-const unicode::Regex& srcPattern() {
-    static const unicode::Regex pattern("src\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", unicode::RegexCase::Insensitive);
+const text::Regex& srcPattern() {
+    static const text::Regex pattern("src\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
     return pattern;
 }
-const unicode::Regex& altPattern() {
-    static const unicode::Regex pattern("alt\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", unicode::RegexCase::Insensitive);
+const text::Regex& altPattern() {
+    static const text::Regex pattern("alt\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
     return pattern;
 }
 
@@ -141,11 +141,11 @@ void Converter::handleText(std::string_view raw) {
     collapsed.reserve(text.size());
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t start = position;
-        if (unicode::isWhiteSpace(unicode::nextCodePoint(text, position))) {
+        if (text::isWhiteSpace(text::nextCodePoint(text, position))) {
             std::size_t next = position;
             while (next < text.size()) {
                 std::size_t probe = next;
-                if (!unicode::isWhiteSpace(unicode::nextCodePoint(text, probe))) break;
+                if (!text::isWhiteSpace(text::nextCodePoint(text, probe))) break;
                 next = probe;
             }
             collapsed += ' ';
@@ -337,7 +337,7 @@ std::string Converter::finish() {
     }
     cleaned.append(collapsed, collapsed.size() - blanks, blanks);
 
-    std::string result(unicode::trimWhiteSpace(cleaned));
+    std::string result(text::trimWhiteSpace(cleaned));
     if (!result.empty()) result += '\n';
     return result;
 }

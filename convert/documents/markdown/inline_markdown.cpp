@@ -1,6 +1,6 @@
 #include "convert/documents/markdown/styled_text.h"
 
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
 #include <cmath>
 #include <map>
@@ -89,13 +89,13 @@ std::string inlineMarkdown(const StyledText& text, TextRange range) {
     std::vector<MergedRun> merged;
     std::size_t runStart = 0;
     for (const auto& run : text.runs) {
-        const std::size_t runLength = unicode::utf16Length(run.text);
+        const std::size_t runLength = text::utf16Length(run.text);
         const std::size_t runEnd = runStart + runLength;
         const std::size_t from = std::max(runStart, range.location);
         const std::size_t to = std::min(runEnd, rangeEnd);
         if (from < to) {
-            const auto begin = unicode::utf8Offset(run.text, from - runStart);
-            const auto end = unicode::utf8Offset(run.text, to - runStart);
+            const auto begin = text::utf8Offset(run.text, from - runStart);
+            const auto end = text::utf8Offset(run.text, to - runStart);
             std::string piece = cleanRunText(std::string_view(run.text).substr(begin, end - begin));
             if (!piece.empty()) {
                 const auto style = InlineStyle::of(run);
@@ -118,14 +118,14 @@ std::string inlineMarkdown(const StyledText& text, TextRange range) {
         if (c == '\n') out += "  ";
         out += c;
     }
-    return std::string(unicode::trimWhiteSpace(out));
+    return std::string(text::trimWhiteSpace(out));
 }
 
 double bodyFontSize(const StyledText& text) {
     std::map<long long, std::size_t> tally;  // half points → UTF-16 units
     for (const auto& run : text.runs) {
         if (!run.font) continue;
-        tally[std::llround(run.font->pointSize * 2)] += unicode::utf16Length(run.text);
+        tally[std::llround(run.font->pointSize * 2)] += text::utf16Length(run.text);
     }
     if (tally.empty()) return 12;
     auto best = tally.begin();

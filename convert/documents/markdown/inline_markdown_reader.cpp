@@ -1,7 +1,7 @@
 #include "convert/documents/markdown/inline_markdown_reader.h"
 
 #include "convert/documents/markdown/html_entities.h"
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
 #include <array>
 #include <optional>
@@ -34,12 +34,12 @@ char32_t previousCodePoint(std::string_view text, std::size_t position) {
     std::size_t start = position - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     std::size_t probe = start;
-    return unicode::nextCodePoint(text, probe);
+    return text::nextCodePoint(text, probe);
 }
 
 char32_t codePointAt(std::string_view text, std::size_t position) {
     if (position >= text.size()) return U' ';
-    return unicode::nextCodePoint(text, position);
+    return text::nextCodePoint(text, position);
 }
 
 class Reader {
@@ -74,10 +74,10 @@ void Reader::readDelimiterRun() {
     const std::size_t length = m_position - start;
     const char32_t before = previousCodePoint(m_line, start);
     const char32_t after = codePointAt(m_line, m_position);
-    const bool isBeforeSpace = unicode::isWhiteSpace(before);
-    const bool isAfterSpace = unicode::isWhiteSpace(after);
-    const bool isBeforePunctuation = unicode::isPunctuation(before);
-    const bool isAfterPunctuation = unicode::isPunctuation(after);
+    const bool isBeforeSpace = text::isWhiteSpace(before);
+    const bool isAfterSpace = text::isWhiteSpace(after);
+    const bool isBeforePunctuation = text::isPunctuation(before);
+    const bool isAfterPunctuation = text::isPunctuation(after);
     const bool isLeftFlanking = !isAfterSpace && (!isAfterPunctuation || isBeforeSpace || isBeforePunctuation);
     const bool isRightFlanking = !isBeforeSpace && (!isBeforePunctuation || isAfterSpace || isAfterPunctuation);
 

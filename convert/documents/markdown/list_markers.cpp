@@ -1,7 +1,7 @@
 #include "convert/documents/markdown/list_markers.h"
 
-#include "platform/unicode/unicode_characters.h"
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_characters.h"
+#include "platform/text/unicode_regex.h"
 
 #include <array>
 
@@ -17,11 +17,11 @@ bool isBulletGlyph(char32_t character) {
 }
 
 std::optional<std::size_t> listMarkerLength(std::string_view text) {
-    static const unicode::Regex pattern(
+    static const text::Regex pattern(
         "^[ \\t]*(?:(?:[•◦▪▫●○■□–—·\\-*+]|\\(?\\d{1,3}[.)]|\\(?[a-zA-Z][.)]|[ivxlcdmIVXLCDM]{1,5}[.)])[ \\t]+|\\d{1,3}\\t+)");
     const auto match = pattern.search(text);
     if (!match) return std::nullopt;
-    return unicode::utf16Length(text.substr(match->begin(), match->end() - match->begin()));
+    return text::utf16Length(text.substr(match->begin(), match->end() - match->begin()));
 }
 
 }  // namespace quarrix::MarkdownOps

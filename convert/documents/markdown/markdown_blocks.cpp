@@ -2,7 +2,7 @@
 
 #include "convert/documents/markdown/list_markers.h"
 #include "convert/documents/markdown/text_lines.h"
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
 namespace quarrix::MarkdownOps {
 
@@ -63,10 +63,10 @@ std::vector<Block> plainBlocks(std::string_view text) {
             continue;
         }
         std::size_t position = 0;
-        if (isBulletGlyph(unicode::nextCodePoint(trimmed, position))) {
+        if (isBulletGlyph(text::nextCodePoint(trimmed, position))) {
             if (const auto markerLength = listMarkerLength(trimmed)) {
                 endParagraph();
-                const auto markerEnd = unicode::utf8Offset(trimmed, *markerLength);
+                const auto markerEnd = text::utf8Offset(trimmed, *markerLength);
                 blocks.push_back(Item{0, false, std::string(trimmed.substr(markerEnd))});
                 continue;
             }

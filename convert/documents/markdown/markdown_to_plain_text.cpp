@@ -2,8 +2,8 @@
 
 #include "convert/documents/markdown/inline_markdown_reader.h"
 #include "convert/documents/markdown/text_lines.h"
-#include "platform/unicode/unicode_characters.h"
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_characters.h"
+#include "platform/text/unicode_regex.h"
 
 #include <array>
 #include <utility>
@@ -13,34 +13,34 @@ namespace quarrix::MarkdownOps {
 namespace {
 
 struct Rewrite {
-    unicode::Regex pattern;
+    text::Regex pattern;
     std::string_view replacement;
 };
 
 // Applied to every line outside code fences, in this order.
 const std::array<Rewrite, 10>& rewrites() {
     static const std::array<Rewrite, 10> table = {{
-        {unicode::Regex("^\\s{0,3}#{1,6}\\s+"), ""},
-        {unicode::Regex("\\s+#+\\s*$"), ""},
-        {unicode::Regex("^(\\s*)>\\s?"), "$1"},
-        {unicode::Regex("^(\\s*)[-*+]\\s+\\[[xX]\\]\\s+"), "$1☑ "},
-        {unicode::Regex("^(\\s*)[-*+]\\s+\\[ \\]\\s+"), "$1☐ "},
-        {unicode::Regex("^(\\s*)[-*+]\\s+"), "$1• "},
-        {unicode::Regex("!\\[([^\\]]*)\\]\\([^)]*\\)"), "$1"},
-        {unicode::Regex("\\[([^\\]]+)\\]\\(([^)\\s]+)(?:\\s+\"[^\"]*\")?\\)"), "$1 ($2)"},
-        {unicode::Regex("<(https?://[^>]+)>"), "$1"},
-        {unicode::Regex("<[^>]+>"), ""},
+        {text::Regex("^\\s{0,3}#{1,6}\\s+"), ""},
+        {text::Regex("\\s+#+\\s*$"), ""},
+        {text::Regex("^(\\s*)>\\s?"), "$1"},
+        {text::Regex("^(\\s*)[-*+]\\s+\\[[xX]\\]\\s+"), "$1☑ "},
+        {text::Regex("^(\\s*)[-*+]\\s+\\[ \\]\\s+"), "$1☐ "},
+        {text::Regex("^(\\s*)[-*+]\\s+"), "$1• "},
+        {text::Regex("!\\[([^\\]]*)\\]\\([^)]*\\)"), "$1"},
+        {text::Regex("\\[([^\\]]+)\\]\\(([^)\\s]+)(?:\\s+\"[^\"]*\")?\\)"), "$1 ($2)"},
+        {text::Regex("<(https?://[^>]+)>"), "$1"},
+        {text::Regex("<[^>]+>"), ""},
     }};
     return table;
 }
 
 bool isTableDelimiter(std::string_view trimmed) {
-    static const unicode::Regex pattern("^\\|?\\s*:?-{3,}:?\\s*(\\|\\s*:?-{3,}:?\\s*)*\\|?$");
+    static const text::Regex pattern("^\\|?\\s*:?-{3,}:?\\s*(\\|\\s*:?-{3,}:?\\s*)*\\|?$");
     return trimmed.find('|') != std::string_view::npos && pattern.contains(trimmed);
 }
 
 bool isHorizontalRule(std::string_view trimmed) {
-    static const unicode::Regex pattern("^([-*_])(\\s*\\1){2,}$");
+    static const text::Regex pattern("^([-*_])(\\s*\\1){2,}$");
     return pattern.contains(trimmed);
 }
 
@@ -93,7 +93,7 @@ std::string toPlainText(std::string_view markdown) {
         for (const auto& rewrite : rewrites()) text = rewrite.pattern.replaceAll(text, rewrite.replacement);
         keep(inlineMarkdownText(text));
     }
-    std::string result(unicode::trimWhiteSpace(collapseBlankLines(joined)));
+    std::string result(text::trimWhiteSpace(collapseBlankLines(joined)));
     if (!result.empty()) result += '\n';
     return result;
 }

@@ -1,7 +1,7 @@
 #include "convert/documents/markdown/text_file_reader.h"
 
 #include "catalog/tool_error.h"
-#include "platform/unicode/text_decoding.h"
+#include "platform/text/text_decoding.h"
 
 #include <fstream>
 #include <iterator>
@@ -14,8 +14,8 @@ std::string readTextFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
     if (in.bad() || !in.is_open()) throw ToolError::unreadable(file.filename().string());
-    if (auto text = unicode::decodeDetected(bytes)) return std::move(*text);
-    if (auto text = unicode::decodeWindows1252(bytes)) return std::move(*text);
+    if (auto text = text::decodeDetected(bytes)) return std::move(*text);
+    if (auto text = text::decodeWindows1252(bytes)) return std::move(*text);
     throw ToolError::unreadable(file.filename().string());
 }
 

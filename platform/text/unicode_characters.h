@@ -1,5 +1,5 @@
 // Character-level services over UTF-8 text: decoding one code point, Unicode character classes,
-// and counting in UTF-16 code units, which is how stored offsets and lengths of styled text are
+// and UTF-16 offsets, which is how stored offsets and lengths of styled text are
 // measured. Invalid UTF-8 is read as U+FFFD one byte at a time, so no input can stall a scan.
 #pragma once
 
@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace quarrix::unicode {
+#include "platform/text/text.h"  // utf16Length
+
+namespace quarrix::text {
 
 // Decodes the code point at `position` and advances `position` past it (at least one byte).
 char32_t nextCodePoint(std::string_view text, std::size_t& position);
@@ -23,9 +25,6 @@ bool isWhiteSpace(char32_t codePoint);
 // inline Markdown need "punctuation".
 bool isPunctuation(char32_t codePoint);
 
-// The number of UTF-16 code units `text` occupies.
-std::size_t utf16Length(std::string_view text);
-
 // The UTF-8 byte offset of the given UTF-16 offset, clamped to the end of `text`. An offset
 // inside a surrogate pair is moved to the start of that character.
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
@@ -33,4 +32,4 @@ std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
 // `text` without leading and trailing white space (White_Space property).
 std::string_view trimWhiteSpace(std::string_view text);
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

@@ -1,10 +1,10 @@
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 char32_t nextCodePoint(std::string_view text, std::size_t& position) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -39,20 +39,6 @@ bool isPunctuation(char32_t codePoint) {
     return u_ispunct(static_cast<UChar32>(codePoint));
 }
 
-std::size_t utf16Length(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t position = 0; position < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[position]);
-        if (byte < 0x80) {
-            ++position;
-            ++count;
-            continue;
-        }
-        count += U16_LENGTH(nextCodePoint(text, position));
-    }
-    return count;
-}
-
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
     std::size_t units = 0;
     std::size_t position = 0;
@@ -80,4 +66,4 @@ std::string_view trimWhiteSpace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

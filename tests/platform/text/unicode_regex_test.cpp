@@ -1,10 +1,10 @@
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_regex.h"
 
-#include "platform/unicode/unicode_error.h"
+#include "platform/text/unicode_error.h"
 
 #include <gtest/gtest.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 namespace {
 
 TEST(UnicodeRegex, ReplacesEveryMatchWithGroups) {
@@ -44,4 +44,4 @@ TEST(UnicodeRegex, SearchReportsUtf8OffsetsAndGroups) {
 TEST(UnicodeRegex, BadPatternThrows) { EXPECT_THROW(Regex("(unclosed"), UnicodeError); }
 
 }  // namespace
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

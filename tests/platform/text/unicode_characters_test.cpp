@@ -1,10 +1,10 @@
-#include "platform/unicode/unicode_characters.h"
+#include "platform/text/unicode_characters.h"
 
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_regex.h"
 
 #include <gtest/gtest.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 namespace {
 
 // The converters classify white space by hand for speed; it must be exactly what "\s" matches.
@@ -34,4 +34,4 @@ TEST(UnicodeCharacters, TrimsUnicodeWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 class UnicodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

@@ -1,8 +1,8 @@
-#include "platform/unicode/text_decoding.h"
+#include "platform/text/text_decoding.h"
 
 #include <gtest/gtest.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 namespace {
 
 using namespace std::string_literals;
@@ -33,4 +33,4 @@ TEST(TextDecoding, Windows1252) {
 }
 
 }  // namespace
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

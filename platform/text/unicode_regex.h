@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 enum class RegexCase { Sensitive, Insensitive };
 
@@ -47,4 +47,4 @@ private:
     std::unique_ptr<Compiled> m_compiled;
 };
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

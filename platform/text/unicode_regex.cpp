@@ -1,11 +1,11 @@
-#include "platform/unicode/unicode_regex.h"
+#include "platform/text/unicode_regex.h"
 
-#include "platform/unicode/unicode_error.h"
+#include "platform/text/unicode_error.h"
 
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return out;
 }
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

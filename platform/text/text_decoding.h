@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 std::optional<std::string> decodeDetected(std::string_view bytes);
 std::optional<std::string> decodeWindows1252(std::string_view bytes);
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text

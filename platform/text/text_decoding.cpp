@@ -1,4 +1,4 @@
-#include "platform/unicode/text_decoding.h"
+#include "platform/text/text_decoding.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace quarrix::unicode {
+namespace quarrix::text {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<std::string> decodeDetected(std::string_view bytes) {
 
 std::optional<std::string> decodeWindows1252(std::string_view bytes) { return convertStrictly("windows-1252", bytes); }
 
-}  // namespace quarrix::unicode
+}  // namespace quarrix::text
