@@ -6,11 +6,9 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "platform/ocr/ocr_failure.h"
 #include "platform/ocr/recognition_languages.h"
@@ -45,19 +43,17 @@ const std::string& chosenLanguages() {
     return languages;
 }
 
-std::atomic<int> liveEngines{0};
-
-// Tesseract runs parts of each recognition as OpenMP teams of four threads. That pays off when
-// one file is recognised at a time; when the job recognises several files at once (one engine
-// per worker), the extra threads only spin against the other workers. So teams are allowed only
-// while every live engine can have four cores to itself. A limit the user set in the environment
-// (OMP_THREAD_LIMIT, OMP_NUM_THREADS) is left to OpenMP.
-void applyThreadBudget() {
-    static const bool isSetByUser = std::getenv("OMP_THREAD_LIMIT") || std::getenv("OMP_NUM_THREADS");
-    if (isSetByUser) return;
-    const int cores = std::max(1u, std::thread::hardware_concurrency());
-    const int coresPerEngine = cores / std::max(1, liveEngines.load());
-    omp_set_max_active_levels(coresPerEngine >= 4 ? 1 : 0);
+// Tesseract runs parts of each recognition as OpenMP teams of four threads that spin while they
+// wait. Beside other busy processes, or beside the job's other workers (each recognising its own
+// file on its own engine), those teams oversubscribe the cores and a page can take ten times as
+// long. Parallel work comes from files and pages on separate workers instead, so each engine
+// recognises on its own thread alone. A limit the user set in the environment (OMP_THREAD_LIMIT,
+// OMP_NUM_THREADS) is left to OpenMP.
+void keepRecognitionOnItsThread() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::getenv("OMP_THREAD_LIMIT") && !std::getenv("OMP_NUM_THREADS")) omp_set_max_active_levels(0);
+    });
 }
 
 template <typename T>
@@ -113,19 +109,17 @@ TextRecognizer::TextRecognizer() : m_engine(std::make_unique<Engine>()), m_langu
         throw OcrFailure(OcrFailure::Kind::Unavailable,
                          "No text-recognition language data is installed (install tesseract-ocr-eng).");
     m_engine->api.SetPageSegMode(tesseract::PSM_AUTO);
-    ++liveEngines;
 }
 
 TextRecognizer::~TextRecognizer() {
     m_engine->api.End();
-    --liveEngines;
 }
 
 std::vector<RecognizedLine> TextRecognizer::recognize(const PixelView& picture, int dotsPerInch) {
     if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || picture.channels < 1 ||
         picture.channels > 4 || picture.bytesPerRow < static_cast<std::size_t>(picture.width) * picture.channels)
         throw OcrFailure(OcrFailure::Kind::Failed, "The picture has no pixels to recognise.");
-    applyThreadBudget();
+    keepRecognitionOnItsThread();
 
     auto& api = m_engine->api;
     std::vector<std::uint8_t> flattened;

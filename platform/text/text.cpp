@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quarrix::text {
@@ -89,6 +90,28 @@ std::string foldCase(std::string_view utf8) {
     icu::UnicodeString text = fromUtf8(utf8);
     text.foldCase(U_FOLD_CASE_DEFAULT);
     return toUtf8(text);
+}
+
+std::size_t graphemeCount(std::string_view utf8, std::size_t limit) {
+    icu::BreakIterator* iterator = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* textHandle = iterator ? utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status)
+                                 : nullptr;
+    std::unique_ptr<UText, decltype(&utext_close)> text(textHandle, &utext_close);
+    if (iterator && U_SUCCESS(status)) iterator->setText(text.get(), status);
+    if (!iterator || U_FAILURE(status)) {
+        // Without ICU's rules, count code points, one per character in most text.
+        std::size_t count = 0;
+        for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+        return std::min(count, limit);
+    }
+    std::size_t count = 0;
+    for (int32_t boundary = iterator->next(); boundary != icu::BreakIterator::DONE && count < limit;
+         boundary = iterator->next())
+        ++count;
+    icu::UnicodeString empty;
+    iterator->setText(empty);
+    return count;
 }
 
 std::string cutToBytes(std::string_view utf8, std::size_t maxBytes) {

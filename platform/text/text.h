@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ std::string cutToBytes(std::string_view utf8, std::size_t maxBytes);
 // still get a fixed order (case, then bytes), so the result is 0 only for identical strings.
 // Returns a negative number, zero or a positive number like strcmp.
 int compareNamesNumerically(std::string_view a, std::string_view b);
+
+// Number of user-perceived characters (grapheme clusters), counting no further than `limit`:
+// "é" written as e + U+0301 is one, as is a flag emoji.
+std::size_t graphemeCount(std::string_view utf8, std::size_t limit = SIZE_MAX);
 
 // Number of UTF-16 code units of the text, for offsets exchanged with UTF-16 based formats.
 std::size_t utf16Length(std::string_view utf8);

@@ -25,4 +25,7 @@ std::string textFromImage(const std::filesystem::path& file);
 // breaks included), as the text-extraction tool reports it.
 std::size_t wordCount(std::string_view utf8Text);
 
+// The text without white space (as wordCount sees it) at either end.
+std::string_view trimmedText(std::string_view utf8Text);
+
 }  // namespace quarrix::TextOps

@@ -91,3 +91,18 @@ TEST(Text, Utf16Length) {
 }
 
 }  // namespace quarrix::text
+
+namespace quarrix::text {
+namespace {
+
+TEST(Text, GraphemeCountCountsUserPerceivedCharacters) {
+    EXPECT_EQ(graphemeCount(""), 0u);
+    EXPECT_EQ(graphemeCount("abc"), 3u);
+    EXPECT_EQ(graphemeCount("e\xCC\x81t\xC3\xA9"), 3u);                  // e + combining acute, t, é
+    EXPECT_EQ(graphemeCount("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA!"), 2u);  // 🇩🇪 flag, !
+    EXPECT_EQ(graphemeCount("\r\n"), 1u);
+    EXPECT_EQ(graphemeCount("abcdefgh", 5), 5u);
+}
+
+}  // namespace
+}  // namespace quarrix::text

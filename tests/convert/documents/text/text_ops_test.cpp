@@ -73,5 +73,11 @@ TEST(TextOpsWordCount, CountsRunsBetweenWhiteSpace) {
     }
 }
 
+TEST(TextOpsWordCount, TrimmingTakesUnicodeWhiteSpaceFromBothEnds) {
+    EXPECT_EQ(TextOps::trimmedText(" \n\u00A0 Hello world \u3000\r\n"), "Hello world");
+    EXPECT_EQ(TextOps::trimmedText("\n\t "), "");
+    EXPECT_EQ(TextOps::trimmedText("a"), "a");
+}
+
 }  // namespace
 }  // namespace quarrix
