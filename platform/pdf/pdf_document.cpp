@@ -1,0 +1,170 @@
+#include "platform/pdf/pdf_document.h"
+
+#include "platform/pdf/private/file_sink.h"
+#include "platform/pdf/private/mupdf.h"
+
+#include <cstring>
+#include <utility>
+
+namespace quarrix::pdf {
+
+using namespace detail;
+
+Document Document::open(const std::filesystem::path& file) {
+    fz_context* context = threadContext();
+    pdf_document* document = nullptr;
+    const std::string name = file.string();
+    try {
+        guarded(context, [&] { document = pdf_open_document(context, name.c_str()); });
+    } catch (const PdfFailure& failure) {
+        // Whatever MuPDF could not open or repair is, to the user, a file that is not a PDF.
+        if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
+        throw PdfFailure(PdfFailure::Kind::Damaged, failure.what());
+    }
+    return Document(context, document);
+}
+
+Document Document::create() {
+    fz_context* context = threadContext();
+    pdf_document* document = nullptr;
+    guarded(context, [&] { document = pdf_create_document(context); });
+    return Document(context, document);
+}
+
+Document::Document(Document&& other) noexcept
+    : m_context(std::exchange(other.m_context, nullptr)), m_document(std::exchange(other.m_document, nullptr)) {}
+
+Document& Document::operator=(Document&& other) noexcept {
+    if (this != &other) {
+        if (m_document) pdf_drop_document(m_context, m_document);
+        m_context = std::exchange(other.m_context, nullptr);
+        m_document = std::exchange(other.m_document, nullptr);
+    }
+    return *this;
+}
+
+Document::~Document() {
+    if (m_document) pdf_drop_document(m_context, m_document);
+}
+
+bool Document::needsPassword() const {
+    int needs = 0;
+    guarded(m_context, [&] { needs = pdf_needs_password(m_context, m_document); });
+    return needs != 0;
+}
+
+bool Document::authenticate(const std::string& password) {
+    int granted = 0;
+    guarded(m_context, [&] { granted = pdf_authenticate_password(m_context, m_document, password.c_str()); });
+    return granted != 0;
+}
+
+int Document::pageCount() const {
+    int count = 0;
+    guarded(m_context, [&] { count = pdf_count_pages(m_context, m_document); });
+    return count;
+}
+
+Size Document::pageSize(int index) const {
+    fz_rect bounds{};
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        fz_rect box;
+        fz_matrix transform;
+        pdf_page_obj_transform(m_context, page, &box, &transform);
+        bounds = fz_transform_rect(box, transform);
+    });
+    return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+}
+
+int Document::rotation(int index) const {
+    int degrees = 0;
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        degrees = pdf_to_int(m_context, pdf_dict_get_inheritable(m_context, page, PDF_NAME(Rotate)));
+    });
+    degrees %= 360;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+void Document::setRotation(int index, int degrees) {
+    degrees %= 360;
+    if (degrees < 0) degrees += 360;
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        pdf_dict_put_int(m_context, page, PDF_NAME(Rotate), degrees);
+    });
+}
+
+void Document::appendPage(const Document& source, int index) {
+    guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
+}
+
+void Document::appendAllPages(const Document& source) {
+    // One graft map per source, so resources shared by its pages (fonts, images) are copied once.
+    using GraftMapHandle = std::unique_ptr<pdf_graft_map, DropWith<pdf_drop_graft_map>>;
+    pdf_graft_map* map = nullptr;
+    guarded(m_context, [&] { map = pdf_new_graft_map(m_context, m_document); });
+    GraftMapHandle owner(map, {m_context});
+    const int count = source.pageCount();
+    for (int index = 0; index < count; ++index)
+        guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
+}
+
+void Document::setCreator(const std::string& creator) {
+    guarded(m_context, [&] {
+        pdf_obj* trailer = pdf_trailer(m_context, m_document);
+        pdf_obj* info = pdf_dict_get(m_context, trailer, PDF_NAME(Info));
+        if (!pdf_is_dict(m_context, info)) {
+            info = pdf_add_new_dict(m_context, m_document, 2);
+            pdf_dict_put_drop(m_context, trailer, PDF_NAME(Info), info);
+        }
+        pdf_dict_put_text_string(m_context, info, PDF_NAME(Creator), creator.c_str());
+    });
+}
+
+std::string Document::pageText(int index) const {
+    pdf_page* page = nullptr;
+    guarded(m_context, [&] { page = pdf_load_page(m_context, m_document, index); });
+    PageHandle pageOwner(page, {m_context});
+    fz_stext_page* text = nullptr;
+    guarded(m_context, [&] { text = fz_new_stext_page_from_page(m_context, &page->super, nullptr); });
+    std::unique_ptr<fz_stext_page, DropWith<fz_drop_stext_page>> textOwner(text, {m_context});
+    fz_buffer* buffer = nullptr;
+    guarded(m_context, [&] { buffer = fz_new_buffer_from_stext_page(m_context, text); });
+    BufferHandle bufferOwner(buffer, {m_context});
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(m_context, buffer, &data);
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+void Document::save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check) {
+    pdf_write_options settings = pdf_default_write_options;
+    switch (options.encryption) {
+    case Encryption::Keep: settings.do_encrypt = PDF_ENCRYPT_KEEP; break;
+    case Encryption::None: settings.do_encrypt = PDF_ENCRYPT_NONE; break;
+    case Encryption::Aes256:
+        settings.do_encrypt = PDF_ENCRYPT_AES_256;
+        // The standard security handler of revision 6 uses at most 127 bytes of a password;
+        // readers cut a longer one the same way.
+        std::strncpy(settings.upwd_utf8, options.password.c_str(), sizeof settings.upwd_utf8 - 1);
+        std::strncpy(settings.opwd_utf8, options.password.c_str(), sizeof settings.opwd_utf8 - 1);
+        break;
+    }
+    if (options.isCompact) {
+        settings.do_garbage = 3;
+        settings.do_compress = 1;
+        settings.do_compress_images = 1;
+        settings.do_compress_fonts = 1;
+    }
+
+    FileSink sink(file, check);
+    OutputHandle output(sink.makeOutput(m_context), {m_context});
+    fz_output* raw = output.get();
+    guarded(m_context, [&] {
+        pdf_write_document(m_context, m_document, raw, &settings);
+        fz_close_output(m_context, raw);
+    });
+}
+
+}  // namespace quarrix::pdf

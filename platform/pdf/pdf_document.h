@@ -1,0 +1,117 @@
+// A PDF document opened from a file or made empty, and what the PDF tools do with its pages:
+// count and measure them, turn them, copy them into another document, draw pictures onto new
+// pages, read their text, render them, shrink their pictures, and save the whole document.
+//
+// A Document belongs to the thread that opened it (MuPDF's per-thread context); never hand one
+// to another thread. Every failure is a PdfFailure.
+#pragma once
+
+#include "platform/pdf/pdf_failure.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+struct fz_context;
+struct pdf_document;
+
+namespace quarrix::pdf {
+
+class Bitmap;
+class Image;
+
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+enum class Encryption { Keep, None, Aes256 };
+
+struct SaveOptions {
+    Encryption encryption = Encryption::Keep;
+    // For Aes256: the password that opens the file and that owns it.
+    std::string password;
+    // Drop unreachable objects, merge duplicates and compress every stream: for documents
+    // assembled from other documents or reworked to be smaller.
+    bool isCompact = false;
+};
+
+// Called with the number of bytes written so far, between chunks of a save; answering false
+// aborts the save with PdfFailure::Kind::Stopped. It may block (to hold a paused save).
+using WriteCheck = std::function<bool(std::int64_t bytesWritten)>;
+
+// Called between pictures of a long rework; answering false stops it (PdfFailure Stopped).
+using StepCheck = std::function<bool(double fraction)>;
+
+struct PictureRework {
+    double targetDpi = 150;       // pictures shown sharper than this are scaled down to it
+    double thresholdFactor = 1.5; // ... but only when sharper than targetDpi × this
+    int jpegQuality = 75;
+};
+
+class Document {
+public:
+    // Throws PdfFailure Damaged when the file is no PDF MuPDF can read or repair.
+    static Document open(const std::filesystem::path& file);
+    static Document create();
+
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document();
+
+    // True when the file is encrypted and the empty password does not open it.
+    bool needsPassword() const;
+    bool authenticate(const std::string& password);
+
+    int pageCount() const;
+    // The visible page box (crop box) in points, as shown: a page turned a quarter has its width
+    // and height swapped.
+    Size pageSize(int index) const;
+    // The page's /Rotate value brought into 0, 90, 180, 270.
+    int rotation(int index) const;
+    void setRotation(int index, int degrees);
+
+    // Appends a copy of one page of `source` (its contents, resources and annotations) at the
+    // end. `source` must live on this thread too.
+    void appendPage(const Document& source, int index);
+    void appendAllPages(const Document& source);
+
+    // Adds a page of `page` points whose only content is `image` drawn into `box` (PDF
+    // coordinates, origin at the bottom left). A JPEG image is embedded as its own bytes.
+    void addImagePage(const Image& image, Size page, Rect box);
+
+    void setCreator(const std::string& creator);
+
+    // The page's text as MuPDF reads it (blocks separated by line breaks).
+    std::string pageText(int index) const;
+
+    // Renders the page onto opaque white at exactly width × height pixels (RGB, 8 bits).
+    Bitmap render(int index, int width, int height) const;
+
+    // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
+    // than the policy asks, keeping each new picture only when it is smaller than the old one.
+    // Text, vector drawings, fonts, masks and pictures in colour spaces JPEG cannot hold stay
+    // as they are. Returns the number of pictures replaced.
+    int reworkPictures(const PictureRework& policy, const StepCheck& step);
+
+    // Writes the whole document to `file`, which must not exist (it is created exclusively).
+    // A failed or stopped save leaves the partial file for the caller to remove.
+    void save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check = {});
+
+private:
+    Document(fz_context* context, pdf_document* document) : m_context(context), m_document(document) {}
+    fz_context* m_context = nullptr;
+    pdf_document* m_document = nullptr;
+};
+
+}  // namespace quarrix::pdf

@@ -1,0 +1,168 @@
+#include "platform/pdf/pdf_bitmap.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_image.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+namespace quarrix::pdf {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::uint8_t> noise(int width, int height, int channels) {
+    std::vector<std::uint8_t> samples(static_cast<size_t>(width) * height * channels);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * channels; ++x)
+            samples[static_cast<size_t>(y) * width * channels + x] =
+                static_cast<std::uint8_t>((x * 3 + y * 2) % 256 / 2 + random() % 128);
+    return samples;
+}
+
+TEST(PdfDocument, OpensMeasuresAndTurnsPages) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "One"}, {200, 100, 90, "Two"}});
+    Document document = Document::open(file);
+    EXPECT_FALSE(document.needsPassword());
+    ASSERT_EQ(document.pageCount(), 2);
+    EXPECT_DOUBLE_EQ(document.pageSize(0).width, 612);
+    // A quarter turn shows the page on its side.
+    EXPECT_DOUBLE_EQ(document.pageSize(1).width, 100);
+    EXPECT_DOUBLE_EQ(document.pageSize(1).height, 200);
+    EXPECT_EQ(document.rotation(1), 90);
+    document.setRotation(1, -90);
+    EXPECT_EQ(document.rotation(1), 270);
+    EXPECT_NE(document.pageText(0).find("One"), std::string::npos);
+}
+
+TEST(PdfDocument, OpeningSomethingElseFailsAsDamaged) {
+    TempFolder folder;
+    try {
+        Document::open(folder.file("fake.pdf", "just some words, no PDF at all"));
+        FAIL() << "opened a text file";
+    } catch (const PdfFailure& failure) {
+        EXPECT_EQ(failure.kind(), PdfFailure::Kind::Damaged);
+    }
+}
+
+TEST(PdfDocument, CopiesPagesAndSavesWithoutReplacing) {
+    TempFolder folder;
+    const Document first = Document::open(testing::writePdf(folder / "a.pdf", testing::letterPages(2)));
+    const Document second = Document::open(testing::writePdf(folder / "b.pdf", testing::letterPages(3)));
+    Document combined = Document::create();
+    combined.appendAllPages(first);
+    combined.appendPage(second, 2);
+    combined.save(folder / "out.pdf", {});
+    const Document reopened = Document::open(folder / "out.pdf");
+    ASSERT_EQ(reopened.pageCount(), 3);
+    EXPECT_NE(reopened.pageText(2).find("Page 3"), std::string::npos);
+    EXPECT_THROW(combined.save(folder / "out.pdf", {}), PdfFailure);
+}
+
+TEST(PdfDocument, Aes256NeedsThePassword) {
+    TempFolder folder;
+    Document document = Document::open(testing::writePdf(folder / "a.pdf", testing::letterPages(1)));
+    document.save(folder / "locked.pdf", {Encryption::Aes256, "s3cret ünï", false});
+    Document locked = Document::open(folder / "locked.pdf");
+    EXPECT_TRUE(locked.needsPassword());
+    EXPECT_FALSE(locked.authenticate("wrong"));
+    EXPECT_TRUE(locked.authenticate("s3cret ünï"));
+    EXPECT_NE(locked.pageText(0).find("Page 1"), std::string::npos);
+}
+
+TEST(PdfDocument, AStoppedSaveAbortsBetweenChunks) {
+    TempFolder folder;
+    Document document = Document::create();
+    const auto samples = noise(600, 600, 3);
+    for (int page = 0; page < 4; ++page)
+        document.addImagePage(Image::fromPixels(600, 600, 3, samples), {600, 600}, {0, 0, 600, 600});
+    int calls = 0;
+    try {
+        document.save(folder / "big.pdf", {}, [&](std::int64_t written) { return ++calls < 3 && written >= 0; });
+        FAIL() << "the save ran to its end";
+    } catch (const PdfFailure& failure) {
+        EXPECT_EQ(failure.kind(), PdfFailure::Kind::Stopped);
+    }
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(PdfDocument, RendersOntoWhiteAtTheAskedSize) {
+    TempFolder folder;
+    Document document = Document::create();
+    std::vector<std::uint8_t> black(10 * 10, 0);
+    // A black square in the left half of a 200 × 100 point page.
+    document.addImagePage(Image::fromPixels(10, 10, 1, black), {200, 100}, {0, 0, 100, 100});
+    const Bitmap bitmap = document.render(0, 400, 200);
+    ASSERT_EQ(bitmap.width(), 400);
+    ASSERT_EQ(bitmap.height(), 200);
+    const auto samples = bitmap.samples();
+    EXPECT_EQ(samples[(100 * 400 + 50) * 3], 0);     // inside the square
+    EXPECT_EQ(samples[(100 * 400 + 350) * 3], 255);  // the white right half
+}
+
+TEST(PdfImage, AJpegIsEmbeddedAsItsOwnBytes) {
+    TempFolder folder;
+    Document page = Document::create();
+    const auto samples = noise(64, 48, 3);
+    page.addImagePage(Image::fromPixels(64, 48, 3, samples), {64, 48}, {0, 0, 64, 48});
+    page.render(0, 64, 48).writeJpeg(folder / "photo.jpg", 80);
+    const std::string jpeg = testing::readFile(folder / "photo.jpg");
+
+    const Image image = Image::load(folder / "photo.jpg");
+    EXPECT_TRUE(image.isJpeg());
+    EXPECT_EQ(image.width(), 64);
+    EXPECT_EQ(image.height(), 48);
+    Document document = Document::create();
+    document.addImagePage(image, {64, 48}, {0, 0, 64, 48});
+    document.save(folder / "photo.pdf", {});
+    EXPECT_NE(testing::readFile(folder / "photo.pdf").find(jpeg), std::string::npos);
+}
+
+TEST(PdfImage, AnUnknownFormatIsUnsupported) {
+    TempFolder folder;
+    try {
+        Image::load(folder.file("notes.png", "not an image"));
+        FAIL();
+    } catch (const PdfFailure& failure) {
+        EXPECT_EQ(failure.kind(), PdfFailure::Kind::Unsupported);
+    }
+}
+
+TEST(PdfDocument, ReworkShrinksSharpPicturesAndLeavesTextAlone) {
+    TempFolder folder;
+    Document scanned = Document::create();
+    // 1200 × 1200 pixels shown on 2 × 2 inches: 600 dpi, far above 150.
+    scanned.addImagePage(Image::fromPixels(1200, 1200, 3, noise(1200, 1200, 3)), {144, 144}, {0, 0, 144, 144});
+    scanned.save(folder / "scan.pdf", {Encryption::Keep, {}, true});
+    Document reopened = Document::open(folder / "scan.pdf");
+    EXPECT_EQ(reopened.reworkPictures({}, {}), 1);
+    reopened.save(folder / "smaller.pdf", {Encryption::Keep, {}, true});
+    EXPECT_LT(std::filesystem::file_size(folder / "smaller.pdf") * 4, std::filesystem::file_size(folder / "scan.pdf"));
+    EXPECT_EQ(Document::open(folder / "smaller.pdf").pageCount(), 1);
+
+    Document text = Document::open(testing::writePdf(folder / "text.pdf", testing::letterPages(2)));
+    EXPECT_EQ(text.reworkPictures({}, {}), 0);
+}
+
+TEST(PdfDocument, WorksOnSeveralThreadsAtOnce) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", testing::letterPages(3));
+    std::vector<std::thread> threads;
+    std::atomic<int> rendered = 0;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&] {
+            const Document document = Document::open(file);
+            for (int page = 0; page < document.pageCount(); ++page)
+                if (document.render(page, 120, 160).width() == 120) ++rendered;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(rendered, 12);
+}
+
+}  // namespace
+}  // namespace quarrix::pdf

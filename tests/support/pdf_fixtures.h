@@ -1,0 +1,86 @@
+// Tiny PDFs written as text for tests: pages of Helvetica text with a chosen size and rotation,
+// with a correct cross-reference table so every reader takes them as they are.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quarrix::testing {
+
+struct FixturePage {
+    double width = 612;
+    double height = 792;
+    int rotation = 0;
+    std::string text = "Hello";
+};
+
+inline std::string pdfText(const std::vector<FixturePage>& pages) {
+    std::vector<std::string> objects;
+    std::string kids;
+    const size_t firstPage = 4;  // 1 catalog, 2 pages, 3 font, then page + content pairs
+    for (size_t index = 0; index < pages.size(); ++index) kids += std::to_string(firstPage + 2 * index) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t index = 0; index < pages.size(); ++index) {
+        const FixturePage& page = pages[index];
+        const std::string content = "BT /F1 24 Tf 72 72 Td (" + page.text + ") Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(page.width) + " " +
+                          std::to_string(page.height) + "] /Rotate " + std::to_string(page.rotation) +
+                          " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(firstPage + 2 * index + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// `count` Letter pages reading "Page 1", "Page 2", ...
+inline std::vector<FixturePage> letterPages(int count) {
+    std::vector<FixturePage> pages;
+    for (int index = 1; index <= count; ++index) pages.push_back({612, 792, 0, "Page " + std::to_string(index)});
+    return pages;
+}
+
+inline std::filesystem::path writePdf(const std::filesystem::path& file, const std::vector<FixturePage>& pages) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << pdfText(pages);
+    return file;
+}
+
+// Runs a shell command and returns its standard output (tests check outputs with qpdf, pdfinfo).
+inline std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t count;
+        while ((count = ::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+inline std::string quoted(const std::filesystem::path& path) {
+    std::string text = "'";
+    for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+}  // namespace quarrix::testing
