@@ -1,0 +1,131 @@
+// The two operations that make one PDF from many inputs: merging PDFs and drawing pictures onto
+// pages.
+#include "convert/documents/pdf/pdf_ops.h"
+
+#include "catalog/tool_error.h"
+#include "engine/staging.h"
+#include "platform/pdf/pdf_image.h"
+
+#include <algorithm>
+
+namespace quarrix::PDFOps {
+
+namespace {
+
+std::string nameOf(const stdfs::path& file) { return file.filename().string(); }
+
+std::int64_t sizeOf(const stdfs::path& file) {
+    std::error_code error;
+    const auto size = stdfs::file_size(file, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void writeCombined(pdf::Document& document, const stdfs::path& destination, const JobControl* control,
+                   std::int64_t expectedBytes) {
+    const bool isWritten = Staging::write(destination, [&](const stdfs::path& staged) {
+        return write(document, staged, {}, control, {}, expectedBytes);
+    });
+    if (!isWritten) throw ToolError::stopped();
+}
+
+// A picture ready to embed compactly: an upright or oriented JPEG as its own bytes, a picture
+// with alpha as its pixels, any other picture re-encoded as JPEG at 0.9 (its pixels when that
+// fails).
+pdf::Image pdfReadyImage(const stdfs::path& file) {
+    std::optional<pdf::Image> image;
+    try {
+        image.emplace(pdf::Image::load(file));
+    } catch (const pdf::PdfFailure&) {
+        throw ToolError::unreadable(nameOf(file));
+    }
+    if (image->isJpeg() || image->hasAlpha()) return std::move(*image);
+    try {
+        return image->reencodedAsJpeg(90);
+    } catch (const pdf::PdfFailure&) {
+        return std::move(*image);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> merge(const std::vector<stdfs::path>& pdfFiles, const stdfs::path& destination,
+                               const GoOn& onFileDone, const JobControl* control) {
+    pdf::Document combined = pdf::Document::create();
+    std::vector<std::string> problems;
+    std::int64_t expectedBytes = 0;
+    for (const stdfs::path& file : pdfFiles) {
+        try {
+            const pdf::Document document = openDocument(file);
+            try {
+                combined.appendAllPages(document);
+            } catch (const pdf::PdfFailure&) {
+                throw ToolError::unreadable(nameOf(file));
+            }
+            expectedBytes += sizeOf(file);
+        } catch (const ToolError& error) {
+            problems.push_back(nameOf(file) + ": " + error.what());
+        }
+        if (onFileDone && !onFileDone()) throw ToolError::stopped();
+    }
+    if (combined.pageCount() == 0) {
+        if (problems.empty()) throw ToolError::emptyInput();
+        std::string sentence = "None of the PDFs could be read. ";
+        for (size_t index = 0; index < problems.size(); ++index)
+            sentence += (index ? "; " : "") + problems[index];
+        throw ToolError::unsupported(sentence);
+    }
+    writeCombined(combined, destination, control, expectedBytes);
+    return problems;
+}
+
+ImagePageLayout imagePageLayout(int pixelWidth, int pixelHeight, PDFPageSize pageSize, Margins margins) {
+    const double width = std::max(pixelWidth, 1);
+    const double height = std::max(pixelHeight, 1);
+    pdf::Size page;
+    if (const auto portrait = portraitSize(pageSize)) {
+        page = {portrait->width, portrait->height};
+        if (width > height) std::swap(page.width, page.height);
+    } else {
+        const double scale = 842.0 / std::max(width, height);
+        page = {width * scale, height * scale};
+    }
+    const double inset = margins == Margins::Around ? std::min(page.width, page.height) * 0.06 : 0.0;
+    const double contentWidth = page.width - 2 * inset;
+    const double contentHeight = page.height - 2 * inset;
+    // Smaller pictures are enlarged to fill the content box too.
+    const double scale = std::min(contentHeight / height, contentWidth / width);
+    const double drawnWidth = width * scale;
+    const double drawnHeight = height * scale;
+    return {page, {inset + (contentWidth - drawnWidth) / 2, inset + (contentHeight - drawnHeight) / 2, drawnWidth,
+                   drawnHeight}};
+}
+
+void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination, PDFPageSize pageSize,
+             Margins margins, const GoOn& onPageDone, const JobControl* control) {
+    if (pictures.empty()) throw ToolError::emptyInput();
+    pdf::Document document = pdf::Document::create();
+    std::optional<ToolError> firstError;
+    int pageCount = 0;
+    std::int64_t expectedBytes = 0;
+    for (const stdfs::path& file : pictures) {
+        try {
+            const pdf::Image image = pdfReadyImage(file);
+            const ImagePageLayout layout = imagePageLayout(image.width(), image.height(), pageSize, margins);
+            try {
+                document.addImagePage(image, layout.page, layout.picture);
+            } catch (const pdf::PdfFailure&) {
+                throw ToolError::unreadable(nameOf(file));
+            }
+            ++pageCount;
+            expectedBytes += sizeOf(file);
+        } catch (const ToolError& error) {
+            if (!firstError) firstError = error;
+        }
+        if (onPageDone && !onPageDone()) throw ToolError::stopped();
+    }
+    if (pageCount == 0) throw firstError ? *firstError : ToolError::emptyInput();
+    document.setCreator("Quarrix");
+    writeCombined(document, destination, control, expectedBytes);
+}
+
+}  // namespace quarrix::PDFOps

@@ -1,0 +1,120 @@
+// Walking and drawing pages: opening, the page step, rendering, and the two operations that
+// write one file per page into a folder.
+#include "convert/documents/pdf/pdf_ops.h"
+
+#include "catalog/tool_error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarrix::PDFOps {
+
+namespace {
+
+std::string nameOf(const stdfs::path& file) { return file.filename().string(); }
+
+// Rounds halves away from zero, at least 1.
+int pixels(double points, int dpi) {
+    return static_cast<int>(std::max(1.0, std::round(points * dpi / 72.0)));
+}
+
+}  // namespace
+
+pdf::Document openDocument(const stdfs::path& file) {
+    std::optional<pdf::Document> document;
+    try {
+        document.emplace(pdf::Document::open(file));
+        if (!document->needsPassword()) return std::move(*document);
+    } catch (const pdf::PdfFailure&) {
+        throw ToolError::unreadable(nameOf(file));
+    }
+    throw ToolError::lockedPDF();
+}
+
+void nextPage(int index, int count, const JobControl* control, const ProgressCallback& progress) {
+    waitWhilePaused(control);
+    if (isStopped(control)) throw ToolError::stopped();
+    if (progress) progress(static_cast<double>(index) / std::max(count, 1));
+}
+
+std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, int dpi) {
+    pdf::Size size;
+    try {
+        size = document.pageSize(pageIndex);
+    } catch (const pdf::PdfFailure&) {
+        return std::nullopt;
+    }
+    // Compare before rounding so a huge --dpi cannot overflow the integer sizes.
+    const double width = std::max(1.0, std::round(size.width * dpi / 72.0));
+    const double height = std::max(1.0, std::round(size.height * dpi / 72.0));
+    if (!(width * height <= static_cast<double>(maxRenderPixels))) {
+        const auto capped = [](double value) { return std::to_string(static_cast<long long>(std::min(value, 1e9))); };
+        throw ToolError::tooLarge(capped(width) + " × " + capped(height) + " pixels");
+    }
+    try {
+        return document.render(pageIndex, pixels(size.width, dpi), pixels(size.height, dpi));
+    } catch (const pdf::PdfFailure& failure) {
+        if (failure.kind() == pdf::PdfFailure::Kind::TooLarge)
+            throw ToolError::tooLarge(std::to_string(static_cast<long long>(width)) + " × " +
+                                      std::to_string(static_cast<long long>(height)) + " pixels");
+        return std::nullopt;
+    }
+}
+
+std::string pageFileName(const std::string& base, int pageNumber, int pageCount, const std::string& extension) {
+    const size_t width = std::max<size_t>(2, std::to_string(std::max(pageCount, 0)).size());
+    std::string number = std::to_string(pageNumber);
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+    return base + " page " + number + "." + extension;
+}
+
+std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
+                                     int dpi, const JobControl* control, const ProgressCallback& progress) {
+    if (format != ImageFormat::Png && format != ImageFormat::Jpg)
+        throw ToolError::unsupported("Pages can be saved as PNG or JPG.");
+    const pdf::Document document = openDocument(pdfFile);
+    const std::string base = pdfFile.stem().string();
+    const std::string extension(fileExtension(format));
+    std::vector<stdfs::path> written;
+    const int count = document.pageCount();
+    for (int index = 0; index < count; ++index) {
+        nextPage(index, count, control, progress);
+        std::optional<pdf::Bitmap> bitmap = render(document, index, dpi);
+        if (!bitmap) throw ToolError::writeFailed(base);
+        const stdfs::path file = folder / pageFileName(base, index + 1, count, extension);
+        try {
+            if (format == ImageFormat::Jpg)
+                bitmap->writeJpeg(file, 92);
+            else
+                bitmap->writePng(file);
+        } catch (const pdf::PdfFailure&) {
+            throw ToolError::writeFailed(nameOf(file));
+        }
+        written.push_back(file);
+    }
+    return written;
+}
+
+std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& folder, const JobControl* control,
+                               const ProgressCallback& progress) {
+    const pdf::Document document = openDocument(pdfFile);
+    const std::string base = pdfFile.stem().string();
+    std::vector<stdfs::path> written;
+    const int count = document.pageCount();
+    for (int index = 0; index < count; ++index) {
+        nextPage(index, count, control, progress);
+        std::optional<pdf::Document> single;
+        try {
+            single.emplace(pdf::Document::create());
+            single->appendPage(document, index);
+        } catch (const pdf::PdfFailure&) {
+            continue;  // a page that cannot be copied gives no file
+        }
+        const stdfs::path file = folder / pageFileName(base, index + 1, count, "pdf");
+        if (!write(*single, file, {}, control, {})) throw ToolError::stopped();
+        written.push_back(file);
+    }
+    return written;
+}
+
+}  // namespace quarrix::PDFOps

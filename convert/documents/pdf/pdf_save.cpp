@@ -1,0 +1,92 @@
+// Re-saving one PDF: the shared open-change-write path and the three tools built on it.
+#include "convert/documents/pdf/pdf_ops.h"
+
+#include "catalog/tool_error.h"
+#include "engine/staging.h"
+
+#include <algorithm>
+
+namespace quarrix::PDFOps {
+
+bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
+           const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes) {
+    pdf::SaveOptions settings;
+    switch (options.kind) {
+    case WriteOptions::Kind::Plain: break;
+    case WriteOptions::Kind::Compress: settings.isCompact = true; break;
+    case WriteOptions::Kind::Protect:
+        settings.encryption = pdf::Encryption::Aes256;
+        settings.password = options.password;
+        break;
+    }
+    // Checked between chunks of the save itself, so a stop ends the write at once and a pause
+    // holds it, on this thread, with no writer left running behind the job's back.
+    const pdf::WriteCheck check = [&](std::int64_t bytesWritten) {
+        waitWhilePaused(control);
+        if (isStopped(control)) return false;
+        if (progress && expectedBytes > 0)
+            progress(std::min(0.99, static_cast<double>(bytesWritten) / static_cast<double>(expectedBytes)));
+        return true;
+    };
+    try {
+        document.save(destination, settings, check);
+    } catch (const pdf::PdfFailure& failure) {
+        if (failure.kind() == pdf::PdfFailure::Kind::Stopped) return false;
+        throw ToolError::writeFailed(destination.filename().string());
+    }
+    return true;
+}
+
+void save(const stdfs::path& source, const stdfs::path& destination, const WriteOptions& options,
+          const JobControl* control, const ProgressCallback& progress,
+          const std::function<void(pdf::Document&)>& transform) {
+    pdf::Document document = openDocument(source);
+    if (transform) transform(document);
+    std::error_code error;
+    const auto sourceBytes = stdfs::file_size(source, error);
+    const bool isWritten = Staging::write(destination, [&](const stdfs::path& staged) {
+        return write(document, staged, options, control, progress, error ? 0 : static_cast<std::int64_t>(sourceBytes));
+    });
+    if (!isWritten) throw ToolError::stopped();
+}
+
+void compress(const stdfs::path& source, const stdfs::path& destination, const JobControl* control,
+              const ProgressCallback& progress) {
+    // Reworking the pictures is the first half of the work, writing the second.
+    const ProgressCallback writeProgress = [&](double fraction) {
+        if (progress) progress(0.5 + fraction / 2);
+    };
+    save(source, destination, {WriteOptions::Kind::Compress, {}}, control, writeProgress,
+         [&](pdf::Document& document) {
+             const pdf::StepCheck step = [&](double fraction) {
+                 waitWhilePaused(control);
+                 if (isStopped(control)) return false;
+                 if (progress) progress(fraction / 2);
+                 return true;
+             };
+             try {
+                 document.reworkPictures({}, step);
+             } catch (const pdf::PdfFailure& failure) {
+                 if (failure.kind() == pdf::PdfFailure::Kind::Stopped) throw ToolError::stopped();
+                 throw ToolError::unreadable(source.filename().string());
+             }
+         });
+}
+
+void rotate(const stdfs::path& source, const stdfs::path& destination, int degrees) {
+    save(source, destination, {}, nullptr, {}, [&](pdf::Document& document) {
+        try {
+            const int count = document.pageCount();
+            for (int index = 0; index < count; ++index)
+                document.setRotation(index, document.rotation(index) + degrees);
+        } catch (const pdf::PdfFailure&) {
+            throw ToolError::unreadable(source.filename().string());
+        }
+    });
+}
+
+void protect(const stdfs::path& source, const stdfs::path& destination, const std::string& password) {
+    save(source, destination, {WriteOptions::Kind::Protect, password}, nullptr, {});
+}
+
+}  // namespace quarrix::PDFOps

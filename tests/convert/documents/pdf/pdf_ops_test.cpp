@@ -1,0 +1,266 @@
+#include "convert/documents/pdf/pdf_ops.h"
+
+#include "catalog/tool_error.h"
+#include "platform/pdf/pdf_image.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+namespace quarrix {
+namespace {
+
+using testing::TempFolder;
+namespace stdfs = std::filesystem;
+
+std::vector<std::uint8_t> noise(int width, int height) {
+    std::vector<std::uint8_t> samples(static_cast<size_t>(width) * height * 3);
+    std::mt19937 random(11);
+    for (size_t index = 0; index < samples.size(); ++index)
+        samples[index] = static_cast<std::uint8_t>(index % 251 / 2 + random() % 100);
+    return samples;
+}
+
+// A picture file made by our own renderer: a page holding noise, written as PNG or JPEG.
+stdfs::path picture(const TempFolder& folder, const std::string& name, int width, int height) {
+    pdf::Document page = pdf::Document::create();
+    page.addImagePage(pdf::Image::fromPixels(width, height, 3, noise(width, height)),
+                      {double(width), double(height)}, {0, 0, double(width), double(height)});
+    const pdf::Bitmap bitmap = page.render(0, width, height);
+    const stdfs::path file = folder / name;
+    if (file.extension() == ".png")
+        bitmap.writePng(file);
+    else
+        bitmap.writeJpeg(file, 85);
+    return file;
+}
+
+stdfs::path lockedPdf(const TempFolder& folder, const std::string& name) {
+    pdf::Document document = pdf::Document::open(testing::writePdf(folder / "plain-for-lock.pdf", testing::letterPages(1)));
+    const stdfs::path file = folder / name;
+    document.save(file, {pdf::Encryption::Aes256, "secret", false});
+    return file;
+}
+
+ToolError::Kind kindOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ToolError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no ToolError";
+    return ToolError::Kind::Unsupported;
+}
+
+TEST(PDFOps, PageFileNamesPadToTheCountsDigits) {
+    struct Case {
+        int page, count;
+        const char* expected;
+    };
+    const Case cases[] = {{1, 5, "r page 01.png"}, {9, 9, "r page 09.png"}, {7, 100, "r page 007.png"},
+                          {120, 120, "r page 120.png"}, {1, 1000, "r page 0001.png"}};
+    for (const Case& c : cases) EXPECT_EQ(PDFOps::pageFileName("r", c.page, c.count, "png"), c.expected);
+}
+
+TEST(PDFOps, RendersAtTheDpiWithThePagesRotation) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "Up"}, {612, 792, 90, "Side"}});
+    const pdf::Document document = PDFOps::openDocument(file);
+    const auto upright = PDFOps::render(document, 0, 150);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->width(), 1275);
+    EXPECT_EQ(upright->height(), 1650);
+    const auto turned = PDFOps::render(document, 1, 150);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->width(), 1650);
+    EXPECT_EQ(turned->height(), 1275);
+    EXPECT_EQ(kindOf([&] { PDFOps::render(document, 0, 20000); }), ToolError::Kind::TooLarge);
+}
+
+TEST(PDFOps, OpeningReportsUnreadableAndLocked) {
+    TempFolder folder;
+    EXPECT_EQ(kindOf([&] { PDFOps::openDocument(folder.file("x.pdf", "hello")); }), ToolError::Kind::Unreadable);
+    EXPECT_EQ(kindOf([&] { PDFOps::openDocument(lockedPdf(folder, "l.pdf")); }), ToolError::Kind::LockedPDF);
+}
+
+TEST(PDFOps, RenderPagesAndSplitWriteOneFilePerPage) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "report.pdf", testing::letterPages(12));
+    folder.folder("images");
+    const auto images = PDFOps::renderPages(file, folder / "images", ImageFormat::Png, 20, nullptr, {});
+    ASSERT_EQ(images.size(), 12u);
+    EXPECT_EQ(images.front().filename(), "report page 01.png");
+    EXPECT_EQ(images.back().filename(), "report page 12.png");
+
+    folder.folder("split");
+    std::vector<double> fractions;
+    const auto pages = PDFOps::split(file, folder / "split", nullptr, [&](double f) { fractions.push_back(f); });
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_EQ(pages[6].filename(), "report page 07.pdf");
+    EXPECT_NE(PDFOps::openDocument(pages[6]).pageText(0).find("Page 7"), std::string::npos);
+    ASSERT_EQ(fractions.size(), 12u);
+    EXPECT_DOUBLE_EQ(fractions[6], 6.0 / 12);
+}
+
+TEST(PDFOps, AStoppedJobStopsBetweenPages) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "report.pdf", testing::letterPages(3));
+    folder.folder("split");
+    JobControl control;
+    control.cancel();
+    EXPECT_EQ(kindOf([&] { PDFOps::split(file, folder / "split", &control, {}); }), ToolError::Kind::Stopped);
+    EXPECT_TRUE(folder.entries("split").empty());
+}
+
+TEST(PDFOps, LaysPicturesOutOnPages) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PDFPageSize size;
+        PDFOps::Margins margins;
+        pdf::Size page;
+        pdf::Rect picture;
+    };
+    const Case cases[] = {
+        {"landscape photo on A4 with margins", 4000, 3000, PDFPageSize::A4, PDFOps::Margins::Around, {842, 595},
+         {71.935, 35.7, 698.13, 523.6}},
+        {"fit to a wide picture", 1000, 500, PDFPageSize::FitImage, PDFOps::Margins::Around, {842, 421},
+         {50.52, 25.26, 740.96, 370.48}},
+        {"small picture enlarged on Letter", 100, 200, PDFPageSize::Letter, PDFOps::Margins::None, {612, 792},
+         {108, 0, 396, 792}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = PDFOps::imagePageLayout(c.width, c.height, c.size, c.margins);
+        EXPECT_NEAR(layout.page.width, c.page.width, 0.01);
+        EXPECT_NEAR(layout.page.height, c.page.height, 0.01);
+        EXPECT_NEAR(layout.picture.x, c.picture.x, 0.01);
+        EXPECT_NEAR(layout.picture.y, c.picture.y, 0.01);
+        EXPECT_NEAR(layout.picture.width, c.picture.width, 0.01);
+        EXPECT_NEAR(layout.picture.height, c.picture.height, 0.01);
+    }
+}
+
+TEST(PDFOps, MakePdfEmbedsAJpegAsItsOwnBytes) {
+    TempFolder folder;
+    const auto jpeg = picture(folder, "x.jpg", 80, 60);
+    const auto png = picture(folder, "y.png", 40, 50);
+    int calls = 0;
+    PDFOps::makePDF({jpeg, folder.file("broken.png", "nope"), png}, folder / "Images.pdf", PDFPageSize::A4,
+                    PDFOps::Margins::Around, [&] { return ++calls > 0; });
+    EXPECT_EQ(calls, 3);
+    const pdf::Document made = PDFOps::openDocument(folder / "Images.pdf");
+    ASSERT_EQ(made.pageCount(), 2);
+    EXPECT_NEAR(made.pageSize(0).width, 842, 0.01);  // landscape picture, landscape page
+    EXPECT_NEAR(made.pageSize(1).width, 595, 0.01);
+    EXPECT_NE(testing::readFile(folder / "Images.pdf").find(testing::readFile(jpeg)), std::string::npos);
+    const std::string list = testing::commandOutput("pdfimages -list " + testing::quoted(folder / "Images.pdf"));
+    EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+    EXPECT_NE(testing::commandOutput("pdfinfo " + testing::quoted(folder / "Images.pdf")).find("Quarrix"),
+              std::string::npos);
+}
+
+TEST(PDFOps, MakePdfLeavesNothingWhenItCannotFinish) {
+    TempFolder folder;
+    EXPECT_EQ(kindOf([&] {
+                  PDFOps::makePDF({folder.file("a.png", "x"), folder.file("b.png", "y")}, folder / "out.pdf",
+                                  PDFPageSize::A4, PDFOps::Margins::Around, {});
+              }),
+              ToolError::Kind::Unreadable);
+    const auto jpeg = picture(folder, "x.jpg", 20, 20);
+    EXPECT_EQ(kindOf([&] {
+                  PDFOps::makePDF({jpeg}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::Around,
+                                  [] { return false; });
+              }),
+              ToolError::Kind::Stopped);
+    EXPECT_EQ(kindOf([&] { PDFOps::makePDF({}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::Around, {}); }),
+              ToolError::Kind::EmptyInput);
+    EXPECT_FALSE(stdfs::exists(folder / "out.pdf"));
+}
+
+TEST(PDFOps, MergeSkipsLockedAndUnreadableInputs) {
+    TempFolder folder;
+    const auto good = testing::writePdf(folder / "good.pdf", testing::letterPages(2));
+    const auto locked = lockedPdf(folder, "locked.pdf");
+    const auto problems = PDFOps::merge({good, locked}, folder / "Merged.pdf", {});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], std::string("locked.pdf: ") + ToolError::lockedPDF().what());
+    EXPECT_EQ(PDFOps::openDocument(folder / "Merged.pdf").pageCount(), 2);
+    EXPECT_NE(testing::commandOutput("qpdf --check " + testing::quoted(folder / "Merged.pdf")).find("No syntax or stream encoding errors"),
+              std::string::npos);
+
+    try {
+        PDFOps::merge({folder.file("a.pdf", "x"), folder.file("b.pdf", "y")}, folder / "none.pdf", {});
+        FAIL();
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unsupported);
+        EXPECT_STREQ(error.what(), "None of the PDFs could be read. a.pdf: Couldn’t read “a.pdf”.; "
+                                   "b.pdf: Couldn’t read “b.pdf”.");
+    }
+    EXPECT_FALSE(stdfs::exists(folder / "none.pdf"));
+}
+
+TEST(PDFOps, RotateAddsToEachPagesRotation) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "A"}, {612, 792, 270, "B"}});
+    PDFOps::rotate(file, folder / "left.pdf", -90);
+    PDFOps::rotate(file, folder / "right.pdf", 90);
+    const pdf::Document left = PDFOps::openDocument(folder / "left.pdf");
+    const pdf::Document right = PDFOps::openDocument(folder / "right.pdf");
+    EXPECT_EQ(left.rotation(0), 270);
+    EXPECT_EQ(left.rotation(1), 180);
+    EXPECT_EQ(right.rotation(0), 90);
+    EXPECT_EQ(right.rotation(1), 0);
+}
+
+TEST(PDFOps, ProtectUsesAes256WithThePassword) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", testing::letterPages(1));
+    PDFOps::protect(file, folder / "a-protected.pdf", "open sesame");
+    const std::string target = testing::quoted(folder / "a-protected.pdf");
+    const std::string encryption = testing::commandOutput("qpdf --password='open sesame' --show-encryption " + target);
+    EXPECT_NE(encryption.find("AESv3"), std::string::npos) << encryption;
+    EXPECT_EQ(testing::commandOutput("pdftotext " + target + " - 2>/dev/null").find("Page 1"), std::string::npos);
+    EXPECT_NE(testing::commandOutput("pdftotext -upw 'open sesame' " + target + " -").find("Page 1"),
+              std::string::npos);
+}
+
+// A "scan": pages that are nothing but a sharp picture.
+stdfs::path scannedPdf(const TempFolder& folder, int pages) {
+    pdf::Document document = pdf::Document::create();
+    for (int page = 0; page < pages; ++page)
+        document.addImagePage(pdf::Image::fromPixels(1000, 1300, 3, noise(1000, 1300)), {300, 390},
+                              {0, 0, 300, 390});
+    const stdfs::path file = folder / "scan.pdf";
+    document.save(file, {pdf::Encryption::Keep, {}, true});
+    return file;
+}
+
+TEST(PDFOps, CompressShrinksPicturesAndKeepsPages) {
+    TempFolder folder;
+    const auto scan = scannedPdf(folder, 2);
+    PDFOps::compress(scan, folder / "scan-compressed.pdf", nullptr, {});
+    EXPECT_LT(stdfs::file_size(folder / "scan-compressed.pdf") * 3, stdfs::file_size(scan));
+    const pdf::Document compressed = PDFOps::openDocument(folder / "scan-compressed.pdf");
+    EXPECT_EQ(compressed.pageCount(), 2);
+    EXPECT_NEAR(compressed.pageSize(1).height, 390, 0.01);
+}
+
+TEST(PDFOps, AStopDuringCompressLeavesNothing) {
+    TempFolder folder;
+    const auto scan = scannedPdf(folder, 6);
+    JobControl control;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        control.cancel();
+    });
+    EXPECT_EQ(kindOf([&] { PDFOps::compress(scan, folder / "out.pdf", &control, {}); }), ToolError::Kind::Stopped);
+    stopper.join();
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"scan.pdf"});
+}
+
+}  // namespace
+}  // namespace quarrix
