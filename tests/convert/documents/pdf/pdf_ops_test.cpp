@@ -163,6 +163,32 @@ TEST(PDFOps, MakePdfEmbedsAJpegAsItsOwnBytes) {
               std::string::npos);
 }
 
+TEST(PDFOps, MakePdfTurnsAnOrientedJpegUpright) {
+    TempFolder folder;
+    // Stored 80 × 40: black left half, white right half; EXIF 6 shows it turned a quarter clockwise,
+    // so upright it is 40 × 80 with the black half on top.
+    std::vector<std::uint8_t> samples(80 * 40 * 3, 255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c) samples[(y * 80 + x) * 3 + c] = 0;
+    pdf::Document source = pdf::Document::create();
+    source.addImagePage(pdf::Image::fromPixels(80, 40, 3, samples), {80, 40}, {0, 0, 80, 40});
+    const stdfs::path jpeg = folder / "turned.jpg";
+    source.render(0, 80, 40).writeJpeg(jpeg, 90);
+    testing::commandOutput("exiftool -q -overwrite_original -Orientation#=6 " + testing::quoted(jpeg));
+    const std::string bytes = testing::readFile(jpeg);
+
+    PDFOps::makePDF({jpeg}, folder / "out.pdf", PDFPageSize::FitImage, PDFOps::Margins::None, {});
+    const pdf::Document made = PDFOps::openDocument(folder / "out.pdf");
+    EXPECT_NEAR(made.pageSize(0).width, 421, 0.01);
+    EXPECT_NEAR(made.pageSize(0).height, 842, 0.01);
+    EXPECT_NE(testing::readFile(folder / "out.pdf").find(bytes), std::string::npos);
+    const pdf::Bitmap page = made.render(0, 40, 80);
+    const auto pixels = page.samples();
+    EXPECT_LT(pixels[(10 * 40 + 20) * 3], 60);   // top: black
+    EXPECT_GT(pixels[(70 * 40 + 20) * 3], 200);  // bottom: white
+}
+
 TEST(PDFOps, MakePdfLeavesNothingWhenItCannotFinish) {
     TempFolder folder;
     EXPECT_EQ(kindOf([&] {
