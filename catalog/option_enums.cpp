@@ -73,12 +73,12 @@ constexpr OptionCase<AudioVideoPicture> audioVideoPictureCases[] = {
     {AudioVideoPicture::ChosenImage, "chosenImage", "An image I choose"},
     {AudioVideoPicture::None, "none", "No picture"}};
 
-// The themes' titles belong to the look-and-feel layer; here a theme is only a stored name.
+// Here a theme is mostly a stored name; its palette and subtitle belong to the look-and-feel layer.
 constexpr OptionCase<AppTheme> appThemeCases[] = {{AppTheme::Classic, "classic", "Classic"},
-                                                  {AppTheme::Pearl, "pearl", "Pearl"},
+                                                  {AppTheme::Pearl, "pearl", "Pearl Glass"},
                                                   {AppTheme::Espresso, "espresso", "Espresso"},
                                                   {AppTheme::Graphite, "graphite", "Graphite"},
-                                                  {AppTheme::Mist, "mist", "Mist"}};
+                                                  {AppTheme::Mist, "mist", "Mist Glass"}};
 
 constexpr OptionCase<AppAppearance> appAppearanceCases[] = {{AppAppearance::System, "system", "System"},
                                                             {AppAppearance::Light, "light", "Light"},

@@ -52,6 +52,12 @@ TEST(OptionEnums, RawValuesAndTitlesInDeclarationOrder) {
          {{"mp3", "MP3"}, {"m4a", "M4A (AAC)"}, {"wav", "WAV"}, {"aiff", "AIFF"}, {"flac", "FLAC"}}},
         {"AudioVideoPicture", namesOf<AudioVideoPicture>(),
          {{"coverArt", "Cover art"}, {"chosenImage", "An image I choose"}, {"none", "No picture"}}},
+        {"AppTheme", namesOf<AppTheme>(),
+         {{"classic", "Classic"},
+          {"pearl", "Pearl Glass"},
+          {"espresso", "Espresso"},
+          {"graphite", "Graphite"},
+          {"mist", "Mist Glass"}}},
         {"AppAppearance", namesOf<AppAppearance>(), {{"system", "System"}, {"light", "Light"}, {"dark", "Dark"}}},
         {"OutputLocation", namesOf<OutputLocation>(),
          {{"nextToOriginal", "Next to the original"},
@@ -62,9 +68,6 @@ TEST(OptionEnums, RawValuesAndTitlesInDeclarationOrder) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.actual, c.expected);
     }
-    std::vector<std::string> themes;
-    for (AppTheme theme : allCases<AppTheme>()) themes.emplace_back(rawValue(theme));
-    EXPECT_EQ(themes, (std::vector<std::string>{"classic", "pearl", "espresso", "graphite", "mist"}));
 }
 
 TEST(OptionEnums, RawValueDecodingIsStrict) {

@@ -72,6 +72,14 @@ TEST(ToolOptions, RoundTripKeepsEveryValueButThePassword) {
     EXPECT_NE(ToolOptions::fromJson(text), ToolOptions());
 }
 
+TEST(ToolOptions, APathThatIsNotUtf8DoesNotCostTheOtherSettings) {
+    ToolOptions options = nonDefaultOptions();
+    options.customOutputPath = std::string("/media/old\xff\xfe disk");
+    ToolOptions expected = options;
+    expected.customOutputPath.reset();
+    EXPECT_EQ(ToolOptions::fromJson(options.toJson()), expected);
+}
+
 TEST(ToolOptions, DecodesMemberByMember) {
     const Json full = storedForm(nonDefaultOptions());
     struct Case {
