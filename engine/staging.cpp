@@ -2,6 +2,7 @@
 
 #include "catalog/media_error.h"
 #include "catalog/tool_error.h"
+#include "engine/output_planner.h"
 #include "platform/fs/file_system.h"
 
 namespace quarrix {
@@ -31,7 +32,15 @@ bool Staging::write(const std::filesystem::path& destination,
     StagingFolder staging{folder};
     const std::filesystem::path staged = folder / destination.filename();
     const bool isComplete = writer(staged);
-    if (isComplete) fs::moveNoReplace(staged, destination);
+    if (isComplete) {
+        try {
+            fs::moveNoReplace(staged, destination);
+        } catch (const fs::FileSystemError& error) {
+            // Another program filled the reserved name meanwhile: its file is not ours to clean up.
+            if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(destination);
+            throw;
+        }
+    }
     return isComplete;
 }
 

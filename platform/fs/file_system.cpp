@@ -15,8 +15,8 @@
 
 namespace quarrix::fs {
 
-FileSystemError::FileSystemError(int errorNumber, const std::string& what)
-    : std::runtime_error(what + ": " + std::strerror(errorNumber)), m_errorNumber(errorNumber) {}
+FileSystemError::FileSystemError(int errorNumber, const std::string& what, stdfs::path path)
+    : std::runtime_error(what + ": " + std::strerror(errorNumber)), m_errorNumber(errorNumber), m_path(std::move(path)) {}
 
 bool FileSystemError::alreadyExists() const { return m_errorNumber == EEXIST; }
 
@@ -89,14 +89,14 @@ void moveNoReplace(const stdfs::path& from, const stdfs::path& to) {
                 ::unlink(from.c_str());
                 return;
             }
-            throw FileSystemError(errno, "couldn't move " + from.string() + " to " + to.string());
+            throw FileSystemError(errno, "couldn't move " + from.string() + " to " + to.string(), to);
         }
         if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT)
-            throw FileSystemError(EEXIST, "couldn't move " + from.string() + " to " + to.string());
+            throw FileSystemError(EEXIST, "couldn't move " + from.string() + " to " + to.string(), to);
         if (::rename(from.c_str(), to.c_str()) == 0) return;
         error = errno;
     }
-    throw FileSystemError(error, "couldn't move " + from.string() + " to " + to.string());
+    throw FileSystemError(error, "couldn't move " + from.string() + " to " + to.string(), to);
 }
 
 void writeFileNoReplace(const stdfs::path& to, std::string_view bytes) {
@@ -105,11 +105,11 @@ void writeFileNoReplace(const stdfs::path& to, std::string_view bytes) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     FileDescriptor fd(::mkostemp(buffer.data(), O_CLOEXEC));
-    if (fd.get() < 0) throw FileSystemError(errno, "couldn't write " + to.string());
+    if (fd.get() < 0) throw FileSystemError(errno, "couldn't write " + to.string(), to);
     const stdfs::path temporary(buffer.data());
     auto fail = [&](int error) {
         ::unlink(temporary.c_str());
-        throw FileSystemError(error, "couldn't write " + to.string());
+        throw FileSystemError(error, "couldn't write " + to.string(), to);
     };
     size_t written = 0;
     while (written < bytes.size()) {
@@ -135,6 +135,37 @@ void writeFileNoReplace(const stdfs::path& to, std::string_view bytes) {
 bool isWritableFolder(const stdfs::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
+
+bool entryExists(const stdfs::path& path) noexcept {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+bool createFolders(const stdfs::path& folder) {
+    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    int error = errno;
+    if (error == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+        createFolders(folder.parent_path());
+        if (::mkdir(folder.c_str(), 0777) == 0) return true;
+        error = errno;
+    }
+    if (error == ENOTDIR) {
+        // Name the file that stands where a folder of the path should be.
+        for (stdfs::path ancestor = folder.parent_path(); ancestor.has_relative_path(); ancestor = ancestor.parent_path()) {
+            struct stat info;
+            if (::stat(ancestor.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+                throw FileSystemError(ENOTDIR, "couldn't create the folder " + folder.string(), ancestor);
+        }
+    }
+    if (error == EEXIST) {
+        struct stat info;
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+        throw FileSystemError(ENOTDIR, "couldn't create the folder " + folder.string(), folder);
+    }
+    throw FileSystemError(error, "couldn't create the folder " + folder.string(), folder);
+}
+
+void removeFolderIfEmpty(const stdfs::path& folder) noexcept { ::rmdir(folder.c_str()); }
 
 void removeQuietly(const stdfs::path& path) noexcept {
     std::error_code ignored;

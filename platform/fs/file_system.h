@@ -14,14 +14,17 @@ namespace stdfs = std::filesystem;
 
 class FileSystemError : public std::runtime_error {
 public:
-    FileSystemError(int errorNumber, const std::string& what);
+    FileSystemError(int errorNumber, const std::string& what, stdfs::path path = {});
     int errorNumber() const { return m_errorNumber; }
+    // The item the failed operation was about (the destination of a move or write), if known.
+    const stdfs::path& path() const { return m_path; }
     bool alreadyExists() const;
     // The system's description of the error, without the path ("No space left on device").
     std::string reason() const;
 
 private:
     int m_errorNumber;
+    stdfs::path m_path;
 };
 
 // Creates a fresh hidden folder (mode 0700) inside `parent`, on the same volume, so a finished
@@ -38,6 +41,19 @@ void writeFileNoReplace(const stdfs::path& to, std::string_view bytes);
 
 // Whether the current user may create entries in `folder` (an existing directory).
 bool isWritableFolder(const stdfs::path& folder);
+
+// Whether any entry exists at `path`, a dangling symbolic link included: a name is only free
+// when nothing at all stands there, since a no-replace move refuses any existing entry.
+bool entryExists(const stdfs::path& path) noexcept;
+
+// Creates `folder` and its missing parents. Returns true when this call created `folder`
+// itself, false when it already existed as a folder (made meanwhile by another worker, say).
+// Throws FileSystemError when it cannot be made or something other than a folder stands there.
+bool createFolders(const stdfs::path& folder);
+
+// Removes `folder` only if it is empty, ignoring every error: one step, so an entry that
+// appears meanwhile is never lost.
+void removeFolderIfEmpty(const stdfs::path& folder) noexcept;
 
 // Removes a file or a folder tree, ignoring every error.
 void removeQuietly(const stdfs::path& path) noexcept;

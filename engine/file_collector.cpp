@@ -1,0 +1,112 @@
+#include "engine/file_collector.h"
+
+#include "catalog/file_kind.h"
+#include "engine/output_planner.h"
+#include "platform/text/text.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+namespace quarrix {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// Folders that desktop environments and file managers treat as one document or program.
+bool isPackageName(const stdfs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".rtfd" || extension == ".app" || extension == ".bundle" || extension == ".framework";
+}
+
+bool isHiddenName(const stdfs::path& name) {
+    const std::string& text = name.native();
+    return !text.empty() && text.front() == '.';
+}
+
+// Absolute, "." and ".." resolved lexically, no trailing separator: the identity of an input.
+std::string standardizedKey(const stdfs::path& path) {
+    std::error_code ignored;
+    stdfs::path result = stdfs::absolute(path, ignored).lexically_normal();
+    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
+    return result.native();
+}
+
+// The regular files inside one folder, sorted by full path in the file manager's order.
+std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfolders) {
+    std::vector<stdfs::path> kept;
+    std::error_code error;
+    stdfs::recursive_directory_iterator it(folder, stdfs::directory_options::skip_permission_denied, error);
+    if (error) return kept;
+    const auto& outputFolderNames = OutputPlanner::allSubfolderNames();
+    for (; it != stdfs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const stdfs::directory_entry& entry = *it;
+        const stdfs::path name = entry.path().filename();
+        // The type comes from the directory data itself; links are never followed or kept.
+        std::error_code typeError;
+        const stdfs::file_type type = entry.symlink_status(typeError).type();
+        const bool isFolder = !typeError && type == stdfs::file_type::directory;
+        if (isHiddenName(name) || outputFolderNames.count(name.native())) {
+            if (isFolder) it.disable_recursion_pending();
+            continue;
+        }
+        if (isFolder) {
+            if (subfolders == Subfolders::Skip || isPackageName(name)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!typeError && type == stdfs::file_type::regular) kept.push_back(entry.path());
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const stdfs::path& a, const stdfs::path& b) {
+        return text::compareNamesNumerically(a.native(), b.native()) < 0;
+    });
+    return kept;
+}
+
+}  // namespace
+
+bool FileCollector::isDirectory(const stdfs::path& path) {
+    std::error_code error;
+    return stdfs::is_directory(path, error) && !isPackageName(path.filename());
+}
+
+std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& items, Subfolders subfolders) {
+    std::vector<stdfs::path> result;
+    std::unordered_set<std::string> seen;
+    for (const auto& item : items) {
+        if (isDirectory(item)) {
+            for (auto& file : folderFiles(item, subfolders)) {
+                if (seen.insert(standardizedKey(file)).second) result.push_back(std::move(file));
+            }
+            continue;
+        }
+        std::error_code error;
+        if (stdfs::exists(item, error) && seen.insert(standardizedKey(item)).second) result.push_back(item);
+    }
+    return result;
+}
+
+std::vector<stdfs::path> FileCollector::files(Tool tool, const std::vector<stdfs::path>& files) {
+    std::vector<stdfs::path> result;
+    const InputKind wanted = inputKind(tool);
+    for (const auto& file : files) {
+        if (accepts(wanted, fileKind(file))) result.push_back(file);
+    }
+    return result;
+}
+
+std::int64_t FileCollector::fileSize(const stdfs::path& path) {
+    if (isDirectory(path)) {
+        std::int64_t total = 0;
+        for (const auto& file : folderFiles(path, Subfolders::Include)) total += fileSize(file);
+        return total;
+    }
+    std::error_code error;
+    const auto size = stdfs::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,98 @@
+// Where every output of one job goes. The planner picks the output folder for a source folder
+// (beside the source, in a "Quarrix Output" subfolder, or in a chosen folder), creates it when
+// needed, and hands out names that are free both on disk and among everything the same job has
+// already reserved, even with several files in flight. It remembers which outputs each input
+// file reserved, so the outputs of a file that did not finish can be deleted, and which folders
+// it created, so those left empty can be removed when the job ends.
+//
+// The planner never writes output data; engines write into the paths it hands out. It deletes
+// only what this job put there: a reserved name that another program filled meanwhile (found
+// when a no-replace move or write is refused) is left alone.
+#pragma once
+
+#include "catalog/tool_options.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrix {
+
+class OutputPlanner {
+public:
+    // The name of the output subfolder, and every name file collection treats as an output
+    // folder (the second is the folder name of an earlier version of the program).
+    static constexpr std::string_view subfolderName = "Quarrix Output";
+    static const std::set<std::string, std::less<>>& allSubfolderNames();
+
+    // Names are cut to this many UTF-8 bytes (at a character boundary) before any number is
+    // added, so outputs of long names still fit the file system's 255-byte limit.
+    static constexpr std::size_t maximumNameBytes = 200;
+
+    // Only outputLocation and customOutputPath are read.
+    explicit OutputPlanner(const ToolOptions& options);
+    OutputPlanner(const OutputPlanner&) = delete;
+    OutputPlanner& operator=(const OutputPlanner&) = delete;
+
+    // The output folder for sources in `sourceFolder`, created when missing. Throws
+    // ToolError::notWritable naming the folder that stands in the way: the parent of a folder
+    // that cannot be created, the output folder itself when it is read-only, or a file that
+    // stands where the output folder should be.
+    std::filesystem::path directory(const std::filesystem::path& sourceFolder);
+
+    // A unique file path in `folder`: "base.ext", else "base 2.ext", "base 3.ext", …
+    // Never fails and creates nothing.
+    std::filesystem::path reserveFile(const std::filesystem::path& folder, std::string_view base, std::string_view ext);
+    // The same for a folder: "name", "name 2", …
+    std::filesystem::path reserveFolder(const std::filesystem::path& folder, std::string_view name);
+    // reserveFolder followed by creating it; throws fs::FileSystemError when it cannot be made.
+    std::filesystem::path makeFolder(const std::filesystem::path& folder, std::string_view name);
+
+    // Deletes every output reserved for `owner` that exists and that no other program filled,
+    // then forgets them. The names stay reserved, so the job never hands them out again.
+    void cleanUp(const std::filesystem::path& owner);
+    // Removes the output folders this planner created that are empty (hidden entries count).
+    void removeEmptyFolders();
+
+    // Records that `path` was found taken by another program (a refused no-replace move or
+    // write), so clean-up never deletes it. Applies to the planner bound on this thread, if any.
+    static void noteTakenByOthers(const std::filesystem::path& path);
+
+    // Binds `owner` on the calling thread for the life of the scope: every reservation made
+    // through `planner` meanwhile, however deep in the engines, is recorded for that input.
+    // Reservations made with no owner bound (the PDF editor's saves) are never cleaned up.
+    class OwnerScope {
+    public:
+        OwnerScope(OutputPlanner& planner, std::filesystem::path owner);
+        ~OwnerScope();
+        OwnerScope(const OwnerScope&) = delete;
+        OwnerScope& operator=(const OwnerScope&) = delete;
+
+    private:
+        OutputPlanner* m_previousPlanner;
+        std::optional<std::filesystem::path> m_previousOwner;
+    };
+
+    // The outputs recorded for `owner`, in reservation order (for tests and the editor).
+    std::vector<std::filesystem::path> reservations(const std::filesystem::path& owner) const;
+
+private:
+    std::filesystem::path reserve(const std::filesystem::path& folder, std::string_view name, std::string_view ext);
+    void record(const std::filesystem::path& output);
+
+    OutputLocation m_outputLocation;
+    std::optional<std::string> m_customOutputPath;
+
+    mutable std::mutex m_lock;
+    std::set<std::string> m_reserved;
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_reservedFor;
+    std::vector<std::filesystem::path> m_createdFolders;
+    std::set<std::filesystem::path> m_takenByOthers;
+};
+
+}  // namespace quarrix

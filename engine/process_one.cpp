@@ -1,0 +1,95 @@
+// The frame every input file goes through, whatever its tool: output folder, base name,
+// measured input, the tool's branch, and one result. Errors are caught here and only here.
+#include "engine/processor.h"
+#include "engine/tool_branches.h"
+
+#include "catalog/tool_error.h"
+#include "platform/fs/file_system.h"
+
+namespace quarrix {
+
+namespace {
+
+ItemResult runBranch(const FileJob& job) {
+    switch (job.tool) {
+    case Tool::Convert:
+    case Tool::Resize:
+    case Tool::Compress:
+    case Tool::Rotate:
+    case Tool::Grayscale:
+    case Tool::StripMetadata:
+        return runImageTool(job);
+    case Tool::RemoveBackground:
+        return runBackgroundTool(job);
+    case Tool::ImagesToPDF:
+    case Tool::PdfToImages:
+    case Tool::MergePDFs:
+    case Tool::SplitPDF:
+    case Tool::CompressPDF:
+    case Tool::RotatePDF:
+    case Tool::ProtectPDF:
+    case Tool::EditPDF:
+        return runPdfTool(job);
+    case Tool::ExtractText:
+    case Tool::OcrPDF:
+        return runOcrTool(job);
+    case Tool::Markdown:
+        return runMarkdownTool(job);
+    case Tool::ConvertAudio:
+    case Tool::VideoToMP3:
+        return runAudioTool(job);
+    case Tool::CompressVideo:
+    case Tool::VideoToMP4:
+    case Tool::VideoToGIF:
+    case Tool::GifToVideo:
+    case Tool::AudioToVideo:
+        return runVideoTool(job);
+    case Tool::OptimizeLottie:
+    case Tool::DotLottie:
+    case Tool::Vectorize:
+    case Tool::ExportSVG:
+        return runEditorTool(job);
+    }
+    toolNotAvailable();
+}
+
+constexpr const char* stoppedPartwayMessage = "Stopped partway";
+
+}  // namespace
+
+ItemResult FileJob::done(std::vector<std::filesystem::path> outputs, std::optional<std::string> message) const {
+    std::int64_t bytesOut = 0;
+    for (const auto& output : outputs) bytesOut += FileCollector::fileSize(output);
+    return ItemResult(source, std::move(outputs), ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
+}
+
+ItemResult FileJob::skipped(std::string message) const { return ItemResult::skipped(source, std::move(message)); }
+
+ItemResult FileJob::stoppedPartway() const { return ItemResult::skipped(source, stoppedPartwayMessage); }
+
+void toolNotAvailable() { throw ToolError::unsupported("This tool isn’t available in this build yet."); }
+
+ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, const ToolOptions& options,
+                                 OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress) {
+    try {
+        FileJob job{file, tool, options, planner, control,
+                    progress ? progress : ProgressCallback([](double) {}), {}, {}, 0};
+        job.outputFolder = planner.directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+        // "photo.final.jpg" → "photo.final"; a name without an extension stays whole.
+        job.baseName = file.stem().string();
+        job.bytesIn = FileCollector::fileSize(file);
+        return runBranch(job);
+    } catch (const ToolError& error) {
+        if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(file, stoppedPartwayMessage);
+        return ItemResult::failed(file, error);
+    } catch (const fs::FileSystemError& error) {
+        if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(error.path());
+        return ItemResult::failed(file, error);
+    } catch (const std::exception& error) {
+        return ItemResult::failed(file, error);
+    } catch (...) {
+        return ItemResult::failed(file, std::runtime_error("Something went wrong while processing this file."));
+    }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,76 @@
+// Where a tool meets its engine. processOne prepares a FileJob for every input file (the output
+// folder exists and is writable, the base name is known, the input is measured), then hands it
+// to the branch of the tool's owner; each branch lives in its own file. A branch reserves its
+// outputs through job.planner in job.outputFolder, runs the engine, and returns job.done(…) or
+// job.skipped(…). It may throw anything: processOne catches once per file, turns
+// ToolError::stopped into "Stopped partway" and any other error into a failed result with the
+// error's message, and the processor deletes what the file had reserved.
+#pragma once
+
+#include "catalog/tool.h"
+#include "catalog/tool_options.h"
+#include "engine/item_result.h"
+#include "engine/job_control.h"
+#include "engine/output_planner.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrix {
+
+struct FileJob {
+    std::filesystem::path source;
+    Tool tool;
+    const ToolOptions& options;
+    OutputPlanner& planner;
+    const JobControl* control;   // may be null: never paused, never stopped
+    ProgressCallback progress;   // always callable; forwards this file's fraction 0…1
+    std::filesystem::path outputFolder;
+    std::string baseName;        // the source's name without its last extension
+    std::int64_t bytesIn = 0;
+
+    // A done result with these outputs (in the order the tool produced them) and message;
+    // bytesOut is measured from the outputs.
+    ItemResult done(std::vector<std::filesystem::path> outputs, std::optional<std::string> message = {}) const;
+    // A skipped result; no outputs, both sizes 0.
+    ItemResult skipped(std::string message) const;
+    // The ending of an engine that reports it was stopped (returned false).
+    ItemResult stoppedPartway() const;
+};
+
+// Thrown by a branch whose engine is not part of this build.
+[[noreturn]] void toolNotAvailable();
+
+// One function per owner file; processOne dispatches on the tool.
+ItemResult runImageTool(const FileJob& job);       // engine/image_tools.cpp
+ItemResult runBackgroundTool(const FileJob& job);  // engine/background_tool.cpp
+ItemResult runPdfTool(const FileJob& job);         // engine/pdf_tools.cpp
+ItemResult runOcrTool(const FileJob& job);         // engine/ocr_tools.cpp
+ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
+ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
+ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
+ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
+
+// The one document of a combining tool (mergePDFs, and imagesToPDF with one PDF for all
+// pictures), written to `output`, a name already reserved in the output folder.
+struct CombinedOutputJob {
+    Tool tool;
+    const std::vector<std::filesystem::path>& files;
+    std::filesystem::path output;
+    const ToolOptions& options;
+    const JobControl* control;
+    // Call after each input file (merge) or page (pictures); false means the job was stopped:
+    // end by throwing ToolError::stopped. The tick also waits while the job is paused.
+    std::function<bool()> tick;
+};
+
+// Writes the combined document and returns the result's message ("3 PDFs merged",
+// "2 images → 1 PDF", …). Throws on failure; ToolError::stopped when stopped.
+// Lives in engine/combined_output.cpp.
+std::string writeCombinedOutput(const CombinedOutputJob& job);
+
+}  // namespace quarrix

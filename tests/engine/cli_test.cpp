@@ -1,0 +1,250 @@
+// The command line as transcripts through the real binary, and the option table through parse().
+#include "engine/cli.h"
+
+#include "catalog/tool_error.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+
+namespace quarrix {
+
+using testing::TempFolder;
+
+namespace {
+
+struct Transcript {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// Runs the built program with `arguments`; `prefix` wraps it (setpriv, cd, a pipe into stdin).
+Transcript runQuarrix(const std::vector<std::string>& arguments, const std::string& prefix = "") {
+    TempFolder streams;
+    std::string command = prefix + " " + quoted(QUARRIX_BINARY);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    command += " >" + quoted((streams / "out").string()) + " 2>" + quoted((streams / "err").string()) + " </dev/null";
+    Transcript transcript;
+    const int raw = std::system(command.c_str());
+    transcript.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    transcript.out = testing::readFile(streams / "out");
+    transcript.err = testing::readFile(streams / "err");
+    return transcript;
+}
+
+Cli::Command parsed(std::vector<std::string> arguments, const std::string& input = "") {
+    std::istringstream stream(input);
+    return Cli::parse(arguments, stream);
+}
+
+std::string usageError(std::vector<std::string> arguments) {
+    try {
+        parsed(std::move(arguments));
+    } catch (const Cli::UsageError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(CliTranscript, UsageErrorsExit64) {
+    const std::string usage = Cli::usage() + "\n";
+    struct Case { const char* name; std::vector<std::string> arguments; std::string out; };
+    const Case cases[] = {
+        {"nothing after --cli", {"--cli"}, usage},
+        {"a tool name in capitals", {"--cli", "COMPRESS-PDF"}, usage},
+        {"the editor tool", {"--cli", "edit-pdf", "x.pdf"},
+         "Edit PDF opens in its own window: right-click a PDF in the file manager, or use the app.\n"},
+        {"a bad bitrate", {"--cli", "convert-audio", "--bitrate", "160", "song.wav"},
+         "Bitrate must be 128, 192, 256 or 320\n" + usage},
+        {"a value missing at the end", {"--cli", "resize", "--size"}, "Missing value\n" + usage},
+        {"--cli after other arguments", {"--verbose", "--cli", "merge-pdfs", "--preset", "custom"},
+         "Unknown preset\n" + usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Transcript transcript = runQuarrix(c.arguments);
+        EXPECT_EQ(transcript.status, 64);
+        EXPECT_EQ(transcript.out, c.out);
+        EXPECT_EQ(transcript.err, "");
+    }
+}
+
+TEST(CliTranscript, UsageTextListsEveryBatchToolAndAlignsItsOptions) {
+    const std::string& usage = Cli::usage();
+    EXPECT_EQ(usage.rfind("Usage: Quarrix --cli <tool> [options] <files or folders…>\n\nTools: remove-bg, convert, ", 0), 0u);
+    EXPECT_NE(usage.find(", protect-pdf, extract-text, "), std::string::npos);
+    EXPECT_EQ(usage.find("edit-pdf"), std::string::npos);
+    EXPECT_NE(usage.find("\n  --out <folder>                              save everything into this folder\n"),
+              std::string::npos);
+    EXPECT_NE(usage.find("visible to other local users"), std::string::npos);
+    const std::string lastLine = "don't descend into subfolders";
+    EXPECT_EQ(usage.substr(usage.size() - lastLine.size()), lastLine);
+}
+
+TEST(CliTranscript, AFolderWithNothingForTheToolExits1) {
+    TempFolder temp;
+    temp.file("photos/a.png");
+    const Transcript transcript = runQuarrix({"--cli", "merge-pdfs", (temp / "photos").string(), "--no-such-option"});
+    EXPECT_EQ(transcript.status, 1);
+    EXPECT_EQ(transcript.out, "No PDFs found.\n");
+}
+
+TEST(CliTranscript, OneLinePerFileAndTheEmptyOutputFolderRemoved) {
+    TempFolder temp;
+    temp.file("tree/b.pdf", "%PDF-1.4 dummy");
+    temp.file("tree/a.pdf", "%PDF-1.4 dummy");
+    temp.file("tree/sub/c.pdf", "%PDF-1.4 dummy");
+    temp.file("tree/notes.txt");
+    const Transcript transcript =
+        runQuarrix({"--cli", "protect-pdf", (temp / "tree").string(), "--out", (temp / "OUT").string()});
+    EXPECT_EQ(transcript.status, 0);
+    EXPECT_TRUE(std::regex_match(transcript.out, std::regex("– a\\.pdf: No password was given\n"
+                                                            "– b\\.pdf: No password was given\n"
+                                                            "– c\\.pdf: No password was given\n"
+                                                            "Finished in [0-9]+\\.[0-9]s\n")))
+        << transcript.out;
+    EXPECT_EQ(transcript.err.back(), '\n');
+    EXPECT_NE(transcript.err.find("\rPassword-Protect PDF: 3/3 (100%)"), std::string::npos) << transcript.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "OUT"));
+}
+
+TEST(CliTranscript, FailuresExit2AndNameTheFolderInTheWay) {
+    TempFolder temp;
+    temp.file("in/a.pdf");
+    temp.file("OUT", "a file");
+    const Transcript transcript =
+        runQuarrix({"--cli", "protect-pdf", "--password", "x", (temp / "in").string(), "--out", (temp / "OUT").string()});
+    EXPECT_EQ(transcript.status, 2);
+    EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
+              "✗ a.pdf: " + std::string(ToolError::notWritable("OUT").what()) + "\n");
+    EXPECT_EQ(testing::readFile(temp / "OUT"), "a file");
+}
+
+TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
+    TempFolder temp;
+    temp.file("secret.txt", "s3cret words\nsecond line\n");
+    EXPECT_EQ(parsed({"protect-pdf", "--password-file", (temp / "secret.txt").string()}).options.pdfPassword,
+              "s3cret words");
+    EXPECT_EQ(parsed({"protect-pdf", "--password-file", "-"}, "typed\r\n").options.pdfPassword, "typed");
+    EXPECT_EQ(usageError({"protect-pdf", "--password-file", (temp / "missing").string()}),
+              "Can't read the password file " + (temp / "missing").string());
+}
+
+// Runs as nobody: as root every folder is writable.
+TEST(CliTranscript, ReadOnlyPlacesFailEachFileAndTheJobGoesOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    TempFolder temp;
+    std::filesystem::permissions(temp.path(), std::filesystem::perms(0755));
+    temp.file("locked/a.pdf");
+    temp.file("locked/b.pdf");
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    {
+        SCOPED_TRACE("next to the original in a read-only folder");
+        const Transcript transcript = runQuarrix({"--cli", "protect-pdf", (temp / "locked").string()}, asNobody);
+        EXPECT_EQ(transcript.status, 2);
+        const std::string failure = ToolError::notWritable("locked").what();
+        EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
+                  "✗ a.pdf: " + failure + "\n✗ b.pdf: " + failure + "\n");
+    }
+    {
+        SCOPED_TRACE("an output folder that cannot be created names its parent");
+        const Transcript transcript = runQuarrix(
+            {"--cli", "protect-pdf", (temp / "locked").string(), "--out", (temp / "locked/new/out").string()}, asNobody);
+        EXPECT_EQ(transcript.status, 2);
+        EXPECT_NE(transcript.out.find(ToolError::notWritable("new").what()), std::string::npos) << transcript.out;
+        EXPECT_FALSE(std::filesystem::exists(temp / "locked/new"));
+    }
+    EXPECT_EQ(temp.entries("locked"), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+}
+
+TEST(CliOptions, ValuesSetTheOptionsRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<bool(const ToolOptions&)> holds;
+    };
+    const Case cases[] = {
+        {"bad size falls back to 1920", {"resize", "--size", "abc"},
+         [](const ToolOptions& o) { return o.resizeMode == ResizeMode::LongestSide && o.resizePixels == 1920 && o.compressMaxSide == 1920; }},
+        {"size with a plus sign", {"resize", "--size", "+800"}, [](const ToolOptions& o) { return o.resizePixels == 800; }},
+        {"size with spaces is not a number", {"resize", "--size", " 800"}, [](const ToolOptions& o) { return o.resizePixels == 1920; }},
+        {"size beyond 64 bits", {"resize", "--size", "99999999999999999999"}, [](const ToolOptions& o) { return o.resizePixels == 1920; }},
+        {"percent", {"resize", "--percent", "25"},
+         [](const ToolOptions& o) { return o.resizeMode == ResizeMode::Percent && o.resizePercent == 25; }},
+        {"quality is read with a point in every locale", {"compress", "--quality", "0.35"},
+         [](const ToolOptions& o) { return o.convertQuality == 0.35 && o.compressQuality == 0.35 && o.videoQuality == 0.35; }},
+        {"bad quality falls back to 0.8", {"compress", "--quality", "0,35"}, [](const ToolOptions& o) { return o.compressQuality == 0.8; }},
+        {"nan is no quality", {"compress", "--quality", "nan"}, [](const ToolOptions& o) { return o.compressQuality == 0.8; }},
+        {"format words", {"convert", "--format", "JPEG"},
+         [](const ToolOptions& o) { return o.convertFormat == ImageFormat::Jpg && o.compressFormat == ImageFormat::Jpg && o.renderFormat == ImageFormat::Jpg; }},
+        {"rotate right", {"rotate", "--rotate", "right"}, [](const ToolOptions& o) { return o.transform == TransformAction::RotateRight; }},
+        {"rotate unknown word", {"rotate", "--rotate", "sideways"}, [](const ToolOptions& o) { return o.transform == TransformAction::RotateRight; }},
+        {"rotate flipV", {"rotate", "--rotate", "flipV"}, [](const ToolOptions& o) { return o.transform == TransformAction::FlipVertical; }},
+        {"page a4", {"images-to-pdf", "--page", "a4"}, [](const ToolOptions& o) { return o.pdfPageSize == PDFPageSize::A4; }},
+        {"page unknown", {"images-to-pdf", "--page", "legal"}, [](const ToolOptions& o) { return o.pdfPageSize == PDFPageSize::A4; }},
+        {"page fit", {"images-to-pdf", "--page", "fit"}, [](const ToolOptions& o) { return o.pdfPageSize == PDFPageSize::FitImage; }},
+        {"resolution makes the preset custom", {"compress-video", "--resolution", "1080"},
+         [](const ToolOptions& o) { return o.videoResolution == VideoResolution::P1080 && o.videoPreset == VideoPreset::Custom; }},
+        {"a later preset wins", {"compress-video", "--resolution", "original", "--preset", "high"},
+         [](const ToolOptions& o) { return o.videoPreset == VideoPreset::High && o.videoQuality == 0.85 && o.videoResolution == VideoResolution::Original; }},
+        {"--out takes the next argument whatever it is", {"images-to-pdf", "--out", "--ocr"},
+         [](const ToolOptions& o) {
+             return !o.pdfOCR && o.outputLocation == OutputLocation::Custom &&
+                    o.customOutputPath == (std::filesystem::current_path() / "--ocr").string();
+         }},
+        {"no-recursive", {"convert", "--no-recursive"}, [](const ToolOptions& o) { return !o.includeSubfolders; }},
+        {"picture path", {"audio-to-mp4", "--picture", "art/../cover.png"},
+         [](const ToolOptions& o) {
+             return o.audioVideoPicture == AudioVideoPicture::ChosenImage &&
+                    o.audioVideoImagePath == (std::filesystem::current_path() / "cover.png").string();
+         }},
+        {"bitrate", {"convert-audio", "--bitrate", "256"}, [](const ToolOptions& o) { return o.audioBitrate == 256; }},
+        {"bad detail falls back", {"vectorize", "--detail", "HIGH"}, [](const ToolOptions& o) { return o.vectorDetail == VectorDetail::Medium; }},
+        {"the defaults, placed next to the original", {"convert"},
+         [](const ToolOptions& o) { return o.outputLocation == OutputLocation::NextToOriginal && o.includeSubfolders; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.holds(parsed(c.arguments).options));
+    }
+}
+
+TEST(CliOptions, BadWordsFailWithTheirMessage) {
+    struct Case { std::vector<std::string> arguments; const char* message; };
+    const Case cases[] = {
+        {{"convert", "--format", "jpe"}, "Unknown format"},
+        {{"compress-video", "--resolution", "p1080"}, "Unknown resolution"},
+        {{"compress-video", "--preset", "custom"}, "Unknown preset"},
+        {{"compress-video", "--codec", "H264"}, "Unknown codec"},
+        {{"video-to-mp4", "--mp4-codec", "av1"}, "Unknown codec"},
+        {{"convert-audio", "--audio-format", "ogg"}, "Unknown audio format"},
+        {{"convert-audio", "--bitrate", "abc"}, "Bitrate must be 128, 192, 256 or 320"},
+        {{"convert", "--dpi"}, "Missing value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(usageError(c.arguments), c.message);
+    }
+}
+
+TEST(CliOptions, UnknownDashedArgumentsAndDotsArePaths) {
+    const auto command = parsed({"compress-pdf", "--bogus", "a/./b/../c.pdf", "folder/"});
+    EXPECT_EQ(command.tool, Tool::CompressPDF);
+    const auto here = std::filesystem::current_path();
+    EXPECT_EQ(command.paths, (std::vector<std::filesystem::path>{here / "--bogus", here / "a/c.pdf", here / "folder"}));
+}
+
+}  // namespace quarrix
