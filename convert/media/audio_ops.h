@@ -1,0 +1,60 @@
+// The sound engine: opens and measures a sound source, decodes it into one stream of float
+// samples, and converts it to MP3, M4A, WAV, AIFF or FLAC. Operations are stateless and run
+// synchronously on the job's worker thread; they poll the job's control between blocks.
+#pragma once
+
+#include "catalog/option_enums.h"
+#include "convert/media/audio_tags.h"
+#include "engine/job_control.h"
+#include "platform/media/audio_reader.h"
+#include "platform/media/media_asset.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace quarrix {
+
+namespace AudioOps {
+
+// The facts of a sound file, made only by source().
+struct Source {
+    std::shared_ptr<const MediaAsset> asset;
+    std::vector<TrackInfo> tracks;  // every decodable audio track, in file order; never empty
+    double duration = 0;            // seconds, positive
+    int sampleRate = 0;             // the largest over all tracks
+    int channels = 0;               // the largest over all tracks
+    int bitDepth = 16;              // 16, or 24 for a source deeper than 16 bits or in float
+    AudioTags tags;
+};
+
+// Throws MediaError: unreadable when the file can't be opened as sound, noSound when it has no
+// sound track or no usable duration, rate or channel count.
+Source source(const std::filesystem::path& file);
+
+// 24 when a track stores more than 16 bits per sample, or float samples; otherwise 16.
+int bitDepth(const AudioTrackFormat& format);
+
+// The rate and channel count a format is written with: MP3 keeps 32, 44.1 and 48 kHz and
+// otherwise takes 48 kHz above that, 44.1 kHz below; M4A takes 48 kHz from 48 kHz up, else
+// 44.1 kHz; the lossless formats keep the source's rate. Never more than two channels.
+struct OutputShape {
+    int sampleRate = 0;
+    int channels = 0;
+};
+OutputShape outputShape(AudioFormat format, const Source& source);
+
+// A reader that mixes the source's tracks into one interleaved float stream at the given rate
+// and channel count. Throws MediaError (unreadable).
+std::unique_ptr<AudioReader> reader(const Source& source, int sampleRate, int channels, int codecThreads);
+
+// Converts `file` into `destination` (which must not exist; written through staging). The bit
+// rate (kbps) is used by MP3 and M4A. `codecThreads` is the share of the machine's cores one
+// file may use. Returns false when the job was stopped, leaving nothing behind. Throws
+// MediaError, and file-system errors while writing.
+bool convert(const std::filesystem::path& file, const std::filesystem::path& destination, AudioFormat format,
+             int bitrate, const JobControl* control, const ProgressCallback& progress, int codecThreads = 1);
+
+}  // namespace AudioOps
+
+}  // namespace quarrix

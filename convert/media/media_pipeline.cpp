@@ -1,0 +1,144 @@
+#include "convert/media/media_pipeline.h"
+
+#include "catalog/media_error.h"
+#include "platform/media/media_failure.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quarrix {
+
+namespace {
+
+// Remembers the last reported fraction and passes on rises of half a per cent or more.
+class ProgressThinner {
+public:
+    ProgressThinner(double duration, ProgressCallback progress) : m_duration(duration), m_progress(std::move(progress)) {}
+
+    void report(double presentationTime) {
+        if (!m_progress || !(m_duration > 0)) return;
+        double fraction = presentationTime / m_duration;
+        if (!(fraction >= 0)) fraction = 0;
+        fraction = std::min(fraction, 1.0);
+        if (fraction - m_last >= 0.005) {
+            m_last = fraction;
+            m_progress(fraction);
+        }
+    }
+
+private:
+    double m_duration;
+    ProgressCallback m_progress;
+    double m_last = 0;
+};
+
+template <typename Reader, typename Input>
+MediaPipeline::Track makeTrack(Reader& reader, Input& input, double duration, ProgressCallback progress) {
+    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
+    return {&input, [&reader, &input, thinner] {
+                auto block = reader.next();
+                if (!block) return MediaPipeline::Step::Done;
+                thinner->report(block->presentationTime);
+                return input.append(*block) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
+            }};
+}
+
+// Runs one track to its end on the calling (worker) thread.
+void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
+    for (;;) {
+        if (control) {
+            control->waitWhilePausedBlocking();
+            if (control->isCancelled()) {
+                stop.setValue(true);
+                break;
+            }
+        }
+        if (stop.value()) break;
+        if (track.step() != MediaPipeline::Step::More) break;
+    }
+    // A stopped file is thrown away, so its encoders are not drained.
+    if (!stop.value()) track.input->markFinished();
+}
+
+}  // namespace
+
+MediaPipeline::Track MediaPipeline::samples(AudioReader& reader, AudioWriterInput& input, double duration,
+                                            ProgressCallback progress) {
+    return makeTrack(reader, input, duration, std::move(progress));
+}
+
+MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInput& input, double duration,
+                                            ProgressCallback progress) {
+    return makeTrack(reader, input, duration, std::move(progress));
+}
+
+bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer) {
+    if (tracks.empty()) return true;
+    Flag stop;
+    std::mutex lock;  // guards `open` and `failure`
+    std::condition_variable allDone;
+    size_t open = tracks.size();
+    std::exception_ptr failure;
+
+    std::vector<std::thread> workers;
+    workers.reserve(tracks.size());
+    for (size_t index = 0; index < tracks.size(); ++index) {
+        workers.emplace_back([&, index] {
+            // Named after the track so a debugger or `top -H` shows which one is busy.
+            pthread_setname_np(pthread_self(), ("media.track" + std::to_string(index)).c_str());
+            try {
+                pump(tracks[index], control, stop);
+            } catch (...) {
+                std::lock_guard guard(lock);
+                if (!failure) failure = std::current_exception();
+                stop.setValue(true);
+            }
+            std::lock_guard guard(lock);
+            --open;
+            allDone.notify_all();
+        });
+    }
+
+    bool isFinished = true;
+    for (;;) {
+        std::unique_lock guard(lock);
+        if (allDone.wait_for(guard, std::chrono::milliseconds(250), [&] { return open == 0; })) {
+            isFinished = !stop.value();
+            break;
+        }
+        guard.unlock();
+        // A failed writer takes no more media: end now and let finish() report why.
+        if (writer && writer->isFailed()) break;
+        if (isStopped(control)) {
+            stop.setValue(true);
+            isFinished = false;
+            break;
+        }
+    }
+    // Every track notices the stop or the failed writer after at most one block.
+    for (auto& worker : workers) worker.join();
+    if (failure) std::rethrow_exception(failure);
+    return isFinished;
+}
+
+void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {
+    if (reader && reader->isFailed()) {
+        writer.cancel();
+        throw MediaError::unreadable("file (" + reader->failureReason().value_or("it stopped partway") + ")");
+    }
+    try {
+        writer.finish();
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(failure.detail().empty() ? "the file couldn’t be finished" : failure.detail());
+    }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,53 @@
+// The reader-to-writer pump every audio and video engine writes through. Each track is pumped on
+// its own worker thread, one block at a time under the writer's pace, while the job's thread
+// waits, watching for a stop and for a writer failure; finish() then closes the file or reports
+// why it couldn't, as MediaError.
+//
+// Calling order: make the reader(s) and the writer with its inputs; build the tracks; start the
+// writer; run(). True: finish(). False (stopped): cancel the writer and report the file stopped;
+// staging removes the partial output.
+#pragma once
+
+#include "engine/job_control.h"
+#include "platform/media/audio_reader.h"
+#include "platform/media/media_writer.h"
+#include "platform/media/video_reader.h"
+
+#include <functional>
+#include <vector>
+
+namespace quarrix {
+
+namespace MediaPipeline {
+
+enum class Step {
+    More,    // a block was handed over; call again
+    Done,    // the source is exhausted
+    Failed,  // the writer refused the block
+};
+
+struct Track {
+    MediaWriterInput* input = nullptr;
+    std::function<Step()> step;  // moves at most one block into `input`
+};
+
+// A track copying decoded blocks from `reader` to `input`. With a progress callback and a
+// positive duration, reports presentation time ÷ duration (0 for times before the start, capped
+// at 1) whenever it rose by 0.005 or more since the last report, on the track's thread.
+Track samples(AudioReader& reader, AudioWriterInput& input, double duration, ProgressCallback progress);
+Track samples(VideoReader& reader, VideoWriterInput& input, double duration, ProgressCallback progress);
+
+// Pumps every track on its own thread until all are done, the writer fails, or the job is
+// stopped. Returns false only for a stop. Pausing the job holds every track still. The threads
+// have ended when run returns, so the caller may cancel or finish the writer at once. An
+// exception thrown by a step is passed on to the caller once all tracks have ended.
+bool run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer);
+
+// Closes the output. A failed reader wins: the writer is cancelled and the file reported
+// unreadable ("file (" + reason + ")"); otherwise a writer that cannot complete the file
+// throws writeFailed with its reason.
+void finish(MediaWriter& writer, const MediaReader* reader);
+
+}  // namespace MediaPipeline
+
+}  // namespace quarrix

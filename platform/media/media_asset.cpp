@@ -1,0 +1,128 @@
+#include "platform/media/media_asset.h"
+
+#include "platform/media/private/av_handles.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace quarrix {
+
+namespace {
+
+double seconds(int64_t value, AVRational timeBase) {
+    if (value == AV_NOPTS_VALUE || value <= 0) return 0;
+    return static_cast<double>(value) * av_q2d(timeBase);
+}
+
+bool isFloatFormat(int format) {
+    switch (format) {
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP:
+    case AV_SAMPLE_FMT_DBL:
+    case AV_SAMPLE_FMT_DBLP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AudioTrackFormat audioFormat(const AVCodecParameters& parameters) {
+    AudioTrackFormat format;
+    format.sampleRate = parameters.sample_rate;
+    format.channels = parameters.ch_layout.nb_channels;
+    // Only lossless codecs tell the source's precision; a decoded MP3 is float whatever it was.
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+    if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS)) {
+        int bits = parameters.bits_per_raw_sample;
+        if (bits <= 0) bits = parameters.bits_per_coded_sample;
+        if (bits <= 0) bits = av_get_bits_per_sample(parameters.codec_id);
+        format.bitsPerSample = std::max(bits, 0);
+        format.isFloat = isFloatFormat(parameters.format);
+    }
+    return format;
+}
+
+VideoTrackFormat videoFormat(const AVStream& stream) {
+    VideoTrackFormat format;
+    format.width = stream.codecpar->width;
+    format.height = stream.codecpar->height;
+    format.bitRate = stream.codecpar->bit_rate;
+    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
+        format.frameRate = av_q2d(stream.avg_frame_rate);
+    if (const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+        // av_display_rotation_get gives degrees counter-clockwise.
+        const double angle = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (std::isfinite(angle)) {
+            const int quarter = static_cast<int>(std::lround(angle / 90.0));
+            format.rotation = ((quarter % 4) + 4) % 4 * 90;
+        }
+    }
+    return format;
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+void addTags(const AVDictionary* dictionary, std::map<std::string, std::string>& tags) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        tags.emplace(lowered(entry->key), entry->value);  // the first source of a key wins
+}
+
+}  // namespace
+
+MediaAsset MediaAsset::open(const std::filesystem::path& path) {
+    av::Input input = av::openInput(path.c_str());
+    MediaAsset asset;
+    asset.m_path = path;
+    asset.m_duration = seconds(input->duration, AVRational{1, AV_TIME_BASE});
+    addTags(input->metadata, asset.m_metadata.tags);
+
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+            if (!asset.m_metadata.coverArt && stream->attached_pic.size > 0)
+                asset.m_metadata.coverArt.emplace(stream->attached_pic.data,
+                                                  stream->attached_pic.data + stream->attached_pic.size);
+            continue;
+        }
+        TrackInfo track;
+        track.index = static_cast<int>(i);
+        track.codecName = avcodec_get_name(stream->codecpar->codec_id);
+        track.canDecode = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
+        track.duration = seconds(stream->duration, stream->time_base);
+        switch (stream->codecpar->codec_type) {
+        case AVMEDIA_TYPE_AUDIO:
+            track.kind = TrackKind::Audio;
+            track.audio = audioFormat(*stream->codecpar);
+            // Some containers (Ogg, FLAC) keep the song's tags on the stream.
+            addTags(stream->metadata, asset.m_metadata.tags);
+            break;
+        case AVMEDIA_TYPE_VIDEO:
+            track.kind = TrackKind::Video;
+            track.video = videoFormat(*stream);
+            break;
+        default:
+            break;
+        }
+        asset.m_duration = std::max(asset.m_duration, track.duration);
+        asset.m_tracks.push_back(std::move(track));
+    }
+    return asset;
+}
+
+std::vector<TrackInfo> MediaAsset::tracks(TrackKind kind) const {
+    std::vector<TrackInfo> matching;
+    std::copy_if(m_tracks.begin(), m_tracks.end(), std::back_inserter(matching),
+                 [kind](const TrackInfo& track) { return track.kind == kind; });
+    return matching;
+}
+
+}  // namespace quarrix

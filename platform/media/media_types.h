@@ -1,0 +1,71 @@
+// Plain value types shared by the media layer's assets, readers and writers. None of them refers
+// to FFmpeg, so the engines can use them without seeing a codec.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrix {
+
+enum class TrackKind { Audio, Video, Other };
+
+struct AudioTrackFormat {
+    int sampleRate = 0;
+    int channels = 0;
+    // Stored precision of a lossless or PCM source (16, 20, 24, 32); 0 for lossy codecs, whose
+    // decoded precision says nothing about the source.
+    int bitsPerSample = 0;
+    bool isFloat = false;  // PCM or lossless float samples
+};
+
+struct VideoTrackFormat {
+    int width = 0;   // stored pixels, before rotation
+    int height = 0;
+    double frameRate = 0;  // average frames per second; 0 when unknown
+    int rotation = 0;      // display rotation in degrees clockwise: 0, 90, 180 or 270
+    int64_t bitRate = 0;   // bits per second; 0 when unknown
+};
+
+struct TrackInfo {
+    int index = 0;  // stream index inside the file
+    TrackKind kind = TrackKind::Other;
+    std::string codecName;  // FFmpeg's short name: "aac", "h264", "pcm_s24le"
+    bool canDecode = false;
+    double duration = 0;  // seconds; 0 when the container does not say
+    AudioTrackFormat audio;
+    VideoTrackFormat video;
+};
+
+// A file's descriptive tags as the container stores them, keys lower-cased ("title", "artist",
+// "album", "date"), plus its embedded cover picture as encoded bytes.
+struct MediaMetadata {
+    std::map<std::string, std::string> tags;
+    std::optional<std::vector<uint8_t>> coverArt;
+};
+
+// Interleaved 32-bit float samples, nominally -1…1. The memory belongs to the reader and stays
+// valid until its next call.
+struct AudioBlock {
+    const float* samples = nullptr;
+    int frames = 0;
+    int channels = 0;
+    double presentationTime = 0;  // seconds from the start of the source
+};
+
+enum class PixelFormat { Bgra, Yuv420p };
+
+// One decoded picture. Planes and strides follow FFmpeg's layout for the pixel format (one plane
+// for Bgra, three for Yuv420p). The memory belongs to its producer until its next call.
+struct VideoFrame {
+    PixelFormat format = PixelFormat::Bgra;
+    int width = 0;
+    int height = 0;
+    const uint8_t* planes[3] = {};
+    int strides[3] = {};
+    double presentationTime = 0;  // seconds
+};
+
+}  // namespace quarrix

@@ -1,0 +1,462 @@
+#include "platform/media/media_writer.h"
+
+#include "platform/media/private/av_failure.h"
+#include "platform/media/private/av_handles.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <tuple>
+
+namespace quarrix {
+
+namespace {
+
+constexpr auto Writing = MediaFailure::Kind::WriteFailed;
+constexpr auto Unsupported = MediaFailure::Kind::Unsupported;
+
+const char* muxerName(ContainerFormat format) {
+    switch (format) {
+    case ContainerFormat::M4a: return "ipod";
+    case ContainerFormat::Mp4: return "mp4";
+    case ContainerFormat::Mov: return "mov";
+    case ContainerFormat::Wav: return "wav";
+    case ContainerFormat::Aiff: return "aiff";
+    case ContainerFormat::Flac: return "flac";
+    }
+    return "mp4";
+}
+
+bool carriesTags(ContainerFormat format) {
+    return format == ContainerFormat::M4a || format == ContainerFormat::Mp4 || format == ContainerFormat::Mov;
+}
+
+bool isPng(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t signature[] = {0x89, 0x50, 0x4E, 0x47};
+    return bytes.size() >= 4 && std::equal(std::begin(signature), std::end(signature), bytes.begin());
+}
+
+// Float to integer the way a clipping converter does: ±1 maps to the largest magnitude that is
+// symmetric, anything beyond (and not-a-number) is held at the rails.
+int32_t toInteger(float sample, int32_t largest) {
+    if (!(sample >= -1.0f)) return -largest;
+    return static_cast<int32_t>(std::lround(std::min(sample, 1.0f) * static_cast<float>(largest)));
+}
+
+// The pixel size of an encoded picture; MP4 muxers want it for a cover. Zero when it doesn't
+// decode, which only costs the container that detail.
+std::pair<int, int> pictureSize(AVCodecID codecId, const std::vector<uint8_t>& bytes) {
+    const AVCodec* decoder = avcodec_find_decoder(codecId);
+    if (!decoder) return {0, 0};
+    av::Codec context(avcodec_alloc_context3(decoder));
+    av::Packet packet(av_packet_alloc());
+    av::Frame frame(av_frame_alloc());
+    if (!context || !packet || !frame || avcodec_open2(context.get(), decoder, nullptr) < 0 ||
+        av_new_packet(packet.get(), int(bytes.size())) < 0)
+        return {0, 0};
+    std::memcpy(packet->data, bytes.data(), bytes.size());
+    if (avcodec_send_packet(context.get(), packet.get()) < 0) return {0, 0};
+    avcodec_send_packet(context.get(), nullptr);
+    if (avcodec_receive_frame(context.get(), frame.get()) < 0) return {0, 0};
+    return {frame->width, frame->height};
+}
+
+struct OutputContext {
+    AVFormatContext* context = nullptr;
+    ~OutputContext() {
+        if (!context) return;
+        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+
+}  // namespace
+
+struct MediaWriter::State {
+    OutputContext output;
+    ContainerFormat format;
+    WriterOptions options;
+    ContainerMetadata metadata;
+    mutable std::mutex lock;  // the muxer and the status below
+    bool isStarted = false;
+    bool isFailed = false;
+    bool isClosed = false;
+    std::optional<std::string> failureReason;
+    int coverStream = -1;
+    std::vector<std::unique_ptr<MediaWriterInput>> inputs;
+
+    void failLocked(std::optional<std::string> reason) {
+        if (isFailed) return;
+        isFailed = true;
+        failureReason = std::move(reason);
+    }
+    void fail(std::optional<std::string> reason) {
+        std::lock_guard guard(lock);
+        failLocked(std::move(reason));
+    }
+    bool hasFailed() const {
+        std::lock_guard guard(lock);
+        return isFailed;
+    }
+
+    bool writePacket(AVPacket* packet) {
+        std::lock_guard guard(lock);
+        if (isFailed || isClosed) return false;
+        const int written = av_interleaved_write_frame(output.context, packet);
+        if (written < 0) failLocked(av::errorText(written));
+        return written >= 0;
+    }
+};
+
+namespace {
+
+// What an audio and a video track share: an open encoder, its stream, and draining its packets
+// into the writer.
+class EncoderTrack {
+public:
+    EncoderTrack(MediaWriter::State& state, av::Codec encoder, AVStream* stream)
+        : m_state(state), m_encoder(std::move(encoder)), m_stream(stream) {}
+
+protected:
+    // Sends a frame (null: end of stream) and writes every packet the encoder has ready.
+    bool send(AVFrame* frame) {
+        const int sent = avcodec_send_frame(m_encoder.get(), frame);
+        if (sent < 0 && sent != AVERROR_EOF) {
+            m_state.fail(av::errorText(sent));
+            return false;
+        }
+        for (;;) {
+            const int received = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return !m_state.hasFailed();
+            if (received < 0) {
+                m_state.fail(av::errorText(received));
+                return false;
+            }
+            av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
+            m_packet->stream_index = m_stream->index;
+            const bool isWritten = m_state.writePacket(m_packet.get());
+            av_packet_unref(m_packet.get());
+            if (!isWritten) return false;
+        }
+    }
+
+    MediaWriter::State& m_state;
+    av::Codec m_encoder;
+    AVStream* m_stream;
+    av::Packet m_packet = av::makePacket();
+    bool m_isFinished = false;
+};
+
+class AudioTrack final : public AudioWriterInput, private EncoderTrack {
+public:
+    using EncoderTrack::EncoderTrack;
+
+    void configure(int channels) {
+        m_channels = channels;
+        const bool isVariable = m_encoder->frame_size <= 0 ||
+                                (m_encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        m_chunk = isVariable ? 4096 : m_encoder->frame_size;
+    }
+
+    bool append(const float* samples, int frames) override {
+        if (m_isFinished || m_state.hasFailed()) return false;
+        if (frames <= 0) return true;
+        m_pending.insert(m_pending.end(), samples, samples + size_t(frames) * m_channels);
+        size_t offset = 0;
+        bool isOk = true;
+        while (isOk && pendingFrames(offset) >= m_chunk) {
+            isOk = encode(m_pending.data() + offset, m_chunk);
+            offset += size_t(m_chunk) * m_channels;
+        }
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(offset));
+        return isOk;
+    }
+
+    void markFinished() override {
+        if (m_isFinished) return;
+        m_isFinished = true;
+        if (m_state.hasFailed()) return;
+        // Encoders take a short last frame (AAC, FLAC) or any size (PCM).
+        if (const int rest = pendingFrames(0); rest > 0 && !encode(m_pending.data(), rest)) return;
+        m_pending.clear();
+        send(nullptr);
+    }
+
+private:
+    int pendingFrames(size_t offset) const { return int((m_pending.size() - offset) / m_channels); }
+
+    bool encode(const float* samples, int frames) {
+        av::Frame frame = av::makeFrame();
+        frame->nb_samples = frames;
+        frame->format = m_encoder->sample_fmt;
+        frame->sample_rate = m_encoder->sample_rate;
+        if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 ||
+            av_frame_get_buffer(frame.get(), 0) < 0) {
+            m_state.fail(std::string("out of memory"));
+            return false;
+        }
+        const size_t count = size_t(frames) * m_channels;
+        switch (m_encoder->sample_fmt) {
+        case AV_SAMPLE_FMT_FLT:
+            std::memcpy(frame->data[0], samples, count * sizeof(float));
+            break;
+        case AV_SAMPLE_FMT_FLTP:
+            for (int c = 0; c < m_channels; ++c) {
+                auto* plane = reinterpret_cast<float*>(frame->extended_data[c]);
+                for (int i = 0; i < frames; ++i) plane[i] = samples[size_t(i) * m_channels + c];
+            }
+            break;
+        case AV_SAMPLE_FMT_S16: {
+            auto* out = reinterpret_cast<int16_t*>(frame->data[0]);
+            for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(toInteger(samples[i], 32767));
+            break;
+        }
+        case AV_SAMPLE_FMT_S32: {
+            // 24-bit precision in the top bits, as FFmpeg's 24-bit encoders expect.
+            auto* out = reinterpret_cast<int32_t*>(frame->data[0]);
+            for (size_t i = 0; i < count; ++i) out[i] = int32_t(uint32_t(toInteger(samples[i], 8388607)) << 8);
+            break;
+        }
+        default:
+            m_state.fail(std::string("unsupported sample format"));
+            return false;
+        }
+        frame->pts = m_nextPts;
+        m_nextPts += frames;
+        return send(frame.get());
+    }
+
+    int m_channels = 2;
+    int m_chunk = 4096;
+    int64_t m_nextPts = 0;
+    std::vector<float> m_pending;
+};
+
+class VideoTrack final : public VideoWriterInput, private EncoderTrack {
+public:
+    using EncoderTrack::EncoderTrack;
+
+    bool append(const VideoFrame& picture) override {
+        if (m_isFinished || m_state.hasFailed()) return false;
+        if (!m_frame) {
+            m_frame = av::makeFrame();
+            m_frame->format = m_encoder->pix_fmt;
+            m_frame->width = m_encoder->width;
+            m_frame->height = m_encoder->height;
+            if (av_frame_get_buffer(m_frame.get(), 0) < 0) {
+                m_state.fail(std::string("out of memory"));
+                return false;
+            }
+        }
+        // The encoder may still hold the previous picture's buffer.
+        if (av_frame_make_writable(m_frame.get()) < 0) {
+            m_state.fail(std::string("out of memory"));
+            return false;
+        }
+        const AVPixelFormat source = picture.format == PixelFormat::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+        m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture.width, picture.height, source,
+                                            m_encoder->width, m_encoder->height, m_encoder->pix_fmt, SWS_BICUBIC,
+                                            nullptr, nullptr, nullptr));
+        if (!m_scaler) {
+            m_state.fail(std::string("the picture couldn’t be converted"));
+            return false;
+        }
+        sws_scale(m_scaler.get(), picture.planes, picture.strides, 0, picture.height, m_frame->data,
+                  m_frame->linesize);
+        m_frame->pts = std::llround(picture.presentationTime / av_q2d(m_encoder->time_base));
+        return send(m_frame.get());
+    }
+
+    void markFinished() override {
+        if (m_isFinished) return;
+        m_isFinished = true;
+        if (!m_state.hasFailed()) send(nullptr);
+    }
+
+private:
+    av::Frame m_frame;
+    av::Scaler m_scaler;
+};
+
+av::Codec allocateEncoder(const AVCodec* codec) {
+    if (!codec) av::fail(Unsupported, AVERROR_ENCODER_NOT_FOUND);
+    av::Codec context(avcodec_alloc_context3(codec));
+    if (!context) av::fail(Writing, AVERROR(ENOMEM));
+    return context;
+}
+
+}  // namespace
+
+MediaWriter::MediaWriter(const std::filesystem::path& path, ContainerFormat format, WriterOptions options)
+    : m_state(std::make_unique<State>()) {
+    m_state->format = format;
+    m_state->options = options;
+    av::quietLibraries();
+    AVFormatContext* context = nullptr;
+    av::check(avformat_alloc_output_context2(&context, nullptr, muxerName(format), path.c_str()), Writing);
+    m_state->output.context = context;
+    // Without tags of their own, these formats would otherwise carry FFmpeg's name as a tag.
+    if (!carriesTags(format)) context->flags |= AVFMT_FLAG_BITEXACT;
+    av::check(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), Writing);
+}
+
+MediaWriter::~MediaWriter() {
+    // Encoders go before the container that their streams belong to.
+    m_state->inputs.clear();
+}
+
+AudioWriterInput& MediaWriter::addAudioTrack(const AudioEncoderSettings& settings) {
+    const bool isDeep = settings.bitDepth > 16;
+    AVCodecID id = AV_CODEC_ID_AAC;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_FLTP;
+    switch (settings.codec) {
+    case AudioCodec::Aac: break;
+    case AudioCodec::PcmLittleEndian:
+        id = isDeep ? AV_CODEC_ID_PCM_S24LE : AV_CODEC_ID_PCM_S16LE;
+        sampleFormat = isDeep ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+        break;
+    case AudioCodec::PcmBigEndian:
+        id = isDeep ? AV_CODEC_ID_PCM_S24BE : AV_CODEC_ID_PCM_S16BE;
+        sampleFormat = isDeep ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+        break;
+    case AudioCodec::Flac:
+        id = AV_CODEC_ID_FLAC;
+        sampleFormat = isDeep ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+        break;
+    }
+    av::Codec encoder = allocateEncoder(avcodec_find_encoder(id));
+    encoder->sample_fmt = sampleFormat;
+    encoder->sample_rate = settings.sampleRate;
+    av_channel_layout_default(&encoder->ch_layout, settings.channels);
+    encoder->bit_rate = settings.bitRate;
+    if (settings.codec != AudioCodec::Aac) encoder->bits_per_raw_sample = isDeep ? 24 : 16;
+    encoder->time_base = AVRational{1, settings.sampleRate};
+    encoder->thread_count = settings.threads;
+    AVFormatContext* context = m_state->output.context;
+    if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av::check(avcodec_open2(encoder.get(), encoder->codec, nullptr), Unsupported);
+
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
+    av::check(avcodec_parameters_from_context(stream->codecpar, encoder.get()), Writing);
+    stream->time_base = encoder->time_base;
+
+    auto track = std::make_unique<AudioTrack>(*m_state, std::move(encoder), stream);
+    track->configure(settings.channels);
+    AudioTrack& input = *track;
+    m_state->inputs.push_back(std::move(track));
+    return input;
+}
+
+VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& settings) {
+    const bool isHevc = settings.codec == VideoCompression::Hevc;
+    const AVCodec* codec = avcodec_find_encoder_by_name(isHevc ? "libx265" : "libx264");
+    if (!codec) codec = avcodec_find_encoder(isHevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    av::Codec encoder = allocateEncoder(codec);
+    encoder->width = settings.width;
+    encoder->height = settings.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 100000);
+    encoder->time_base = AVRational{1, 90000};
+    encoder->bit_rate = settings.bitRate;
+    if (settings.keyFrameInterval > 0) encoder->gop_size = settings.keyFrameInterval;
+    encoder->thread_count = settings.threads;
+    if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
+    AVFormatContext* context = m_state->output.context;
+    if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av::check(avcodec_open2(encoder.get(), encoder->codec, nullptr), Unsupported);
+
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
+    av::check(avcodec_parameters_from_context(stream->codecpar, encoder.get()), Writing);
+    stream->time_base = encoder->time_base;
+    stream->avg_frame_rate = encoder->framerate;
+    // Apple's players only take HEVC in MP4 under this tag.
+    if (isHevc) stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+
+    auto track = std::make_unique<VideoTrack>(*m_state, std::move(encoder), stream);
+    VideoTrack& input = *track;
+    m_state->inputs.push_back(std::move(track));
+    return input;
+}
+
+void MediaWriter::setMetadata(ContainerMetadata metadata) { m_state->metadata = std::move(metadata); }
+
+void MediaWriter::start() {
+    State& state = *m_state;
+    AVFormatContext* context = state.output.context;
+    const bool hasTags = carriesTags(state.format);
+    if (hasTags) {
+        for (const auto& [key, value] : state.metadata.tags) av_dict_set(&context->metadata, key.c_str(), value.c_str(), 0);
+    }
+    const auto& cover = state.metadata.coverArt;
+    if (hasTags && cover && !cover->empty()) {
+        AVStream* stream = avformat_new_stream(context, nullptr);
+        if (!stream) av::fail(Writing, AVERROR(ENOMEM));
+        stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        stream->codecpar->codec_id = isPng(*cover) ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG;
+        std::tie(stream->codecpar->width, stream->codecpar->height) = pictureSize(stream->codecpar->codec_id, *cover);
+        stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+        stream->time_base = AVRational{1, 90000};
+        state.coverStream = stream->index;
+    }
+    AVDictionary* options = nullptr;
+    if (state.options.isFastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    const int written = avformat_write_header(context, &options);
+    av_dict_free(&options);
+    av::check(written, Writing);
+    state.isStarted = true;
+    if (state.coverStream >= 0) {
+        av::Packet packet = av::makePacket();
+        av::check(av_new_packet(packet.get(), int(cover->size())), Writing);
+        std::memcpy(packet->data, cover->data(), cover->size());
+        packet->stream_index = state.coverStream;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        packet->pts = packet->dts = 0;
+        if (!state.writePacket(packet.get())) av::fail(Writing, AVERROR(EIO));
+    }
+}
+
+bool MediaWriter::isFailed() const { return m_state->hasFailed(); }
+
+std::optional<std::string> MediaWriter::failureReason() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->failureReason;
+}
+
+void MediaWriter::finish() {
+    State& state = *m_state;
+    auto throwFailure = [&] {
+        throw MediaFailure(Writing, failureReason().value_or(std::string()));
+    };
+    if (!state.isStarted) state.fail(std::nullopt);
+    if (state.hasFailed()) throwFailure();
+    for (auto& input : state.inputs) input->markFinished();
+    if (state.hasFailed()) throwFailure();
+    std::lock_guard guard(state.lock);
+    AVFormatContext* context = state.output.context;
+    int result = av_write_trailer(context);
+    const int closed = avio_closep(&context->pb);
+    if (result >= 0) result = closed;
+    state.isClosed = true;
+    if (result < 0) {
+        state.failLocked(av::errorText(result));
+        throw MediaFailure(Writing, *state.failureReason);
+    }
+}
+
+void MediaWriter::cancel() {
+    std::lock_guard guard(m_state->lock);
+    if (m_state->isClosed) return;
+    m_state->isClosed = true;
+    m_state->failLocked(std::nullopt);
+    avio_closep(&m_state->output.context->pb);
+}
+
+}  // namespace quarrix

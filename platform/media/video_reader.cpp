@@ -1,0 +1,101 @@
+#include "platform/media/video_reader.h"
+
+#include "platform/media/private/av_failure.h"
+#include "platform/media/private/av_handles.h"
+
+namespace quarrix {
+
+struct VideoReader::State {
+    av::Input input;
+    av::Codec decoder;
+    int streamIndex = 0;
+    VideoReaderSettings settings;
+    av::Packet packet = av::makePacket();
+    av::Frame decoded = av::makeFrame();
+    av::Frame converted = av::makeFrame();
+    av::Scaler scaler;
+    bool isInputEnded = false;
+};
+
+VideoReader::VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSettings settings)
+    : m_state(std::make_unique<State>()) {
+    State& state = *m_state;
+    state.input = av::openInput(asset.path().c_str());
+    if (trackIndex < 0 || unsigned(trackIndex) >= state.input->nb_streams ||
+        state.input->streams[trackIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND);
+    for (unsigned i = 0; i < state.input->nb_streams; ++i)
+        if (int(i) != trackIndex) state.input->streams[i]->discard = AVDISCARD_ALL;
+    state.streamIndex = trackIndex;
+    state.decoder = av::openDecoder(state.input->streams[trackIndex], settings.threads);
+    state.settings = settings;
+    if (state.settings.width <= 0 || state.settings.height <= 0) {
+        state.settings.width = state.decoder->width;
+        state.settings.height = state.decoder->height;
+    }
+}
+
+VideoReader::~VideoReader() = default;
+
+std::optional<VideoFrame> VideoReader::next() {
+    State& state = *m_state;
+    if (isFailed()) return std::nullopt;
+    auto failWith = [this](int code) -> std::optional<VideoFrame> {
+        setFailed(av::errorText(code));
+        return std::nullopt;
+    };
+    for (;;) {
+        av_frame_unref(state.decoded.get());
+        const int received = avcodec_receive_frame(state.decoder.get(), state.decoded.get());
+        if (received >= 0) {
+            const AVPixelFormat target = state.settings.format == PixelFormat::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+            const auto source = static_cast<AVPixelFormat>(state.decoded->format);
+            state.scaler.reset(sws_getCachedContext(state.scaler.release(), state.decoded->width, state.decoded->height,
+                                                    source, state.settings.width, state.settings.height, target,
+                                                    SWS_BICUBIC, nullptr, nullptr, nullptr));
+            if (!state.scaler) return failWith(AVERROR(EINVAL));
+            av_frame_unref(state.converted.get());
+            state.converted->format = target;
+            state.converted->width = state.settings.width;
+            state.converted->height = state.settings.height;
+            if (const int allocated = av_frame_get_buffer(state.converted.get(), 0); allocated < 0)
+                return failWith(allocated);
+            sws_scale(state.scaler.get(), state.decoded->data, state.decoded->linesize, 0, state.decoded->height,
+                      state.converted->data, state.converted->linesize);
+            VideoFrame frame;
+            frame.format = state.settings.format;
+            frame.width = state.settings.width;
+            frame.height = state.settings.height;
+            for (int plane = 0; plane < 3; ++plane) {
+                frame.planes[plane] = state.converted->data[plane];
+                frame.strides[plane] = state.converted->linesize[plane];
+            }
+            const AVStream* stream = state.input->streams[state.streamIndex];
+            const int64_t pts = state.decoded->best_effort_timestamp;
+            const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+            frame.presentationTime = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(stream->time_base);
+            return frame;
+        }
+        if (received == AVERROR_EOF) return std::nullopt;
+        if (received != AVERROR(EAGAIN) && received != AVERROR_INVALIDDATA) return failWith(received);
+        if (state.isInputEnded) return std::nullopt;
+
+        const int read = av_read_frame(state.input.get(), state.packet.get());
+        if (read == AVERROR_EOF) {
+            state.isInputEnded = true;
+            avcodec_send_packet(state.decoder.get(), nullptr);
+            continue;
+        }
+        if (read < 0) return failWith(read);
+        if (state.packet->stream_index == state.streamIndex) {
+            const int sent = avcodec_send_packet(state.decoder.get(), state.packet.get());
+            if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
+                av_packet_unref(state.packet.get());
+                return failWith(sent);
+            }
+        }
+        av_packet_unref(state.packet.get());
+    }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,37 @@
+// Decodes one video track into pictures of a chosen pixel format and size, in presentation
+// order. The picture's memory belongs to the reader and stays valid until its next call.
+#pragma once
+
+#include "platform/media/media_asset.h"
+#include "platform/media/media_reader.h"
+#include "platform/media/media_types.h"
+
+#include <memory>
+#include <optional>
+
+namespace quarrix {
+
+struct VideoReaderSettings {
+    PixelFormat format = PixelFormat::Bgra;
+    int width = 0;   // 0: the track's own size
+    int height = 0;
+    int threads = 1;  // decoder threads; 0 lets FFmpeg choose
+};
+
+class VideoReader : public MediaReader {
+public:
+    // Throws MediaFailure when the file or the track's decoder cannot be opened.
+    VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSettings settings);
+    ~VideoReader() override;
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    // The next picture; nothing at the end of the track or after a failure (see isFailed()).
+    std::optional<VideoFrame> next();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace quarrix

@@ -1,0 +1,132 @@
+#include "convert/media/media_pipeline.h"
+
+#include "catalog/media_error.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace quarrix {
+
+using testing::TempFolder;
+using Step = MediaPipeline::Step;
+
+namespace {
+
+struct CountingInput : AudioWriterInput {
+    std::atomic<int> finishedCount = 0;
+    bool append(const float*, int) override { return true; }
+    void markFinished() override { ++finishedCount; }
+};
+
+struct FailedReader : MediaReader {
+    explicit FailedReader(std::optional<std::string> reason) { setFailed(std::move(reason)); }
+};
+
+MediaPipeline::Track countingTrack(CountingInput& input, int blocks, std::atomic<int>& steps) {
+    return {&input, [&steps, blocks] { return ++steps < blocks ? Step::More : Step::Done; }};
+}
+
+}  // namespace
+
+TEST(MediaPipeline, PumpsEveryTrackToItsEndOnItsOwnThread) {
+    std::vector<MediaPipeline::Track> none;
+    EXPECT_TRUE(MediaPipeline::run(none, nullptr, nullptr));
+
+    CountingInput first, second;
+    std::atomic<int> firstSteps = 0, secondSteps = 0;
+    std::thread::id firstThread, secondThread;
+    std::vector<MediaPipeline::Track> tracks{countingTrack(first, 100, firstSteps),
+                                             countingTrack(second, 7, secondSteps)};
+    tracks[0].step = [&, inner = tracks[0].step] { firstThread = std::this_thread::get_id(); return inner(); };
+    tracks[1].step = [&, inner = tracks[1].step] { secondThread = std::this_thread::get_id(); return inner(); };
+    JobControl control;
+    EXPECT_TRUE(MediaPipeline::run(tracks, &control, nullptr));
+    EXPECT_EQ(firstSteps, 100);
+    EXPECT_EQ(secondSteps, 7);
+    EXPECT_EQ(first.finishedCount, 1);
+    EXPECT_EQ(second.finishedCount, 1);
+    EXPECT_NE(firstThread, secondThread);
+    EXPECT_NE(firstThread, std::this_thread::get_id());
+}
+
+TEST(MediaPipeline, APausedJobHoldsStillAndAStopWhilePausedEndsTheRun) {
+    CountingInput input;
+    std::atomic<int> steps = 0;
+    std::vector<MediaPipeline::Track> tracks{{&input, [&steps] {
+                                                  ++steps;
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                  return Step::More;  // an endless source
+                                              }}};
+    JobControl control;
+    control.pause();
+    std::atomic<bool> isDone = false;
+    bool result = true;
+    std::thread runner([&] {
+        result = MediaPipeline::run(tracks, &control, nullptr);
+        isDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(steps, 0);
+    control.resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(steps, 0);
+    control.pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int pausedAt = steps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(steps, pausedAt);
+    EXPECT_FALSE(isDone);
+    control.cancel();
+    runner.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(input.finishedCount, 0);  // a stopped file is not drained
+}
+
+TEST(MediaPipeline, AStepThatThrowsReachesTheCaller) {
+    CountingInput input;
+    std::vector<MediaPipeline::Track> tracks{{&input, []() -> Step { throw MediaError::unreadable("sound"); }}};
+    EXPECT_THROW(MediaPipeline::run(tracks, nullptr, nullptr), MediaError);
+}
+
+TEST(MediaPipeline, FinishReportsAFailedReaderBeforeTheWriter) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        std::optional<std::string> reason;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"without a reason", std::nullopt, "Couldn't read this file (it stopped partway)"},
+        {"with the library's reason", "Input/output error", "Couldn't read this file (Input/output error)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaWriter writer(temp / "out.wav", ContainerFormat::Wav);
+        writer.addAudioTrack({AudioCodec::PcmLittleEndian, 44100, 1});
+        writer.start();
+        FailedReader reader(c.reason);
+        try {
+            MediaPipeline::finish(writer, &reader);
+            ADD_FAILURE() << "no error";
+        } catch (const MediaError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(MediaPipeline, FinishReportsAWriterThatNeverStarted) {
+    TempFolder temp;
+    MediaWriter writer(temp / "out.wav", ContainerFormat::Wav);
+    try {
+        MediaPipeline::finish(writer, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const MediaError& error) {
+        EXPECT_STREQ(error.what(), "Couldn't write the result (the file couldn’t be finished)");
+    }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,153 @@
+#include "platform/media/audio_reader.h"
+#include "platform/media/media_asset.h"
+#include "platform/media/media_failure.h"
+#include "platform/media/media_writer.h"
+#include "platform/media/video_reader.h"
+
+#include "support/media_tools.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix {
+
+using testing::TempFolder;
+
+TEST(MediaAsset, ListsTracksWithTheirFormatsAndKeepsTheCoverAsMetadata) {
+    TempFolder temp;
+    const auto cover = testing::makeCover(temp / "cover.png");
+    const auto clip = temp / "clip.mkv";
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i "
+                                "sine=duration=1:sample_rate=48000 -c:v libx264 -pix_fmt yuv420p -c:a flac "
+                                "-sample_fmt s32 -ac 2 -metadata TITLE=Clip -shortest",
+                                clip));
+    const MediaAsset asset = MediaAsset::open(clip);
+    ASSERT_EQ(asset.tracks().size(), 2u);
+    const auto video = asset.tracks(TrackKind::Video).at(0);
+    EXPECT_EQ(video.codecName, "h264");
+    EXPECT_EQ(video.video.width, 64);
+    EXPECT_EQ(video.video.height, 48);
+    EXPECT_NEAR(video.video.frameRate, 10, 0.01);
+    const auto audio = asset.tracks(TrackKind::Audio).at(0);
+    EXPECT_EQ(audio.audio.sampleRate, 48000);
+    EXPECT_EQ(audio.audio.channels, 2);
+    EXPECT_EQ(audio.audio.bitsPerSample, 24);
+    EXPECT_NEAR(asset.duration(), 1.0, 0.05);
+    EXPECT_EQ(asset.metadata().tags.at("title"), "Clip");
+
+    const auto song = temp / "song.mp3";
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i sine=duration=1 -i " + testing::quoted(cover) +
+                                    " -map 0 -map 1 -c:a libmp3lame -c:v copy -disposition:v attached_pic",
+                                song));
+    const MediaAsset tagged = MediaAsset::open(song);
+    EXPECT_EQ(tagged.tracks().size(), 1u);  // the cover is no video track
+    ASSERT_TRUE(tagged.metadata().coverArt.has_value());
+    const std::string coverBytes = testing::readFile(cover);
+    EXPECT_EQ(*tagged.metadata().coverArt, std::vector<uint8_t>(coverBytes.begin(), coverBytes.end()));
+    EXPECT_EQ(tagged.tracks().at(0).audio.bitsPerSample, 0);  // lossy: no stored depth
+}
+
+TEST(MediaAsset, TellsUnsupportedFromUnreadable) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        MediaFailure::Kind kind;
+    };
+    const Case cases[] = {
+        {"text under a sound name", temp.file("notes.wav", "plain words, no sound"), MediaFailure::Kind::Unsupported},
+        {"missing file", temp / "gone.wav", MediaFailure::Kind::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MediaAsset::open(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const MediaFailure& failure) {
+            EXPECT_EQ(failure.kind(), c.kind);
+            EXPECT_FALSE(failure.detail().empty());
+        }
+    }
+}
+
+TEST(AudioReader, MixesTracksAndResamplesToTheAskedShape) {
+    TempFolder temp;
+    const auto twoTracks = temp / "two.mka";
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i sine=duration=1:sample_rate=96000 -f lavfi -i "
+                                "sine=frequency=880:duration=1:sample_rate=22050 -map 0 -map 1 -ac:0 6 -c:a pcm_s16le",
+                                twoTracks));
+    const MediaAsset asset = MediaAsset::open(twoTracks);
+    ASSERT_EQ(asset.tracks(TrackKind::Audio).size(), 2u);
+    AudioReader reader(asset, {}, AudioReaderSettings{48000, 2, 1});
+    int64_t frames = 0;
+    double lastTime = -1;
+    float peak = 0;
+    while (auto block = reader.next()) {
+        EXPECT_EQ(block->channels, 2);
+        EXPECT_GT(block->presentationTime, lastTime);
+        lastTime = block->presentationTime;
+        for (int i = 0; i < block->frames * 2; ++i) peak = std::max(peak, std::abs(block->samples[i]));
+        frames += block->frames;
+    }
+    EXPECT_FALSE(reader.isFailed());
+    EXPECT_NEAR(double(frames), 48000, 480);
+    EXPECT_GT(peak, 0.1f);
+}
+
+TEST(MediaWriter, WritesVideoThatTheVideoReaderReadsBack) {
+    TempFolder temp;
+    const auto movie = temp / "movie.mp4";
+    {
+        MediaWriter writer(movie, ContainerFormat::Mp4, WriterOptions{true});
+        VideoEncoderSettings settings;
+        settings.width = 64;
+        settings.height = 48;
+        settings.frameRate = 10;
+        settings.keyFrameInterval = 10;
+        settings.profile = "high";
+        VideoWriterInput& video = writer.addVideoTrack(settings);
+        AudioWriterInput& sound = writer.addAudioTrack({AudioCodec::Aac, 44100, 1, 16, 96000, 1});
+        writer.setMetadata({{{"title", "Movie"}}, std::nullopt});
+        writer.start();
+        std::vector<uint8_t> pixels(32 * 24 * 4, 0x80);  // scaled up to the track's size
+        for (int i = 0; i < 10; ++i) {
+            VideoFrame frame;
+            frame.width = 32;
+            frame.height = 24;
+            frame.planes[0] = pixels.data();
+            frame.strides[0] = 32 * 4;
+            frame.presentationTime = i / 10.0;
+            ASSERT_TRUE(video.append(frame));
+        }
+        const std::vector<float> silence(44100, 0.0f);
+        ASSERT_TRUE(sound.append(silence.data(), 44100));
+        writer.finish();
+    }
+    const auto probed = testing::probe(movie);
+    EXPECT_EQ(testing::firstStream(probed, "video")["profile"], "High");
+    EXPECT_EQ(testing::firstStream(probed, "audio")["codec_name"], "aac");
+    EXPECT_EQ(testing::formatTag(probed, "title"), "Movie");
+
+    const MediaAsset asset = MediaAsset::open(movie);
+    VideoReader reader(asset, asset.tracks(TrackKind::Video).at(0).index, VideoReaderSettings{PixelFormat::Bgra, 16, 12, 1});
+    int count = 0;
+    while (auto frame = reader.next()) {
+        EXPECT_EQ(frame->width, 16);
+        EXPECT_NEAR(frame->planes[0][0], 0x80, 8);
+        ++count;
+    }
+    EXPECT_EQ(count, 10);
+}
+
+TEST(MediaWriter, ReportsAPathItCannotCreate) {
+    TempFolder temp;
+    try {
+        MediaWriter writer(temp / "missing" / "out.wav", ContainerFormat::Wav);
+        ADD_FAILURE() << "created";
+    } catch (const MediaFailure& failure) {
+        EXPECT_EQ(failure.kind(), MediaFailure::Kind::WriteFailed);
+        EXPECT_EQ(failure.detail(), "No such file or directory");
+    }
+}
+
+}  // namespace quarrix

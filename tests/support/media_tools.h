@@ -1,0 +1,76 @@
+// Small media fixtures made with the ffmpeg command line, and ffprobe's view of an output, for
+// the tests of the media layer and the sound and video engines.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace quarrix::testing {
+
+inline std::string quoted(const std::filesystem::path& path) {
+    std::string text = "'";
+    for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// Runs `ffmpeg -v error -y <arguments> <output>` and returns whether it succeeded.
+inline bool ffmpeg(const std::string& arguments, const std::filesystem::path& output) {
+    const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " " + quoted(output);
+    return std::system(command.c_str()) == 0;
+}
+
+// A sine tone of `seconds` at `rate` Hz with `channels` channels; `extra` goes before the output
+// (codec, sample format, tags).
+inline std::filesystem::path makeTone(const std::filesystem::path& output, int rate = 44100, int channels = 2,
+                                      const std::string& extra = {}, double seconds = 1) {
+    const std::string arguments = "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+                                  ":sample_rate=" + std::to_string(rate) + " -ac " + std::to_string(channels) + " " +
+                                  extra;
+    if (!ffmpeg(arguments, output)) return {};
+    return output;
+}
+
+// A 16×16 PNG picture (a cover).
+inline std::filesystem::path makeCover(const std::filesystem::path& output) {
+    if (!ffmpeg("-f lavfi -i color=c=red:s=16x16 -frames:v 1", output)) return {};
+    return output;
+}
+
+// ffprobe's streams and format of a file as JSON; null when ffprobe can't read it.
+inline nlohmann::json probe(const std::filesystem::path& file) {
+    const std::string command =
+        "ffprobe -v error -show_streams -show_format -of json " + quoted(file) + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
+        if (::pclose(pipe) != 0) return nullptr;
+    }
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+// The first stream of a kind ("audio", "video") in a probe; null when there is none.
+inline nlohmann::json firstStream(const nlohmann::json& probed, const std::string& kind) {
+    if (!probed.is_object() || !probed.contains("streams")) return nullptr;
+    for (const auto& stream : probed["streams"])
+        if (stream.value("codec_type", "") == kind) return stream;
+    return nullptr;
+}
+
+// A format-level tag, matched without regard to case; empty when absent.
+inline std::string formatTag(const nlohmann::json& probed, std::string key) {
+    if (!probed.is_object() || !probed["format"].contains("tags")) return {};
+    for (const auto& [name, value] : probed["format"]["tags"].items()) {
+        std::string lowered = name;
+        for (auto& c : lowered) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lowered == key) return value.get<std::string>();
+    }
+    return {};
+}
+
+}  // namespace quarrix::testing
