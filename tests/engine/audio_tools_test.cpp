@@ -1,0 +1,100 @@
+// Convert Audio and Video to MP3 end to end through the real binary, outputs checked by ffprobe.
+#include "support/media_tools.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace quarrix {
+
+using testing::TempFolder;
+
+namespace {
+
+struct CliRun {
+    std::string out;
+    int status = -1;
+};
+
+CliRun runCli(const std::vector<std::string>& arguments) {
+    TempFolder streams;
+    std::string command = testing::quoted(QUARRIX_BINARY) + " --cli";
+    for (const auto& argument : arguments) command += " " + testing::quoted(argument);
+    command += " >" + testing::quoted(streams / "out") + " 2>/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    return {testing::readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(AudioTools, ConvertAudioWritesEachFormatWithItsMessage) {
+    TempFolder temp;
+    const auto wav = testing::makeTone(temp / "song.wav", 22050, 1);
+    const auto mp3 = testing::makeTone(temp / "tune.mp3", 44100, 2, "-c:a libmp3lame");
+    ASSERT_FALSE(wav.empty());
+    ASSERT_FALSE(mp3.empty());
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+        std::filesystem::path output;
+        const char* codec;
+        const char* sampleRate;
+    };
+    const Case cases[] = {
+        {"MP3 at 256", {"convert-audio", "--audio-format", "mp3", "--bitrate", "256", wav}, "(MP3 · 256 kbps)",
+         temp / "song.mp3", "mp3", "44100"},
+        {"M4A at the default rate", {"convert-audio", "--audio-format", "m4a", wav}, "(M4A (AAC) · 192 kbps)",
+         temp / "song.m4a", "aac", "44100"},
+        {"FLAC names only the format", {"convert-audio", "--audio-format", "flac", mp3}, "(FLAC)",
+         temp / "tune.flac", "flac", "44100"},
+        {"AIFF", {"convert-audio", "--audio-format", "aiff", mp3}, "(AIFF)", temp / "tune.aiff", "pcm_s16be", "44100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, c.message)) << run.out;
+        const auto stream = testing::firstStream(testing::probe(c.output), "audio");
+        ASSERT_FALSE(stream.is_null());
+        EXPECT_EQ(stream["codec_name"], c.codec);
+        EXPECT_EQ(stream["sample_rate"], c.sampleRate);
+    }
+}
+
+TEST(AudioTools, ASourceAlreadyInTheFormatIsSkipped) {
+    TempFolder temp;
+    ASSERT_FALSE(testing::makeTone(temp / "song.aif", 44100, 1).empty());
+    ASSERT_FALSE(testing::makeTone(temp / "take.wav", 44100, 1).empty());
+    const CliRun aiff = runCli({"convert-audio", "--audio-format", "aiff", temp / "song.aif"});
+    EXPECT_EQ(aiff.status, 0);
+    EXPECT_TRUE(contains(aiff.out, "Already AIFF")) << aiff.out;
+    const CliRun wav = runCli({"convert-audio", "--audio-format", "wav", temp / "take.wav"});
+    EXPECT_TRUE(contains(wav.out, "Already WAV")) << wav.out;
+    EXPECT_EQ(temp.entries(), (std::vector<std::string>{"song.aif", "take.wav"}));
+}
+
+TEST(AudioTools, VideoToMP3KeepsTheTitleAndReportsASilentVideo) {
+    TempFolder temp;
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=duration=1"
+                                " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest -metadata title=Clip",
+                                temp / "clip.mp4"));
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v libx264 -pix_fmt yuv420p",
+                                temp / "quiet.mp4"));
+    const CliRun clip = runCli({"video-to-mp3", temp / "clip.mp4"});
+    EXPECT_EQ(clip.status, 0);
+    EXPECT_TRUE(contains(clip.out, "(MP3 · 192 kbps)")) << clip.out;
+    const auto probed = testing::probe(temp / "clip.mp3");
+    EXPECT_EQ(testing::firstStream(probed, "audio")["bit_rate"], "192000");
+    EXPECT_EQ(testing::formatTag(probed, "title"), "Clip");
+
+    const CliRun quiet = runCli({"video-to-mp3", temp / "quiet.mp4"});
+    EXPECT_EQ(quiet.status, 2);
+    EXPECT_TRUE(contains(quiet.out, "There’s no sound in this file")) << quiet.out;
+    EXPECT_FALSE(std::filesystem::exists(temp / "quiet.mp3"));
+}
+
+}  // namespace quarrix
