@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "catalog/tool_error.h"
+#include "convert/documents/image/image_ops.h"
+#include "convert/documents/image/private/image_formats.h"
+#include "platform/image/image_decoder.h"
+#include "platform/image/image_failure.h"
+
+namespace quarrix::ImageOps {
+
+LoadedImage load(const std::filesystem::path& file) {
+    try {
+        image::Decoded decoded = image::decode(file, maxPixels);
+        return LoadedImage{std::move(decoded.bitmap), std::move(decoded.metadata)};
+    } catch (const image::ImageFailure& failure) {
+        if (failure.kind() == image::ImageFailure::Kind::TooLarge)
+            throw ToolError::tooLarge(sizeText(static_cast<double>(failure.width()),
+                                               static_cast<double>(failure.height())));
+        throw ToolError::unreadable(file.filename().string());
+    }
+}
+
+bool hasAlpha(const image::Bitmap& image) { return image.hasAlpha(); }
+
+const std::vector<ImageFormat>& writableFormats() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setImageFormatWriterProbe([](ImageFormat format) {
+            const auto& codecs = image::encodableCodecs();
+            return std::find(codecs.begin(), codecs.end(), codecFor(format)) != codecs.end();
+        });
+    });
+    return writableImageFormats();
+}
+
+std::string sizeText(double width, double height) {
+    const auto side = [](double value) {
+        if (std::isnan(value) || value == -INFINITY) return std::string("0");
+        return std::to_string(static_cast<long long>(std::min(value, 1'000'000'000.0)));
+    };
+    return side(width) + " × " + side(height) + " pixels";
+}
+
+}  // namespace quarrix::ImageOps

@@ -1,0 +1,29 @@
+#include <algorithm>
+#include <cmath>
+
+#include "catalog/tool_error.h"
+#include "convert/documents/image/image_ops.h"
+#include "convert/documents/image/private/image_formats.h"
+#include "platform/image/image_encoder.h"
+#include "platform/image/image_failure.h"
+
+namespace quarrix::ImageOps {
+
+void write(const image::Bitmap& picture, const std::filesystem::path& destination, ImageFormat format,
+           std::optional<double> quality, const image::Metadata* metadata) {
+    const image::Bitmap toEncode =
+        supportsAlpha(format) || !picture.hasAlpha() ? picture : flatten(picture, opaqueWhite);
+    image::EncodeSettings settings;
+    // Whatever a caller passes, an encoder only ever sees 0…1 (a stored option could hold 7).
+    if (quality && supportsQuality(format) && !std::isnan(*quality)) settings.quality = std::clamp(*quality, 0.0, 1.0);
+    settings.metadata = metadata;
+    try {
+        image::encode(toEncode, destination, codecFor(format), settings);
+    } catch (const image::ImageFailure& failure) {
+        if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
+            throw ToolError::unreadable(picture.sourceFile().filename().string());
+        throw ToolError::writeFailed(destination.filename().string());
+    }
+}
+
+}  // namespace quarrix::ImageOps

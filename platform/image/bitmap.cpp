@@ -1,0 +1,46 @@
+#include "platform/image/bitmap.h"
+
+#include <cstring>
+
+#include "platform/image/private/vips_runtime.h"
+
+namespace quarrix::image {
+
+int Bitmap::width() const { return m_state ? streamImage(*this).width() : 0; }
+
+int Bitmap::height() const { return m_state ? streamImage(*this).height() : 0; }
+
+bool Bitmap::hasAlpha() const { return m_state && streamImage(*this).has_alpha(); }
+
+std::filesystem::path Bitmap::sourceFile() const { return m_state ? m_state->source : std::filesystem::path(); }
+
+Bitmap Bitmap::fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return guarded(ImageFailure::Kind::Unreadable, [&] {
+        const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (width <= 0 || height <= 0 || pixels.size() != expected)
+            throw ImageFailure(ImageFailure::Kind::Unreadable, "pixel buffer does not match its size");
+        VipsImage* copied = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height, 4,
+                                                             VIPS_FORMAT_UCHAR);
+        if (!copied) throw vips::VError();
+        vips::VImage image(copied);
+        image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        return makeBitmap(image, Access::Random);
+    });
+}
+
+std::vector<std::uint8_t> Bitmap::rgba() const {
+    if (!m_state) return {};
+    return guarded(ImageFailure::Kind::Unreadable, [&] {
+        vips::VImage image = randomAccessImage(*this);
+        if (image.interpretation() != VIPS_INTERPRETATION_sRGB) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (!image.has_alpha()) image = image.bandjoin_const({255});
+        image = image.cast(VIPS_FORMAT_UCHAR);
+        std::size_t size = 0;
+        void* data = image.write_to_memory(&size);
+        std::vector<std::uint8_t> pixels(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        g_free(data);
+        return pixels;
+    });
+}
+
+}  // namespace quarrix::image

@@ -1,0 +1,39 @@
+// A decoded picture: an immutable, cheaply copied handle on a libvips pipeline. Pixels are
+// computed only when a picture is encoded or inspected, so a load → resize → save chain decodes
+// the file once, streaming from top to bottom where it can.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace quarrix::image {
+
+class Bitmap {
+public:
+    struct State;  // defined in the private part of this layer
+
+    Bitmap() = default;
+
+    bool isNull() const { return !m_state; }
+    int width() const;
+    int height() const;
+    // Whether the picture carries an alpha channel (not whether any pixel is see-through).
+    bool hasAlpha() const;
+    // The file the pixels were decoded from (through any operations since); empty for pictures
+    // made in memory.
+    std::filesystem::path sourceFile() const;
+
+    // Packed 8-bit RGBA rows, top to bottom: for layers that hand pixels to other libraries.
+    static Bitmap fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels);
+    std::vector<std::uint8_t> rgba() const;
+
+    const std::shared_ptr<const State>& state() const { return m_state; }
+    explicit Bitmap(std::shared_ptr<const State> state) : m_state(std::move(state)) {}
+
+private:
+    std::shared_ptr<const State> m_state;
+};
+
+}  // namespace quarrix::image

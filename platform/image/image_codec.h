@@ -1,0 +1,20 @@
+// The picture file formats this layer reads and writes, and what the machine can really encode.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quarrix::image {
+
+enum class Codec { Png, Jpeg, Heif, WebP, Tiff, Gif, Bmp };
+
+// The format of a file judged by its first bytes, whatever its name says; none for anything else
+// (including formats libvips could open through ImageMagick: those are not pictures we accept).
+std::optional<Codec> sniffCodec(const std::filesystem::path& file);
+
+// The codecs whose encoder works on this machine, found once per process by encoding a tiny
+// picture with each (a library can be present without, say, its HEVC encoder).
+const std::vector<Codec>& encodableCodecs();
+
+}  // namespace quarrix::image

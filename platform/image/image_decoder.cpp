@@ -1,0 +1,85 @@
+#include "platform/image/image_decoder.h"
+
+#include "platform/image/image_codec.h"
+#include "platform/image/private/metadata_blobs.h"
+#include "platform/image/private/vips_runtime.h"
+
+namespace quarrix::image {
+
+namespace {
+
+vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess access) {
+    // The named loaders take the path as it is; the generic one would read "[…]" in a file
+    // name as load options.
+    const std::string name = file.string();
+    auto* options = vips::VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    switch (codec) {
+    case Codec::Jpeg: return vips::VImage::jpegload(name.c_str(), options);
+    case Codec::Png: return vips::VImage::pngload(name.c_str(), options);
+    case Codec::Gif: return vips::VImage::gifload(name.c_str(), options);
+    case Codec::Tiff: return vips::VImage::tiffload(name.c_str(), options);
+    case Codec::WebP: return vips::VImage::webpload(name.c_str(), options);
+    case Codec::Heif: return vips::VImage::heifload(name.c_str(), options);
+    // Only BMP reaches ImageMagick: sniffCodec has checked the BMP header, so none of
+    // ImageMagick's other, riskier readers (scripts, PostScript) ever see our input.
+    case Codec::Bmp: return vips::VImage::magickload(name.c_str(), options);
+    }
+    throw ImageFailure(ImageFailure::Kind::Unreadable, "unknown format");
+}
+
+int orientationOf(const vips::VImage& image) {
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return 1;
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+vips::VImage toRgb(vips::VImage image) {
+    switch (image.interpretation()) {
+    case VIPS_INTERPRETATION_CMYK:
+        // Through the file's own profile when it has one, else a standard press profile.
+        return image.icc_transform("srgb", vips::VImage::option()
+                                               ->set("embedded", true)
+                                               ->set("input_profile", "cmyk")
+                                               ->set("intent", VIPS_INTENT_RELATIVE));
+    case VIPS_INTERPRETATION_LAB:
+    case VIPS_INTERPRETATION_LABQ:
+    case VIPS_INTERPRETATION_LABS:
+    case VIPS_INTERPRETATION_XYZ:
+    case VIPS_INTERPRETATION_LCH:
+    case VIPS_INTERPRETATION_CMC:
+    case VIPS_INTERPRETATION_YXY:
+    case VIPS_INTERPRETATION_HSV:
+    case VIPS_INTERPRETATION_scRGB:
+        return image.colourspace(VIPS_INTERPRETATION_sRGB);
+    default:
+        return image;
+    }
+}
+
+}  // namespace
+
+Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
+    const auto codec = sniffCodec(file);
+    if (!codec) throw ImageFailure(ImageFailure::Kind::Unreadable, "not a picture in a format we read");
+    return guarded(ImageFailure::Kind::Unreadable, [&] {
+        vips::VImage image = openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL);
+        const std::int64_t width = image.width();
+        const std::int64_t height = image.height();
+        if (width * height > maxPixels)
+            throw ImageFailure(ImageFailure::Kind::TooLarge, "picture over the pixel limit", width, height);
+
+        Metadata metadata = carriedMetadata(image);
+        Access access = Access::Streamed;
+        if (orientationOf(image) != 1) {
+            // Turning needs the rows out of order, which a streaming decoder cannot give: open
+            // the file again (header only so far) for random access, decoded once into memory.
+            image = openFile(file, *codec, VIPS_ACCESS_RANDOM).autorot();
+            access = Access::Random;
+        }
+        image = toRgb(image);
+
+        return Decoded{makeBitmap(image, access, Origin{file, codec, true}), std::move(metadata)};
+    });
+}
+
+}  // namespace quarrix::image

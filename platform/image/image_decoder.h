@@ -1,0 +1,23 @@
+// Decoding a picture file into an upright Bitmap plus the metadata a new file may carry over.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/image/bitmap.h"
+#include "platform/image/image_metadata.h"
+
+namespace quarrix::image {
+
+struct Decoded {
+    Bitmap bitmap;
+    Metadata metadata;
+};
+
+// Reads the header, refuses a picture of more than `maxPixels` pixels (TooLarge, before any
+// pixel is decoded), applies the orientation tag in the same decode, and brings CMYK and other
+// non-RGB colour through its ICC profile to sRGB. Pixels are decoded lazily, top to bottom,
+// when the result is encoded. Damaged data fails as Unreadable, at the latest when encoding.
+Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels);
+
+}  // namespace quarrix::image

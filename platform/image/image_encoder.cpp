@@ -1,0 +1,129 @@
+#include "platform/image/image_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "platform/image/private/metadata_blobs.h"
+#include "platform/image/private/vips_runtime.h"
+
+namespace quarrix::image {
+
+namespace {
+
+int qualityFactor(const std::optional<double>& quality) {
+    return static_cast<int>(std::lround(std::clamp(*quality, 0.0, 1.0) * 100.0));
+}
+
+vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
+    auto* options = vips::VImage::option();
+    const bool hasQuality = settings.quality && std::isfinite(*settings.quality);
+    switch (codec) {
+    case Codec::Jpeg:
+    case Codec::WebP:
+        if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
+        break;
+    case Codec::Heif:
+        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC);
+        if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
+        break;
+    case Codec::Tiff:
+        // Uncompressed TIFFs are enormous; LZW is lossless and every reader knows it.
+        options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
+            ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL);
+        break;
+    case Codec::Bmp:
+        options->set("format", "bmp");
+        break;
+    case Codec::Png:
+    case Codec::Gif:
+        break;
+    }
+    return options;
+}
+
+void save(const vips::VImage& image, const std::string& name, Codec codec, vips::VOption* options) {
+    switch (codec) {
+    case Codec::Jpeg: return image.jpegsave(name.c_str(), options);
+    case Codec::Png: return image.pngsave(name.c_str(), options);
+    case Codec::Gif: return image.gifsave(name.c_str(), options);
+    case Codec::Tiff: return image.tiffsave(name.c_str(), options);
+    case Codec::WebP: return image.webpsave(name.c_str(), options);
+    case Codec::Heif: return image.heifsave(name.c_str(), options);
+    case Codec::Bmp: return image.magicksave(name.c_str(), options);
+    }
+}
+
+VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* options) {
+    switch (codec) {
+    case Codec::Jpeg: return image.jpegsave_buffer(options);
+    case Codec::Png: return image.pngsave_buffer(options);
+    case Codec::Gif: return image.gifsave_buffer(options);
+    case Codec::Tiff: return image.tiffsave_buffer(options);
+    case Codec::WebP: return image.webpsave_buffer(options);
+    case Codec::Heif: return image.heifsave_buffer(options);
+    case Codec::Bmp: return image.magicksave_buffer(options);
+    }
+    return nullptr;
+}
+
+// Whether a libvips message comes from the decoding end of the pipeline: with lazy pixels, a
+// truncated source only shows up once the encoder pulls its rows.
+bool isDecoderMessage(std::string_view message) {
+    constexpr std::array<std::string_view, 7> marks{"load", "2vips", "VipsJpeg", "VipsSource", "out of order",
+                                                    "Premature end", "read error"};
+    for (auto mark : marks)
+        if (message.find(mark) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
+            const EncodeSettings& settings) {
+    if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
+    ensureRuntime();
+    try {
+        vips::VImage image = streamImage(bitmap).copy();
+        replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
+        save(image, destination.string(), codec, saveOptions(codec, settings));
+    } catch (const vips::VError& error) {
+        std::error_code ignored;
+        std::filesystem::remove(destination, ignored);
+        const std::string message = error.what();
+        vips_error_clear();
+        throw ImageFailure(isDecoderMessage(message) ? ImageFailure::Kind::Unreadable : ImageFailure::Kind::WriteFailed,
+                           message);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(destination, ignored);
+        throw;
+    }
+}
+
+const std::vector<Codec>& encodableCodecs() {
+    static const std::vector<Codec> codecs = [] {
+        ensureRuntime();
+        std::vector<Codec> found;
+        for (Codec codec : {Codec::Png, Codec::Jpeg, Codec::Heif, Codec::WebP, Codec::Tiff, Codec::Gif, Codec::Bmp}) {
+            try {
+                const vips::VImage sample = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 3))
+                                                .copy(vips::VImage::option()->set(
+                                                    "interpretation", VIPS_INTERPRETATION_sRGB))
+                                                .cast(VIPS_FORMAT_UCHAR);
+                VipsBlob* blob = saveToMemory(sample, codec, saveOptions(codec, EncodeSettings{}));
+                if (blob) {
+                    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
+                    found.push_back(codec);
+                }
+            } catch (const vips::VError&) {
+                vips_error_clear();
+            }
+        }
+        return found;
+    }();
+    return codecs;
+}
+
+}  // namespace quarrix::image

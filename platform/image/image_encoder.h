@@ -1,0 +1,28 @@
+// Encoding a Bitmap into a picture file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/image/bitmap.h"
+#include "platform/image/image_codec.h"
+#include "platform/image/image_metadata.h"
+
+namespace quarrix::image {
+
+struct EncodeSettings {
+    // 0…1, for the lossy codecs (JPEG, HEIF, WebP); none means the encoder's default. Values
+    // outside the range are clamped.
+    std::optional<double> quality;
+    // Written where the format can hold it; without it the file gets no camera details, GPS or
+    // captions (the colour profile always stays).
+    const Metadata* metadata = nullptr;
+};
+
+// Writes `bitmap` to `destination` (created or replaced) as `codec`. The file is complete or
+// gone: on any failure it is removed. Failures are WriteFailed, or Unreadable when it was the
+// source's pixel data that turned out damaged while streaming into the encoder.
+void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
+            const EncodeSettings& settings);
+
+}  // namespace quarrix::image

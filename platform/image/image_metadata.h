@@ -1,0 +1,27 @@
+// Picture metadata: what a re-encoded picture may carry over from its source, and removal of
+// metadata from a file without touching its pixels.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quarrix::image {
+
+// The descriptive metadata of a decoded picture, ready to embed in a new file: the Exif block
+// (camera, dates, GPS) with the orientation set to 1, because decoded pictures are upright, and
+// without the embedded preview and pixel dimensions, which would describe the old pixels; and
+// the IPTC datasets. XMP, comments and the like are not carried.
+struct Metadata {
+    std::string exif;  // TIFF-structured Exif block; empty when there is none
+    std::string iptc;  // raw IPTC-IIM datasets; empty when there are none
+    bool isEmpty() const { return exif.empty() && iptc.empty(); }
+};
+
+// Copies `source` to `destination` (created or replaced) with its Exif, IPTC, XMP and comments
+// removed and the pixel data left byte for byte as it was. Only the orientation survives, so the
+// picture still shows upright; the colour profile stays, being part of how the pixels look.
+// Returns false, leaving no destination behind, when the file's format cannot be rewritten so;
+// the caller then re-encodes.
+bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+}  // namespace quarrix::image

@@ -1,0 +1,69 @@
+#include "platform/image/private/vips_runtime.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace quarrix::image {
+
+namespace {
+
+void ignoreMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+}  // namespace
+
+void ensureRuntime() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("quarrix") != 0) vips_error_exit("libvips failed to start");
+        // Image jobs run one file per core (all cores but two), so one worker thread per picture
+        // keeps the machine busy without files fighting over cores; few-core machines get two.
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        vips_concurrency_set(std::max(1, cores / std::max(2, cores - 2)));
+        // Every file is new to us: caching operations would only hold decoded pixels longer.
+        vips_cache_set_max(0);
+        // libvips reports damaged data as warnings on stderr; such files fail with our own
+        // message instead (decoders are told to fail on errors), so the warnings are noise.
+        g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                          ignoreMessage, nullptr);
+    });
+}
+
+Bitmap makeBitmap(vips::VImage image, Access access, Origin origin) {
+    auto state = std::make_shared<Bitmap::State>();
+    state->image = std::move(image);
+    state->isStreamed = access == Access::Streamed;
+    state->source = std::move(origin.source);
+    state->sourceCodec = origin.codec;
+    state->isUntouchedDecode = origin.isUntouchedDecode;
+    return Bitmap(std::move(state));
+}
+
+Origin derivedOrigin(const Bitmap& bitmap) {
+    const auto& state = *bitmap.state();
+    return Origin{state.source, state.sourceCodec, false};
+}
+
+Access accessOf(const Bitmap& bitmap) {
+    const auto& state = *bitmap.state();
+    std::lock_guard guard(state.lock);
+    return state.isStreamed ? Access::Streamed : Access::Random;
+}
+
+vips::VImage randomAccessImage(const Bitmap& bitmap) {
+    const auto& state = *bitmap.state();
+    std::lock_guard guard(state.lock);
+    if (state.isStreamed) {
+        // A streamed decoder can be read once, top to bottom; keep the decoded pixels instead.
+        state.image = state.image.copy_memory();
+        state.isStreamed = false;
+    }
+    return state.image;
+}
+
+vips::VImage streamImage(const Bitmap& bitmap) {
+    const auto& state = *bitmap.state();
+    std::lock_guard guard(state.lock);
+    return state.image;
+}
+
+}  // namespace quarrix::image

@@ -1,0 +1,65 @@
+// The private side of the picture layer: libvips start-up, the state behind a Bitmap, and the
+// single place where libvips errors become ImageFailure.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include <vips/vips8>
+
+#include "platform/image/bitmap.h"
+#include "platform/image/image_codec.h"
+#include "platform/image/image_failure.h"
+
+namespace quarrix::image {
+
+struct Bitmap::State {
+    // Guarded by `lock`: a streamed picture is swapped for its decoded copy the first time an
+    // operation needs to read it twice or out of order.
+    mutable std::mutex lock;
+    mutable vips::VImage image;
+    mutable bool isStreamed = false;
+    // The file the pixels came from (kept through every operation, to name it in errors), and
+    // whether they are still exactly that file's upright decode, so a resize may go back to the
+    // file and let the decoder shrink while loading.
+    std::filesystem::path source;
+    std::optional<Codec> sourceCodec;
+    bool isUntouchedDecode = false;
+};
+
+// Starts libvips once per process (thread count, cache, warnings); every entry point calls it.
+void ensureRuntime();
+
+// How the pixels of a new Bitmap can be read.
+enum class Access { Streamed, Random };
+// The file a Bitmap's pixels come from, if any.
+struct Origin {
+    std::filesystem::path source;
+    std::optional<Codec> codec;
+    bool isUntouchedDecode = false;
+};
+
+Bitmap makeBitmap(vips::VImage image, Access access, Origin origin = {});
+// The access of the pictures made from `bitmap`: a pipeline over a streamed picture streams.
+Access accessOf(const Bitmap& bitmap);
+// The origin of a picture made from `bitmap`: the same file, no longer its untouched decode.
+Origin derivedOrigin(const Bitmap& bitmap);
+// The picture for operations that read pixels more than once or not top to bottom.
+vips::VImage randomAccessImage(const Bitmap& bitmap);
+// The picture for one top-to-bottom pass.
+vips::VImage streamImage(const Bitmap& bitmap);
+
+// Runs `work`, turning any libvips failure into an ImageFailure of `kind`.
+template <typename Work>
+auto guarded(ImageFailure::Kind kind, Work&& work) -> decltype(work()) {
+    ensureRuntime();
+    try {
+        return work();
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        throw ImageFailure(kind, error.what());
+    }
+}
+
+}  // namespace quarrix::image
