@@ -1,0 +1,75 @@
+// The Markdown tool end to end through the real binary, on small generated documents.
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+namespace quarrix {
+namespace {
+
+using testing::TempFolder;
+
+struct Transcript {
+    std::string out;
+    int status = -1;
+};
+
+Transcript runMarkdownTool(const std::vector<std::filesystem::path>& files) {
+    TempFolder streams;
+    std::string command = std::string("'") + QUARRIX_BINARY + "' --cli markdown";
+    for (const auto& file : files) command += " '" + file.string() + "'";
+    command += " >'" + (streams / "out").string() + "' 2>/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    return {testing::readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+TEST(MarkdownTool, HtmlBecomesMarkdownAndMarkdownBecomesText) {
+    TempFolder folder;
+    const auto html = folder.file("html/notes.html", "<h1>Notes</h1><p>See <a href=\"x.html\">this</a></p>");
+    const auto markdown = folder.file("md/notes.md", "# Notes\n\n- [x] done\n");
+    const auto text = folder.file("txt/notes.TXT", "• one\n• two");
+
+    const auto transcript = runMarkdownTool({html, markdown, text});
+    EXPECT_EQ(transcript.status, 0);
+    EXPECT_EQ(testing::readFile(folder / "html/notes.md"), "# Notes\n\nSee [this](x.html)\n");
+    EXPECT_EQ(testing::readFile(folder / "md/notes.txt"), "Notes\n\n☑ done\n");
+    EXPECT_EQ(testing::readFile(folder / "txt/notes.md"), "- one\n- two\n");
+    EXPECT_NE(transcript.out.find("notes.md → " + (folder / "md/notes.txt").string() + "  (Markdown → plain text)"),
+              std::string::npos)
+        << transcript.out;
+}
+
+TEST(MarkdownTool, NeverOverwritesAndSkipsEmptyDocuments) {
+    TempFolder folder;
+    const auto html = folder.file("notes.html", "<p>new</p>");
+    folder.file("notes.md", "keep me");
+    const auto blank = folder.file("blank.html", "<script>only code</script>  <p> </p>");
+    const auto emptyMarkdown = folder.file("empty.md", "\n\n");
+
+    const auto transcript = runMarkdownTool({html, blank, emptyMarkdown});
+    EXPECT_EQ(testing::readFile(folder / "notes.md"), "keep me");
+    EXPECT_EQ(testing::readFile(folder / "notes 2.md"), "new\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "blank.md"));
+    EXPECT_NE(transcript.out.find("blank.html: No text found"), std::string::npos) << transcript.out;
+    // An empty plain-text result is still written.
+    EXPECT_TRUE(std::filesystem::exists(folder / "empty.txt"));
+    EXPECT_EQ(testing::readFile(folder / "empty.txt"), "");
+}
+
+TEST(MarkdownTool, DocumentsWithoutAReaderFailClearly) {
+    TempFolder folder;
+    const auto docx = folder.file("report.docx", "PK");
+    const auto pdf = folder.file("scan.pdf", "%PDF-1.4");
+    const auto transcript = runMarkdownTool({docx, pdf});
+    EXPECT_EQ(transcript.status, 2);
+    EXPECT_NE(transcript.out.find("report.docx: Converting DOCX files to Markdown isn’t supported yet."), std::string::npos)
+        << transcript.out;
+    EXPECT_NE(transcript.out.find("scan.pdf: Converting PDF files to Markdown isn’t supported yet."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "report.md"));
+}
+
+}  // namespace
+}  // namespace quarrix
