@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quarrix {
 
 using testing::TempFolder;
@@ -137,6 +139,45 @@ TEST(MediaWriter, WritesVideoThatTheVideoReaderReadsBack) {
         ++count;
     }
     EXPECT_EQ(count, 10);
+}
+
+TEST(MediaWriter, IntegerSamplesHoldAtFullScaleWithoutWrapping) {
+    TempFolder temp;
+    const std::vector<float> samples{1.0f, 3.0f, -1.0f, -3.0f, std::nanf(""), 0.5f};
+    struct Case {
+        const char* name;
+        ContainerFormat container;
+        AudioCodec codec;
+        int bitDepth;
+    };
+    const Case cases[] = {
+        {"16-bit WAV", ContainerFormat::Wav, AudioCodec::PcmLittleEndian, 16},
+        {"24-bit AIFF", ContainerFormat::Aiff, AudioCodec::PcmBigEndian, 24},
+        {"24-bit FLAC", ContainerFormat::Flac, AudioCodec::Flac, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = temp / (std::string(c.name) + ".out");
+        {
+            MediaWriter writer(path, c.container);
+            AudioWriterInput& input = writer.addAudioTrack({c.codec, 44100, 1, c.bitDepth});
+            writer.start();
+            ASSERT_TRUE(input.append(samples.data(), int(samples.size())));
+            writer.finish();
+        }
+        const MediaAsset asset = MediaAsset::open(path);
+        EXPECT_EQ(asset.tracks().at(0).audio.bitsPerSample, c.bitDepth);
+        AudioReader reader(asset, {}, AudioReaderSettings{44100, 1, 1});
+        std::vector<float> back;
+        while (auto block = reader.next()) back.insert(back.end(), block->samples, block->samples + block->frames);
+        ASSERT_EQ(back.size(), samples.size());
+        EXPECT_GT(back[0], 0.999f);
+        EXPECT_GT(back[1], 0.999f);
+        EXPECT_LT(back[2], -0.999f);
+        EXPECT_LT(back[3], -0.999f);
+        EXPECT_LT(back[4], -0.999f);  // not a number holds at the lower rail
+        EXPECT_NEAR(back[5], 0.5f, 0.0001f);
+    }
 }
 
 TEST(MediaWriter, ReportsAPathItCannotCreate) {
