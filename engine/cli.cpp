@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -275,11 +276,33 @@ void printLine(const std::string& line) {
     std::fputc('\n', stdout);
 }
 
-// One write per call, so progress lines from several workers never interleave mid-line.
+// One write per line, so lines from several workers never interleave mid-line.
 void writeProgress(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
+
+// Workers report from many threads, and each line replaces the one before on the terminal. A
+// worker never waits for a slow terminal: while another line is being written, a newer report
+// is dropped (the next one shows it). The last report of the job is always written.
+class ProgressPrinter {
+public:
+    explicit ProgressPrinter(std::string toolTitle) : m_title(std::move(toolTitle)) {}
+
+    void operator()(int finished, int total, double fraction) {
+        const int percent = static_cast<int>(fraction * 100);
+        const std::string line = "\r" + m_title + ": " + std::to_string(finished) + "/" + std::to_string(total) + " (" +
+                                 std::to_string(percent) + "%)";
+        std::unique_lock lock(m_writing, std::defer_lock);
+        if (finished == total) lock.lock();
+        else if (!lock.try_lock()) return;
+        writeProgress(line);
+    }
+
+private:
+    std::string m_title;
+    std::mutex m_writing;
+};
 
 std::string secondsText(double seconds) {
     char buffer[32];
@@ -363,13 +386,10 @@ int Cli::run(const std::vector<std::string>& arguments) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    const std::string toolTitle(title(command.tool));
+    ProgressPrinter printer{std::string(title(command.tool))};
     const auto results = Processor::run(command.tool, files, command.paths, command.options, nullptr,
-                                        [&toolTitle](int finished, int total, double fraction) {
-                                            const int percent = static_cast<int>(fraction * 100);
-                                            writeProgress("\r" + toolTitle + ": " + std::to_string(finished) + "/" +
-                                                          std::to_string(total) + " (" + std::to_string(percent) +
-                                                          "%)");
+                                        [&printer](int finished, int total, double fraction) {
+                                            printer(finished, total, fraction);
                                         });
     writeProgress("\n");
 

@@ -2,6 +2,7 @@
 
 #include "catalog/file_kind.h"
 #include "engine/output_planner.h"
+#include "platform/fs/file_system.h"
 #include "platform/text/text.h"
 
 #include <algorithm>
@@ -46,10 +47,11 @@ std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfo
         if (error) break;
         const stdfs::directory_entry& entry = *it;
         const stdfs::path name = entry.path().filename();
-        // The type comes from the directory data itself; links are never followed or kept.
+        // Links are never followed or kept. For everything else the type comes from the
+        // directory data itself, with no stat per entry.
         std::error_code typeError;
-        const stdfs::file_type type = entry.symlink_status(typeError).type();
-        const bool isFolder = !typeError && type == stdfs::file_type::directory;
+        if (entry.is_symlink(typeError) || typeError) continue;
+        const bool isFolder = entry.is_directory(typeError);
         if (isHiddenName(name) || outputFolderNames.count(name.native())) {
             if (isFolder) it.disable_recursion_pending();
             continue;
@@ -58,7 +60,7 @@ std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfo
             if (subfolders == Subfolders::Skip || isPackageName(name)) it.disable_recursion_pending();
             continue;
         }
-        if (!typeError && type == stdfs::file_type::regular) kept.push_back(entry.path());
+        if (entry.is_regular_file(typeError) && !typeError) kept.push_back(entry.path());
     }
     std::stable_sort(kept.begin(), kept.end(), [](const stdfs::path& a, const stdfs::path& b) {
         return text::compareNamesNumerically(a.native(), b.native()) < 0;
@@ -69,8 +71,7 @@ std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfo
 }  // namespace
 
 bool FileCollector::isDirectory(const stdfs::path& path) {
-    std::error_code error;
-    return stdfs::is_directory(path, error) && !isPackageName(path.filename());
+    return fs::itemInfo(path).isFolder && !isPackageName(path.filename());
 }
 
 std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& items, Subfolders subfolders) {
@@ -99,14 +100,14 @@ std::vector<stdfs::path> FileCollector::files(Tool tool, const std::vector<stdfs
 }
 
 std::int64_t FileCollector::fileSize(const stdfs::path& path) {
-    if (isDirectory(path)) {
+    const fs::ItemInfo info = fs::itemInfo(path);
+    if (info.isFolder && !isPackageName(path.filename())) {
         std::int64_t total = 0;
         for (const auto& file : folderFiles(path, Subfolders::Include)) total += fileSize(file);
         return total;
     }
-    std::error_code error;
-    const auto size = stdfs::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    // A package is measured as the item itself, as file managers show it.
+    return info.size;
 }
 
 }  // namespace quarrix

@@ -62,7 +62,10 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
     }
     target = standardized(target);
 
-    if (!fs::entryExists(target)) {
+    // One stat for the common case of a folder that is there; a dangling link counts as
+    // missing here and is then refused by the creation below.
+    const fs::ItemInfo existing = fs::itemInfo(target);
+    if (!existing.exists) {
         try {
             if (fs::createFolders(target)) {
                 std::lock_guard guard(m_lock);
@@ -75,10 +78,10 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
                 throw ToolError::notWritable(folderName(error.path()));
             throw ToolError::notWritable(folderName(target.parent_path()));
         }
-    }
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(target, ignored) || !fs::isWritableFolder(target))
+    } else if (!existing.isFolder) {
         throw ToolError::notWritable(folderName(target));
+    }
+    if (!fs::isWritableFolder(target)) throw ToolError::notWritable(folderName(target));
     return target;
 }
 

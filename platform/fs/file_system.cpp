@@ -141,6 +141,12 @@ bool entryExists(const stdfs::path& path) noexcept {
     return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
+ItemInfo itemInfo(const stdfs::path& path) noexcept {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {true, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size)};
+}
+
 bool createFolders(const stdfs::path& folder) {
     if (::mkdir(folder.c_str(), 0777) == 0) return true;
     int error = errno;

@@ -3,6 +3,7 @@
 // Failures are thrown as FileSystemError, carrying errno so callers can choose their message.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,15 @@ bool isWritableFolder(const stdfs::path& folder);
 // Whether any entry exists at `path`, a dangling symbolic link included: a name is only free
 // when nothing at all stands there, since a no-replace move refuses any existing entry.
 bool entryExists(const stdfs::path& path) noexcept;
+
+// What one stat() (following links) says about an item: whether it exists, whether it is a
+// folder, and its size in bytes. Never fails: an item that cannot be read does not exist.
+struct ItemInfo {
+    bool exists = false;
+    bool isFolder = false;
+    std::int64_t size = 0;
+};
+ItemInfo itemInfo(const stdfs::path& path) noexcept;
 
 // Creates `folder` and its missing parents. Returns true when this call created `folder`
 // itself, false when it already existed as a folder (made meanwhile by another worker, say).
