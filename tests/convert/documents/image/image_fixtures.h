@@ -45,21 +45,21 @@ inline std::string commandOutput(const std::string& command) {
     return output;
 }
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string shellQuoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // "40x30" as vipsheader reads the file; empty when it cannot open it.
 inline std::string headerSize(const std::filesystem::path& file) {
-    return commandOutput("vipsheader -f width " + quoted(file)) + "x" +
-           commandOutput("vipsheader -f height " + quoted(file));
+    return commandOutput("vipsheader -f width " + shellQuoted(file)) + "x" +
+           commandOutput("vipsheader -f height " + shellQuoted(file));
 }
 
 // One tag as exiftool prints it in numbers (-n); empty when absent.
 inline std::string exifTag(const std::filesystem::path& file, const std::string& tag) {
-    return commandOutput("exiftool -s3 -n -" + tag + " " + quoted(file));
+    return commandOutput("exiftool -s3 -n -" + tag + " " + shellQuoted(file));
 }
 
 inline void setExifTags(const std::filesystem::path& file, const std::string& assignments) {
-    commandOutput("exiftool -q -overwrite_original " + assignments + " " + quoted(file));
+    commandOutput("exiftool -q -overwrite_original " + assignments + " " + shellQuoted(file));
 }
 
 inline std::string describe(const Rgba& pixel) {

@@ -49,8 +49,8 @@ TEST(ImageLoading, CmykPicturesComeThroughTheirProfileAsRgb) {
     const auto source = folder / "red.png";
     ImageOps::write(makePicture(16, 16, [](int, int) { return red; }), source, ImageFormat::Png, {}, nullptr);
     const auto cmyk = folder / "red-cmyk.jpg";
-    commandOutput("vips icc_export " + quoted(source) + " " + quoted(cmyk) + " --output-profile cmyk");
-    ASSERT_NE(commandOutput("vipsheader -f interpretation " + quoted(cmyk)).find("CMYK"), std::string::npos);
+    commandOutput("vips icc_export " + shellQuoted(source) + " " + shellQuoted(cmyk) + " --output-profile cmyk");
+    ASSERT_NE(commandOutput("vipsheader -f interpretation " + shellQuoted(cmyk)).find("CMYK"), std::string::npos);
 
     const auto loaded = ImageOps::load(cmyk);
     const Rgba pixel = pixelAt(loaded.image, 8, 8);

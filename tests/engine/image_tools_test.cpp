@@ -1,0 +1,156 @@
+// The image tools end to end through the real binary, outputs checked with vipsheader and exiftool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "convert/documents/image/image_fixtures.h"
+#include "support/temp_folder.h"
+
+namespace quarrix {
+namespace {
+
+using namespace quarrix::testing;
+
+struct CliRun {
+    std::string out;
+    int status = -1;
+};
+
+CliRun runCli(const std::vector<std::string>& arguments) {
+    TempFolder streams;
+    std::string command = shellQuoted(QUARRIX_BINARY) + " --cli";
+    for (const auto& argument : arguments) command += " " + shellQuoted(argument);
+    command += " >" + shellQuoted(streams / "out") + " 2>&1 </dev/null";
+    const int raw = std::system(command.c_str());
+    return {readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Transparent on the left half, opaque colour on the right.
+image::Bitmap halfTransparent(int width, int height) {
+    return makePicture(width, height, [width](int x, int) { return x < width / 2 ? clear : Rgba{200, 40, 40, 255}; });
+}
+
+TEST(ImageTools, ConvertWritesEveryFormatAndSkipsTheSameFormat) {
+    TempFolder folder;
+    const auto source = folder / "picture.png";
+    ImageOps::write(halfTransparent(40, 30), source, ImageFormat::Png, {}, nullptr);
+    for (const char* format : {"webp", "heic", "bmp", "tiff", "gif", "jpg"}) {
+        SCOPED_TRACE(format);
+        const CliRun run = runCli({"convert", "--format", format, source.string()});
+        EXPECT_EQ(run.status, 0) << run.out;
+        const auto output = folder / ("picture." + std::string(format));
+        EXPECT_EQ(headerSize(output), "40x30") << run.out;
+    }
+    // Formats without alpha put the transparent half on white.
+    for (const char* flat : {"picture.jpg", "picture.bmp"}) {
+        SCOPED_TRACE(flat);
+        EXPECT_TRUE(near(pixelAt(ImageOps::load(folder / flat).image, 5, 5), white));
+    }
+
+    const auto jpeg = folder / "a.jpeg";
+    ImageOps::write(halfTransparent(8, 6), jpeg, ImageFormat::Jpg, 0.8, nullptr);
+    const CliRun same = runCli({"convert", "--format", "jpg", jpeg.string()});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_TRUE(contains(same.out, "a.jpeg: Already JPG")) << same.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.jpg"));
+    // Another format next to an existing name gets a number.
+    EXPECT_EQ(runCli({"convert", "--format", "png", jpeg.string()}).status, 0);
+    EXPECT_EQ(runCli({"convert", "--format", "png", jpeg.string()}).status, 0);
+    EXPECT_EQ(headerSize(folder / "a 2.png"), "8x6");
+}
+
+TEST(ImageTools, ResizeNamesBySizeKeepsMetadataUprightAndSkipsSmallPictures) {
+    TempFolder folder;
+    const auto photo = folder / "photo.jpg";
+    // Stored 300 × 400, shown 400 × 300 through orientation 6.
+    ImageOps::write(makePicture(300, 400, [](int x, int y) { return x < 150 && y < 200 ? red : blue; }), photo,
+                    ImageFormat::Jpg, 0.95, nullptr);
+    setExifTags(photo, "-Orientation#=6 -GPSLatitude=48.85 -GPSLatitudeRef=N -Make=Acme");
+
+    const CliRun run = runCli({"resize", "--size", "192", photo.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const auto output = folder / "photo-192x144.jpg";
+    EXPECT_EQ(headerSize(output), "192x144") << run.out;
+    EXPECT_EQ(exifTag(output, "Orientation"), "1");
+    EXPECT_NE(exifTag(output, "GPSLatitude").find("48.85"), std::string::npos);
+    EXPECT_EQ(exifTag(output, "Make"), "Acme");
+    // Upright: the stored top-left corner now shows top-right.
+    const auto small = ImageOps::load(output).image;
+    EXPECT_TRUE(near(pixelAt(small, 180, 10), red, 40));
+    EXPECT_TRUE(near(pixelAt(small, 10, 10), blue, 40));
+
+    const CliRun again = runCli({"resize", "--size", "1920", photo.string()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(contains(again.out, "photo.jpg: Already the requested size or smaller")) << again.out;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"photo-192x144.jpg", "photo.jpg"}));
+}
+
+TEST(ImageTools, RotateGrayscaleAndTheirNames) {
+    TempFolder folder;
+    const auto strip = folder / "strip.png";
+    // 300 × 100, one red pixel in the top-right corner, see-through at the bottom-left.
+    ImageOps::write(makePicture(300, 100, [](int x, int y) { return x == 299 && y == 0 ? red : x == 0 && y == 99 ? clear : blue; }),
+                    strip, ImageFormat::Png, {}, nullptr);
+
+    ASSERT_EQ(runCli({"rotate", "--rotate", "left", strip.string()}).status, 0);
+    const auto turned = ImageOps::load(folder / "strip-rotated.png").image;
+    ASSERT_EQ(turned.width(), 100);
+    ASSERT_EQ(turned.height(), 300);
+    EXPECT_EQ(pixelAt(turned, 0, 0), red);  // the rightmost column became the top row
+
+    ASSERT_EQ(runCli({"rotate", "--rotate", "flipV", strip.string()}).status, 0);
+    EXPECT_EQ(pixelAt(ImageOps::load(folder / "strip-flipped.png").image, 299, 99), red);
+
+    ASSERT_EQ(runCli({"grayscale", strip.string()}).status, 0);
+    const auto grey = folder / "strip-bw.png";
+    EXPECT_EQ(headerSize(grey), "300x100");
+    const auto greyPicture = ImageOps::load(grey).image;
+    EXPECT_TRUE(greyPicture.hasAlpha());
+    EXPECT_EQ(pixelAt(greyPicture, 0, 99)[3], 0);
+    const Rgba corner = pixelAt(greyPicture, 299, 0);
+    EXPECT_EQ(corner[0], corner[1]);
+    EXPECT_EQ(corner[1], corner[2]);
+}
+
+TEST(ImageTools, StripMetadataKeepsOrientationAndScanData) {
+    TempFolder folder;
+    const auto photo = folder / "IMG.JPG";
+    ImageOps::write(makePicture(48, 32, [](int x, int y) { return Rgba{std::uint8_t(x * 5), std::uint8_t(y * 7), 60, 255}; }),
+                    photo, ImageFormat::Jpg, 0.9, nullptr);
+    setExifTags(photo, "-Orientation#=8 -GPSLatitude=48.85 -GPSLatitudeRef=N -Make=Acme");
+
+    const CliRun run = runCli({"strip-metadata", photo.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const auto clean = folder / "IMG-clean.JPG";
+    EXPECT_EQ(exifTag(clean, "Orientation"), "8");
+    EXPECT_EQ(exifTag(clean, "GPSLatitude"), "");
+    EXPECT_EQ(exifTag(clean, "Make"), "");
+    const auto scan = [](const std::filesystem::path& file) {
+        const std::string bytes = readFile(file);
+        return bytes.substr(std::min(bytes.size(), bytes.find("\xFF\xDA")));
+    };
+    EXPECT_EQ(scan(clean), scan(photo));
+
+    const auto heif = folder / "photo.heif";
+    ImageOps::write(makePicture(8, 8, [](int, int) { return red; }), heif, ImageFormat::Heic, 0.9, nullptr);
+    const CliRun refused = runCli({"strip-metadata", heif.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(contains(refused.out, "Can’t remove the details from HEIF files without converting them. Convert it "
+                                      "to JPG or PNG first."))
+        << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "photo-clean.heif"));
+}
+
+TEST(ImageTools, DamagedPicturesFailWithTheUnreadableMessage) {
+    TempFolder folder;
+    const auto fake = folder.file("fake.png", "not a picture at all");
+    const CliRun run = runCli({"compress", fake.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(contains(run.out, "Couldn’t read “fake.png”.")) << run.out;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"fake.png"}));
+}
+
+}  // namespace
+}  // namespace quarrix
