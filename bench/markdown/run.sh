@@ -15,22 +15,14 @@ trap 'rm -rf "$work/runs"' EXIT
 python3 "$here/make_documents.py" "$work" 5 2
 ls -l "$work/page.html" "$work/notes.md"
 
-# Each Quarrix run writes into a fresh folder: outputs never overwrite, so a reused folder
-# would only collect numbered copies.
 mkdir -p "$work/runs"
-run_quarrix() {  # source → the output it made
-  local folder; folder=$(mktemp -d "$work/runs/XXXXXX")
-  cp "$1" "$folder/"
-  "$quarrix" --cli markdown "$folder/$(basename "$1")" >/dev/null
-}
-export -f run_quarrix
-export quarrix work
+once="$here/convert_once.sh $quarrix"
 
 hyperfine --warmup 1 --runs 5 --export-markdown "$work/html.md" \
-  -n quarrix "bash -c 'run_quarrix $work/page.html'" \
+  -n quarrix "$once $work/page.html $work/runs" \
   -n pandoc "pandoc -f html -t gfm -o $work/pandoc-page.md $work/page.html"
 hyperfine --warmup 1 --runs 5 --export-markdown "$work/plain.md" \
-  -n quarrix "bash -c 'run_quarrix $work/notes.md'" \
+  -n quarrix "$once $work/notes.md $work/runs" \
   -n pandoc "pandoc -f gfm -t plain -o $work/pandoc-notes.txt $work/notes.md"
 
 # One more run each for memory and the outputs to compare.
@@ -41,6 +33,6 @@ mkdir -p "$work/final" && cp "$work/page.html" "$work/notes.md" "$work/final/"
 /usr/bin/time -f "pandoc md→plain peak %M KB" pandoc -f gfm -t plain -o "$work/pandoc-notes.txt" "$work/notes.md"
 ls -l "$work/final/page.md" "$work/pandoc-page.md" "$work/final/notes.txt" "$work/pandoc-notes.txt"
 echo "headings: quarrix $(grep -c '^## ' "$work/final/page.md") · pandoc $(grep -c '^## ' "$work/pandoc-page.md")"
-echo "table rows: quarrix $(grep -c '^| ' "$work/final/page.md") · pandoc $(grep -c '^| ' "$work/pandoc-page.md")"
+echo "table rows: quarrix $(grep -c '^| [^-]' "$work/final/page.md") · pandoc $(grep -c '^| [^-]' "$work/pandoc-page.md")"
 echo "links: quarrix $(grep -o '](https://' "$work/final/page.md" | wc -l) · pandoc $(grep -o '](https://' "$work/pandoc-page.md" | wc -l)"
 echo "outputs kept in $work (diff -y $work/final/page.md $work/pandoc-page.md | less)"
