@@ -44,4 +44,17 @@ Picture readPicture(const std::filesystem::path& file) {
     return picture;
 }
 
+Picture greyPicture(const std::uint8_t* rgb, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.channels = 1;
+    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::uint8_t& grey : picture.pixels) {
+        grey = static_cast<std::uint8_t>((299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2] + 500) / 1000);
+        rgb += 3;
+    }
+    return picture;
+}
+
 }  // namespace quarrix::ocr

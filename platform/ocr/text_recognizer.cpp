@@ -6,7 +6,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -27,20 +31,30 @@ int initialise(tesseract::TessBaseAPI& api, const std::string& languages) {
                     false);
 }
 
-// The "+"-joined languages to load, worked out once per process: the installed data files are
-// only known to an initialised instance, so a probe instance reads them.
-const std::string& chosenLanguages() {
-    static const std::string languages = [] {
+// What this machine's Tesseract offers, read once per process: the "+"-joined languages to load
+// (the installed data files are only known to an initialised instance, so a probe instance reads
+// them) and the glyphless font beside the data files.
+struct Installation {
+    std::string languages;
+    std::string glyphlessFont;
+};
+
+const Installation& installation() {
+    static const Installation found = [] {
+        Installation result;
         tesseract::TessBaseAPI probe;
-        if (initialise(probe, "eng") != 0) return std::string();
+        if (initialise(probe, "eng") != 0) return result;
         std::vector<std::string> available;
         probe.GetAvailableLanguagesAsVector(&available);
-        std::string joined;
         for (const auto& code : languagesFor(userLocaleNames(), {available.begin(), available.end()}))
-            joined += (joined.empty() ? "" : "+") + code;
-        return joined;
+            result.languages += (result.languages.empty() ? "" : "+") + code;
+        if (const char* folder = probe.GetDatapath()) {
+            std::ifstream in(std::filesystem::path(folder) / "pdf.ttf", std::ios::binary);
+            result.glyphlessFont.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return result;
     }();
-    return languages;
+    return found;
 }
 
 // Tesseract runs parts of each recognition as OpenMP teams of four threads that spin while they
@@ -48,12 +62,11 @@ const std::string& chosenLanguages() {
 // file on its own engine), those teams oversubscribe the cores and a page can take ten times as
 // long. Parallel work comes from files and pages on separate workers instead, so each engine
 // recognises on its own thread alone. A limit the user set in the environment (OMP_THREAD_LIMIT,
-// OMP_NUM_THREADS) is left to OpenMP.
+// OMP_NUM_THREADS) is left to OpenMP. OpenMP keeps this setting per thread, so every thread that
+// recognises sets it for itself.
 void keepRecognitionOnItsThread() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!std::getenv("OMP_THREAD_LIMIT") && !std::getenv("OMP_NUM_THREADS")) omp_set_max_active_levels(0);
-    });
+    static const bool isSetByUser = std::getenv("OMP_THREAD_LIMIT") || std::getenv("OMP_NUM_THREADS");
+    if (!isSetByUser) omp_set_max_active_levels(0);
 }
 
 template <typename T>
@@ -104,7 +117,7 @@ TextRecognizer& TextRecognizer::forThisThread() {
     return *recognizer;
 }
 
-TextRecognizer::TextRecognizer() : m_engine(std::make_unique<Engine>()), m_languages(chosenLanguages()) {
+TextRecognizer::TextRecognizer() : m_engine(std::make_unique<Engine>()), m_languages(installation().languages) {
     if (m_languages.empty() || initialise(m_engine->api, m_languages) != 0)
         throw OcrFailure(OcrFailure::Kind::Unavailable,
                          "No text-recognition language data is installed (install tesseract-ocr-eng).");
@@ -172,5 +185,13 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const PixelView& picture, 
     api.Clear();
     return lines;
 }
+
+int recognitionDpi(double pageWidthPoints, double pageHeightPoints, int wantedDpi) {
+    const double squareInches = std::max(pageWidthPoints, 1.0) * std::max(pageHeightPoints, 1.0) / (72.0 * 72.0);
+    const double fitting = std::sqrt(static_cast<double>(maxRecognitionPixels) / squareInches);
+    return std::max(1, std::min(wantedDpi, static_cast<int>(fitting)));
+}
+
+std::string glyphlessFontData() { return installation().glyphlessFont; }
 
 }  // namespace quarrix::ocr

@@ -71,4 +71,14 @@ private:
     std::string m_languages;
 };
 
+// Pages are drawn for recognition at the wanted resolution, lowered for very large pages so that
+// a drawn page never passes this many pixels (a poster at 200 dpi would take gigabytes and
+// minutes, and small print on it is large anyway).
+inline constexpr std::int64_t maxRecognitionPixels = 50'000'000;
+int recognitionDpi(double pageWidthPoints, double pageHeightPoints, int wantedDpi);
+
+// The glyphless TrueType font Tesseract ships for invisible text layers (a few hundred bytes),
+// or empty when it is not installed.
+std::string glyphlessFontData();
+
 }  // namespace quarrix::ocr

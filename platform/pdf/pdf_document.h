@@ -109,6 +109,7 @@ public:
     void save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check = {});
 
 private:
+    friend class TextLayerWriter;  // pdf_text_layer.h: adds invisible text to this document's pages
     Document(fz_context* context, pdf_document* document) : m_context(context), m_document(document) {}
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;

@@ -42,6 +42,7 @@ struct MiniPage {
     double width = 612;
     double height = 792;
     std::string text;         // drawn in Helvetica 14 pt when not empty (ASCII, no parentheses)
+    bool isTextInvisible = false;  // text render mode 3: a text layer nobody sees
     GreyPicture picture;      // drawn over the whole page when it has pixels
     int rotate = 0;
 };
@@ -71,7 +72,8 @@ inline void writeMiniPdf(const std::filesystem::path& file, const std::vector<Mi
         }
         resources << " >>";
         if (!page.text.empty()) {
-            content << "BT /F1 14 Tf 72 " << page.height - 100 << " Td 18 TL";
+            content << "BT /F1 14 Tf " << (page.isTextInvisible ? "3 Tr " : "") << "72 " << page.height - 100
+                    << " Td 18 TL";
             std::istringstream lines(page.text);
             for (std::string line; std::getline(lines, line);) content << " (" << line << ") Tj T*";
             content << " ET\n";
