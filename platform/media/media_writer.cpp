@@ -412,6 +412,9 @@ void MediaWriter::start() {
     }
     AVDictionary* options = nullptr;
     if (state.options.isFastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    // A WAV past 4 GiB (hours of 24-bit, 96 kHz sound) needs the 64-bit header; auto keeps the
+    // plain one for everything smaller.
+    if (state.format == ContainerFormat::Wav) av_dict_set(&options, "rf64", "auto", 0);
     const int written = avformat_write_header(context, &options);
     av_dict_free(&options);
     av::check(written, Writing);

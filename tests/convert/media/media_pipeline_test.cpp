@@ -72,12 +72,15 @@ TEST(MediaPipeline, APausedJobHoldsStillAndAStopWhilePausedEndsTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(steps, 0);
     control.resume();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A paused track looks again every 200 ms; give a loaded machine time to get there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (steps == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(steps, 0);
     control.pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int pausedAt = steps;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(steps, pausedAt);
     EXPECT_FALSE(isDone);
     control.cancel();
