@@ -3,6 +3,7 @@
 #include "catalog/option_enums.h"
 #include "engine/file_collector.h"
 #include "engine/processor.h"
+#include "platform/fs/file_system.h"
 
 #include <algorithm>
 #include <charconv>
@@ -73,15 +74,6 @@ std::optional<double> parseDecimal(std::string_view text) {
 template <class Field>
 void setInteger(Field& field, const std::string& value, std::int64_t fallback) {
     field = static_cast<Field>(parseInteger(value).value_or(fallback));
-}
-
-// A path as the user typed it, made absolute against the current folder with "." and ".."
-// resolved; "photos/" names the folder photos.
-std::filesystem::path standardized(const std::string& text) {
-    std::error_code ignored;
-    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(text), ignored).lexically_normal();
-    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-    return path;
 }
 
 std::string readPasswordLine(std::istream& stream) {
@@ -233,13 +225,13 @@ const OptionSpec optionTable[] = {
              c.options.audioVideoPicture = AudioVideoPicture::None;
          } else {
              c.options.audioVideoPicture = AudioVideoPicture::ChosenImage;
-             c.options.audioVideoImagePath = standardized(v).string();
+             c.options.audioVideoImagePath = fs::standardized(v).string();
          }
      }},
     {"--out", "--out <folder>", "save everything into this folder", true,
      [](Context& c, const std::string& v) {
          c.options.outputLocation = OutputLocation::Custom;
-         c.options.customOutputPath = standardized(v).string();
+         c.options.customOutputPath = fs::standardized(v).string();
      }},
     {"--no-recursive", "--no-recursive", "don't descend into subfolders", false,
      [](Context& c, const std::string&) { c.options.includeSubfolders = false; }},
@@ -351,7 +343,7 @@ Cli::Command Cli::parse(const std::vector<std::string>& arguments, std::istream&
         const std::string& argument = arguments[i];
         const OptionSpec* option = findOption(argument);
         if (!option) {
-            command.paths.push_back(standardized(argument));
+            command.paths.push_back(fs::standardized(argument));
             continue;
         }
         std::string value;

@@ -28,14 +28,6 @@ bool isHiddenName(const stdfs::path& name) {
     return !text.empty() && text.front() == '.';
 }
 
-// Absolute, "." and ".." resolved lexically, no trailing separator: the identity of an input.
-std::string standardizedKey(const stdfs::path& path) {
-    std::error_code ignored;
-    stdfs::path result = stdfs::absolute(path, ignored).lexically_normal();
-    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
-    return result.native();
-}
-
 // The regular files inside one folder, sorted by full path in the file manager's order.
 std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfolders) {
     std::vector<stdfs::path> kept;
@@ -80,12 +72,12 @@ std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& i
     for (const auto& item : items) {
         if (isDirectory(item)) {
             for (auto& file : folderFiles(item, subfolders)) {
-                if (seen.insert(standardizedKey(file)).second) result.push_back(std::move(file));
+                if (seen.insert(fs::standardized(file).native()).second) result.push_back(std::move(file));
             }
             continue;
         }
         std::error_code error;
-        if (stdfs::exists(item, error) && seen.insert(standardizedKey(item)).second) result.push_back(item);
+        if (stdfs::exists(item, error) && seen.insert(fs::standardized(item).native()).second) result.push_back(item);
     }
     return result;
 }

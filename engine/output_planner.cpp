@@ -19,15 +19,8 @@ struct OwnerBinding {
 // so everything that file's engines reserve lands on that file.
 thread_local OwnerBinding binding;
 
-// Absolute, with "." and ".." resolved and no trailing separator, so one folder has one path.
-std::filesystem::path standardized(const std::filesystem::path& path) {
-    std::filesystem::path result = std::filesystem::absolute(path).lexically_normal();
-    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
-    return result;
-}
-
 std::string folderName(const std::filesystem::path& folder) {
-    const std::filesystem::path name = standardized(folder).filename();
+    const std::filesystem::path name = fs::standardized(folder).filename();
     return name.empty() ? folder.string() : name.string();
 }
 
@@ -60,7 +53,7 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
         target = m_customOutputPath ? std::filesystem::path(*m_customOutputPath) : sourceFolder;
         break;
     }
-    target = standardized(target);
+    target = fs::standardized(target);
 
     // One stat for the common case of a folder that is there; a dangling link counts as
     // missing here and is then refused by the creation below.

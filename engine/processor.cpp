@@ -84,18 +84,13 @@ private:
     std::mutex m_lock;
 };
 
-std::filesystem::path withoutTrailingSeparator(std::filesystem::path path) {
-    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-    return path;
-}
-
 bool isCombining(Tool tool, const ToolOptions& options) {
     return tool == Tool::MergePDFs || (tool == Tool::ImagesToPDF && !options.pdfOnePerImage);
 }
 
 // The single root when it is a folder: it names the combined output and stands as its source.
 std::optional<std::filesystem::path> singleRootFolder(const std::vector<std::filesystem::path>& roots) {
-    if (roots.size() == 1 && FileCollector::isDirectory(roots.front())) return withoutTrailingSeparator(roots.front());
+    if (roots.size() == 1 && FileCollector::isDirectory(roots.front())) return fs::standardized(roots.front());
     return std::nullopt;
 }
 

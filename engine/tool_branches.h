@@ -4,7 +4,9 @@
 // outputs through job.planner in job.outputFolder, runs the engine, and returns job.done(…) or
 // job.skipped(…). It may throw anything: processOne catches once per file, turns
 // ToolError::stopped into "Stopped partway" and any other error into a failed result with the
-// error's message, and the processor deletes what the file had reserved.
+// error's message, and the processor deletes what the file had reserved. Let a refused
+// no-replace write (fs::FileSystemError, alreadyExists) reach processOne unchanged, or call
+// OutputPlanner::noteTakenByOthers first: then clean-up leaves the other program's file alone.
 #pragma once
 
 #include "catalog/tool.h"

@@ -141,6 +141,33 @@ bool entryExists(const stdfs::path& path) noexcept {
     return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
+namespace {
+
+// An absolute path with no ".", "..", empty or trailing component is already standard; most
+// paths are, and the check is far cheaper than rebuilding them.
+bool isStandard(const std::string& text) {
+    if (text.empty() || text.front() != '/') return false;
+    if (text.size() == 1) return true;
+    if (text.back() == '/') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '/') continue;
+        const std::size_t next = text.find('/', i + 1);
+        const std::string_view component(text.data() + i + 1, (next == std::string::npos ? text.size() : next) - i - 1);
+        if (component.empty() || component == "." || component == "..") return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+stdfs::path standardized(const stdfs::path& path) {
+    if (isStandard(path.native())) return path;
+    std::error_code ignored;
+    stdfs::path result = stdfs::absolute(path, ignored).lexically_normal();
+    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
+    return result;
+}
+
 ItemInfo itemInfo(const stdfs::path& path) noexcept {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return {};

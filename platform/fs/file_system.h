@@ -47,6 +47,11 @@ bool isWritableFolder(const stdfs::path& folder);
 // when nothing at all stands there, since a no-replace move refuses any existing entry.
 bool entryExists(const stdfs::path& path) noexcept;
 
+// The one spelling of a path: absolute (against the current folder), "." and ".." resolved
+// lexically (links are not followed), no repeated or trailing separator. "photos/" and
+// "./photos" both name the folder photos. Never touches the disk when the path is absolute.
+stdfs::path standardized(const stdfs::path& path);
+
 // What one stat() (following links) says about an item: whether it exists, whether it is a
 // folder, and its size in bytes. Never fails: an item that cannot be read does not exist.
 struct ItemInfo {
