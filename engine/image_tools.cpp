@@ -24,11 +24,9 @@ int clampedToInt(std::int64_t value) {
 }
 
 // The format of the tools that keep the source's: its own when this machine encodes it, else PNG.
-// Asked only once there is something to write: the first ask probes the encoders.
+// Asked only once there is something to write: the first ask probes that format's encoder.
 ImageFormat keptFormat(const std::optional<ImageFormat>& detected) {
-    const auto& writable = ImageOps::writableFormats();
-    if (detected && std::find(writable.begin(), writable.end(), *detected) != writable.end()) return *detected;
-    return ImageFormat::Png;
+    return detected && ImageOps::isWritable(*detected) ? *detected : ImageFormat::Png;
 }
 
 std::filesystem::path writeOutput(const FileJob& job, const image::Bitmap& picture, const std::string& base,

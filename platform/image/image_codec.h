@@ -13,8 +13,10 @@ enum class Codec { Png, Jpeg, Heif, WebP, Tiff, Gif, Bmp };
 // (including formats libvips could open through ImageMagick: those are not pictures we accept).
 std::optional<Codec> sniffCodec(const std::filesystem::path& file);
 
-// The codecs whose encoder works on this machine, found once per process by encoding a tiny
-// picture with each (a library can be present without, say, its HEVC encoder).
-const std::vector<Codec>& encodableCodecs();
+// Whether the codec's encoder works on this machine, found once per process and codec by encoding
+// a tiny picture (a library can be present without, say, its HEVC encoder).
+bool canEncode(Codec codec);
+// The codecs that canEncode, in the order of Codec.
+std::vector<Codec> encodableCodecs();
 
 }  // namespace quarrix::image

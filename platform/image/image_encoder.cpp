@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <string_view>
 
 #include "platform/image/private/metadata_blobs.h"
@@ -102,27 +103,32 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     }
 }
 
-const std::vector<Codec>& encodableCodecs() {
-    static const std::vector<Codec> codecs = [] {
+bool canEncode(Codec codec) {
+    constexpr std::size_t codecCount = 7;
+    static std::array<std::once_flag, codecCount> once;
+    static std::array<bool, codecCount> isEncodable{};
+    const auto index = static_cast<std::size_t>(codec);
+    std::call_once(once[index], [&] {
         ensureRuntime();
-        std::vector<Codec> found;
-        for (Codec codec : {Codec::Png, Codec::Jpeg, Codec::Heif, Codec::WebP, Codec::Tiff, Codec::Gif, Codec::Bmp}) {
-            try {
-                const vips::VImage sample = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 3))
-                                                .copy(vips::VImage::option()->set(
-                                                    "interpretation", VIPS_INTERPRETATION_sRGB))
-                                                .cast(VIPS_FORMAT_UCHAR);
-                VipsBlob* blob = saveToMemory(sample, codec, saveOptions(codec, EncodeSettings{}));
-                if (blob) {
-                    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
-                    found.push_back(codec);
-                }
-            } catch (const vips::VError&) {
-                vips_error_clear();
+        try {
+            const vips::VImage sample = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 3))
+                                            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                                            .cast(VIPS_FORMAT_UCHAR);
+            if (VipsBlob* blob = saveToMemory(sample, codec, saveOptions(codec, EncodeSettings{}))) {
+                vips_area_unref(reinterpret_cast<VipsArea*>(blob));
+                isEncodable[index] = true;
             }
+        } catch (const vips::VError&) {
+            vips_error_clear();
         }
-        return found;
-    }();
+    });
+    return isEncodable[index];
+}
+
+std::vector<Codec> encodableCodecs() {
+    std::vector<Codec> codecs;
+    for (Codec codec : {Codec::Png, Codec::Jpeg, Codec::Heif, Codec::WebP, Codec::Tiff, Codec::Gif, Codec::Bmp})
+        if (canEncode(codec)) codecs.push_back(codec);
     return codecs;
 }
 

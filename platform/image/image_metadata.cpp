@@ -1,6 +1,9 @@
 #include "platform/image/image_metadata.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -8,6 +11,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "platform/image/image_codec.h"
+#include "platform/image/private/container_rewrite.h"
 #include "platform/image/private/metadata_blobs.h"
 
 namespace quarrix::image {
@@ -98,8 +102,7 @@ void setBlob(vips::VImage& image, const char* name, std::string_view data) {
 }
 
 bool isLosslesslyRewritable(Codec codec) {
-    return codec == Codec::Jpeg || codec == Codec::Png || codec == Codec::WebP || codec == Codec::Tiff ||
-           codec == Codec::Bmp;
+    return codec != Codec::Heif;
 }
 
 }  // namespace
@@ -144,22 +147,67 @@ void replaceMetadata(vips::VImage& image, const Metadata& metadata, Codec codec)
     }
 }
 
+namespace {
+
+// The Exif block of a file holding only `orientation`, or empty for the upright 1.
+std::string orientationOnlyExif(long orientation) {
+    if (orientation < 2 || orientation > 8) return {};
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
+    Exiv2::Blob encoded;
+    Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, exif);
+    return {encoded.begin(), encoded.end()};
+}
+
+long orientationOf(Exiv2::Image& picture) {
+    const auto& exif = picture.exifData();
+    const auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    return found != exif.end() && found->count() > 0 ? found->toLong() : 1;
+}
+
+// PNG and GIF: our own block filter. Returns false for data that is not well formed.
+bool rewriteContainer(const std::filesystem::path& source, const std::filesystem::path& destination, Codec codec) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::optional<std::string> clean;
+    if (codec == Codec::Gif) {
+        clean = gifWithoutMetadata(bytes);
+    } else {
+        long orientation = 1;
+        try {
+            auto picture = Exiv2::ImageFactory::open(source.string());
+            picture->readMetadata();
+            orientation = orientationOf(*picture);
+        } catch (const std::exception&) {
+            orientation = 1;  // unreadable metadata: there is nothing of it to keep
+        }
+        clean = pngWithoutMetadata(bytes, orientationOnlyExif(orientation));
+    }
+    if (!clean) return false;
+    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    out << *clean;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
 bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     const auto codec = sniffCodec(source);
     if (!codec || !isLosslesslyRewritable(*codec)) return false;
     ensureExiv2();
     try {
+        if (*codec == Codec::Png || *codec == Codec::Gif) {
+            if (rewriteContainer(source, destination, *codec)) return true;
+            throw std::runtime_error("malformed container");
+        }
         std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing);
         // A BMP holds pixels and at most a colour profile: the copy is already clean.
         if (*codec == Codec::Bmp) return true;
         auto picture = Exiv2::ImageFactory::open(destination.string());
         if (picture.get() == nullptr) throw std::runtime_error("no metadata handler");
         picture->readMetadata();
-        long orientation = 1;
-        const auto& exif = picture->exifData();
-        if (auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-            found != exif.end() && found->count() > 0)
-            orientation = found->toLong();
+        const long orientation = orientationOf(*picture);
         picture->clearExifData();
         picture->clearIptcData();
         picture->clearXmpPacket();

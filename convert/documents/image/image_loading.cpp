@@ -27,13 +27,12 @@ bool hasAlpha(const image::Bitmap& image) { return image.hasAlpha(); }
 const std::vector<ImageFormat>& writableFormats() {
     static std::once_flag once;
     std::call_once(once, [] {
-        setImageFormatWriterProbe([](ImageFormat format) {
-            const auto& codecs = image::encodableCodecs();
-            return std::find(codecs.begin(), codecs.end(), codecFor(format)) != codecs.end();
-        });
+        setImageFormatWriterProbe([](ImageFormat format) { return image::canEncode(codecFor(format)); });
     });
     return writableImageFormats();
 }
+
+bool isWritable(ImageFormat format) { return image::canEncode(codecFor(format)); }
 
 std::string sizeText(double width, double height) {
     const auto side = [](double value) {

@@ -29,8 +29,7 @@ void stripMetadata(const std::filesystem::path& source, const std::filesystem::p
 
     // The format cannot be rewritten in place: encode the pixels again, with nothing else.
     const auto format = imageFormatFromPath(source);
-    const auto& writable = writableFormats();
-    if (!format || std::find(writable.begin(), writable.end(), *format) == writable.end())
+    if (!format || !isWritable(*format))
         throw ToolError::unsupported("Can’t remove the details from " + upperExtension(source) +
                                      " files without converting them. Convert it to JPG or PNG first.");
     const LoadedImage loaded = load(source);

@@ -75,6 +75,9 @@ bool hasAlpha(const image::Bitmap& image);
 // The formats this machine really encodes, in declaration order; also installs the probe behind
 // writableImageFormats() (call this before anything reads that list).
 const std::vector<ImageFormat>& writableFormats();
+// Whether this machine encodes `format`; probes that format's encoder alone (the HEVC encoder is
+// slow to start, so a JPEG job need not wait for it).
+bool isWritable(ImageFormat format);
 
 // "4000 × 3000 pixels": each side capped at 1,000,000,000 and truncated.
 std::string sizeText(double width, double height);

@@ -47,6 +47,35 @@ TEST(ImageMetadataRemoval, JpegKeepsOnlyItsOrientationAndItsScanData) {
     }
 }
 
+TEST(ImageMetadataRemoval, PngAndGifLoseTheirTextButNotTheirPixels) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        ImageFormat format;
+        const char* tags;
+        const char* orientation;
+    };
+    const Case cases[] = {
+        {"text.png", ImageFormat::Png, "-Orientation#=6 -Make=Acme -PNG:Author=Someone -XMP:Creator=Someone", "6"},
+        {"comment.gif", ImageFormat::Gif, "-Comment=hello -XMP:Creator=Someone", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / c.name;
+        ImageOps::write(pattern(), file, c.format, {}, nullptr);
+        setExifTags(file, c.tags);
+        ASSERT_EQ(exifTag(file, "Creator"), "Someone");
+
+        const auto clean = folder / ("clean-" + std::string(c.name));
+        ImageOps::stripMetadata(file, clean);
+        for (const char* tag : {"Make", "Author", "Creator", "Comment"}) EXPECT_EQ(exifTag(clean, tag), "") << tag;
+        EXPECT_EQ(exifTag(clean, "Orientation"), c.orientation);
+        // Compared as stored, without the orientation applied.
+        EXPECT_EQ(commandOutput("vips avg " + shellQuoted(clean)), commandOutput("vips avg " + shellQuoted(file)));
+        EXPECT_LT(readFile(clean).size(), readFile(file).size());
+    }
+}
+
 TEST(ImageMetadataRemoval, FormatsThatCannotBeRewrittenAreReencodedClean) {
     TempFolder folder;
     const auto photo = folder / "photo.heic";
