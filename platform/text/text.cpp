@@ -129,8 +129,11 @@ std::string cutToBytes(std::string_view utf8, std::size_t maxBytes) {
     std::unique_ptr<UText, decltype(&utext_close)> text(textHandle, &utext_close);
     iterator->setText(text.get(), status);
     if (U_FAILURE(status)) return std::string(utf8.substr(0, codePointBoundaryAtOrBefore(utf8, maxBytes)));
-    // preceding(n) is the last boundary before n; maxBytes + 1 lets a boundary at maxBytes count.
-    const int32_t boundary = iterator->preceding(static_cast<int32_t>(maxBytes + 1));
+    // Start from the code point that begins at or before the budget: ICU pins an offset inside a
+    // UTF-8 sequence back to its start, so asking for "the boundary before maxBytes + 1" there
+    // would lose a whole character that fits.
+    const auto limit = static_cast<int32_t>(codePointBoundaryAtOrBefore(utf8, maxBytes));
+    const int32_t boundary = iterator->isBoundary(limit) ? limit : iterator->preceding(limit);
     // Detach from the UText before it is closed.
     icu::UnicodeString empty;
     iterator->setText(empty);

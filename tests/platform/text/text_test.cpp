@@ -22,6 +22,11 @@ TEST(Text, CutToBytesKeepsWholeGraphemeClusters) {
         std::size_t maxBytes;
         std::string expected;
     };
+    auto repeat = [](std::string_view piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text;
+    };
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 18 bytes, one cluster
     const Case cases[] = {
         {"fits whole", "photo", 5, "photo"},
@@ -34,6 +39,8 @@ TEST(Text, CutToBytesKeepsWholeGraphemeClusters) {
         {"flag pair stays whole", "\U0001F1EB\U0001F1F7", 7, ""},
         {"conjoining jamo stay together", "a\u1100\u1161", 4, "a"},
         {"CRLF is one cluster", "ab\r\n", 3, "ab"},
+        {"two-byte letters fill the budget exactly", repeat("\u00e9", 250), 200, repeat("\u00e9", 100)},
+        {"budget inside a two-byte letter", "\u00e9\u00e9\u00e9", 5, "\u00e9\u00e9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
