@@ -1,7 +1,7 @@
 // Turning the bytes of a text file into UTF-8. The detected reading accepts what a text file on
 // this desktop is: UTF-8 (with or without a byte-order mark) or UTF-16/UTF-32 with a byte-order
-// mark. Windows-1252 is the fallback for old files; bytes that encoding leaves undefined make it
-// fail, so a binary file is not passed off as text.
+// mark. Windows-1252 is the fallback for old files; ICU's table for it maps all 256 bytes (the
+// five unassigned ones to the matching C1 controls), so in practice that fallback always succeeds.
 #pragma once
 
 #include <optional>

@@ -4,7 +4,9 @@
 #include "platform/text/unicode_characters.h"
 
 #include <array>
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quarrix::MarkdownOps {
@@ -25,7 +27,10 @@ struct Node {
     std::size_t remaining = 0; // characters of the run not used as markers
     bool canOpen = false;
     bool canClose = false;
-    bool isActive = true;      // delimiters: still in play
+    // Delimiters still in play form a list in line order, so searches skip spent ones; 0 ends it
+    // (node 0 is a text sentinel, never a delimiter).
+    std::size_t previousDelimiter = 0;
+    std::size_t nextDelimiter = 0;
 };
 
 // The code point before `position` (a space at the start), for flanking tests.
@@ -52,14 +57,23 @@ private:
     void readDelimiterRun();
     bool readCodeSpan();
     void closeBracket();
-    std::optional<std::size_t> inlineLinkEnd(std::size_t position) const;
+    std::optional<std::size_t> inlineLinkEnd(std::size_t position);
     void processEmphasis(std::size_t bottom);
+    void removeDelimiter(std::size_t index);
+    std::optional<std::size_t> closingBackticks(std::size_t after, std::size_t length);
 
     std::string_view m_line;
     std::size_t m_position = 0;
     std::vector<Node> m_nodes;
     std::vector<std::size_t> m_openers;  // unused "[" and "![" nodes, innermost last
     std::size_t m_lastLinkOpener = 0;    // the opener of the last link formed (0: none)
+    std::size_t m_lastDelimiter = 0;     // the end of the delimiter list (0: empty)
+    // Where each length of backquote run starts, found once per line: looking for a closing run
+    // by scanning ahead from every opening one would be quadratic on lines full of backquotes.
+    std::optional<std::unordered_map<std::size_t, std::vector<std::size_t>>> m_backtickRuns;
+    // Characters that link destinations may still scan. A line of many "[a](b" would otherwise
+    // rescan its whole rest for every "]"; past this budget brackets simply stay text.
+    std::size_t m_linkScanBudget = 0;
 };
 
 void Reader::appendText(std::string_view text) {
@@ -95,30 +109,46 @@ void Reader::readDelimiterRun() {
     }
     // Strikethrough takes runs of one or two tildes only.
     if (delimiter == '~' && length > 2) node.canOpen = node.canClose = false;
+    const std::size_t index = m_nodes.size();
+    node.previousDelimiter = m_lastDelimiter;
+    if (m_lastDelimiter != 0) m_nodes[m_lastDelimiter].nextDelimiter = index;
+    m_lastDelimiter = index;
     m_nodes.push_back(std::move(node));
+}
+
+std::optional<std::size_t> Reader::closingBackticks(std::size_t after, std::size_t length) {
+    if (!m_backtickRuns) {
+        m_backtickRuns.emplace();
+        for (std::size_t position = 0; position < m_line.size();) {
+            if (m_line[position] != '`') {
+                ++position;
+                continue;
+            }
+            const std::size_t start = position;
+            while (position < m_line.size() && m_line[position] == '`') ++position;
+            (*m_backtickRuns)[position - start].push_back(start);
+        }
+    }
+    const auto runs = m_backtickRuns->find(length);
+    if (runs == m_backtickRuns->end()) return std::nullopt;
+    const auto next = std::upper_bound(runs->second.begin(), runs->second.end(), after);
+    if (next == runs->second.end()) return std::nullopt;
+    return *next;
 }
 
 bool Reader::readCodeSpan() {
     const std::size_t start = m_position;
     std::size_t open = 0;
     while (start + open < m_line.size() && m_line[start + open] == '`') ++open;
-    std::size_t search = start + open;
-    while (search < m_line.size()) {
-        const auto candidate = m_line.find('`', search);
-        if (candidate == std::string_view::npos) break;
-        std::size_t close = 0;
-        while (candidate + close < m_line.size() && m_line[candidate + close] == '`') ++close;
-        if (close == open) {
-            std::string_view content = m_line.substr(start + open, candidate - start - open);
-            if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' &&
-                content.find_first_not_of(' ') != std::string_view::npos) {
-                content = content.substr(1, content.size() - 2);
-            }
-            appendText(content);
-            m_position = candidate + close;
-            return true;
+    if (const auto close = closingBackticks(start, open)) {
+        std::string_view content = m_line.substr(start + open, *close - start - open);
+        if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' &&
+            content.find_first_not_of(' ') != std::string_view::npos) {
+            content = content.substr(1, content.size() - 2);
         }
-        search = candidate + close;
+        appendText(content);
+        m_position = *close + open;
+        return true;
     }
     // No closing run of the same length: the backquotes are literal.
     appendText(m_line.substr(start, open));
@@ -127,20 +157,27 @@ bool Reader::readCodeSpan() {
 }
 
 // The end (just after ")") of an inline link's "(destination "title")" at `position`, or nothing.
-std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) const {
+std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) {
+    const std::size_t start = position;
+    const auto result = [&](std::optional<std::size_t> end) {
+        const std::size_t scanned = std::min(position, m_line.size()) - start;
+        m_linkScanBudget -= std::min(m_linkScanBudget, scanned);
+        return end;
+    };
+    if (m_linkScanBudget == 0) return std::nullopt;
     const auto skipSpaces = [&](std::size_t at) {
         while (at < m_line.size() && (m_line[at] == ' ' || m_line[at] == '\t')) ++at;
         return at;
     };
-    if (position >= m_line.size() || m_line[position] != '(') return std::nullopt;
+    if (position >= m_line.size() || m_line[position] != '(') return result(std::nullopt);
     position = skipSpaces(position + 1);
     if (position < m_line.size() && m_line[position] == '<') {
         ++position;
         while (position < m_line.size() && m_line[position] != '>') {
-            if (m_line[position] == '<') return std::nullopt;
+            if (m_line[position] == '<') return result(std::nullopt);
             position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
         }
-        if (position >= m_line.size()) return std::nullopt;
+        if (position >= m_line.size()) return result(std::nullopt);
         ++position;
     } else {
         int depth = 0;
@@ -158,7 +195,7 @@ std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) const {
             }
             ++position;
         }
-        if (depth != 0) return std::nullopt;
+        if (depth != 0) return result(std::nullopt);
     }
     const std::size_t afterDestination = position;
     position = skipSpaces(position);
@@ -169,11 +206,11 @@ std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) const {
         while (position < m_line.size() && m_line[position] != close) {
             position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
         }
-        if (position >= m_line.size()) return std::nullopt;
+        if (position >= m_line.size()) return result(std::nullopt);
         position = skipSpaces(position + 1);
     }
-    if (position >= m_line.size() || m_line[position] != ')') return std::nullopt;
-    return position + 1;
+    if (position >= m_line.size() || m_line[position] != ')') return result(std::nullopt);
+    return result(position + 1);
 }
 
 void Reader::closeBracket() {
@@ -198,6 +235,17 @@ void Reader::closeBracket() {
     if (node.kind == NodeKind::LinkOpener) m_lastLinkOpener = opener;
 }
 
+void Reader::removeDelimiter(std::size_t index) {
+    Node& node = m_nodes[index];
+    if (node.previousDelimiter != 0) m_nodes[node.previousDelimiter].nextDelimiter = node.nextDelimiter;
+    if (node.nextDelimiter != 0) {
+        m_nodes[node.nextDelimiter].previousDelimiter = node.previousDelimiter;
+    } else {
+        m_lastDelimiter = node.previousDelimiter;
+    }
+    node.previousDelimiter = node.nextDelimiter = 0;
+}
+
 void Reader::processEmphasis(std::size_t bottom) {
     // Where the search for an opener may stop early, per delimiter, closer length mod 3 and
     // whether the closer could open: this keeps long runs of unmatched markers linear.
@@ -207,53 +255,58 @@ void Reader::processEmphasis(std::size_t bottom) {
     }
     const auto slot = [](char delimiter) { return delimiter == '*' ? 0 : delimiter == '_' ? 1 : 2; };
 
-    for (std::size_t closer = bottom + 1; closer < m_nodes.size(); ++closer) {
+    std::size_t closer = m_lastDelimiter;
+    while (closer > bottom && m_nodes[closer].previousDelimiter > bottom) closer = m_nodes[closer].previousDelimiter;
+    if (closer <= bottom) closer = 0;
+    while (closer != 0) {
         Node& closing = m_nodes[closer];
-        if (closing.kind != NodeKind::Delimiter || !closing.isActive || !closing.canClose) continue;
-        while (closing.remaining > 0) {
-            auto& limit = openersBottom[slot(closing.delimiter)][closing.length % 3][closing.canOpen ? 1 : 0];
-            std::optional<std::size_t> found;
-            for (std::size_t index = closer - 1; index > limit; --index) {
-                const Node& opening = m_nodes[index];
-                if (opening.kind != NodeKind::Delimiter || !opening.isActive || !opening.canOpen ||
-                    opening.delimiter != closing.delimiter || opening.remaining == 0) {
-                    continue;
-                }
-                if (closing.delimiter == '~') {
-                    if (opening.length != closing.length) continue;
-                } else if ((opening.canClose || closing.canOpen) && (opening.length + closing.length) % 3 == 0 &&
-                           !(opening.length % 3 == 0 && closing.length % 3 == 0)) {
-                    continue;
-                }
-                found = index;
-                break;
+        if (!closing.canClose) {
+            closer = closing.nextDelimiter;
+            continue;
+        }
+        auto& limit = openersBottom[slot(closing.delimiter)][closing.length % 3][closing.canOpen ? 1 : 0];
+        std::size_t found = 0;
+        for (std::size_t index = closing.previousDelimiter; index > limit; index = m_nodes[index].previousDelimiter) {
+            const Node& opening = m_nodes[index];
+            if (!opening.canOpen || opening.delimiter != closing.delimiter) continue;
+            if (closing.delimiter == '~') {
+                if (opening.length != closing.length) continue;
+            } else if ((opening.canClose || closing.canOpen) && (opening.length + closing.length) % 3 == 0 &&
+                       !(opening.length % 3 == 0 && closing.length % 3 == 0)) {
+                continue;
             }
-            if (!found) {
-                limit = closer - 1;
-                if (!closing.canOpen) closing.isActive = false;
-                break;
-            }
-            Node& opening = m_nodes[*found];
-            const std::size_t used = closing.delimiter == '~' ? closing.remaining
-                                     : (opening.remaining >= 2 && closing.remaining >= 2) ? 2
-                                                                                          : 1;
-            opening.remaining -= used;
-            closing.remaining -= used;
-            // Delimiters between the pair can no longer match anything.
-            for (std::size_t index = *found + 1; index < closer; ++index) {
-                if (m_nodes[index].kind == NodeKind::Delimiter) m_nodes[index].isActive = false;
-            }
-            if (opening.remaining == 0) opening.isActive = false;
+            found = index;
+            break;
+        }
+        if (found == 0) {
+            limit = std::max(closing.previousDelimiter, bottom);
+            const std::size_t next = closing.nextDelimiter;
+            if (!closing.canOpen) removeDelimiter(closer);
+            closer = next;
+            continue;
+        }
+        Node& opening = m_nodes[found];
+        const std::size_t used = closing.delimiter == '~'                              ? closing.remaining
+                                 : (opening.remaining >= 2 && closing.remaining >= 2) ? 2
+                                                                                      : 1;
+        opening.remaining -= used;
+        closing.remaining -= used;
+        // Delimiters between the pair can no longer match anything.
+        while (opening.nextDelimiter != closer) removeDelimiter(opening.nextDelimiter);
+        if (opening.remaining == 0) removeDelimiter(found);
+        if (closing.remaining == 0) {
+            const std::size_t next = closing.nextDelimiter;
+            removeDelimiter(closer);
+            closer = next;
         }
     }
-    for (std::size_t index = bottom + 1; index < m_nodes.size(); ++index) {
-        if (m_nodes[index].kind == NodeKind::Delimiter) m_nodes[index].isActive = false;
-    }
+    while (m_lastDelimiter > bottom) removeDelimiter(m_lastDelimiter);
 }
 
 std::string Reader::read() {
     // The node list starts with a sentinel so that "bottom" can always name a node.
     m_nodes.push_back(Node{});
+    m_linkScanBudget = 4 * m_line.size() + 65536;
     std::size_t textStart = 0;
     const auto flushText = [&] {
         if (m_position > textStart) appendText(m_line.substr(textStart, m_position - textStart));

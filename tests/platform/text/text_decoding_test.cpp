@@ -30,6 +30,7 @@ TEST(TextDecoding, DetectsUtf8AndByteOrderMarks) {
 
 TEST(TextDecoding, Windows1252) {
     EXPECT_EQ(decodeWindows1252("\x93""caf\xE9\x94 \x80"), "\u201Ccaf\u00E9\u201D \u20AC");
+    EXPECT_EQ(decodeWindows1252("\x81"), "\u0081");  // unassigned bytes pass as C1 controls
 }
 
 }  // namespace

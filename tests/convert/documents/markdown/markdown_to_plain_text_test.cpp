@@ -66,10 +66,21 @@ TEST(MarkdownToPlainText, InlineReading) {
     }
 }
 
+// Shapes that make a naive inline reader quadratic; each must finish at once with its text.
 TEST(MarkdownToPlainText, LongLinesStayLinear) {
-    std::string line;
-    for (int i = 0; i < 100'000; ++i) line += "a* ]]_[ `";
-    EXPECT_FALSE(inlineMarkdownText(line).empty());
+    const auto repeated = [](std::string_view piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    const int n = 20'000;
+    EXPECT_FALSE(inlineMarkdownText(repeated("a* ]]_[ `", n)).empty());
+    EXPECT_EQ(inlineMarkdownText(repeated("**a ", n) + repeated("a* ", n)).size(), std::size_t(n) * 5);
+    EXPECT_EQ(inlineMarkdownText(repeated("_a* ", n) + repeated("a_ ", n)).size(), std::size_t(n) * 5);
+    EXPECT_EQ(inlineMarkdownText(repeated("[a](b", n)), repeated("[a](b", n));
+    std::string backquotes;
+    for (int length = 1; length < 1000; ++length) backquotes += std::string(std::size_t(length), '`') + "a";
+    EXPECT_EQ(inlineMarkdownText(backquotes), backquotes);
 }
 
 }  // namespace
