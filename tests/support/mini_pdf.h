@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_picture.h"
+
 namespace quarrix::testing {
 
 struct GreyPicture {
@@ -44,6 +46,8 @@ struct MiniPage {
     std::string text;         // drawn in Helvetica 14 pt when not empty (ASCII, no parentheses)
     bool isTextInvisible = false;  // text render mode 3: a text layer nobody sees
     GreyPicture picture;      // drawn over the whole page when it has pixels
+    // 0 or 90. At 90 the page is stored turned a quarter, as a scanner does with a sideways
+    // sheet, and its /Rotate turns it back: width and height are the page as shown, upright.
     int rotate = 0;
 };
 
@@ -68,7 +72,10 @@ inline void writeMiniPdf(const std::filesystem::path& file, const std::vector<Mi
                   << std::string(page.picture.pixels.begin(), page.picture.pixels.end()) << "\nendstream";
             const auto imageObject = add(image.str());
             resources << " /XObject << /Im1 " << imageObject << " 0 R >>";
-            content << "q " << page.width << " 0 0 " << page.height << " 0 0 cm /Im1 Do Q\n";
+            if (page.rotate == 90)
+                content << "q 0 " << page.width << " " << -page.height << " 0 " << page.height << " 0 cm /Im1 Do Q\n";
+            else
+                content << "q " << page.width << " 0 0 " << page.height << " 0 0 cm /Im1 Do Q\n";
         }
         resources << " >>";
         if (!page.text.empty()) {
@@ -82,7 +89,9 @@ inline void writeMiniPdf(const std::filesystem::path& file, const std::vector<Mi
         const auto contentObject =
             add("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
         std::ostringstream pageObject;
-        pageObject << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width << " " << page.height
+        const bool isTurned = page.rotate == 90;
+        pageObject << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << (isTurned ? page.height : page.width) << " "
+                   << (isTurned ? page.width : page.height)
                    << "] /Rotate " << page.rotate << " /Resources " << resources.str() << " /Contents "
                    << contentObject << " 0 R >>";
         kids += std::to_string(add(pageObject.str())) + " 0 R ";
@@ -105,6 +114,20 @@ inline void writeMiniPdf(const std::filesystem::path& file, const std::vector<Mi
     out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     std::ofstream(file, std::ios::binary) << out;
+}
+
+// A scanned page: the picture of `text` at 150 dpi filling a page of its own size, made in
+// `folder`. Empty picture when vips failed.
+inline MiniPage scannedPage(const std::filesystem::path& folder, const std::string& name, const std::string& text,
+                            int rotate = 0) {
+    const auto file = folder / (name + ".pgm");
+    MiniPage page;
+    if (!makeTextPicture(file, text, 150)) return page;
+    page.picture = readPgm(file);
+    page.width = page.picture.width * 72.0 / 150;
+    page.height = page.picture.height * 72.0 / 150;
+    page.rotate = rotate;
+    return page;
 }
 
 }  // namespace quarrix::testing

@@ -12,17 +12,6 @@ namespace {
 
 using namespace quarrix::testing;
 
-MiniPage scannedPage(const TempFolder& folder, const std::string& name, const std::string& text, int rotate = 0) {
-    const auto file = folder / (name + ".pgm");
-    EXPECT_TRUE(makeTextPicture(file, text, 150));
-    MiniPage page;
-    page.picture = readPgm(file);
-    page.width = page.picture.width * 72.0 / 150;
-    page.height = page.picture.height * 72.0 / 150;
-    page.rotate = rotate;
-    return page;
-}
-
 std::string run(const std::string& command) {
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -47,8 +36,8 @@ std::string pagePixels(const std::filesystem::path& pdf, int page) {
 TEST(MakeSearchable, ScannedPagesBecomeSearchableAndLookTheSame) {
     TempFolder folder;
     const auto source = folder / "scan.pdf";
-    writeMiniPdf(source, {scannedPage(folder, "one", "Invoice number 4711\nTotal amount due"),
-                          scannedPage(folder, "two", "Second page upright", 90)});
+    writeMiniPdf(source, {scannedPage(folder.path(), "one", "Invoice number 4711\nTotal amount due"),
+                          scannedPage(folder.path(), "two", "Second page upright", 90)});
     ASSERT_EQ(pageText(source, 1).find("Invoice"), std::string::npos);
     const auto output = folder / "scan-searchable.pdf";
     std::vector<double> fractions;
@@ -74,7 +63,7 @@ TEST(MakeSearchable, APageWithTextGetsNoSecondLayer) {
     MiniPage textPage;
     textPage.text = "Already searchable text";
     const auto source = folder / "mixed.pdf";
-    writeMiniPdf(source, {textPage, scannedPage(folder, "scan", "Hello world")});
+    writeMiniPdf(source, {textPage, scannedPage(folder.path(), "scan", "Hello world")});
     const auto output = folder / "mixed-searchable.pdf";
     PDFOps::makeSearchable(source, output, nullptr, {});
     EXPECT_EQ(pageText(output, 1), pageText(source, 1));
@@ -88,7 +77,7 @@ TEST(MakeSearchable, APageWithTextGetsNoSecondLayer) {
 TEST(MakeSearchable, StoppedOrUnreadableLeavesNothing) {
     TempFolder folder;
     const auto source = folder / "scan.pdf";
-    writeMiniPdf(source, {scannedPage(folder, "one", "Hello world")});
+    writeMiniPdf(source, {scannedPage(folder.path(), "one", "Hello world")});
     JobControl control;
     control.cancel();
     EXPECT_THROW(PDFOps::makeSearchable(source, folder / "out.pdf", &control, {}), ToolError);

@@ -12,24 +12,13 @@ namespace {
 using namespace quarrix::testing;
 
 // A scanned page: the picture of `text` at 150 dpi filling a page of its own size.
-MiniPage scannedPage(const TempFolder& folder, const std::string& name, const std::string& text, int rotate = 0) {
-    const auto file = folder / (name + ".pgm");
-    EXPECT_TRUE(makeTextPicture(file, text, 150));
-    MiniPage page;
-    page.picture = readPgm(file);
-    page.width = page.picture.width * 72.0 / 150;
-    page.height = page.picture.height * 72.0 / 150;
-    page.rotate = rotate;
-    return page;
-}
-
 TEST(TextOpsPDF, TextPagesKeepTheirLayerAndScannedPagesAreRecognisedUnderHeadings) {
     TempFolder folder;
     MiniPage textPage;
     textPage.text = "This page has a real text layer\nwith more than twenty characters";
     const auto file = folder / "mixed.pdf";
-    writeMiniPdf(file, {textPage, scannedPage(folder, "one", "Scanned page one\nwith two lines"),
-                        scannedPage(folder, "two", "Second scanned page", 90)});
+    writeMiniPdf(file, {textPage, scannedPage(folder.path(), "one", "Scanned page one\nwith two lines"),
+                        scannedPage(folder.path(), "two", "Second scanned page", 90)});
     std::vector<double> fractions;
     const auto text = TextOps::textFromPDF(file, nullptr, [&](double f) { fractions.push_back(f); });
     EXPECT_EQ(text,
@@ -55,7 +44,7 @@ TEST(TextOpsPDF, TwentyCharactersOfLayerAreEnoughNineteenAreNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MiniPage page = c.isPictureBlank ? MiniPage{} : scannedPage(folder, "hello", "Hello world");
+        MiniPage page = c.isPictureBlank ? MiniPage{} : scannedPage(folder.path(), "hello", "Hello world");
         page.text = c.layer;
         page.isTextInvisible = true;
         const auto file = folder / "page.pdf";

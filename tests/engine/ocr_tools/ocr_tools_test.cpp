@@ -1,0 +1,99 @@
+// The text-recognition tools end to end through the real binary, on generated pictures and PDFs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/mini_pdf.h"
+#include "support/temp_folder.h"
+#include "support/text_picture.h"
+
+namespace quarrix {
+namespace {
+
+using namespace quarrix::testing;
+
+struct Transcript {
+    std::string out;
+    int status = -1;
+};
+
+Transcript runTool(const std::string& toolAndOptions, const std::vector<std::filesystem::path>& files) {
+    TempFolder streams;
+    std::string command = std::string("'") + QUARRIX_BINARY + "' --cli " + toolAndOptions;
+    for (const auto& file : files) command += " '" + file.string() + "'";
+    command += " >'" + (streams / "out").string() + "' 2>/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    return {readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+TEST(OcrTools, ExtractTextWritesTheWordsAndCountsThem) {
+    TempFolder folder;
+    ASSERT_TRUE(makeTextPicture(folder / "hello.png", "Hello world"));
+    ASSERT_EQ(std::system(("vips black '" + (folder / "b.v").string() + "' 60 40 && vips invert '" +
+                           (folder / "b.v").string() + "' '" + (folder / "blank.png").string() + "'")
+                              .c_str()),
+              0);
+    MiniPage textPage;
+    textPage.text = "This page has a real text layer";
+    writeMiniPdf(folder / "mixed.pdf", {textPage, scannedPage(folder.path(), "one", "Scanned page one"),
+                                        scannedPage(folder.path(), "two", "Second scanned page", 90)});
+
+    const auto transcript = runTool("extract-text", {folder / "hello.png", folder / "blank.png", folder / "mixed.pdf"});
+    EXPECT_EQ(readFile(folder / "hello.txt"), "Hello world");
+    EXPECT_NE(transcript.out.find("hello.png → " + (folder / "hello.txt").string() + "  (2 words)"), std::string::npos)
+        << transcript.out;
+    EXPECT_NE(transcript.out.find("blank.png: No text found"), std::string::npos) << transcript.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "blank.txt"));
+    EXPECT_EQ(readFile(folder / "mixed.txt"),
+              "--- Page 1 ---\nThis page has a real text layer\n\n--- Page 2 ---\nScanned page one\n\n"
+              "--- Page 3 ---\nSecond scanned page");
+    // The page headings are words of the written text too.
+    EXPECT_NE(transcript.out.find("(25 words)"), std::string::npos) << transcript.out;
+}
+
+TEST(OcrTools, ExtractTextNeverOverwrites) {
+    TempFolder folder;
+    ASSERT_TRUE(makeTextPicture(folder / "hello.png", "Hello world"));
+    folder.file("hello.txt", "keep me");
+    const auto transcript = runTool("extract-text", {folder / "hello.png"});
+    EXPECT_EQ(transcript.status, 0) << transcript.out;
+    EXPECT_EQ(readFile(folder / "hello.txt"), "keep me");
+    EXPECT_EQ(readFile(folder / "hello 2.txt"), "Hello world");
+}
+
+TEST(OcrTools, OcrPdfMakesScansSearchableWithoutChangingHowTheyLook) {
+    TempFolder folder;
+    const auto scan = folder / "scan.pdf";
+    writeMiniPdf(scan, {scannedPage(folder.path(), "one", "Invoice number 4711"),
+                        scannedPage(folder.path(), "two", "Payment received", 90)});
+    const auto transcript = runTool("ocr-pdf", {scan});
+    const auto output = folder / "scan-searchable.pdf";
+    ASSERT_EQ(transcript.status, 0) << transcript.out;
+    ASSERT_TRUE(std::filesystem::exists(output)) << transcript.out;
+    const auto text = run("pdftotext '" + output.string() + "' -");
+    EXPECT_NE(text.find("Invoice number 4711"), std::string::npos) << text;
+    EXPECT_NE(text.find("Payment received"), std::string::npos) << text;
+    for (const char* page : {"1", "2"}) {
+        SCOPED_TRACE(page);
+        const std::string render = std::string("pdftoppm -r 100 -f ") + page + " -l " + page + " '";
+        const auto before = run(render + scan.string() + "'");
+        ASSERT_GT(before.size(), 1000u);
+        EXPECT_TRUE(before == run(render + output.string() + "'")) << "the page looks different";
+    }
+}
+
+}  // namespace
+}  // namespace quarrix
