@@ -1,0 +1,46 @@
+#include "convert/documents/background/remove_background.h"
+
+#include "catalog/tool_error.h"
+#include "platform/vision/vision_error.h"
+
+namespace quarrix::ImageOps {
+
+namespace {
+
+// The model is installed at set-up time, never downloaded by the program, so the message names
+// the one command that installs it.
+constexpr const char* modelMissingMessage =
+    "Background removal needs its segmentation model, which isn’t installed. Install it with "
+    "“bash scripts/install-data/background-model.sh” from the Quarrix folder, then try again.";
+constexpr const char* modelUnusableMessage =
+    "Background removal couldn’t load its segmentation model. Reinstall it with "
+    "“bash scripts/install-data/background-model.sh” from the Quarrix folder, then try again.";
+
+vision::ForegroundMask maskOf(const RgbaPixels& picture) {
+    const vision::PixelView view{picture.pixels.data(), picture.width, picture.height, 4,
+                                 static_cast<std::size_t>(picture.width) * 4};
+    try {
+        return vision::foregroundMask(view);
+    } catch (const vision::VisionError& error) {
+        switch (error.kind()) {
+        case vision::VisionError::Kind::ModelMissing: throw ToolError::unsupported(modelMissingMessage);
+        case vision::VisionError::Kind::ModelUnusable: throw ToolError::unsupported(modelUnusableMessage);
+        case vision::VisionError::Kind::BadInput:
+        case vision::VisionError::Kind::Failed: throw;
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing) {
+    const auto mask = maskOf(picture);
+    const auto box = subjectBox(mask);
+    if (!box) throw ToolError::noSubject();
+    return cutOut(picture, mask, framing == SubjectFraming::CropToSubject ? box : std::nullopt);
+}
+
+void setBackgroundRemovalWidth(int width) { vision::setParallelWidth(width); }
+
+}  // namespace quarrix::ImageOps

@@ -1,0 +1,21 @@
+// Cutting the subject out of a photo: the background becomes transparent, and the picture can be
+// cropped to the subject. A learned segmentation model finds the subject (platform/vision); this
+// engine decides what counts as a subject, applies the mask and says what went wrong in the
+// user's words.
+#pragma once
+
+#include "convert/documents/background/cut_out.h"
+
+namespace quarrix::ImageOps {
+
+enum class SubjectFraming { FullFrame, CropToSubject };
+
+// Throws ToolError::noSubject() when the mask's strong area is below minimumSubjectFraction,
+// ToolError::unsupported(…) naming the set-up command when the model is not installed or cannot
+// be loaded, and vision::VisionError unchanged when running the model fails.
+RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing);
+
+// How many pictures the job cuts out at the same time, so the model's threads share the cores.
+void setBackgroundRemovalWidth(int width);
+
+}  // namespace quarrix::ImageOps
