@@ -1,8 +1,28 @@
-// Background removal.
+// Background removal: the subject of each picture cut out onto transparency (or onto white or
+// black), optionally cropped to the subject, always written as PNG.
 #include "engine/tool_branches.h"
+
+#include "convert/documents/background/remove_background.h"
+#include "convert/documents/image/image_ops.h"
+#include "engine/processor.h"
 
 namespace quarrix {
 
-ItemResult runBackgroundTool(const FileJob&) { toolNotAvailable(); }
+ItemResult runBackgroundTool(const FileJob& job) {
+    // The model's threads share the cores with the other pictures of the job in flight.
+    ImageOps::setBackgroundRemovalWidth(Processor::width(Tool::RemoveBackground));
+
+    const auto loaded = ImageOps::load(job.source);
+    const auto framing =
+        job.options.bgCropToSubject ? ImageOps::SubjectFraming::CropToSubject : ImageOps::SubjectFraming::FullFrame;
+    auto cutOut = ImageOps::removeBackground(loaded.image, framing);
+    if (const auto fill = color(job.options.bgFill)) cutOut = ImageOps::flatten(cutOut, *fill);
+
+    // Reserved only once there is something to write: a picture without a subject leaves no name
+    // taken behind it. Never carries the source's metadata.
+    const auto output = job.planner.reserveFile(job.outputFolder, job.baseName + "-nobg", "png");
+    ImageOps::write(cutOut, output, ImageFormat::Png, std::nullopt, nullptr);
+    return job.done({output});
+}
 
 }  // namespace quarrix

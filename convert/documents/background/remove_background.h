@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/documents/background/cut_out.h"
+#include "platform/image/bitmap.h"
 
 namespace quarrix::ImageOps {
 
@@ -14,6 +15,9 @@ enum class SubjectFraming { FullFrame, CropToSubject };
 // ToolError::unsupported(…) naming the set-up command when the model is not installed or cannot
 // be loaded, and vision::VisionError unchanged when running the model fails.
 RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing);
+// The same for a decoded picture; the result always has an alpha channel. A picture whose pixels
+// turn out damaged while they are read throws ToolError::unreadable(its file name).
+image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming framing);
 
 // How many pictures the job cuts out at the same time, so the model's threads share the cores.
 void setBackgroundRemovalWidth(int width);
