@@ -2,8 +2,22 @@
 // pages of one PDF.
 #include "engine/tool_branches.h"
 
+#include "convert/documents/pdf/pdf_ops.h"
+
 namespace quarrix {
 
-std::string writeCombinedOutput(const CombinedOutputJob&) { toolNotAvailable(); }
+std::string writeCombinedOutput(const CombinedOutputJob& job) {
+    const size_t count = job.files.size();
+    if (job.tool == Tool::MergePDFs) {
+        const std::vector<std::string> problems = PDFOps::merge(job.files, job.output, job.tick, job.control);
+        if (problems.empty()) return std::to_string(count) + " PDFs merged";
+        std::string message = "Skipped: ";
+        for (size_t index = 0; index < problems.size(); ++index) message += (index ? "; " : "") + problems[index];
+        return message;
+    }
+    const auto margins = job.options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
+    PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control);
+    return std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
+}
 
 }  // namespace quarrix

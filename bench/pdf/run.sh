@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The PDF tools beside the command-line tools a user would otherwise script:
+#   pdf-to-images at 150 dpi   vs  pdftoppm -r 150 -png  (and mutool draw when installed)
+#   merge-pdfs of 100 PDFs     vs  qpdf --empty --pages … --
+#   compress-pdf of a scan     vs  gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook   (time and size)
+# Reports hyperfine's ratios, peak memory and output sizes.
+#   bash bench/pdf/run.sh [build folder] [pages] [scan pages]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+pages=${2:-40}
+scans=${3:-6}
+quarrix=$(cd "$build" && pwd)/quarrix
+for tool in hyperfine pdftoppm qpdf gs python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install hyperfine poppler-utils qpdf ghostscript)"; exit 1; }
+done
+work=$(mktemp -d /tmp/quarrix-bench-pdf-XXXXXX)
+trap 'rm -rf "$work/runs"' EXIT
+python3 "$here/make_pdfs.py" "$work" "$pages" "$scans"
+mkdir -p "$work/runs" "$work/many"
+for n in $(seq -w 1 100); do cp "$work/pages.pdf" "$work/many/part $n.pdf"; done
+ls -l "$work/pages.pdf" "$work/scan.pdf"
+
+# Every Quarrix run writes into a fresh folder: outputs never overwrite, so a reused folder
+# would only collect numbered copies.
+run_quarrix() {  # tool, then sources
+  local tool=$1; shift
+  local folder; folder=$(mktemp -d "$work/runs/XXXXXX")
+  "$quarrix" --cli "$tool" --out "$folder" "$@" >/dev/null
+}
+fresh() { local folder; folder=$(mktemp -d "$work/runs/XXXXXX"); echo "$folder"; }
+export -f run_quarrix fresh
+export quarrix work
+
+render_commands=(-n quarrix "bash -c 'run_quarrix pdf-to-images --dpi 150 $work/pages.pdf'"
+                 -n pdftoppm "bash -c 'pdftoppm -r 150 -png $work/pages.pdf \$(fresh)/p'")
+if command -v mutool >/dev/null; then
+  render_commands+=(-n "mutool draw" "bash -c 'mutool draw -q -r 150 -o \$(fresh)/p%d.png $work/pages.pdf'")
+fi
+hyperfine --warmup 1 --runs 5 --export-markdown "$work/render.md" "${render_commands[@]}"
+
+hyperfine --warmup 1 --runs 5 --export-markdown "$work/merge.md" \
+  -n quarrix "bash -c 'run_quarrix merge-pdfs \"$work\"/many/*.pdf'" \
+  -n qpdf "bash -c 'qpdf --empty --pages \"$work\"/many/*.pdf -- \$(fresh)/merged.pdf'"
+
+hyperfine --warmup 1 --runs 3 --export-markdown "$work/compress.md" \
+  -n quarrix "bash -c 'run_quarrix compress-pdf $work/scan.pdf'" \
+  -n gs "bash -c 'gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -o \$(fresh)/scan.pdf $work/scan.pdf'"
+
+# One more run each for memory and output sizes.
+mkdir -p "$work/final"
+/usr/bin/time -f "quarrix render peak %M KB" "$quarrix" --cli pdf-to-images --out "$work/final" "$work/pages.pdf" >/dev/null
+/usr/bin/time -f "pdftoppm peak %M KB" pdftoppm -r 150 -png "$work/pages.pdf" "$work/final/p"
+/usr/bin/time -f "quarrix merge peak %M KB" "$quarrix" --cli merge-pdfs --out "$work/final" "$work"/many/*.pdf >/dev/null
+/usr/bin/time -f "qpdf merge peak %M KB" qpdf --empty --pages "$work"/many/*.pdf -- "$work/final/qpdf-merged.pdf"
+/usr/bin/time -f "quarrix compress peak %M KB" "$quarrix" --cli compress-pdf --out "$work/final" "$work/scan.pdf" >/dev/null
+/usr/bin/time -f "gs compress peak %M KB" gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook \
+  -o "$work/final/gs-scan.pdf" "$work/scan.pdf"
+ls -l "$work/scan.pdf" "$work/final/scan-compressed.pdf" "$work/final/gs-scan.pdf" \
+      "$work/final/Merged.pdf" "$work/final/qpdf-merged.pdf"
+cat "$work/render.md" "$work/merge.md" "$work/compress.md"
+echo "outputs kept in $work/final"

@@ -1,0 +1,210 @@
+// The PDF tools end to end through the command line, checked with qpdf and poppler's tools.
+#include "platform/pdf/pdf_bitmap.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_image.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <random>
+
+namespace quarrix {
+namespace {
+
+using testing::commandOutput;
+using testing::quoted;
+using testing::TempFolder;
+namespace stdfs = std::filesystem;
+
+struct Transcript {
+    int status = -1;
+    std::string out;
+};
+
+Transcript runCli(const std::vector<std::string>& arguments) {
+    TempFolder streams;
+    std::string command = quoted(QUARRIX_BINARY) + " --cli";
+    for (const auto& argument : arguments) command += " " + quoted(stdfs::path(argument));
+    command += " >" + quoted(streams / "out") + " 2>/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::readFile(streams / "out")};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// pdfinfo pads its columns; runs of spaces become one.
+std::string info(const std::string& arguments) {
+    std::string squeezed;
+    for (char c : commandOutput("pdfinfo " + arguments))
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+    return squeezed;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const stdfs::path& file) {
+    const std::string bytes = testing::readFile(file);
+    const auto number = [&](size_t at) {
+        return (std::uint8_t(bytes[at]) << 24) | (std::uint8_t(bytes[at + 1]) << 16) |
+               (std::uint8_t(bytes[at + 2]) << 8) | std::uint8_t(bytes[at + 3]);
+    };
+    return bytes.size() > 24 ? std::pair<int, int>(number(16), number(20)) : std::pair<int, int>(0, 0);
+}
+
+stdfs::path picture(const TempFolder& folder, const std::string& name, int width, int height) {
+    std::vector<std::uint8_t> samples(static_cast<size_t>(width) * height * 3);
+    std::mt19937 random(3);
+    for (size_t index = 0; index < samples.size(); ++index)
+        samples[index] = static_cast<std::uint8_t>(index % 199 + random() % 50);
+    pdf::Document page = pdf::Document::create();
+    page.addImagePage(pdf::Image::fromPixels(width, height, 3, samples), {double(width), double(height)},
+                      {0, 0, double(width), double(height)});
+    const stdfs::path file = folder / name;
+    if (file.extension() == ".png")
+        page.render(0, width, height).writePng(file);
+    else
+        page.render(0, width, height).writeJpeg(file, 85);
+    return file;
+}
+
+TEST(PdfTools, PdfToImagesNamesPagesAndRendersAtTheDpi) {
+    TempFolder folder;
+    std::vector<testing::FixturePage> tiny(100, testing::FixturePage{72, 72, 0, "x"});
+    const auto many = testing::writePdf(folder / "x.pdf", tiny);
+    const Transcript run = runCli({"pdf-to-images", "--dpi", "10", many.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "(100 pages)")) << run.out;
+    const auto pages = folder.entries("x pages");
+    ASSERT_EQ(pages.size(), 100u);
+    EXPECT_EQ(pages.front(), "x page 001.png");
+    EXPECT_EQ(pages.back(), "x page 100.png");
+
+    testing::writePdf(folder / "letter" / "report.pdf", testing::letterPages(1));
+    folder.folder("letter/report pages");
+    const Transcript letter = runCli({"pdf-to-images", (folder / "letter" / "report.pdf").string()});
+    EXPECT_TRUE(contains(letter.out, "(1 page)")) << letter.out;
+    // The taken folder name gets a number.
+    EXPECT_EQ(pngSize(folder / "letter" / "report pages 2" / "report page 01.png"), std::pair(1275, 1650));
+
+    const Transcript tooLarge = runCli({"pdf-to-images", "--dpi", "100000", (folder / "letter" / "report.pdf").string()});
+    EXPECT_EQ(tooLarge.status, 2);
+    EXPECT_TRUE(contains(tooLarge.out, "The result would be too large")) << tooLarge.out;
+}
+
+TEST(PdfTools, SplitWritesOnePdfPerPage) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "report.pdf", testing::letterPages(12));
+    const Transcript run = runCli({"split-pdf", file.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(run.out, "(12 pages)")) << run.out;
+    const auto pages = folder.entries("report split");
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_EQ(pages[11], "report page 12.pdf");
+    EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(folder / "report split" / "report page 05.pdf") + " -"),
+                         "Page 5"));
+}
+
+TEST(PdfTools, MergeCombinesAndReportsALockedInput) {
+    TempFolder folder;
+    const auto a = testing::writePdf(folder / "a.pdf", testing::letterPages(1));
+    const auto b = testing::writePdf(folder / "b.pdf", testing::letterPages(2));
+    const auto c = testing::writePdf(folder / "c.pdf", testing::letterPages(3));
+    const Transcript run = runCli({"merge-pdfs", a.string(), b.string(), c.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(run.out, "Merged.pdf  (3 PDFs merged)")) << run.out;
+    EXPECT_TRUE(contains(commandOutput("qpdf --check " + quoted(folder / "Merged.pdf")), "No syntax or stream encoding errors"));
+    EXPECT_TRUE(contains(info(quoted(folder / "Merged.pdf")), "Pages: 6"));
+
+    pdf::Document plain = pdf::Document::open(b);
+    plain.save(folder / "locked.pdf", {pdf::Encryption::Aes256, "pw", false});
+    const Transcript withLocked = runCli({"merge-pdfs", a.string(), (folder / "locked.pdf").string(), c.string()});
+    EXPECT_EQ(withLocked.status, 0);
+    EXPECT_TRUE(contains(withLocked.out, "Merged 2.pdf  (Skipped: locked.pdf: The PDF is password-protected."))
+        << withLocked.out;
+    EXPECT_TRUE(contains(info(quoted(folder / "Merged 2.pdf")), "Pages: 4"));
+}
+
+TEST(PdfTools, RotateAddsToEachPagesRotation) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "A"}, {612, 792, 90, "B"}});
+    const Transcript run = runCli({"rotate-pdf", "--pdf-rotate", "left", file.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string pages = info("-f 1 -l 2 " + quoted(folder / "a-rotated.pdf"));
+    EXPECT_TRUE(contains(pages, "Page 1 rot: 270")) << pages;
+    EXPECT_TRUE(contains(pages, "Page 2 rot: 0")) << pages;
+}
+
+TEST(PdfTools, ProtectEncryptsWithAes256) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / "a.pdf", testing::letterPages(1));
+    const auto passwordFile = folder.file("password.txt", "correct horse\n");
+    const Transcript run = runCli({"protect-pdf", "--password-file", passwordFile.string(), file.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string target = quoted(folder / "a-protected.pdf");
+    const std::string encryption = commandOutput("qpdf --password='correct horse' --show-encryption " + target);
+    EXPECT_TRUE(contains(encryption, "R = 6")) << encryption;
+    EXPECT_TRUE(contains(encryption, "AESv3")) << encryption;
+    EXPECT_FALSE(contains(commandOutput("pdftotext " + target + " - 2>/dev/null"), "Page 1"));
+    EXPECT_TRUE(contains(commandOutput("pdftotext -upw 'correct horse' " + target + " -"), "Page 1"));
+
+    const Transcript noPassword = runCli({"protect-pdf", file.string()});
+    EXPECT_TRUE(contains(noPassword.out, "a.pdf: No password was given")) << noPassword.out;
+}
+
+TEST(PdfTools, ImagesToPdfEmbedsTheJpegOnFittingPages) {
+    TempFolder folder;
+    const auto jpeg = picture(folder, "x.jpg", 400, 300);
+    const auto png = picture(folder, "y.png", 30, 40);
+    const Transcript run = runCli({"images-to-pdf", jpeg.string(), png.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "Images.pdf  (2 images → 1 PDF)")) << run.out;
+    const std::string list = commandOutput("pdfimages -list " + quoted(folder / "Images.pdf"));
+    EXPECT_TRUE(contains(list, "jpeg")) << list;
+    EXPECT_TRUE(contains(testing::readFile(folder / "Images.pdf"), testing::readFile(jpeg)));
+    const std::string pages = info("-f 1 -l 2 " + quoted(folder / "Images.pdf"));
+    EXPECT_TRUE(contains(pages, "Page 1 size: 842 x 595 pts")) << pages;
+    EXPECT_TRUE(contains(pages, "Page 2 size: 595 x 842 pts")) << pages;
+
+    const Transcript single = runCli({"images-to-pdf", "--one-per-image", "--page", "fit", png.string()});
+    EXPECT_EQ(single.status, 0) << single.out;
+    EXPECT_TRUE(contains(info(quoted(folder / "y.pdf")), "631.5 x 842 pts"));
+}
+
+TEST(PdfTools, CompressShrinksAScanAndSkipsTextOnly) {
+    TempFolder folder;
+    pdf::Document scan = pdf::Document::create();
+    std::vector<std::uint8_t> samples(900 * 1200 * 3);
+    std::mt19937 random(5);
+    for (size_t index = 0; index < samples.size(); ++index)
+        samples[index] = static_cast<std::uint8_t>(index / 2700 % 200 + random() % 40);
+    scan.addImagePage(pdf::Image::fromPixels(900, 1200, 3, samples), {216, 288}, {0, 0, 216, 288});
+    scan.save(folder / "scan.pdf", {pdf::Encryption::Keep, {}, true});
+    const Transcript run = runCli({"compress-pdf", (folder / "scan.pdf").string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    ASSERT_TRUE(stdfs::exists(folder / "scan-compressed.pdf")) << run.out;
+    EXPECT_LT(stdfs::file_size(folder / "scan-compressed.pdf") * 3, stdfs::file_size(folder / "scan.pdf"));
+    EXPECT_TRUE(contains(info(quoted(folder / "scan-compressed.pdf")), "216 x 288 pts"));
+
+    // Text already stored compactly (compressed streams in object streams) has nothing to give.
+    const auto loose = testing::writePdf(folder / "loose" / "text.pdf", testing::letterPages(2));
+    const auto text = folder / "text.pdf";
+    commandOutput("qpdf --object-streams=generate --compress-streams=y " + quoted(loose) + " " + quoted(text));
+    const Transcript skipped = runCli({"compress-pdf", text.string()});
+    EXPECT_EQ(skipped.status, 0);
+    EXPECT_TRUE(contains(skipped.out, "– text.pdf: Already as small as it gets")) << skipped.out;
+    EXPECT_FALSE(stdfs::exists(folder / "text-compressed.pdf"));
+}
+
+TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {
+    TempFolder folder;
+    const auto fake = folder.file("fake.pdf", "no PDF here");
+    const Transcript run = runCli({"split-pdf", fake.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(contains(run.out, "✗ fake.pdf: Couldn’t read “fake.pdf”.")) << run.out;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"fake.pdf"});
+}
+
+}  // namespace
+}  // namespace quarrix
