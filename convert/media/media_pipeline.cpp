@@ -80,6 +80,16 @@ MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInpu
     return makeTrack(reader, input, duration, std::move(progress));
 }
 
+MediaPipeline::Track MediaPipeline::samples(PacketReader& reader, CopiedWriterInput& input, double duration,
+                                            ProgressCallback progress) {
+    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
+    return {&input, [&reader, &input, thinner] {
+                if (!reader.next()) return Step::Done;
+                thinner->report(reader.presentationTime());
+                return input.append(reader) ? Step::More : Step::Failed;
+            }};
+}
+
 bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer) {
     if (tracks.empty()) return true;
     Flag stop;

@@ -11,6 +11,7 @@
 #include "engine/job_control.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_writer.h"
+#include "platform/media/packet_reader.h"
 #include "platform/media/video_reader.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ struct Track {
 // at 1) whenever it rose by 0.005 or more since the last report, on the track's thread.
 Track samples(AudioReader& reader, AudioWriterInput& input, double duration, ProgressCallback progress);
 Track samples(VideoReader& reader, VideoWriterInput& input, double duration, ProgressCallback progress);
+// The same for a track copied packet by packet, without decoding.
+Track samples(PacketReader& reader, CopiedWriterInput& input, double duration, ProgressCallback progress);
 
 // Pumps every track on its own thread until all are done, the writer fails, or the job is
 // stopped. Returns false only for a stop. Pausing the job holds every track still. The threads

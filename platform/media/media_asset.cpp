@@ -1,9 +1,11 @@
 #include "platform/media/media_asset.h"
 
 #include "platform/media/private/av_handles.h"
+#include "platform/media/private/av_video.h"
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -62,6 +64,16 @@ VideoTrackFormat videoFormat(const AVStream& stream) {
             format.rotation = ((quarter % 4) + 4) % 4 * 90;
         }
     }
+    if (const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream.codecpar->format)))
+        format.bitDepth = pixels->comp[0].depth;
+    format.color = av::colorTags(*stream.codecpar);
+    format.displayMatrix = av::displayMatrix(stream);
+    if (const uint32_t tag = stream.codecpar->codec_tag; tag != 0) {
+        char text[AV_FOURCC_MAX_STRING_SIZE] = {};
+        format.codecTag = av_fourcc_make_string(text, tag);
+    }
+    // Common encryption leaves its key information on the stream.
+    format.isEncrypted = av_stream_get_side_data(&stream, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr) != nullptr;
     return format;
 }
 

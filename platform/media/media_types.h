@@ -2,6 +2,7 @@
 // to FFmpeg, so the engines can use them without seeing a codec.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,12 +22,35 @@ struct AudioTrackFormat {
     bool isFloat = false;  // PCM or lossless float samples
 };
 
+// The colour description of a video track, by the names of ITU-T H.273 as FFmpeg spells them
+// ("bt709", "bt2020", "smpte2084", "arib-std-b67", "bt2020nc"); empty when the file leaves one
+// unspecified.
+struct ColorTags {
+    std::string primaries;
+    std::string transfer;
+    std::string matrix;
+
+    bool isComplete() const { return !primaries.empty() && !transfer.empty() && !matrix.empty(); }
+    // PQ or HLG: the transfer functions of high dynamic range video.
+    bool isHighDynamicRange() const { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
+    bool operator==(const ColorTags&) const = default;
+};
+
+// A display matrix as the container stores it (3×3, 16.16 fixed point, row by row): how the stored
+// picture is turned or mirrored for showing.
+using DisplayMatrix = std::array<int32_t, 9>;
+
 struct VideoTrackFormat {
     int width = 0;   // stored pixels, before rotation
     int height = 0;
     double frameRate = 0;  // average frames per second; 0 when unknown
     int rotation = 0;      // display rotation in degrees clockwise: 0, 90, 180 or 270
     int64_t bitRate = 0;   // bits per second; 0 when unknown
+    int bitDepth = 8;      // bits per luma sample of the stored pictures
+    ColorTags color;
+    std::optional<DisplayMatrix> displayMatrix;
+    std::string codecTag;      // the four-character sample entry ("avc1", "hvc1"); empty when none
+    bool isEncrypted = false;  // the samples are encrypted (protected content)
 };
 
 struct TrackInfo {
@@ -55,10 +79,10 @@ struct AudioBlock {
     double presentationTime = 0;  // seconds from the start of the source
 };
 
-enum class PixelFormat { Bgra, Yuv420p };
+enum class PixelFormat { Bgra, Yuv420p, Yuv420p10 };
 
 // One decoded picture. Planes and strides follow FFmpeg's layout for the pixel format (one plane
-// for Bgra, three for Yuv420p). The memory belongs to its producer until its next call.
+// for Bgra, three for Yuv420p and for Yuv420p10, whose samples are 16-bit little-endian words). The memory belongs to its producer until its next call.
 struct VideoFrame {
     PixelFormat format = PixelFormat::Bgra;
     int width = 0;

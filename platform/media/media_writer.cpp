@@ -2,6 +2,8 @@
 
 #include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
+#include "platform/media/private/av_video.h"
+#include "platform/media/private/packet_reader_state.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -263,7 +265,7 @@ public:
             m_state.fail(std::string("out of memory"));
             return false;
         }
-        const AVPixelFormat source = picture.format == PixelFormat::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+        const AVPixelFormat source = av::pixelFormat(picture.format);
         m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture.width, picture.height, source,
                                             m_encoder->width, m_encoder->height, m_encoder->pix_fmt, SWS_BICUBIC,
                                             nullptr, nullptr, nullptr));
@@ -286,6 +288,35 @@ public:
 private:
     av::Frame m_frame;
     av::Scaler m_scaler;
+};
+
+class CopiedTrack final : public CopiedWriterInput {
+public:
+    CopiedTrack(MediaWriter::State& state, AVStream* stream, AVRational sourceTimeBase)
+        : m_state(state), m_stream(stream), m_sourceTimeBase(sourceTimeBase) {}
+
+    bool append(const PacketReader& source) override {
+        if (m_isFinished || m_state.hasFailed()) return false;
+        if (av_packet_ref(m_packet.get(), source.state().packet.get()) < 0) {
+            m_state.fail(std::string("out of memory"));
+            return false;
+        }
+        av_packet_rescale_ts(m_packet.get(), m_sourceTimeBase, m_stream->time_base);
+        m_packet->stream_index = m_stream->index;
+        m_packet->pos = -1;
+        const bool isWritten = m_state.writePacket(m_packet.get());
+        av_packet_unref(m_packet.get());
+        return isWritten;
+    }
+
+    void markFinished() override { m_isFinished = true; }
+
+private:
+    MediaWriter::State& m_state;
+    AVStream* m_stream;
+    AVRational m_sourceTimeBase;
+    av::Packet m_packet = av::makePacket();
+    bool m_isFinished = false;
 };
 
 av::Codec allocateEncoder(const AVCodec* codec) {
@@ -365,13 +396,16 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     av::Codec encoder = allocateEncoder(codec);
     encoder->width = settings.width;
     encoder->height = settings.height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->pix_fmt = settings.bitDepth > 8 ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    av::applyColorTags(*encoder, settings.color);
     encoder->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 100000);
     encoder->time_base = AVRational{1, 90000};
     encoder->bit_rate = settings.bitRate;
     if (settings.keyFrameInterval > 0) encoder->gop_size = settings.keyFrameInterval;
     encoder->thread_count = settings.threads;
     if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
+    // x265 writes its own banner and statistics to the console unless told not to.
+    if (isHevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=none", 0);
     AVFormatContext* context = m_state->output.context;
     if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av::check(avcodec_open2(encoder.get(), encoder->codec, nullptr), Unsupported);
@@ -383,9 +417,37 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     stream->avg_frame_rate = encoder->framerate;
     // Apple's players only take HEVC in MP4 under this tag.
     if (isHevc) stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    if (settings.displayMatrix && !av::setDisplayMatrix(*stream, *settings.displayMatrix))
+        av::fail(Writing, AVERROR(ENOMEM));
 
     auto track = std::make_unique<VideoTrack>(*m_state, std::move(encoder), stream);
     VideoTrack& input = *track;
+    m_state->inputs.push_back(std::move(track));
+    return input;
+}
+
+CopiedWriterInput& MediaWriter::addCopiedTrack(const PacketReader& source) {
+    const AVStream& from = source.state().stream();
+    AVFormatContext* context = m_state->output.context;
+    if (avformat_query_codec(context->oformat, from.codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+        av::fail(Unsupported, AVERROR_MUXER_NOT_FOUND);
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
+    av::check(avcodec_parameters_copy(stream->codecpar, from.codecpar), Writing);
+    // The muxer picks the sample entry of its own container; HEVC keeps 'hvc1', the one entry
+    // every player takes.
+    const bool isHvc1 = from.codecpar->codec_tag == MKTAG('h', 'v', 'c', '1');
+    stream->codecpar->codec_tag = isHvc1 ? MKTAG('h', 'v', 'c', '1') : 0;
+    stream->time_base = from.time_base;
+    stream->avg_frame_rate = from.avg_frame_rate;
+    stream->disposition = from.disposition;
+    if (const AVDictionaryEntry* language = av_dict_get(from.metadata, "language", nullptr, 0))
+        av_dict_set(&stream->metadata, "language", language->value, 0);
+    if (const auto matrix = av::displayMatrix(from); matrix && !av::setDisplayMatrix(*stream, *matrix))
+        av::fail(Writing, AVERROR(ENOMEM));
+
+    auto track = std::make_unique<CopiedTrack>(*m_state, stream, from.time_base);
+    CopiedTrack& input = *track;
     m_state->inputs.push_back(std::move(track));
     return input;
 }

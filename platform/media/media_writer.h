@@ -38,8 +38,11 @@ struct VideoEncoderSettings {
     double frameRate = 30;
     int64_t bitRate = 0;       // average bits per second; 0 lets the encoder choose
     int keyFrameInterval = 0;  // frames; 0 lets the encoder choose
-    std::string profile;       // "high", "main"; empty for the encoder's default
+    std::string profile;       // "high", "main", "main10"; empty for the encoder's default
     int threads = 1;
+    int bitDepth = 8;          // 8, or 10 (HEVC only): the pictures are coded with 10-bit samples
+    ColorTags color;           // written into the stream; unspecified parts stay unspecified
+    std::optional<DisplayMatrix> displayMatrix;  // how players turn the stored picture
 };
 
 // Tags with the container's own keys ("title", "artist", "album", "date") and a cover picture.
@@ -75,6 +78,15 @@ public:
     virtual bool append(const VideoFrame& frame) = 0;
 };
 
+class PacketReader;
+
+// A track whose packets are copied from another file unchanged.
+class CopiedWriterInput : public MediaWriterInput {
+public:
+    // Writes the reader's current packet. Returns false when the writer has failed.
+    virtual bool append(const PacketReader& source) = 0;
+};
+
 class MediaWriter {
 public:
     // Creates the file. Throws MediaFailure (WriteFailed).
@@ -87,6 +99,9 @@ public:
     // encoder takes the settings. The input lives as long as the writer.
     AudioWriterInput& addAudioTrack(const AudioEncoderSettings& settings);
     VideoWriterInput& addVideoTrack(const VideoEncoderSettings& settings);
+    // A track taking the reader's packets as they are, with its codec description, display
+    // matrix and language. Throws MediaFailure (Unsupported) when the container can't hold it.
+    CopiedWriterInput& addCopiedTrack(const PacketReader& source);
     void setMetadata(ContainerMetadata metadata);
 
     // Writes the container's header (and cover picture). Throws MediaFailure (WriteFailed).

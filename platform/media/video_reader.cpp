@@ -2,6 +2,10 @@
 
 #include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
+#include "platform/media/private/av_video.h"
+#include "platform/media/private/tone_mapper.h"
+
+#include <optional>
 
 namespace quarrix {
 
@@ -14,6 +18,7 @@ struct VideoReader::State {
     av::Frame decoded = av::makeFrame();
     av::Frame converted = av::makeFrame();
     av::Scaler scaler;
+    std::optional<av::ToneMapper> toneMapper;
     bool isInputEnded = false;
 };
 
@@ -29,6 +34,7 @@ VideoReader::VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSet
     state.streamIndex = trackIndex;
     state.decoder = av::openDecoder(state.input->streams[trackIndex], settings.threads);
     state.settings = settings;
+    if (settings.toneMapping == ToneMapping::ToStandard) state.toneMapper.emplace();
     if (state.settings.width <= 0 || state.settings.height <= 0) {
         state.settings.width = state.decoder->width;
         state.settings.height = state.decoder->height;
@@ -48,9 +54,17 @@ std::optional<VideoFrame> VideoReader::next() {
         av_frame_unref(state.decoded.get());
         const int received = avcodec_receive_frame(state.decoder.get(), state.decoded.get());
         if (received >= 0) {
-            const AVPixelFormat target = state.settings.format == PixelFormat::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
-            const auto source = static_cast<AVPixelFormat>(state.decoded->format);
-            state.scaler.reset(sws_getCachedContext(state.scaler.release(), state.decoded->width, state.decoded->height,
+            const AVFrame* picture = state.decoded.get();
+            if (state.toneMapper) {
+                picture = state.toneMapper->map(*state.decoded);
+                if (!picture) {
+                    setFailed(state.toneMapper->failureReason());
+                    return std::nullopt;
+                }
+            }
+            const AVPixelFormat target = av::pixelFormat(state.settings.format);
+            const auto source = static_cast<AVPixelFormat>(picture->format);
+            state.scaler.reset(sws_getCachedContext(state.scaler.release(), picture->width, picture->height,
                                                     source, state.settings.width, state.settings.height, target,
                                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (!state.scaler) return failWith(AVERROR(EINVAL));
@@ -60,7 +74,7 @@ std::optional<VideoFrame> VideoReader::next() {
             state.converted->height = state.settings.height;
             if (const int allocated = av_frame_get_buffer(state.converted.get(), 0); allocated < 0)
                 return failWith(allocated);
-            sws_scale(state.scaler.get(), state.decoded->data, state.decoded->linesize, 0, state.decoded->height,
+            sws_scale(state.scaler.get(), picture->data, picture->linesize, 0, picture->height,
                       state.converted->data, state.converted->linesize);
             VideoFrame frame;
             frame.format = state.settings.format;

@@ -11,11 +11,17 @@
 
 namespace quarrix {
 
+enum class ToneMapping {
+    None,
+    ToStandard,  // high dynamic range pictures become BT.709 standard range before scaling
+};
+
 struct VideoReaderSettings {
     PixelFormat format = PixelFormat::Bgra;
     int width = 0;   // 0: the track's own size
     int height = 0;
     int threads = 1;  // decoder threads; 0 lets FFmpeg choose
+    ToneMapping toneMapping = ToneMapping::None;
 };
 
 class VideoReader : public MediaReader {

@@ -1,0 +1,17 @@
+// The inside of a PacketReader, for the writer that copies its packets.
+#pragma once
+
+#include "platform/media/packet_reader.h"
+#include "platform/media/private/av_handles.h"
+
+namespace quarrix {
+
+struct PacketReader::State {
+    av::Input input;
+    int streamIndex = 0;
+    av::Packet packet = av::makePacket();  // the current packet; empty before next()
+
+    const AVStream& stream() const { return *input->streams[streamIndex]; }
+};
+
+}  // namespace quarrix
