@@ -1,8 +1,72 @@
 // Video compression, MP4 conversion, GIFs and audio to video.
+#include "engine/processor.h"
 #include "engine/tool_branches.h"
+
+#include "convert/media/video/video_ops.h"
+#include "platform/fs/file_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <thread>
 
 namespace quarrix {
 
-ItemResult runVideoTool(const FileJob&) { toolNotAvailable(); }
+namespace {
+
+std::string loweredExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+// The encoder threads one file may use: the machine's cores shared among the files in flight,
+// so two encoders running side by side don't fight over the same cores.
+int codecThreads(Tool tool) {
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return std::max(1, int(cores) / std::max(Processor::width(tool), 1));
+}
+
+ItemResult compressVideo(const FileJob& job) {
+    const auto output =
+        job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", VideoOps::outputExtension(job.source));
+    if (!VideoOps::compress(job.source, output, job.options, job.control, job.progress, codecThreads(job.tool)))
+        return job.stoppedPartway();
+    const int64_t size = Processor::fileSize(output);
+    if (size >= job.bytesIn) {
+        fs::removeQuietly(output);
+        return job.skipped("Already as small as it gets at these settings");
+    }
+    const double saving = (1.0 - double(size) / double(std::max<int64_t>(job.bytesIn, 1))) * 100.0;
+    return job.done({output}, formatBytes(job.bytesIn) + " → " + formatBytes(size) + " · " +
+                                  std::to_string(static_cast<int64_t>(saving)) + "% smaller");
+}
+
+std::string mp4Message(const VideoOps::Outcome& outcome) {
+    if (!outcome.copiedVideo) return "Re-encoded as " + std::string(title(outcome.codec));
+    if (!outcome.copiedAudio) return "Video copied · sound converted to AAC";
+    return "Copied into MP4 · no quality lost";
+}
+
+ItemResult videoToMP4(const FileJob& job) {
+    if (loweredExtension(job.source) == "mp4") return job.skipped("Already an MP4");
+    const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "mp4");
+    const auto outcome =
+        VideoOps::convertToMP4(job.source, output, job.options, job.control, job.progress, codecThreads(job.tool));
+    if (!outcome.finished) return job.stoppedPartway();
+    return job.done({output}, mp4Message(outcome));
+}
+
+}  // namespace
+
+ItemResult runVideoTool(const FileJob& job) {
+    switch (job.tool) {
+    case Tool::CompressVideo: return compressVideo(job);
+    case Tool::VideoToMP4: return videoToMP4(job);
+    default: toolNotAvailable();
+    }
+}
 
 }  // namespace quarrix

@@ -1,0 +1,100 @@
+// Compress Video and Video to MP4 end to end through the real binary, outputs checked by ffprobe.
+#include "support/media_tools.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <sys/wait.h>
+
+namespace quarrix {
+
+using testing::TempFolder;
+
+namespace {
+
+struct CliRun {
+    std::string out;
+    int status = -1;
+};
+
+CliRun runCli(const std::vector<std::string>& arguments) {
+    TempFolder streams;
+    std::string command = testing::quoted(QUARRIX_BINARY) + " --cli";
+    for (const auto& argument : arguments) command += " " + testing::quoted(argument);
+    command += " >" + testing::quoted(streams / "out") + " 2>/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    return {testing::readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+constexpr const char* Picture = "-f lavfi -i testsrc2=s=160x90:r=30:d=1 ";
+constexpr const char* Sound = "-f lavfi -i sine=duration=1 ";
+
+}  // namespace
+
+TEST(VideoTools, CompressVideoNamesTheOutputAndStatesTheSaving) {
+    TempFolder temp;
+    const std::string rich = "-c:v libx264 -preset ultrafast -b:v 2M -pix_fmt yuv420p -c:a aac";
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound + rich, temp / "clip.mp4"));
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound + rich, temp / "take.MOV"));
+
+    const CliRun run = runCli({"compress-video", "--resolution", "original", temp / "clip.mp4", temp / "take.MOV"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    // "2.1 MB → 61 KB · 97% smaller": both sizes, the arrow and the whole-percent saving.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\\(.+ → .+ · [0-9]+% smaller\\)"))) << run.out;
+    const auto probed = testing::probe(temp / "clip-compressed.mp4");
+    EXPECT_EQ(testing::firstStream(probed, "video")["codec_name"], "h264");
+    EXPECT_EQ(testing::firstStream(probed, "audio")["codec_name"], "aac");
+    EXPECT_TRUE(std::filesystem::exists(temp / "take-compressed.mov"));
+}
+
+TEST(VideoTools, CompressVideoSkipsAResultThatIsNotSmaller) {
+    TempFolder temp;
+    // A source of almost no bits: the plan's floor of 200 kbit/s can only make it larger.
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + "-c:v libx264 -preset ultrafast -crf 51 -pix_fmt yuv420p",
+                                temp / "tiny.mp4"));
+    const CliRun run = runCli({"compress-video", temp / "tiny.mp4"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "Already as small as it gets at these settings")) << run.out;
+    EXPECT_EQ(temp.entries(), std::vector<std::string>{"tiny.mp4"});
+}
+
+TEST(VideoTools, VideoToMP4CopiesReencodesOrSkips) {
+    TempFolder temp;
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound + "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac",
+                                temp / "phone.mov"));
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound +
+                                    "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus",
+                                temp / "web.webm"));
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + "-c:v libx264 -preset ultrafast", temp / "movie.MP4"));
+    ASSERT_TRUE(testing::ffmpeg(std::string(Sound) + "-c:a aac", temp / "voice.mov"));
+    struct Case {
+        const char* name;
+        std::filesystem::path source;
+        const char* message;
+        std::filesystem::path output;
+    };
+    const Case cases[] = {
+        {"H.264 and AAC are copied", temp / "phone.mov", "Copied into MP4 · no quality lost", temp / "phone.mp4"},
+        {"VP9 and Opus are re-encoded", temp / "web.webm", "Re-encoded as H.264", temp / "web.mp4"},
+        {"an MP4 is skipped", temp / "movie.MP4", "Already an MP4", {}},
+        {"sound only fails", temp / "voice.mov", "There’s no video in this file", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli({"video-to-mp4", c.source});
+        EXPECT_TRUE(contains(run.out, c.message)) << run.out;
+        if (!c.output.empty()) {
+            const auto probed = testing::probe(c.output);
+            EXPECT_EQ(testing::firstStream(probed, "video")["codec_name"], "h264");
+            EXPECT_EQ(testing::firstStream(probed, "audio")["codec_name"], "aac");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "movie.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "voice.mp4"));
+}
+
+}  // namespace quarrix
