@@ -53,9 +53,9 @@ Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPoli
     Decisions decisions;
     decisions.plan = VideoOps::plan(source.info, options);
     const VideoOps::Plan& plan = decisions.plan;
-    if (plan.audioBitrate)
-        for (const auto& track : source.asset->tracks(TrackKind::Audio))
-            if (track.canDecode || track.codecName == "aac") decisions.soundTracks.push_back(track);
+    // Every sound track counts, also one we can't decode: a sound the user keeps is carried or
+    // the file fails, never dropped in silence behind a success message.
+    if (plan.audioBitrate) decisions.soundTracks = source.asset->tracks(TrackKind::Audio);
 
     const bool mayCopy = policy == CopyPolicy::WhenPossible;
     const TrackInfo& video = source.video;

@@ -69,6 +69,8 @@ TEST(VideoTools, VideoToMP4CopiesReencodesOrSkips) {
     ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound +
                                     "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus",
                                 temp / "web.webm"));
+    ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + Sound + "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a pcm_s16le",
+                                temp / "camera.mov"));
     ASSERT_TRUE(testing::ffmpeg(std::string(Picture) + "-c:v libx264 -preset ultrafast", temp / "movie.MP4"));
     ASSERT_TRUE(testing::ffmpeg(std::string(Sound) + "-c:a aac", temp / "voice.mov"));
     struct Case {
@@ -79,6 +81,7 @@ TEST(VideoTools, VideoToMP4CopiesReencodesOrSkips) {
     };
     const Case cases[] = {
         {"H.264 and AAC are copied", temp / "phone.mov", "Copied into MP4 · no quality lost", temp / "phone.mp4"},
+        {"PCM sound is converted", temp / "camera.mov", "Video copied · sound converted to AAC", temp / "camera.mp4"},
         {"VP9 and Opus are re-encoded", temp / "web.webm", "Re-encoded as H.264", temp / "web.mp4"},
         {"an MP4 is skipped", temp / "movie.MP4", "Already an MP4", {}},
         {"sound only fails", temp / "voice.mov", "There’s no video in this file", {}},
