@@ -3,6 +3,7 @@
 #include "engine/tool_branches.h"
 
 #include "convert/documents/pdf/pdf_ops.h"
+#include "engine/text_layer.h"
 
 namespace quarrix {
 
@@ -17,7 +18,9 @@ std::string writeCombinedOutput(const CombinedOutputJob& job) {
     }
     const auto margins = job.options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
     PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control);
-    return std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
+    std::string message = std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
+    if (job.options.pdfOCR) message = withTextLayer(job.output, job.control, std::move(message));
+    return message;
 }
 
 }  // namespace quarrix

@@ -8,6 +8,7 @@
 #include "convert/documents/pdf/pdf_ops.h"
 #include "engine/file_collector.h"
 #include "engine/staging.h"
+#include "engine/text_layer.h"
 #include "platform/fs/file_system.h"
 
 namespace quarrix {
@@ -52,7 +53,8 @@ ItemResult runPdfTool(const FileJob& job) {
     case Tool::ImagesToPDF: {
         const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName, "pdf");
         PDFOps::makePDF({job.source}, output, options.pdfPageSize, marginsOf(options), {}, job.control);
-        return job.done({output});
+        // A failed text layer keeps the PDF and only changes the message.
+        return job.done({output}, options.pdfOCR ? textLayerProblem(output) : std::nullopt);
     }
     case Tool::PdfToImages:
         return pagesIntoFolder(job, " pages", [&](const stdfs::path& folder) {
