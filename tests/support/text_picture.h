@@ -17,6 +17,7 @@ inline std::string shellQuoted(const std::string& text) {
 // Writes `text` (may hold line feeds) at `dotsPerInch` into `file` (any format vips saves by
 // extension: .png, .jpg, .pgm …). Returns false when vips failed.
 inline bool makeTextPicture(const std::filesystem::path& file, const std::string& text, int dotsPerInch = 200) {
+    std::filesystem::create_directories(file.parent_path());
     const auto base = file.parent_path() / (".text-" + file.filename().string());
     const std::string white = base.string() + "-w.v", dark = base.string() + "-d.v";
     const std::string command =

@@ -95,5 +95,23 @@ TEST(OcrTools, OcrPdfMakesScansSearchableWithoutChangingHowTheyLook) {
     }
 }
 
+TEST(OcrTools, ImagesToPdfWithOcrGivesASearchablePdf) {
+    TempFolder folder;
+    ASSERT_TRUE(makeTextPicture(folder / "in/first.png", "Quarterly report"));
+    ASSERT_TRUE(makeTextPicture(folder / "in/second.png", "Signed contract"));
+    // One PDF for all pictures, and one PDF per picture.
+    const auto combined = runTool("images-to-pdf --ocr", {folder / "in/first.png", folder / "in/second.png"});
+    ASSERT_EQ(combined.status, 0) << combined.out;
+    const auto single = runTool("images-to-pdf --ocr --one-per-image", {folder / "in/second.png"});
+    ASSERT_EQ(single.status, 0) << single.out;
+    const auto combinedText = run("pdftotext '" + (folder / "in/Images.pdf").string() + "' -");
+    EXPECT_NE(combinedText.find("Quarterly report"), std::string::npos) << combined.out << combinedText;
+    EXPECT_NE(combinedText.find("Signed contract"), std::string::npos) << combinedText;
+    EXPECT_NE(run("pdftotext '" + (folder / "in/second.pdf").string() + "' -").find("Signed contract"),
+              std::string::npos)
+        << single.out;
+    EXPECT_EQ(combined.out.find("made without searchable text"), std::string::npos) << combined.out;
+}
+
 }  // namespace
 }  // namespace quarrix
