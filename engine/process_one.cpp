@@ -67,6 +67,14 @@ ItemResult FileJob::skipped(std::string message) const { return ItemResult::skip
 
 ItemResult FileJob::stoppedPartway() const { return ItemResult::skipped(source, stoppedPartwayMessage); }
 
+std::string lowercaseExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
 void toolNotAvailable() { throw ToolError::unsupported("This tool isn’t available in this build yet."); }
 
 ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, const ToolOptions& options,

@@ -147,6 +147,11 @@ int Processor::width(Tool tool, unsigned cores) {
 
 int Processor::width(Tool tool) { return width(tool, std::max(std::thread::hardware_concurrency(), 1u)); }
 
+int Processor::threadsPerFile(Tool tool) {
+    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    return std::max(1, cores / std::max(width(tool), 1));
+}
+
 std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::path>& files, int width,
                                            OutputPlanner& planner, JobControl& control,
                                            const ProgressReport& progress, const FileWork& work) {

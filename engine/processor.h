@@ -52,6 +52,9 @@ ItemResult processOne(const std::filesystem::path& file, Tool tool, const ToolOp
 int width(Tool tool, unsigned cores);
 // The same for this machine.
 int width(Tool tool);
+// The encoder and decoder threads one file of `tool` may use: this machine's cores shared among
+// the files in flight, so parallel files don't fight over cores.
+int threadsPerFile(Tool tool);
 
 using FileCollector::fileSize;
 

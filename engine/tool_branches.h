@@ -44,6 +44,9 @@ struct FileJob {
     ItemResult stoppedPartway() const;
 };
 
+// A file's extension without its dot, in lower case ("MOV" → "mov"), for the "Already …" skips.
+std::string lowercaseExtension(const std::filesystem::path& file);
+
 // Thrown by a branch whose engine is not part of this build.
 [[noreturn]] void toolNotAvailable();
 

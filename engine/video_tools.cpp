@@ -14,25 +14,10 @@ namespace quarrix {
 
 namespace {
 
-std::string loweredExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
-}
-
-// The encoder threads one file may use: the machine's cores shared among the files in flight,
-// so two encoders running side by side don't fight over the same cores.
-int codecThreads(Tool tool) {
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return std::max(1, int(cores) / std::max(Processor::width(tool), 1));
-}
-
 ItemResult compressVideo(const FileJob& job) {
     const auto output =
         job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", VideoOps::outputExtension(job.source));
-    if (!VideoOps::compress(job.source, output, job.options, job.control, job.progress, codecThreads(job.tool)))
+    if (!VideoOps::compress(job.source, output, job.options, job.control, job.progress, Processor::threadsPerFile(job.tool)))
         return job.stoppedPartway();
     const int64_t size = Processor::fileSize(output);
     if (size >= job.bytesIn) {
@@ -51,10 +36,10 @@ std::string mp4Message(const VideoOps::Outcome& outcome) {
 }
 
 ItemResult videoToMP4(const FileJob& job) {
-    if (loweredExtension(job.source) == "mp4") return job.skipped("Already an MP4");
+    if (lowercaseExtension(job.source) == "mp4") return job.skipped("Already an MP4");
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "mp4");
     const auto outcome =
-        VideoOps::convertToMP4(job.source, output, job.options, job.control, job.progress, codecThreads(job.tool));
+        VideoOps::convertToMP4(job.source, output, job.options, job.control, job.progress, Processor::threadsPerFile(job.tool));
     if (!outcome.finished) return job.stoppedPartway();
     return job.done({output}, mp4Message(outcome));
 }
