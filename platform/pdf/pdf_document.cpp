@@ -138,47 +138,6 @@ std::string Document::pageText(int index) const {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-void Document::overlayContent(int index, const std::string& operators, const std::string& fontName) {
-    fz_buffer* opening = nullptr;
-    fz_buffer* closing = nullptr;
-    guarded(m_context, [&] {
-        opening = fz_new_buffer_from_copied_data(m_context, reinterpret_cast<const unsigned char*>("q\n"), 2);
-    });
-    BufferHandle openingOwner(opening, {m_context});
-    const std::string closingText = "\nQ\n" + operators + "\n";
-    guarded(m_context, [&] {
-        closing = fz_new_buffer_from_copied_data(
-            m_context, reinterpret_cast<const unsigned char*>(closingText.data()), closingText.size());
-    });
-    BufferHandle closingOwner(closing, {m_context});
-    fz_font* font = nullptr;
-    guarded(m_context, [&] { font = fz_new_base14_font(m_context, "Helvetica"); });
-    std::unique_ptr<fz_font, DropWith<fz_drop_font>> fontOwner(font, {m_context});
-    guarded(m_context, [&] {
-        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
-        // Inherited resources become the page's own, so adding a font changes no other page.
-        pdf_flatten_inheritable_page_items(m_context, page);
-        pdf_obj* resources = pdf_dict_get(m_context, page, PDF_NAME(Resources));
-        if (!pdf_is_dict(m_context, resources)) resources = pdf_dict_put_dict(m_context, page, PDF_NAME(Resources), 2);
-        pdf_obj* fonts = pdf_dict_get(m_context, resources, PDF_NAME(Font));
-        if (!pdf_is_dict(m_context, fonts)) fonts = pdf_dict_put_dict(m_context, resources, PDF_NAME(Font), 1);
-        pdf_dict_puts_drop(m_context, fonts, fontName.c_str(),
-                           pdf_add_simple_font(m_context, m_document, font, PDF_SIMPLE_ENCODING_LATIN));
-
-        pdf_obj* old = pdf_dict_get(m_context, page, PDF_NAME(Contents));
-        pdf_obj* contents = pdf_new_array(m_context, m_document, 4);
-        pdf_dict_put_drop(m_context, page, PDF_NAME(Contents), contents);
-        pdf_array_push_drop(m_context, contents, pdf_add_stream(m_context, m_document, opening, nullptr, 0));
-        if (pdf_is_array(m_context, old)) {
-            for (int part = 0; part < pdf_array_len(m_context, old); ++part)
-                pdf_array_push(m_context, contents, pdf_array_get(m_context, old, part));
-        } else if (old) {
-            pdf_array_push(m_context, contents, old);
-        }
-        pdf_array_push_drop(m_context, contents, pdf_add_stream(m_context, m_document, closing, nullptr, 0));
-    });
-}
-
 void Document::save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check) {
     pdf_write_options settings = pdf_default_write_options;
     switch (options.encryption) {

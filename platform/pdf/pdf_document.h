@@ -95,10 +95,6 @@ public:
     // The page's text as MuPDF reads it (blocks separated by line breaks).
     std::string pageText(int index) const;
 
-    // Draws `operators` (a content stream fragment) over the page, after its own content and
-    // in a clean graphics state, with Helvetica available under the font resource `fontName`
-    // (for an invisible text layer: "BT 3 Tr /QxF1 12 Tf … ET").
-    void overlayContent(int index, const std::string& operators, const std::string& fontName);
 
     // Renders the page onto opaque white at exactly width × height pixels (RGB, 8 bits).
     Bitmap render(int index, int width, int height) const;

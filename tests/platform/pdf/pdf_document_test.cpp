@@ -40,20 +40,6 @@ TEST(PdfDocument, OpensMeasuresAndTurnsPages) {
     EXPECT_NE(document.pageText(0).find("One"), std::string::npos);
 }
 
-TEST(PdfDocument, OverlaysInvisibleTextOverThePage) {
-    TempFolder folder;
-    Document document = Document::open(testing::writePdf(folder / "a.pdf", testing::letterPages(2)));
-    document.overlayContent(1, "BT 3 Tr /QxF1 12 Tf 100 500 Td (Hidden words) Tj ET", "QxF1");
-    document.save(folder / "b.pdf", {});
-    const Document saved = Document::open(folder / "b.pdf");
-    EXPECT_NE(saved.pageText(1).find("Page 2"), std::string::npos);
-    EXPECT_NE(saved.pageText(1).find("Hidden words"), std::string::npos);
-    EXPECT_EQ(saved.pageText(0).find("Hidden words"), std::string::npos);
-    // Invisible: the page stays white where the words are.
-    const Bitmap after = saved.render(1, 61, 79);
-    EXPECT_EQ(after.samples()[(29 * 61 + 15) * 3], 255);
-}
-
 TEST(PdfDocument, OpeningSomethingElseFailsAsDamaged) {
     TempFolder folder;
     try {
