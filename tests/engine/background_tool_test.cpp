@@ -3,38 +3,21 @@
 #include "platform/vision/foreground_mask.h"
 #include "platform/vision/model_location.h"
 #include "support/synthetic_subject.h"
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 namespace quarrix {
 
 using testing::TempFolder;
+using testing::CliRun;
+using testing::contains;
+using testing::runCli;
+using testing::shellQuoted;
 
 namespace {
-
-struct CliRun {
-    std::string out;
-    int status = -1;
-};
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-// `environment` goes before the command ("NAME=value"), so one run can see another model folder.
-CliRun runCli(const std::vector<std::string>& arguments, const std::string& environment = "") {
-    TempFolder streams;
-    std::string command = environment + " " + quoted(QUARRIX_BINARY) + " --cli";
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted((streams / "out").string()) + " 2>/dev/null </dev/null";
-    const int raw = std::system(command.c_str());
-    return {testing::readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-}
 
 std::filesystem::path writePng(const std::filesystem::path& file, const testing::RgbPicture& picture) {
     std::vector<std::uint8_t> rgba;
@@ -58,8 +41,6 @@ Decoded decode(const std::filesystem::path& file) {
     const auto loaded = ImageOps::load(file);
     return {loaded.image.width(), loaded.image.height(), loaded.image.hasAlpha(), loaded.image.rgba()};
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 #define SKIP_WITHOUT_MODEL()                                                                              \
     if (!vision::findModel(vision::foregroundModelFileName))                                              \
@@ -122,7 +103,7 @@ TEST(BackgroundTool, WithoutTheModelTheMessageNamesTheSetUpCommand) {
     writePng(temp / "disc.png", testing::discOnNoisyBackground(40, 30));
     temp.folder("no-models");
     const CliRun run = runCli({"remove-bg", (temp / "disc.png").string()},
-                              std::string(vision::modelFolderVariable) + "=" + quoted((temp / "no-models").string()));
+                              std::string(vision::modelFolderVariable) + "=" + shellQuoted((temp / "no-models").string()));
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_TRUE(contains(run.out, "✗ disc.png: Background removal needs its segmentation model")) << run.out;
     EXPECT_TRUE(contains(run.out, "scripts/install-data/background-model.sh")) << run.out;

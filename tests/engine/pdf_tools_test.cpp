@@ -3,11 +3,11 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 #include "support/pdf_fixtures.h"
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <random>
 
@@ -17,23 +17,10 @@ namespace {
 using testing::commandOutput;
 using testing::quoted;
 using testing::TempFolder;
+using testing::contains;
+using testing::runCli;
+using Transcript = testing::CliRun;
 namespace stdfs = std::filesystem;
-
-struct Transcript {
-    int status = -1;
-    std::string out;
-};
-
-Transcript runCli(const std::vector<std::string>& arguments) {
-    TempFolder streams;
-    std::string command = quoted(QUARRIX_BINARY) + " --cli";
-    for (const auto& argument : arguments) command += " " + quoted(stdfs::path(argument));
-    command += " >" + quoted(streams / "out") + " 2>/dev/null </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::readFile(streams / "out")};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // pdfinfo pads its columns; runs of spaces become one.
 std::string info(const std::string& arguments) {

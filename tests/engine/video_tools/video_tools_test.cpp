@@ -1,34 +1,21 @@
 // Compress Video and Video to MP4 end to end through the real binary, outputs checked by ffprobe.
 #include "support/media_tools.h"
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include <sys/wait.h>
 
 namespace quarrix {
 
 using testing::TempFolder;
+using testing::CliRun;
+using testing::contains;
+using testing::runCli;
 
 namespace {
-
-struct CliRun {
-    std::string out;
-    int status = -1;
-};
-
-CliRun runCli(const std::vector<std::string>& arguments) {
-    TempFolder streams;
-    std::string command = testing::quoted(QUARRIX_BINARY) + " --cli";
-    for (const auto& argument : arguments) command += " " + testing::quoted(argument);
-    command += " >" + testing::quoted(streams / "out") + " 2>/dev/null </dev/null";
-    const int raw = std::system(command.c_str());
-    return {testing::readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 constexpr const char* Picture = "-f lavfi -i testsrc2=s=160x90:r=30:d=1 ";
 constexpr const char* Sound = "-f lavfi -i sine=duration=1 ";
