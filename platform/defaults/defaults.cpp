@@ -72,7 +72,7 @@ bool replaceAtomically(const std::filesystem::path& file, const std::string& byt
 Defaults::Defaults(std::filesystem::path file, Access access) : m_file(std::move(file)), m_access(access) {}
 
 std::filesystem::path Defaults::folder() {
-    // The base directory spec says a relative XDG_CONFIG_HOME is invalid and must be ignored.
+    // A relative XDG_CONFIG_HOME is invalid under the XDG base directory rules and is ignored.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::filesystem::path(config) / "quarrix";
     const char* home = std::getenv("HOME");

@@ -17,7 +17,7 @@ std::string environment(const char* name) {
 }
 
 void addOnce(std::vector<stdfs::path>& folders, const stdfs::path& folder) {
-    // Relative entries in the XDG variables are invalid by the specification and are ignored.
+    // Relative entries in the XDG variables are invalid under the XDG base directory rules; ignored.
     if (folder.empty() || !folder.is_absolute()) return;
     const auto normal = folder.lexically_normal();
     if (std::find(folders.begin(), folders.end(), normal) == folders.end()) folders.push_back(normal);
