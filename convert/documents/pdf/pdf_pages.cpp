@@ -3,9 +3,13 @@
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "catalog/tool_error.h"
+#include "convert/documents/image/image_ops.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace quarrix::PDFOps {
 
@@ -16,6 +20,32 @@ std::string nameOf(const stdfs::path& file) { return file.filename().string(); }
 // Rounds halves away from zero, at least 1.
 int pixels(double points, int dpi) {
     return static_cast<int>(std::max(1.0, std::round(points * dpi / 72.0)));
+}
+
+// PNG and JPEG straight from MuPDF's encoders; every other format through the image engine.
+void writePage(const pdf::Bitmap& bitmap, const stdfs::path& file, ImageFormat format) {
+    try {
+        if (format == ImageFormat::Jpg) return bitmap.writeJpeg(file, 92);
+        if (format == ImageFormat::Png) return bitmap.writePng(file);
+    } catch (const pdf::PdfFailure&) {
+        throw ToolError::writeFailed(nameOf(file));
+    }
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    const std::span<const std::uint8_t> samples = bitmap.samples();
+    const std::size_t stride = samples.size() / static_cast<std::size_t>(std::max(height, 1));
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = samples.data() + y * stride;
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            out[4 * x] = row[3 * x];
+            out[4 * x + 1] = row[3 * x + 1];
+            out[4 * x + 2] = row[3 * x + 2];
+            out[4 * x + 3] = 255;
+        }
+    }
+    ImageOps::write(image::Bitmap::fromRgba(width, height, rgba), file, format, std::nullopt, nullptr);
 }
 
 }  // namespace
@@ -70,8 +100,6 @@ std::string pageFileName(const std::string& base, int pageNumber, int pageCount,
 
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
                                      int dpi, const JobControl* control, const ProgressCallback& progress) {
-    if (format != ImageFormat::Png && format != ImageFormat::Jpg)
-        throw ToolError::unsupported("Pages can be saved as PNG or JPG.");
     const pdf::Document document = openDocument(pdfFile);
     const std::string base = pdfFile.stem().string();
     const std::string extension(fileExtension(format));
@@ -82,14 +110,7 @@ std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::pa
         std::optional<pdf::Bitmap> bitmap = render(document, index, dpi);
         if (!bitmap) throw ToolError::writeFailed(base);
         const stdfs::path file = folder / pageFileName(base, index + 1, count, extension);
-        try {
-            if (format == ImageFormat::Jpg)
-                bitmap->writeJpeg(file, 92);
-            else
-                bitmap->writePng(file);
-        } catch (const pdf::PdfFailure&) {
-            throw ToolError::writeFailed(nameOf(file));
-        }
+        writePage(*bitmap, file, format);
         written.push_back(file);
     }
     return written;

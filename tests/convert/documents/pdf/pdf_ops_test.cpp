@@ -94,6 +94,12 @@ TEST(PDFOps, RenderPagesAndSplitWriteOneFilePerPage) {
     ASSERT_EQ(images.size(), 12u);
     EXPECT_EQ(images.front().filename(), "report page 01.png");
     EXPECT_EQ(images.back().filename(), "report page 12.png");
+    // Formats other than PNG and JPEG go through the image encoders.
+    folder.folder("webp");
+    const auto webp = PDFOps::renderPages(file, folder / "webp", ImageFormat::Webp, 20, nullptr, {});
+    ASSERT_EQ(webp.size(), 12u);
+    EXPECT_EQ(webp.front().filename(), "report page 01.webp");
+    EXPECT_EQ(testing::readFile(webp.front()).substr(8, 4), "WEBP");
 
     folder.folder("split");
     std::vector<double> fractions;
