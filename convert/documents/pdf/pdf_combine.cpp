@@ -3,6 +3,7 @@
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "catalog/tool_error.h"
+#include "convert/documents/image/image_ops.h"
 #include "engine/staging.h"
 #include "platform/pdf/pdf_image.h"
 
@@ -35,8 +36,24 @@ pdf::Image pdfReadyImage(const stdfs::path& file) {
     std::optional<pdf::Image> image;
     try {
         image.emplace(pdf::Image::load(file));
-    } catch (const pdf::PdfFailure&) {
-        throw ToolError::unreadable(nameOf(file));
+    } catch (const pdf::PdfFailure& failure) {
+        if (failure.kind() != pdf::PdfFailure::Kind::Unsupported) throw ToolError::unreadable(nameOf(file));
+        // Formats MuPDF has no decoder for (WebP, HEIC) come through the image engine, upright.
+        const ImageOps::LoadedImage loaded = ImageOps::load(file);
+        std::vector<std::uint8_t> pixels = loaded.image.rgba();
+        int channels = 4;
+        if (!ImageOps::hasTransparency(loaded.image)) {
+            // Opaque: drop the alpha bytes so the picture is re-encoded compactly below.
+            for (std::size_t from = 0, to = 0; from < pixels.size(); from += 4, to += 3)
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), 3, pixels.begin() + static_cast<std::ptrdiff_t>(to));
+            pixels.resize(pixels.size() / 4 * 3);
+            channels = 3;
+        }
+        try {
+            image.emplace(pdf::Image::fromPixels(loaded.image.width(), loaded.image.height(), channels, pixels));
+        } catch (const pdf::PdfFailure&) {
+            throw ToolError::unreadable(nameOf(file));
+        }
     }
     if (image->isJpeg() || image->hasAlpha()) return std::move(*image);
     try {

@@ -1,3 +1,4 @@
+#include "convert/documents/image/image_ops.h"
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "catalog/tool_error.h"
@@ -109,6 +110,20 @@ TEST(PDFOps, RenderPagesAndSplitWriteOneFilePerPage) {
     EXPECT_NE(PDFOps::openDocument(pages[6]).pageText(0).find("Page 7"), std::string::npos);
     ASSERT_EQ(fractions.size(), 12u);
     EXPECT_DOUBLE_EQ(fractions[6], 6.0 / 12);
+}
+
+TEST(PDFOps, PicturesMuPdfCannotDecodeComeThroughTheImageEngine) {
+    TempFolder folder;
+    std::vector<std::uint8_t> rgba(60 * 30 * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = rgba[i + 2] = 0;  // opaque red
+    const stdfs::path webp = folder / "red.webp";
+    ImageOps::write(image::Bitmap::fromRgba(60, 30, rgba), webp, ImageFormat::Webp, 1.0, nullptr);
+
+    PDFOps::makePDF({webp}, folder / "out.pdf", PDFPageSize::FitImage, PDFOps::Margins::None, {});
+    const pdf::Bitmap page = PDFOps::openDocument(folder / "out.pdf").render(0, 60, 30);
+    const auto pixels = page.samples();
+    EXPECT_GT(pixels[(15 * 60 + 30) * 3], 200);
+    EXPECT_LT(pixels[(15 * 60 + 30) * 3 + 1], 60);
 }
 
 TEST(PDFOps, AStoppedJobStopsBetweenPages) {
