@@ -326,6 +326,17 @@ av::Codec allocateEncoder(const AVCodec* codec) {
     return context;
 }
 
+// Opens a configured encoder for `context` and adds the stream it feeds.
+AVStream* openInto(AVFormatContext* context, AVCodecContext& encoder) {
+    if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av::check(avcodec_open2(&encoder, encoder.codec, nullptr), Unsupported);
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
+    av::check(avcodec_parameters_from_context(stream->codecpar, &encoder), Writing);
+    stream->time_base = encoder.time_base;
+    return stream;
+}
+
 }  // namespace
 
 MediaWriter::MediaWriter(const std::filesystem::path& path, ContainerFormat format, WriterOptions options)
@@ -373,14 +384,7 @@ AudioWriterInput& MediaWriter::addAudioTrack(const AudioEncoderSettings& setting
     if (settings.codec != AudioCodec::Aac) encoder->bits_per_raw_sample = isDeep ? 24 : 16;
     encoder->time_base = AVRational{1, settings.sampleRate};
     encoder->thread_count = settings.threads;
-    AVFormatContext* context = m_state->output.context;
-    if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av::check(avcodec_open2(encoder.get(), encoder->codec, nullptr), Unsupported);
-
-    AVStream* stream = avformat_new_stream(context, nullptr);
-    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
-    av::check(avcodec_parameters_from_context(stream->codecpar, encoder.get()), Writing);
-    stream->time_base = encoder->time_base;
+    AVStream* stream = openInto(m_state->output.context, *encoder);
 
     auto track = std::make_unique<AudioTrack>(*m_state, std::move(encoder), stream);
     track->configure(settings.channels);
@@ -406,14 +410,7 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
     // x265 writes its own banner and statistics to the console unless told not to.
     if (isHevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=none", 0);
-    AVFormatContext* context = m_state->output.context;
-    if (context->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av::check(avcodec_open2(encoder.get(), encoder->codec, nullptr), Unsupported);
-
-    AVStream* stream = avformat_new_stream(context, nullptr);
-    if (!stream) av::fail(Writing, AVERROR(ENOMEM));
-    av::check(avcodec_parameters_from_context(stream->codecpar, encoder.get()), Writing);
-    stream->time_base = encoder->time_base;
+    AVStream* stream = openInto(m_state->output.context, *encoder);
     stream->avg_frame_rate = encoder->framerate;
     // Apple's players only take HEVC in MP4 under this tag.
     if (isHevc) stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');

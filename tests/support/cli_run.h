@@ -12,18 +12,14 @@
 
 #include <sys/wait.h>
 
+#include "support/shell.h"
+
 namespace quarrix::testing {
 
 struct CliRun {
     std::string out;
     int status = -1;
 };
-
-inline std::string shellQuoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
 
 // `environment` goes before the command ("NAME=value …"), for runs that need another setting.
 inline CliRun runCli(const std::vector<std::string>& arguments, const std::string& environment = {}) {

@@ -10,13 +10,9 @@
 #include <filesystem>
 #include <string>
 
-namespace quarrix::testing {
+#include "support/shell.h"
 
-inline std::string quoted(const std::filesystem::path& path) {
-    std::string text = "'";
-    for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
+namespace quarrix::testing {
 
 // Runs `ffmpeg -v error -y <arguments> <output>` and returns whether it succeeded.
 inline bool ffmpeg(const std::string& arguments, const std::filesystem::path& output) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
+
 namespace quarrix::testing {
 
 struct FixturePage {
@@ -63,24 +65,6 @@ inline std::filesystem::path writePdf(const std::filesystem::path& file, const s
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << pdfText(pages);
     return file;
-}
-
-// Runs a shell command and returns its standard output (tests check outputs with qpdf, pdfinfo).
-inline std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = ::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-inline std::string quoted(const std::filesystem::path& path) {
-    std::string text = "'";
-    for (char c : path.string()) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
 }
 
 }  // namespace quarrix::testing

@@ -6,13 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace quarrix::testing {
+#include "support/shell.h"
 
-inline std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+namespace quarrix::testing {
 
 // Writes `text` (may hold line feeds) at `dotsPerInch` into `file` (any format vips saves by
 // extension: .png, .jpg, .pgm …). Returns false when vips failed.

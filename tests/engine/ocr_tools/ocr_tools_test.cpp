@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "support/mini_pdf.h"
+#include "support/shell.h"
 #include "support/temp_folder.h"
 #include "support/text_picture.h"
 
@@ -27,16 +28,6 @@ Transcript runTool(const std::string& toolAndOptions, const std::vector<std::fil
     command += " >'" + (streams / "out").string() + "' 2>/dev/null </dev/null";
     const int raw = std::system(command.c_str());
     return {readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-}
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
 }
 
 TEST(OcrTools, ExtractTextWritesTheWordsAndCountsThem) {
@@ -83,15 +74,15 @@ TEST(OcrTools, OcrPdfMakesScansSearchableWithoutChangingHowTheyLook) {
     const auto output = folder / "scan-searchable.pdf";
     ASSERT_EQ(transcript.status, 0) << transcript.out;
     ASSERT_TRUE(std::filesystem::exists(output)) << transcript.out;
-    const auto text = run("pdftotext '" + output.string() + "' -");
+    const auto text = testing::commandOutput("pdftotext '" + output.string() + "' -");
     EXPECT_NE(text.find("Invoice number 4711"), std::string::npos) << text;
     EXPECT_NE(text.find("Payment received"), std::string::npos) << text;
     for (const char* page : {"1", "2"}) {
         SCOPED_TRACE(page);
         const std::string render = std::string("pdftoppm -r 100 -f ") + page + " -l " + page + " '";
-        const auto before = run(render + scan.string() + "'");
+        const auto before = testing::commandOutput(render + scan.string() + "'");
         ASSERT_GT(before.size(), 1000u);
-        EXPECT_TRUE(before == run(render + output.string() + "'")) << "the page looks different";
+        EXPECT_TRUE(before == testing::commandOutput(render + output.string() + "'")) << "the page looks different";
     }
 }
 
@@ -104,10 +95,10 @@ TEST(OcrTools, ImagesToPdfWithOcrGivesASearchablePdf) {
     ASSERT_EQ(combined.status, 0) << combined.out;
     const auto single = runTool("images-to-pdf --ocr --one-per-image", {folder / "in/second.png"});
     ASSERT_EQ(single.status, 0) << single.out;
-    const auto combinedText = run("pdftotext '" + (folder / "in/Images.pdf").string() + "' -");
+    const auto combinedText = testing::commandOutput("pdftotext '" + (folder / "in/Images.pdf").string() + "' -");
     EXPECT_NE(combinedText.find("Quarterly report"), std::string::npos) << combined.out << combinedText;
     EXPECT_NE(combinedText.find("Signed contract"), std::string::npos) << combinedText;
-    EXPECT_NE(run("pdftotext '" + (folder / "in/second.pdf").string() + "' -").find("Signed contract"),
+    EXPECT_NE(testing::commandOutput("pdftotext '" + (folder / "in/second.pdf").string() + "' -").find("Signed contract"),
               std::string::npos)
         << single.out;
     EXPECT_EQ(combined.out.find("made without searchable text"), std::string::npos) << combined.out;

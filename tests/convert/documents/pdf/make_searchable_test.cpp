@@ -4,6 +4,7 @@
 
 #include "catalog/tool_error.h"
 #include "support/mini_pdf.h"
+#include "support/shell.h"
 #include "support/temp_folder.h"
 #include "support/text_picture.h"
 
@@ -12,25 +13,15 @@ namespace {
 
 using namespace quarrix::testing;
 
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 std::string pageText(const std::filesystem::path& pdf, int page) {
     const auto number = std::to_string(page);
-    return run("pdftotext -f " + number + " -l " + number + " '" + pdf.string() + "' - 2>&1");
+    return testing::commandOutput("pdftotext -f " + number + " -l " + number + " '" + pdf.string() + "' - 2>&1");
 }
 
 // The page drawn by poppler at 100 dpi as raw PPM bytes.
 std::string pagePixels(const std::filesystem::path& pdf, int page) {
     const auto number = std::to_string(page);
-    return run("pdftoppm -r 100 -f " + number + " -l " + number + " '" + pdf.string() + "' 2>&1");
+    return testing::commandOutput("pdftoppm -r 100 -f " + number + " -l " + number + " '" + pdf.string() + "' 2>&1");
 }
 
 TEST(MakeSearchable, ScannedPagesBecomeSearchableAndLookTheSame) {
@@ -52,7 +43,7 @@ TEST(MakeSearchable, ScannedPagesBecomeSearchableAndLookTheSame) {
         ASSERT_GT(before.size(), 1000u);
         EXPECT_TRUE(before == pagePixels(output, page)) << "the page looks different";
     }
-    EXPECT_EQ(run("qpdf --check '" + output.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(testing::commandOutput("qpdf --check '" + output.string() + "' >/dev/null 2>&1; echo $?"), "0\n");
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_LT(fractions.back(), 1.0);
