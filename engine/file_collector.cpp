@@ -1,7 +1,7 @@
 #include "engine/file_collector.h"
 
 #include "catalog/file_kind.h"
-#include "engine/output_planner.h"
+#include "convert/job/output_planner.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/text.h"
 

@@ -7,7 +7,7 @@
 
 #include "catalog/option_enums.h"
 #include "convert/documents/image/image_ops.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "engine/tool_branches.h"
 
 namespace quarrix {

@@ -7,7 +7,7 @@
 #include "catalog/tool_error.h"
 #include "convert/documents/pdf/pdf_ops.h"
 #include "engine/file_collector.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "engine/text_layer.h"
 #include "platform/fs/file_system.h"
 

@@ -11,8 +11,8 @@
 #include "catalog/tool_options.h"
 #include "engine/file_collector.h"
 #include "engine/item_result.h"
-#include "engine/job_control.h"
-#include "engine/output_planner.h"
+#include "convert/job/job_control.h"
+#include "convert/job/output_planner.h"
 
 #include <filesystem>
 #include <functional>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 
 namespace quarrix {
 

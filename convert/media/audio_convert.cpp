@@ -5,7 +5,7 @@
 #include "catalog/media_error.h"
 #include "convert/media/media_pipeline.h"
 #include "convert/media/mp3_writer.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
 

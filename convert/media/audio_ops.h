@@ -5,7 +5,7 @@
 
 #include "catalog/option_enums.h"
 #include "convert/media/audio_tags.h"
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_asset.h"
 

@@ -8,7 +8,7 @@
 // staging removes the partial output.
 #pragma once
 
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_writer.h"
 #include "platform/media/packet_reader.h"

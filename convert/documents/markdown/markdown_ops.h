@@ -3,7 +3,7 @@
 // Stateless: every operation depends only on its input and may run on several workers at once.
 #pragma once
 
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 
 #include <filesystem>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 
 namespace quarrix::PDFOps {
 

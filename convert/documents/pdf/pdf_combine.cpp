@@ -4,7 +4,7 @@
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "platform/pdf/pdf_image.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "catalog/option_enums.h"
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 #include "platform/pdf/pdf_bitmap.h"
 #include "platform/pdf/pdf_document.h"
 

@@ -2,7 +2,7 @@
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "catalog/tool_error.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 
 #include <algorithm>
 

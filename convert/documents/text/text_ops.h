@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 #include "platform/ocr/text_recognizer.h"
 
 namespace quarrix::TextOps {

@@ -7,7 +7,7 @@
 #include "catalog/option_enums.h"
 #include "catalog/tool_options.h"
 #include "convert/media/video/video_info.h"
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 
 #include <filesystem>
 #include <optional>

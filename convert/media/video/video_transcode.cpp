@@ -7,7 +7,7 @@
 #include "catalog/media_error.h"
 #include "catalog/video_error.h"
 #include "convert/media/media_pipeline.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"

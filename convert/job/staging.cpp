@@ -1,8 +1,8 @@
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 
 #include "catalog/media_error.h"
 #include "catalog/tool_error.h"
-#include "engine/output_planner.h"
+#include "convert/job/output_planner.h"
 #include "platform/fs/file_system.h"
 
 namespace quarrix {

@@ -1,7 +1,7 @@
-#include "engine/output_planner.h"
+#include "convert/job/output_planner.h"
 
 #include "catalog/tool_error.h"
-#include "engine/staging.h"
+#include "convert/job/staging.h"
 #include "platform/fs/file_system.h"
 #include "support/temp_folder.h"
 

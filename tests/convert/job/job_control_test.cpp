@@ -1,4 +1,4 @@
-#include "engine/job_control.h"
+#include "convert/job/job_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/output_planner.h"
+#include "convert/job/output_planner.h"
 
 #include "catalog/tool_error.h"
 #include "platform/fs/file_system.h"
