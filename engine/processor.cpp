@@ -110,14 +110,13 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else if (files.size() == 1) base = files.front().stem().string();
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
-        std::string message = writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick});
-        const std::int64_t bytesOut = FileCollector::fileSize(output);
-        return ItemResult(source, {output}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
+        std::string message =
+            writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick, planner});
+        const std::filesystem::path written = planner.finalPath(output);
+        const std::int64_t bytesOut = FileCollector::fileSize(written);
+        return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(source, "Stopped partway");
-        return ItemResult::failed(source, error);
-    } catch (const fs::FileSystemError& error) {
-        if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(error.path());
         return ItemResult::failed(source, error);
     } catch (const std::exception& error) {
         return ItemResult::failed(source, error);
