@@ -13,6 +13,7 @@
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
                          if (const auto parsed = quarrix::LaunchRequest::parse(words, folder.toStdString()))
                              delegate.handleLaunch(*parsed);
                      });
+    quarrix::TerminationSignals termination;
+    QObject::connect(&termination, &quarrix::TerminationSignals::terminationRequested, &delegate,
+                     &quarrix::AppDelegate::quitWithoutAsking);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+                     &quarrix::AppDelegate::quitWithoutAsking);
     QTimer::singleShot(0, &delegate, [&delegate, launch = *request] {
         delegate.applicationDidFinishLaunching(launch);
     });

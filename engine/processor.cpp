@@ -185,7 +185,8 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
                 result.emplace(ItemResult::failed(file, error));
             }
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(file);
+        if (result->status == ItemResult::Status::Done) planner.keep(file);
+        else planner.cleanUp(file);
         return std::move(*result);
     };
 
@@ -238,7 +239,8 @@ std::vector<ItemResult> Processor::run(Tool tool, const std::vector<std::filesys
             OutputPlanner::OwnerScope scope(planner, owner);
             result.emplace(combine(tool, files, roots, options, planner, &jobControl, tick));
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(owner);
+        if (result->status == ItemResult::Status::Done) planner.keep(owner);
+        else planner.cleanUp(owner);
         planner.removeEmptyFolders();
         return {std::move(*result)};
     }

@@ -70,6 +70,28 @@ TEST(ProgramEntry, ALaterStartHandsItsRequestToTheRunningCopy) {
     }
 }
 
+TEST(ProgramEntry, AToolLinkRunsItsJobInTheRunningCopyAndSigtermQuits) {
+    TempFolder runtime, pictures;
+    const std::string picture = (pictures / "photo.png").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16 -frames:v 1 " + shellQuoted(picture)),
+              0);
+    const std::string link = "quarrix://run?action=rotate&setting=rotateLeft&path=" + picture;
+    // The first start runs; a second start hands the link over and ends; the job writes the
+    // turned picture beside the original with no window; SIGTERM then ends the first start.
+    const std::string script =
+        "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; " +
+        "unset DBUS_SESSION_BUS_ADDRESS; " + binary + " >/dev/null 2>&1 & first=$!; " +
+        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
+        "timeout 5 " + binary + " " + shellQuoted(link) + " || exit 11; " +
+        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && break; sleep 0.1; done; " +
+        "kill -TERM $first; wait $first; exit $?";
+    EXPECT_EQ(exitStatus(script), 0);
+    const auto names = pictures.entries();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.front(), "photo-rotated.png");
+    EXPECT_EQ(exitStatus("vipsheader -f height " + shellQuoted((pictures / names.front()).string()) + " | grep -qx 32"), 0);
+}
+
 TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {
     TempFolder runtime;
     EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 5 " + binary + " --toggle-pause"), 0);
