@@ -55,6 +55,8 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
     case LaunchRequest::Kind::TogglePause:
         state.togglePause();
         return;
+    case LaunchRequest::Kind::Background:
+        return;
     case LaunchRequest::Kind::Service: {
         const auto tool = toolNamed(request.tool);
         if (!tool || request.paths.empty()) return;

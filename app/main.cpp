@@ -29,6 +29,7 @@ constexpr const char* launchUsage =
     "       quarrix 'quarrix://run?action=…&path=…'\n"
     "       quarrix --toggle-pause\n"
     "       quarrix --service TOOL[:SETTING] -- FILES…\n"
+    "       quarrix --background\n"
     "       quarrix --cli <tool> [options] <files or folders…>\n";
 
 // The token a launcher gives a program so that its window may take the focus.

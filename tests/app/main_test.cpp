@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -90,6 +91,36 @@ TEST(ProgramEntry, AToolLinkRunsItsJobInTheRunningCopyAndSigtermQuits) {
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names.front(), "photo-rotated.png");
     EXPECT_EQ(exitStatus("vipsheader -f height " + shellQuoted((pictures / names.front()).string()) + " | grep -qx 32"), 0);
+}
+
+TEST(ProgramEntry, TheSessionBusStartsTheProgramForACallAndTheCallRuns) {
+    if (exitStatus("command -v dbus-run-session >/dev/null && command -v dbus-send >/dev/null") != 0)
+        GTEST_SKIP() << "needs dbus-run-session and dbus-send";
+    TempFolder runtime, data, pictures;
+    const std::string picture = (pictures / "photo.png").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16 -frames:v 1 " + shellQuoted(picture)),
+              0);
+    std::filesystem::create_directories(data / "dbus-1" / "services");
+    std::ofstream(data / "dbus-1" / "services" / "com.velmora.Quarrix.service")
+        << "[D-BUS Service]\nName=com.velmora.Quarrix\nExec=/usr/bin/env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="
+        << runtime.path().string() << " " << QUARRIX_BINARY << " --background\n";
+    const std::string link = "quarrix://run?action=rotate&setting=rotateLeft&path=" + picture;
+    // Nothing runs; the call alone starts the program, which then runs the link's job.
+    const std::string script =
+        "dbus-send --session --print-reply --reply-timeout=20000 --dest=com.velmora.Quarrix /com/velmora/Quarrix "
+        "com.velmora.Quarrix.Handle array:string:" + shellQuoted(link) + " string:/ string: >/dev/null || exit 11; " +
+        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && exit 0; "
+        "sleep 0.1; done; exit 12";
+    // The bus reads its service folders when it starts.
+    EXPECT_EQ(exitStatus("XDG_DATA_HOME=" + shellQuoted(data.path().string()) + " dbus-run-session -- bash -c " +
+                         shellQuoted("(" + script + "); status=$?; kill $(dbus-send --session --print-reply "
+                                              "--dest=org.freedesktop.DBus / "
+                                              "org.freedesktop.DBus.GetConnectionUnixProcessID "
+                                              "string:com.velmora.Quarrix | awk '/uint32/ {print $2}'); "
+                                              "exit $status") +
+                         " >/dev/null 2>&1 </dev/null"),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(pictures / "photo-rotated.png"));
 }
 
 TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {
