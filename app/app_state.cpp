@@ -29,7 +29,8 @@ constexpr std::pair<InputKind, Tool> fittingTools[] = {
 
 AppState::AppState(AppServices services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
     m_options = m_services.optionsStore->load();
-    m_backgroundPool.setMaxThreadCount(2);
+    // A few at once: a scan of a slow network folder must not hold up the next job's collection.
+    m_backgroundPool.setMaxThreadCount(4);
     m_jobPool.setMaxThreadCount(1);
     // Never let an idle pool thread expire mid-run: the job thread is reused for every job.
     m_jobPool.setExpiryTimeout(-1);

@@ -130,6 +130,10 @@ public:
     // Drops one waiting job; a job no longer waiting is ignored.
     void cancelQueued(const QUuid& job);
 
+    // Shows files in the file manager, for the views' output links (they cap the list themselves
+    // where they must).
+    void reveal(const Paths& files) { m_services.revealer->reveal(files); }
+
     // Opens the main window; installed by the launch, only kept here for those who need it.
     void setShowWindowAction(std::function<void()> action) { m_showWindow = std::move(action); }
     const std::function<void()>& showWindowAction() const { return m_showWindow; }

@@ -5,6 +5,9 @@
 #include "app/observe.h"
 #include "support/app_fakes.h"
 
+#include <QMetaProperty>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace quarrix {
@@ -238,6 +241,27 @@ TEST(AppState, OpenAndClearEmptyTheResults) {
     EXPECT_TRUE(state->status().isEmpty());
     EXPECT_TRUE(state->inputs().empty());
     ASSERT_TRUE(pumpUntil([&] { return scanned(*state.state); }));
+}
+
+}  // namespace quarrix
+
+namespace quarrix {
+
+TEST(AppState, EveryPublishedValueIsAPropertyWithAChangeSignal) {
+    FakeState state;
+    const QMetaObject& meta = AppState::staticMetaObject;
+    ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), 17);
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        SCOPED_TRACE(property.name());
+        EXPECT_TRUE(property.hasNotifySignal());
+        EXPECT_TRUE(property.read(state.state.get()).isValid()) << "readable through the meta-object as well";
+    }
+    QSignalSpy tool(state.state.get(), &AppState::selectedToolChanged);
+    EXPECT_TRUE(state->setProperty("selectedTool", QVariant::fromValue(Tool::Resize)));
+    EXPECT_EQ(state->selectedTool(), Tool::Resize);
+    state->setSelectedTool(Tool::Resize);
+    EXPECT_EQ(tool.count(), 1) << "an unchanged value sends nothing";
 }
 
 }  // namespace quarrix

@@ -5,10 +5,8 @@
 
 #include "app/app_services.h"
 #include "app/app_state.h"
+#include "support/qt_application.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <condition_variable>
@@ -18,35 +16,6 @@
 #include <variant>
 
 namespace quarrix::testing {
-
-// One Qt application for the whole test process, without a display.
-inline void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quarrix-tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-// Runs the event loop until `done` holds; false when it still does not after `timeoutMs`.
-template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Lets queued work settle: background hops and their posts back to the main thread.
-inline void settle(int milliseconds = 50) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A job engine that expands items to themselves (names decide kinds, no file is touched) and
 // whose run() waits for the test's commands: report progress, then finish.

@@ -2,13 +2,12 @@
 // receives on a private session bus, and the fallback that opens the folders when none answers.
 #include "platform/desktop/file_revealer.h"
 
+#include "support/qt_application.h"
 #include "support/shell.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -44,26 +43,6 @@ private:
     std::string m_address;
     int m_pid = 0;
 };
-
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quarrix-tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
-template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -110,7 +89,7 @@ TEST(FileRevealer, GroupsFilesByFolderInOrderAndKeepsTenFolders) {
 TEST(FileRevealer, AsksTheFileManagerOnTheSessionBusAndFallsBackToOpeningFolders) {
     PrivateBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
-    ensureApplication();
+    testing::ensureApplication();
     QDBusConnection connection = QDBusConnection::sessionBus();
     ASSERT_TRUE(connection.isConnected());
 
@@ -120,7 +99,7 @@ TEST(FileRevealer, AsksTheFileManagerOnTheSessionBusAndFallsBackToOpeningFolders
 
     // Nobody owns the file manager's name yet: the folders open instead.
     revealer.reveal({"/photos/a b.png", "/scans/c.pdf", "/photos/d.png"});
-    ASSERT_TRUE(pumpUntil([&] { return opened.urls.size() == 2; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return opened.urls.size() == 2; }));
     EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile("/photos"));
     EXPECT_EQ(opened.urls[1], QUrl::fromLocalFile("/scans"));
 
@@ -129,7 +108,7 @@ TEST(FileRevealer, AsksTheFileManagerOnTheSessionBusAndFallsBackToOpeningFolders
                                           QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     revealer.reveal({"/photos/a b.png", "/scans/c.pdf", "/photos/d.png"});
-    ASSERT_TRUE(pumpUntil([&] { return !fileManager.calls.empty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !fileManager.calls.empty(); }));
     EXPECT_EQ(fileManager.calls[0], (QStringList{"file:///photos/a%20b.png", "file:///photos/d.png", "file:///scans/c.pdf"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(opened.urls.size(), 2u) << "no fallback once the file manager answered";
