@@ -41,7 +41,7 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
         options->set("no_rotate", true);
         vips::VImage image = streamImage(bitmap).thumbnail_image(width, options);
         return makeBitmap(image, accessOf(bitmap), derivedOrigin(bitmap));
-    });
+    }, &bitmap);
 }
 
 Bitmap turned(const Bitmap& bitmap, Turn turn) {
@@ -55,7 +55,7 @@ Bitmap turned(const Bitmap& bitmap, Turn turn) {
         case Turn::FlipVertical: return makeBitmap(image.flip(VIPS_DIRECTION_VERTICAL), Access::Random, derivedOrigin(bitmap));
         }
         return bitmap;
-    });
+    }, &bitmap);
 }
 
 Bitmap flattened(const Bitmap& bitmap, Colour colour) {

@@ -64,6 +64,11 @@ std::optional<ImageSize> targetSize(const image::Bitmap& image, ResizeMode mode,
 
 image::Bitmap transform(const image::Bitmap& image, TransformAction action);
 
+// The picture as packed 8-bit RGBA rows, top to bottom, for engines that hand pixels to another
+// library. Decoding is lazy, so this is where a damaged file may show: throws
+// ToolError::unreadable(source name).
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture);
+
 // Whether a copy at most 512 pixels on its long side has a pixel with alpha below 250.
 bool hasTransparency(const image::Bitmap& image);
 
