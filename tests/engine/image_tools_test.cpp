@@ -186,22 +186,22 @@ TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
         const auto out = folder / ("out-" + tool.front());
         std::vector<std::string> arguments = tool;
         arguments.insert(arguments.end(), {"--out", out.string(), damaged.string()});
+        // Turning a cut JPEG or PNG said the result would be too large, and recognition showed
+        // the decoder's words.
         const CliRun run = runCli(arguments);
         for (const auto& name : names) {
-            // Some tools can still do their work on a cut file (a byte-for-byte copy without
-            // metadata, a JPEG shrunk while decoding); a failure must read as unreadable.
-            const bool isFailed = contains(run.out, "✗ " + name + ":");
-            EXPECT_TRUE(!isFailed || contains(run.out, "✗ " + name + ": Couldn’t read “" + name + "”.")) << run.out;
+            SCOPED_TRACE(name);
+            const bool isUnreadable = contains(run.out, "✗ " + name + ": Couldn’t read “" + name + "”.");
+            // Metadata removal copies the bytes of some formats without decoding them; "convert"
+            // skips the file already in the chosen format.
+            const bool isCopied = tool.front() == "strip-metadata" && contains(run.out, "✓ " + name + " → ");
+            const bool isSkipped = contains(run.out, "– " + name + ": Already");
+            EXPECT_TRUE(isUnreadable || isCopied || isSkipped) << run.out;
         }
         EXPECT_FALSE(contains(run.out, "too large") || contains(run.out, "Couldn’t save")) << run.out;
         for (const char* libraryWords : {"vips", "libpng", "TIFFFill", "Read error", "Premature", "gifload", "heif"})
             EXPECT_FALSE(contains(run.out, libraryWords)) << run.out;
     }
-    // The case first reported: turning a cut JPEG or PNG said it would be too large.
-    const CliRun turned = runCli({"rotate", "--out", (folder / "turned").string(), damaged.string()});
-    for (const char* name : {"cut.jpg", "cut.png"})
-        EXPECT_TRUE(contains(turned.out, "✗ " + std::string(name) + ": Couldn’t read “" + name + "”.")) << turned.out;
-
     // The decoder's words go to the debug log, on standard error, when it is turned on.
     const auto log = folder / "debug.log";
     const std::string command = "QUARRIX_DEBUG=1 " + shellQuoted(QUARRIX_BINARY) + " --cli rotate --out " +

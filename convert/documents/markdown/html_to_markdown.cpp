@@ -25,15 +25,6 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowercase) 
     return true;
 }
 
-std::size_t blanksEnd(std::string_view text, std::size_t position) {
-    while (position < text.size()) {
-        std::size_t next = position;
-        if (!text::isWhiteSpace(text::nextCodePoint(text, next))) break;
-        position = next;
-    }
-    return position;
-}
-
 // The value of the attribute `name` (lowercase) in a tag's text, entities decoded: the first
 // match of "NAME\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))" with letter case ignored, taking the
 // double-quoted, single-quoted or bare capture. Matched by hand in one pass: as a regular
@@ -41,9 +32,9 @@ std::size_t blanksEnd(std::string_view text, std::size_t position) {
 std::optional<std::string> attribute(std::string_view name, std::string_view tag) {
     for (std::size_t start = 0; start + name.size() <= tag.size(); ++start) {
         if (!equalsIgnoringAsciiCase(tag.substr(start, name.size()), name)) continue;
-        std::size_t position = blanksEnd(tag, start + name.size());
+        std::size_t position = whiteSpaceEnd(tag, start + name.size());
         if (position >= tag.size() || tag[position] != '=') continue;
-        position = blanksEnd(tag, position + 1);
+        position = whiteSpaceEnd(tag, position + 1);
         if (position >= tag.size() || tag[position] == '>') continue;
         const char quote = tag[position];
         if (quote == '"' || quote == '\'') {

@@ -1,5 +1,6 @@
 #include "convert/documents/markdown/line_rewrites.h"
 
+#include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
 #include <algorithm>
@@ -172,17 +173,6 @@ std::string withoutTags(std::string_view line) {
     });
 }
 
-// The blanks that start `text`: the end of the run.
-std::size_t blanksEnd(std::string_view text, std::size_t from = 0) {
-    std::size_t position = from;
-    while (position < text.size()) {
-        std::size_t next = position;
-        if (!text::isWhiteSpace(text::nextCodePoint(text, next))) break;
-        position = next;
-    }
-    return position;
-}
-
 // Where a pattern's "$" may stand: the end of the text, or just before one line-ending character
 // that ends it (vertical tab, form feed, U+0085, U+2028, U+2029; line feeds were split off).
 bool isAtEnd(std::string_view text, std::size_t position) {
@@ -205,14 +195,14 @@ std::string withoutHeadingMarker(std::string_view line) {
     const std::size_t hashes = line.find_first_not_of('#', position);
     const std::size_t count = (hashes == none ? line.size() : hashes) - position;
     if (count < 1 || count > 6 || hashes == none) return std::string(line);
-    const std::size_t end = blanksEnd(line, hashes);
+    const std::size_t end = whiteSpaceEnd(line, hashes);
     if (end == hashes) return std::string(line);
     return std::string(line.substr(end));
 }
 
 // "^(\s*)>\s?" replaced by "$1": a quote marker, the indent kept.
 std::string withoutQuoteMarker(std::string_view line) {
-    const std::size_t indent = blanksEnd(line);
+    const std::size_t indent = whiteSpaceEnd(line);
     if (indent >= line.size() || line[indent] != '>') return std::string(line);
     std::size_t end = indent + 1;
     if (end < line.size()) {
@@ -226,17 +216,17 @@ std::string withoutQuoteMarker(std::string_view line) {
 // "$1" and `marker`: a task or a bullet item.
 std::string withItemMarker(std::string_view line, std::initializer_list<std::string_view> boxes,
                            std::string_view marker) {
-    const std::size_t indent = blanksEnd(line);
+    const std::size_t indent = whiteSpaceEnd(line);
     if (indent >= line.size() || (line[indent] != '-' && line[indent] != '*' && line[indent] != '+'))
         return std::string(line);
-    std::size_t end = blanksEnd(line, indent + 1);
+    std::size_t end = whiteSpaceEnd(line, indent + 1);
     if (end == indent + 1) return std::string(line);
     if (boxes.size() > 0) {
         const std::string_view rest = line.substr(end);
         const auto box = std::find_if(boxes.begin(), boxes.end(), [&](std::string_view box) { return rest.starts_with(box); });
         if (box == boxes.end()) return std::string(line);
         const std::size_t afterBox = end + box->size();
-        end = blanksEnd(line, afterBox);
+        end = whiteSpaceEnd(line, afterBox);
         if (end == afterBox) return std::string(line);
     }
     return std::string(line.substr(0, indent)).append(marker).append(line.substr(end));
@@ -244,13 +234,13 @@ std::string withItemMarker(std::string_view line, std::initializer_list<std::str
 
 // One cell of a delimiter row at `position`: "\s*:?-{3,}:?\s*". Its end, or none.
 std::size_t delimiterCellEnd(std::string_view text, std::size_t position) {
-    position = blanksEnd(text, position);
+    position = whiteSpaceEnd(text, position);
     if (position < text.size() && text[position] == ':') ++position;
     const std::size_t dashes = position;
     while (position < text.size() && text[position] == '-') ++position;
     if (position - dashes < 3) return none;
     if (position < text.size() && text[position] == ':') ++position;
-    return blanksEnd(text, position);
+    return whiteSpaceEnd(text, position);
 }
 
 }  // namespace
@@ -275,7 +265,7 @@ bool isHorizontalRule(std::string_view trimmed) {
     std::size_t position = 1;
     int repeats = 0;
     while (true) {
-        const std::size_t next = blanksEnd(trimmed, position);
+        const std::size_t next = whiteSpaceEnd(trimmed, position);
         if (next >= trimmed.size() || trimmed[next] != mark) break;
         position = next + 1;
         ++repeats;
