@@ -35,6 +35,9 @@ std::vector<std::uint8_t> Bitmap::rgba() const {
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (!image.has_alpha()) image = image.bandjoin_const({255});
         image = image.cast(VIPS_FORMAT_UCHAR);
+        // Exactly the four bands the vector holds: a TIFF may carry several extra alpha channels.
+        if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+        if (image.bands() != 4) throw ImageFailure(ImageFailure::Kind::Unreadable, "pixels are not RGBA");
         // Computed straight into the vector: a copy through libvips' own buffer would hold the
         // pixels twice at the peak (400 MB for a 50-megapixel picture).
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.width()) * image.height() * 4);
