@@ -1,0 +1,213 @@
+#include "look/theme_picker.h"
+
+#include "look/fonts.h"
+#include "look/icons.h"
+#include "look/motion.h"
+#include "look/shadow_cache.h"
+#include "look/theme.h"
+#include "look/theme_center.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quarrix {
+namespace {
+
+constexpr AppTheme themes[] = {AppTheme::Classic, AppTheme::Pearl, AppTheme::Espresso, AppTheme::Graphite, AppTheme::Mist};
+constexpr QSizeF swatchSize(116, 76);
+constexpr qreal itemSpacing = 14;
+constexpr qreal textGap = 6;
+// Room around the row for the hover growth and the swatch shadows.
+constexpr qreal outerMargin = 12;
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QFont titleFont() { return Fonts::rounded(13, QFont::DemiBold); }
+QFont subtitleFont() { return Fonts::rounded(11); }
+
+qreal itemHeight() {
+    return swatchSize.height() + textGap + QFontMetricsF(titleFont()).height() + textGap + QFontMetricsF(subtitleFont()).height();
+}
+
+void paintGlow(QPainter& painter, const QRectF& box, QPointF centre, const QColor& color) {
+    QRadialGradient gradient(centre, 0.8 * box.width());
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(1, withAlpha(color, 0));
+    painter.fillRect(box, gradient);
+}
+
+}  // namespace
+
+ColorScheme swatchScheme(AppTheme theme, ColorScheme surrounding) {
+    return palette(theme).appearance.value_or(surrounding);
+}
+
+void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool selected, ColorScheme surrounding) {
+    const Palette p = palette(theme);
+    const ColorScheme scheme = swatchScheme(theme, surrounding);
+    const qreal w = box.width(), h = box.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 12, 12);
+    painter.setClipPath(clip);
+
+    QLinearGradient backdrop(box.topLeft(), box.bottomRight());
+    for (int index = 0; index < 3; ++index) backdrop.setColorAt(index / 2.0, p.backdrop[std::size_t(index)].resolve(scheme));
+    painter.fillRect(box, backdrop);
+    paintGlow(painter, box, box.topLeft(), p.glows[0].resolve(scheme));
+    paintGlow(painter, box, box.bottomRight(), p.glows[1].resolve(scheme));
+
+    // The mini card: 0.62 of the width, the height less 16, 8 in from the corner.
+    const QRectF card(box.left() + 8, box.top() + 8, 0.62 * w, h - 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(p.card.resolve(scheme));
+    painter.drawRoundedRect(card, 7, 7);
+    const qreal edge = 0.8;
+    painter.setPen(QPen(QBrush(Theme::edge(p, scheme, card)), edge));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2), 7 - edge / 2, 7 - edge / 2);
+    const QRectF inner = card.adjusted(9, 9, -9, -9);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(p.accent.resolve(scheme));
+    painter.drawRoundedRect(QRectF(inner.left(), inner.top(), 12, 12), 3, 3);
+    painter.setBrush(withAlpha(p.ink.resolve(scheme), 0.75));
+    painter.drawRoundedRect(QRectF(inner.left() + 17, inner.top() + 3.5, 34, 5), 2.5, 2.5);
+    painter.setBrush(withAlpha(p.ink.resolve(scheme), 0.25));
+    painter.drawRoundedRect(QRectF(inner.left(), inner.top() + 18, 52, 4), 2, 2);
+    const QRectF button(inner.left(), qMax(inner.top() + 28, inner.bottom() - 12), 40, 12);
+    painter.setBrush(Theme::accentGradient(p, scheme, button));
+    painter.drawRoundedRect(button, 6, 6);
+    painter.restore();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The ring and the badge speak for the applied theme, so they take its accent.
+    const qreal ring = selected ? 2.5 : 1;
+    const QColor ringColor = selected ? Theme::accent() : withAlpha(Theme::primaryIn(surrounding), 0.12 / 0.85);
+    painter.setPen(QPen(ringColor, ring));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), 12 - ring / 2, 12 - ring / 2);
+    if (selected) {
+        const qreal badge = 15;
+        const QRectF circle(box.right() - 6 - badge, box.top() + 6, badge, badge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(circle.adjusted(2, 2, -2, -2));
+        Icons::paint(painter, circle, "checkmark.circle.fill", Theme::accent(), badge / 1.2);
+    }
+    painter.restore();
+}
+
+ThemePicker::ThemePicker(AppTheme selected, QWidget* parent) : QWidget(parent), m_selected(selected) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    for (QVariantAnimation& progress : m_hoverProgress) {
+        progress.setStartValue(0.0);
+        progress.setEndValue(0.0);
+        connect(&progress, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    for (const AppTheme theme : themes) setAccessibleDescription(accessibleDescription() + QString::fromUtf8(title(theme)) + " theme; ");
+}
+
+void ThemePicker::setSelectedTheme(AppTheme theme) {
+    if (theme == m_selected) return;
+    m_selected = theme;
+    update();
+}
+
+QSize ThemePicker::sizeHint() const {
+    const qreal width = 5 * swatchSize.width() + 4 * itemSpacing + 2 * outerMargin;
+    return QSize(qCeil(width), qCeil(itemHeight() + 2 * outerMargin));
+}
+
+QRect ThemePicker::itemRect(AppTheme theme) const {
+    const int index = int(theme);
+    const qreal x = outerMargin + index * (swatchSize.width() + itemSpacing);
+    return QRectF(x, outerMargin, swatchSize.width(), itemHeight()).toAlignedRect();
+}
+
+qreal ThemePicker::swatchScale(AppTheme theme) const {
+    const QVariant value = m_hoverProgress[std::size_t(theme)].currentValue();
+    const qreal progress = value.isValid() ? value.toReal() : 0;
+    // Grows to the hover scale only when motion is allowed; the shadow grows either way.
+    return 1 + (Motion::hoverScale(true, 1.03) - 1) * progress;
+}
+
+qreal ThemePicker::swatchShadowRadius(AppTheme theme) const {
+    const QVariant value = m_hoverProgress[std::size_t(theme)].currentValue();
+    const qreal progress = value.isValid() ? value.toReal() : 0;
+    return 4 + 6 * progress;
+}
+
+void ThemePicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ColorScheme surrounding = Theme::scheme();
+    for (const AppTheme theme : themes) {
+        const QRectF item(itemRect(theme));
+        const QRectF swatch(item.topLeft(), swatchSize);
+        painter.save();
+        const qreal scale = swatchScale(theme);
+        painter.translate(swatch.center());
+        painter.scale(scale, scale);
+        painter.translate(-swatch.center());
+        ShadowCache::paint(painter, ShadowSpec{swatch, 12, Theme::shadow(), swatchShadowRadius(theme), QPointF(0, 3)});
+        paintThemeSwatch(painter, swatch, theme, theme == m_selected, surrounding);
+        painter.restore();
+
+        const QFontMetricsF titleMetrics(titleFont()), subtitleMetrics(subtitleFont());
+        qreal y = swatch.bottom() + textGap;
+        painter.setFont(titleFont());
+        painter.setPen(Theme::primary());
+        painter.drawText(QRectF(item.left(), y, item.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromUtf8(title(theme)));
+        y += titleMetrics.height() + textGap;
+        painter.setFont(subtitleFont());
+        painter.setPen(Theme::secondary());
+        const QString words = subtitleMetrics.elidedText(QString::fromUtf8(subtitle(theme)), Qt::ElideRight, item.width());
+        painter.drawText(QRectF(item.left(), y, item.width(), subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, words);
+    }
+}
+
+std::optional<AppTheme> ThemePicker::themeAt(QPoint point) const {
+    for (const AppTheme theme : themes)
+        if (itemRect(theme).contains(point)) return theme;
+    return std::nullopt;
+}
+
+void ThemePicker::setHovered(std::optional<AppTheme> theme) {
+    if (theme == m_hovered) return;
+    const auto animation = Motion::gentle(Animation::easeOut(150));
+    if (m_hovered) Motion::animate(m_hoverProgress[std::size_t(*m_hovered)], 0.0, animation);
+    m_hovered = theme;
+    if (m_hovered) Motion::animate(m_hoverProgress[std::size_t(*m_hovered)], 1.0, animation);
+    update();
+}
+
+void ThemePicker::mouseMoveEvent(QMouseEvent* event) { setHovered(themeAt(event->position().toPoint())); }
+
+void ThemePicker::leaveEvent(QEvent*) { setHovered(std::nullopt); }
+
+void ThemePicker::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_pressed = themeAt(event->position().toPoint());
+}
+
+void ThemePicker::mouseReleaseEvent(QMouseEvent* event) {
+    const auto released = themeAt(event->position().toPoint());
+    const auto pressed = std::exchange(m_pressed, std::nullopt);
+    if (event->button() != Qt::LeftButton || !released || released != pressed) return;
+    // Choosing the theme already selected still reports it: the options record takes the same
+    // value and the theme centre publishes nothing.
+    setSelectedTheme(*released);
+    emit themeChosen(*released);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,60 @@
+// The theme picker of the settings page: a row of live previews, one per theme. Each swatch paints
+// a miniature window from its theme's own palette, in that theme's own light or dark look (the
+// classic one follows the window), so the user sees a theme before choosing it. A click reports
+// the theme; the application writes it into the options, which applies it.
+#pragma once
+
+#include "catalog/option_enums.h"
+#include "look/palette.h"
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+namespace quarrix {
+
+// The scheme a swatch of the theme draws in, given the scheme around it.
+ColorScheme swatchScheme(AppTheme theme, ColorScheme surrounding);
+// A swatch of w × h = box's size; the selection ring and badge use the applied theme's accent.
+void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool selected, ColorScheme surrounding);
+
+class ThemePicker : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThemePicker(AppTheme selected, QWidget* parent = nullptr);
+
+    AppTheme selectedTheme() const { return m_selected; }
+    void setSelectedTheme(AppTheme theme);
+    std::optional<AppTheme> hoveredTheme() const { return m_hovered; }
+    // The scale and shadow radius a swatch is drawn with now (for tests).
+    qreal swatchScale(AppTheme theme) const;
+    qreal swatchShadowRadius(AppTheme theme) const;
+    // Where the item of a theme lies, in the picker's coordinates.
+    QRect itemRect(AppTheme theme) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void themeChosen(AppTheme theme);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    std::optional<AppTheme> themeAt(QPoint point) const;
+    void setHovered(std::optional<AppTheme> theme);
+
+    AppTheme m_selected;
+    std::optional<AppTheme> m_hovered;
+    std::optional<AppTheme> m_pressed;
+    std::array<QVariantAnimation, 5> m_hoverProgress;  // 0 at rest, 1 hovered
+};
+
+}  // namespace quarrix
