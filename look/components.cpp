@@ -5,6 +5,7 @@
 #include "look/icons.h"
 #include "look/theme.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,8 +107,12 @@ Note::Note(const QString& text, std::string symbol, QWidget* parent) : QWidget(p
     glyph->setColor(Theme::accent(), 0.8);
     auto* words = new ThemedLabel(text, Fonts::callout(), TextStyle::Secondary);
     words->setWordWrap(true);
-    words->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The symbol sits on the first line of the text, not in the middle of a long note.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    words->setSizePolicy(policy);
+    // The symbol sits on the first line of the text, not in the middle of a long note: as tall as
+    // one line, with the glyph centred in it.
+    glyph->setFixedHeight(QFontMetrics(Fonts::callout()).lineSpacing());
     row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(words, 1);
 }

@@ -19,8 +19,9 @@ constexpr AppTheme themes[] = {AppTheme::Classic, AppTheme::Pearl, AppTheme::Esp
 constexpr QSizeF swatchSize(116, 76);
 constexpr qreal itemSpacing = 14;
 constexpr qreal textGap = 6;
-// Room around the row for the hover growth and the swatch shadows.
-constexpr qreal outerMargin = 12;
+// Room around the row for the hover growth (3 % of a swatch); the shadows are painted by the host,
+// so the swatches line up with the content around the picker.
+constexpr qreal outerMargin = 2;
 
 QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));
@@ -111,7 +112,10 @@ ThemePicker::ThemePicker(AppTheme selected, QWidget* parent) : QWidget(parent), 
     for (QVariantAnimation& progress : m_hoverProgress) {
         progress.setStartValue(0.0);
         progress.setEndValue(0.0);
-        connect(&progress, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(&progress, &QVariantAnimation::valueChanged, this, [this] {
+            update();
+            if (parentWidget()) parentWidget()->update();
+        });
     }
     for (const AppTheme theme : themes) setAccessibleDescription(accessibleDescription() + QString::fromUtf8(title(theme)) + " theme; ");
 }
@@ -159,7 +163,6 @@ void ThemePicker::paintEvent(QPaintEvent*) {
         painter.translate(swatch.center());
         painter.scale(scale, scale);
         painter.translate(-swatch.center());
-        ShadowCache::paint(painter, ShadowSpec{swatch, 12, Theme::shadow(), swatchShadowRadius(theme), QPointF(0, 3)});
         paintThemeSwatch(painter, swatch, theme, theme == m_selected, surrounding);
         painter.restore();
 
@@ -175,6 +178,20 @@ void ThemePicker::paintEvent(QPaintEvent*) {
         const QString words = subtitleMetrics.elidedText(QString::fromUtf8(subtitle(theme)), Qt::ElideRight, item.width());
         painter.drawText(QRectF(item.left(), y, item.width(), subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, words);
     }
+}
+
+QRectF ThemePicker::swatchRect(AppTheme theme) const {
+    const QRectF swatch(QRectF(itemRect(theme)).topLeft(), swatchSize);
+    const qreal scale = swatchScale(theme);
+    const QSizeF grown = swatchSize * scale;
+    return QRectF(swatch.center() - QPointF(grown.width() / 2, grown.height() / 2), grown);
+}
+
+std::vector<ShadowSpec> ThemePicker::castShadows() const {
+    std::vector<ShadowSpec> shadows;
+    for (const AppTheme theme : themes)
+        shadows.push_back(ShadowSpec{swatchRect(theme), 12 * swatchScale(theme), Theme::shadow(), swatchShadowRadius(theme), QPointF(0, 3)});
+    return shadows;
 }
 
 std::optional<AppTheme> ThemePicker::themeAt(QPoint point) const {

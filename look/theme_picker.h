@@ -6,6 +6,7 @@
 
 #include "catalog/option_enums.h"
 #include "look/palette.h"
+#include "look/surface.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -20,7 +21,7 @@ ColorScheme swatchScheme(AppTheme theme, ColorScheme surrounding);
 // A swatch of w × h = box's size; the selection ring and badge use the applied theme's accent.
 void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool selected, ColorScheme surrounding);
 
-class ThemePicker : public QWidget {
+class ThemePicker : public QWidget, public CastsShadow {
     Q_OBJECT
 
 public:
@@ -36,6 +37,7 @@ public:
     QRect itemRect(AppTheme theme) const;
 
     QSize sizeHint() const override;
+    std::vector<ShadowSpec> castShadows() const override;
 
 signals:
     void themeChosen(AppTheme theme);
@@ -48,6 +50,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QRectF swatchRect(AppTheme theme) const;
     std::optional<AppTheme> themeAt(QPoint point) const;
     void setHovered(std::optional<AppTheme> theme);
 
