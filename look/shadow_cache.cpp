@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace quarrix::ShadowCache {
@@ -23,19 +24,41 @@ struct Patch {
     qreal middle;  // size of the casting shape inside the patch, minus the two corner reaches
 };
 
+// Quarter pixels are fine enough to tell shapes apart. A whole shadow (one too small to stretch)
+// also keys on its size; a nine-patch has width and height 0.
 struct Key {
-    int cornerRadius, radius, offsetX, offsetY, dpr100;
+    int cornerRadius, radius, offsetX, offsetY, dpr100, width, height;
     QRgb color;
     bool operator==(const Key&) const = default;
 };
 
 size_t qHash(const Key& key, size_t seed = 0) {
-    return qHashMulti(seed, key.cornerRadius, key.radius, key.offsetX, key.offsetY, key.dpr100, key.color);
+    return qHashMulti(seed, key.cornerRadius, key.radius, key.offsetX, key.offsetY, key.dpr100, key.width, key.height,
+                      key.color);
 }
+
+Key keyOf(const ShadowSpec& shadow, qreal dpr, QSizeF size) {
+    const auto quarter = [](qreal value) { return qRound(value * 4); };
+    return Key{quarter(shadow.cornerRadius), quarter(shadow.radius), quarter(shadow.offset.x()), quarter(shadow.offset.y()),
+               qRound(dpr * 100), quarter(size.width()), quarter(size.height()), shadow.color.rgba()};
+}
+
+// Enough for every shape of a few windows; past it the cache starts again rather than grow
+// without bound while a window is resized through many sizes of small shapes.
+constexpr qsizetype cacheLimit = 512;
 
 QHash<Key, Patch>& cache() {
     static QHash<Key, Patch> patches;
     return patches;
+}
+
+const Patch& cached(const Key& key, const std::function<Patch()>& make) {
+    auto found = cache().find(key);
+    if (found == cache().end()) {
+        if (cache().size() >= cacheLimit) cache().clear();
+        found = cache().insert(key, make());
+    }
+    return *found;
 }
 
 // One pass of a running box sum of width 2 × half + 1 along rows (or columns) of an alpha map.
@@ -132,6 +155,8 @@ void drawPatch(QPainter& painter, const Patch& patch, const QRectF& shape) {
     const qreal sourceXs[] = {0, c * dpr, (c + m) * dpr, (2 * c + m) * dpr};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
+            // The middle lies inside the casting shape, where the shadow was cut out: nothing to draw.
+            if (row == 1 && column == 1) continue;
             const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             const QRectF from(QPointF(sourceXs[column], sourceXs[row]), QPointF(sourceXs[column + 1], sourceXs[row + 1]));
             if (to.width() > 0 && to.height() > 0) painter.drawImage(to, patch.image, from);
@@ -147,16 +172,17 @@ void paint(QPainter& painter, const ShadowSpec& shadow) {
     const qreal margin = reach(shadow);
     const qreal smallest = 2 * (shadow.cornerRadius + std::ceil(1.5 * shadow.radius) + margin) + 1;
     painter.save();
-    if (!enabled || shadow.shape.width() < smallest || shadow.shape.height() < smallest) {
-        // Too small to stretch (or no cache): blur this very shape.
-        const QImage image = render(shadow.shape.size(), shadow.cornerRadius, margin, shadow, dpr);
-        painter.drawImage(shadow.shape.topLeft() - QPointF(margin, margin), image);
+    const QPointF corner = shadow.shape.topLeft() - QPointF(margin, margin);
+    if (!enabled) {
+        painter.drawImage(corner, render(shadow.shape.size(), shadow.cornerRadius, margin, shadow, dpr));
+    } else if (shadow.shape.width() < smallest || shadow.shape.height() < smallest) {
+        // Too small to stretch: the whole shadow of this very size is kept.
+        const Patch& whole = cached(keyOf(shadow, dpr, shadow.shape.size()), [&] {
+            return Patch{render(shadow.shape.size(), shadow.cornerRadius, margin, shadow, dpr), margin, 0, 0};
+        });
+        painter.drawImage(corner, whole.image);
     } else {
-        const Key key{qRound(shadow.cornerRadius * 4), qRound(shadow.radius * 4), qRound(shadow.offset.x() * 4),
-                      qRound(shadow.offset.y() * 4), qRound(dpr * 100), shadow.color.rgba()};
-        auto found = cache().find(key);
-        if (found == cache().end()) found = cache().insert(key, makePatch(shadow, dpr));
-        drawPatch(painter, *found, shadow.shape);
+        drawPatch(painter, cached(keyOf(shadow, dpr, QSizeF()), [&] { return makePatch(shadow, dpr); }), shadow.shape);
     }
     painter.restore();
 }

@@ -2,7 +2,6 @@
 
 #include "platform/desktop/system_appearance.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,18 +23,12 @@ QColor glassTint() {
                                                 : QColor::fromRgbF(1, 1, 1, 0.22f);
 }
 
-bool compositorRuns() {
-    // Offscreen and minimal platforms have nothing behind a window to show.
-    const QString platform = QGuiApplication::platformName();
-    return platform == "wayland" || platform == "xcb";
-}
-
 }  // namespace
 
 SurfaceEnvironment SurfaceEnvironment::of(const QWidget* widget) {
     SurfaceEnvironment environment;
     environment.glassUI = GlassUI::of(widget);
-    environment.translucencyAvailable = compositorRuns();
+    environment.translucencyAvailable = SystemAppearance::shared().compositorRuns();
     environment.increasedContrast = SystemAppearance::shared().increasedContrast();
     return environment;
 }
@@ -82,17 +75,29 @@ void paintSurfaceBody(QPainter& painter, const QRectF& shape, SurfaceLevel level
 
     const bool dashed = border == Border::Dashed;
     const qreal width = dashed ? 1.6 : (environment.increasedContrast ? 1.2 : 1.0);
-    QPen pen(environment.increasedContrast
-                 ? QBrush(QColor::fromRgbF(Theme::primary().redF(), Theme::primary().greenF(), Theme::primary().blueF(), 0.55f))
-                 : QBrush(Theme::edge(shape)),
-             width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    if (dashed) pen.setDashPattern({8 / width, 6 / width});  // Qt's dashes are in units of the width
-    // Inside the shape: stroke a path inset by half the line, so the border doesn't grow the shape.
+    const QColor primary = Theme::primary();
+    const QBrush stroke = environment.increasedContrast
+                              ? QBrush(QColor::fromRgbF(primary.redF(), primary.greenF(), primary.blueF(), 0.55f))
+                              : QBrush(Theme::edge(shape));
+    // Inside the shape, so the border doesn't grow it.
     const QRectF inset = shape.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(roundedPath(inset, qMax<qreal>(0, radius - width / 2)));
+    if (dashed) {
+        QPen pen(stroke, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        pen.setDashPattern({8 / width, 6 / width});  // Qt's dashes are in units of the width
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedPath(inset, qMax<qreal>(0, radius - width / 2)));
+    } else {
+        // A solid edge is the ring between the shape and the shape inset by the width: filling
+        // it costs a fraction of stroking the outline with a gradient.
+        QPainterPath ring = roundedPath(shape, radius);
+        ring.addPath(roundedPath(shape.adjusted(width, width, -width, -width), qMax<qreal>(0, radius - width)));
+        ring.setFillRule(Qt::OddEvenFill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(stroke);
+        painter.drawPath(ring);
+    }
     painter.restore();
 }
 

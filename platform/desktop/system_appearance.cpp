@@ -5,7 +5,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QtGlobal>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <optional>
 
@@ -48,6 +53,35 @@ SystemAppearance& SystemAppearance::shared() {
 SystemAppearance::SystemAppearance() {
     readEnvironment();
     connectPortal();
+}
+
+bool SystemAppearance::compositorRuns() {
+    if (m_compositorRuns) return *m_compositorRuns;
+    bool runs = false;
+    if (const auto pinned = switchFromEnvironment("QUARRIX_COMPOSITOR")) {
+        runs = *pinned;
+    } else if (QGuiApplication::platformName() == "wayland") {
+        runs = true;
+    } else if (auto* x11 = QGuiApplication::platformName() == "xcb"
+                               ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                               : nullptr;
+               x11 && x11->connection()) {
+        // A compositing manager owns the selection _NET_WM_CM_S<screen>; the first screen is the
+        // one windows open on. (Other platforms may answer for X11 too, without a connection.)
+        xcb_connection_t* connection = x11->connection();
+        const QByteArray name = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            runs = owner && owner->owner != XCB_NONE;
+            free(owner);
+        }
+        free(atom);
+    }
+    m_compositorRuns = runs;
+    return runs;
 }
 
 void SystemAppearance::readEnvironment() {

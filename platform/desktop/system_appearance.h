@@ -8,11 +8,14 @@
 // For tests and screenshots each value can be pinned by an environment variable, read once when
 // the shared instance is made; a pinned value ignores the portal:
 //   QUARRIX_COLOR_SCHEME=dark|light   QUARRIX_REDUCE_MOTION=1|0   QUARRIX_HIGH_CONTRAST=1|0
+//   QUARRIX_COMPOSITOR=1|0
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 class QDBusVariant;
 
@@ -31,6 +34,10 @@ public:
     bool prefersDark() const { return m_prefersDark; }
     bool reduceMotion() const { return m_reduceMotion; }
     bool increasedContrast() const { return m_increasedContrast; }
+    // Whether a compositor runs, so a translucent window shows the desktop behind it (always on
+    // Wayland; on X11 when a compositing manager owns its selection; never offscreen). Asked of
+    // the display once, on first use.
+    bool compositorRuns();
 
     // Takes one setting as the portal reports it (its namespace, key and value). Unknown keys
     // and values of the wrong type are ignored; a value pinned by the environment stays pinned.
@@ -60,6 +67,7 @@ private:
     bool m_prefersDarkPinned = false;
     bool m_reduceMotionPinned = false;
     bool m_increasedContrastPinned = false;
+    std::optional<bool> m_compositorRuns;
 };
 
 }  // namespace quarrix

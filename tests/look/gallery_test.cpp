@@ -39,21 +39,38 @@ void caption(QPainter& painter, const QRectF& box, const QString& text) {
 
 // The surface levels in every variant, painted with explicit environments so that the contrast
 // and glass variants show side by side.
-class SurfaceStrip : public QWidget {
+// Their shadows go to the host, like those of real surfaces.
+class SurfaceStrip : public QWidget, public CastsShadow {
 public:
     QSize sizeHint() const override { return QSize(9 * 104 + 8 * 14, 120); }
+
+    std::vector<ShadowSpec> castShadows() const override {
+        std::vector<ShadowSpec> shadows;
+        for (int index = 0; index < 9; ++index) shadows.push_back(surfaceShadow(samples()[index].level, box(index), Theme::cardRadius));
+        return shadows;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        struct Sample {
-            const char* name;
-            SurfaceLevel level;
-            Border border;
-            SurfaceEnvironment environment;
-        };
-        const SurfaceEnvironment plain{false, true, false}, contrast{false, true, true}, glass{true, true, false};
-        const Sample samples[] = {
+        for (int index = 0; index < 9; ++index) {
+            const Sample& sample = samples()[index];
+            paintSurfaceBody(painter, box(index), sample.level, Theme::cardRadius, sample.border, sample.environment);
+            caption(painter, box(index), sample.name);
+        }
+    }
+
+private:
+    struct Sample {
+        const char* name;
+        SurfaceLevel level;
+        Border border;
+        SurfaceEnvironment environment;
+    };
+    static QRectF box(int index) { return QRectF(index * (104 + 14), 4, 104, 80); }
+    static const Sample* samples() {
+        static constexpr SurfaceEnvironment plain{false, true, false}, contrast{false, true, true}, glass{true, true, false};
+        static const Sample samples[] = {
             {"Container", SurfaceLevel::Container, Border::Solid, plain},
             {"Panel", SurfaceLevel::Panel, Border::Solid, plain},
             {"Card", SurfaceLevel::Card, Border::Solid, plain},
@@ -64,13 +81,7 @@ protected:
             {"Glass panel", SurfaceLevel::Panel, Border::Solid, glass},
             {"Glass card", SurfaceLevel::Card, Border::Solid, glass},
         };
-        qreal x = 0;
-        for (const Sample& sample : samples) {
-            const QRectF box(x, 4, 104, 80);
-            paintSurface(painter, box, sample.level, Theme::cardRadius, sample.border, sample.environment);
-            caption(painter, box, sample.name);
-            x += 104 + 14;
-        }
+        return samples;
     }
 };
 
