@@ -3,6 +3,7 @@
 #include "look/grain.h"
 #include "look/icons.h"
 #include "look/theme.h"
+#include "look/tool_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -79,6 +80,10 @@ void paintIconChip(QPainter& painter, const QRectF& box, std::string_view symbol
 IconChip::IconChip(std::string symbol, std::optional<QColor> color, qreal size, QWidget* parent)
     : QWidget(parent), m_symbol(std::move(symbol)), m_color(color), m_size(size) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+IconChip* IconChip::forTool(Tool tool, qreal size, QWidget* parent) {
+    return new IconChip(std::string(symbol(tool)), toolColor(tool), size, parent);
 }
 
 QSize IconChip::sizeHint() const { return QSize(qCeil(m_size), qCeil(m_size)); }

@@ -3,6 +3,7 @@
 // is a white tile with the symbol in a gradient of the tint. It switches with the scheme alone.
 #pragma once
 
+#include "catalog/tool.h"
 #include "look/palette.h"
 #include "look/shadow_cache.h"
 #include "look/surface.h"
@@ -30,6 +31,9 @@ public:
     // color none: the accent, read when painting.
     explicit IconChip(std::string symbol, std::optional<QColor> color = std::nullopt, qreal size = 32,
                       QWidget* parent = nullptr);
+
+    // The chip of a tool: its symbol in its own colour.
+    static IconChip* forTool(Tool tool, qreal size = 32, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     std::vector<ShadowSpec> castShadows() const override;

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <cmath>
+
 namespace quarrix {
 namespace {
 
@@ -65,17 +67,68 @@ void paintStripes(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
-void paintLogo(QPainter& painter, const QRectF& square) {
-    QIcon logo(":/quarrix/logo.png");
-    if (logo.isNull()) logo = QGuiApplication::windowIcon();
-    if (logo.isNull()) return;
-    const qreal size = square.width();
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap image = logo.pixmap(QSize(qCeil(size), qCeil(size)), dpr);
+namespace {
+
+// The program's mark, drawn rather than shipped as a picture so it is sharp at every size: a
+// tile in the brand gradient with a white ring whose tail ends in a spark. Brand colours, not
+// theme colours: the mark is the same in every theme.
+void paintBrandMark(QPainter& painter, const QRectF& square) {
+    const qreal s = square.width();
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(square, image, QRectF(image.rect()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    QLinearGradient brand(0, 0, s, s);
+    brand.setColorAt(0, Theme::brandPink());
+    brand.setColorAt(0.5, Theme::brandViolet());
+    brand.setColorAt(1, Theme::brandPurple());
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(0, 0, s, s), 0.225 * s, 0.225 * s);
+    painter.fillPath(tile, brand);
+    QLinearGradient gloss(0, 0, 0, s);
+    gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.28f));
+    gloss.setColorAt(0.55, QColor::fromRgbF(1, 1, 1, 0));
+    painter.fillPath(tile, gloss);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.5f), qMax(0.5, s / 96)));
+    painter.drawRoundedRect(QRectF(0, 0, s, s).adjusted(s / 192, s / 192, -s / 192, -s / 192), 0.225 * s, 0.225 * s);
+
+    QPen ring(Qt::white, 0.105 * s, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(ring);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle(0.24 * s, 0.22 * s, 0.46 * s, 0.46 * s);
+    painter.drawEllipse(circle);
+    painter.drawLine(QPointF(0.58 * s, 0.58 * s), QPointF(0.655 * s, 0.655 * s));
+    // The spark: four points, as a star with concave sides.
+    const QPointF centre(0.775 * s, 0.775 * s);
+    const qreal outer = 0.115 * s, inner = 0.03 * s;
+    QPainterPath spark;
+    for (int point = 0; point < 8; ++point) {
+        const qreal angle = point * M_PI / 4 - M_PI / 2;
+        const qreal reach = point % 2 ? inner : outer;
+        const QPointF at = centre + QPointF(std::cos(angle) * reach, std::sin(angle) * reach);
+        point ? spark.lineTo(at) : spark.moveTo(at);
+    }
+    spark.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(spark);
     painter.restore();
+}
+
+}  // namespace
+
+void paintLogo(QPainter& painter, const QRectF& square) { paintBrandMark(painter, square); }
+
+QIcon logoIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintBrandMark(painter, QRectF(0, 0, size, size));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 ShadowSpec logoShadow(const QRectF& square) {
@@ -92,7 +145,6 @@ LogoImage::LogoImage(qreal size, QWidget* parent) : QWidget(parent), m_size(size
 QSize LogoImage::sizeHint() const { return QSize(qCeil(m_size), qCeil(m_size)); }
 
 std::vector<ShadowSpec> LogoImage::castShadows() const {
-    if (QIcon(":/quarrix/logo.png").isNull() && QGuiApplication::windowIcon().isNull()) return {};
     return {logoShadow(QRectF(QPointF(0, 0), QSizeF(m_size, m_size)))};
 }
 

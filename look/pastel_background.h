@@ -7,6 +7,7 @@
 
 #include "look/surface.h"
 
+#include <QIcon>
 #include <QWidget>
 
 namespace quarrix {
@@ -26,10 +27,11 @@ protected:
 // Diagonal stripes in the second accent, for empty drop areas; nothing for an empty rectangle.
 void paintStripes(QPainter& painter, const QRectF& rect);
 
-// The application logo, size × size, with its soft accent shadow: the "Logo" image resource when
-// the program has one, else the application icon, else nothing.
-// paintLogo draws the image alone; its shadow is logoShadow (a LogoImage's host paints it).
+// The application logo, size × size, with its soft accent shadow. paintLogo draws the mark alone;
+// its shadow is logoShadow (a LogoImage's host paints it).
 void paintLogo(QPainter& painter, const QRectF& square);
+// The same mark at the usual icon sizes, for the window, the tray and notifications.
+QIcon logoIcon();
 
 ShadowSpec logoShadow(const QRectF& square);
 

@@ -182,12 +182,14 @@ QWidget* componentsColumn() {
     int index = 0;
     for (const Tool tool : allTools()) {
         if (index >= 16) break;
-        grid->addWidget(new IconChip(std::string(symbol(tool)), toolColor(tool), 32), index / 4, index % 4);
+        grid->addWidget(IconChip::forTool(tool), index / 4, index % 4);
         ++index;
     }
     layout->addWidget(chips, 0, Qt::AlignTop);
     auto* logo = new QWidget;
     auto* logoLayout = new QVBoxLayout(logo);
+    logoLayout->setSpacing(18);
+    logoLayout->addWidget(new LogoImage(56));
     logoLayout->addWidget(new IconChip("info.circle", std::nullopt, 40));
     logoLayout->addWidget(new IconChip("gearshape.fill", std::nullopt, 28));
     logoLayout->addStretch();
