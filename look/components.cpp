@@ -14,11 +14,6 @@
 namespace quarrix {
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The divider under a panel's header: the platform separator at 0.6.
 class Divider : public QWidget {
 public:

@@ -11,11 +11,6 @@
 namespace quarrix {
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 qreal cornerRadius(const QRectF& box) { return 0.28 * box.width(); }
 
 void strokeInside(QPainter& painter, const QRectF& box, qreal radius, qreal width, const QBrush& brush) {

@@ -12,11 +12,6 @@
 namespace quarrix {
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 struct Metrics {
     QFont font;
     qreal horizontalInset;

@@ -75,10 +75,7 @@ void paintSurfaceBody(QPainter& painter, const QRectF& shape, SurfaceLevel level
 
     const bool dashed = border == Border::Dashed;
     const qreal width = dashed ? 1.6 : (environment.increasedContrast ? 1.2 : 1.0);
-    const QColor primary = Theme::primary();
-    const QBrush stroke = environment.increasedContrast
-                              ? QBrush(QColor::fromRgbF(primary.redF(), primary.greenF(), primary.blueF(), 0.55f))
-                              : QBrush(Theme::edge(shape));
+    const QBrush stroke = environment.increasedContrast ? QBrush(withAlpha(Theme::primary(), 0.55)) : QBrush(Theme::edge(shape));
     // Inside the shape, so the border doesn't grow it.
     const QRectF inset = shape.adjusted(width / 2, width / 2, -width / 2, -width / 2);
     if (dashed) {

@@ -61,25 +61,23 @@ QLinearGradient edge(const Palette& palette, ColorScheme scheme, const QRectF& r
 QLinearGradient accentGradient(const QRectF& rect) { return accentGradient(Palette::current(), scheme(), rect); }
 QLinearGradient edge(const QRectF& rect) { return edge(Palette::current(), scheme(), rect); }
 
-QColor statusGreen() {
-    static const QColor colour = fixed(0.1, 0.52, 0.28);
-    return colour;
+namespace {
+
+enum class Fixed { StatusGreen, StatusOrange, BrandPurple, BrandViolet, BrandPink };
+
+// Made once, on first use, and the same in every theme.
+QColor fixedColor(Fixed which) {
+    static const QColor colors[] = {fixed(0.1, 0.52, 0.28), fixed(0.75, 0.33, 0.02), fixed(0.49, 0.23, 0.93),
+                                    fixed(0.62, 0.45, 0.99), fixed(0.91, 0.47, 0.98)};
+    return colors[int(which)];
 }
-QColor statusOrange() {
-    static const QColor colour = fixed(0.75, 0.33, 0.02);
-    return colour;
-}
-QColor brandPurple() {
-    static const QColor colour = fixed(0.49, 0.23, 0.93);
-    return colour;
-}
-QColor brandViolet() {
-    static const QColor colour = fixed(0.62, 0.45, 0.99);
-    return colour;
-}
-QColor brandPink() {
-    static const QColor colour = fixed(0.91, 0.47, 0.98);
-    return colour;
-}
+
+}  // namespace
+
+QColor statusGreen() { return fixedColor(Fixed::StatusGreen); }
+QColor statusOrange() { return fixedColor(Fixed::StatusOrange); }
+QColor brandPurple() { return fixedColor(Fixed::BrandPurple); }
+QColor brandViolet() { return fixedColor(Fixed::BrandViolet); }
+QColor brandPink() { return fixedColor(Fixed::BrandPink); }
 
 }  // namespace quarrix::Theme

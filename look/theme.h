@@ -60,3 +60,13 @@ inline constexpr qreal smallRadius = 8;
 inline constexpr qreal labelWidth = 110;
 
 }  // namespace quarrix::Theme
+
+namespace quarrix {
+
+// The colour at the given opacity (replacing its own).
+inline QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+}  // namespace quarrix

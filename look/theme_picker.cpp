@@ -23,8 +23,9 @@ constexpr qreal textGap = 6;
 // so the swatches line up with the content around the picker.
 constexpr qreal outerMargin = 2;
 
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
+// Multiplies the colour's own opacity (a glow colour is already translucent).
+QColor faded(QColor color, qreal factor) {
+    color.setAlphaF(float(color.alphaF() * factor));
     return color;
 }
 
@@ -38,7 +39,7 @@ qreal itemHeight() {
 void paintGlow(QPainter& painter, const QRectF& box, QPointF centre, const QColor& color) {
     QRadialGradient gradient(centre, 0.8 * box.width());
     gradient.setColorAt(0, color);
-    gradient.setColorAt(1, withAlpha(color, 0));
+    gradient.setColorAt(1, faded(color, 0));
     painter.fillRect(box, gradient);
 }
 
@@ -77,9 +78,9 @@ void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool
     painter.setPen(Qt::NoPen);
     painter.setBrush(p.accent.resolve(scheme));
     painter.drawRoundedRect(QRectF(inner.left(), inner.top(), 12, 12), 3, 3);
-    painter.setBrush(withAlpha(p.ink.resolve(scheme), 0.75));
+    painter.setBrush(faded(p.ink.resolve(scheme), 0.75));
     painter.drawRoundedRect(QRectF(inner.left() + 17, inner.top() + 3.5, 34, 5), 2.5, 2.5);
-    painter.setBrush(withAlpha(p.ink.resolve(scheme), 0.25));
+    painter.setBrush(faded(p.ink.resolve(scheme), 0.25));
     painter.drawRoundedRect(QRectF(inner.left(), inner.top() + 18, 52, 4), 2, 2);
     const QRectF button(inner.left(), qMax(inner.top() + 28, inner.bottom() - 12), 40, 12);
     painter.setBrush(Theme::accentGradient(p, scheme, button));
@@ -90,7 +91,7 @@ void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool
     painter.setRenderHint(QPainter::Antialiasing);
     // The ring and the badge speak for the applied theme, so they take its accent.
     const qreal ring = selected ? 2.5 : 1;
-    const QColor ringColor = selected ? Theme::accent() : withAlpha(Theme::primaryIn(surrounding), 0.12 / 0.85);
+    const QColor ringColor = selected ? Theme::accent() : withAlpha(Theme::primaryIn(surrounding), 0.12);
     painter.setPen(QPen(ringColor, ring));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), 12 - ring / 2, 12 - ring / 2);
