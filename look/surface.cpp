@@ -47,6 +47,11 @@ bool GlassUI::of(const QWidget* widget) {
     return false;
 }
 
+void GlassUI::prepareWindow(QWidget* window, bool glassUI) {
+    if (SystemAppearance::shared().compositorRuns()) window->setAttribute(Qt::WA_TranslucentBackground);
+    set(window, glassUI);
+}
+
 QColor surfaceFill(SurfaceLevel level) {
     switch (level) {
     case SurfaceLevel::Container: return Theme::container();

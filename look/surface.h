@@ -37,6 +37,10 @@ namespace GlassUI {
 // Sets the glass switch on a window root; everything below it reads it.
 void set(QWidget* root, bool glassUI);
 bool of(const QWidget* widget);
+// Readies a top-level window for glass before it is first shown: where a compositor runs, the
+// window gets a translucent background (its PastelBackground then paints it opaque while glass
+// is off, and lets the desktop through while it is on), and the switch is set.
+void prepareWindow(QWidget* window, bool glassUI);
 }  // namespace GlassUI
 
 QColor surfaceFill(SurfaceLevel level);

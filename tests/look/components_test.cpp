@@ -34,6 +34,19 @@ TEST(Icons, EveryToolAndInputKindSymbolIsMappedToAGlyphTheFontHas) {
     EXPECT_FALSE(Icons::has(""));
 }
 
+TEST(GlassUI, TheWindowRootsSwitchReachesEveryViewBelowIt) {
+    QWidget root;
+    auto* inner = new QWidget(new QWidget(&root));
+    EXPECT_FALSE(GlassUI::of(inner));
+    GlassUI::set(&root, true);
+    EXPECT_TRUE(GlassUI::of(inner));
+    EXPECT_TRUE(SurfaceEnvironment::of(inner).glassUI);
+    // Offscreen nothing composites, so glass never takes effect.
+    EXPECT_FALSE(SurfaceEnvironment::of(inner).effectiveGlass());
+    GlassUI::set(&root, false);
+    EXPECT_FALSE(GlassUI::of(inner));
+}
+
 TEST(Panel, HeaderHoldsChipTitleAndAccessoryOnlyWhenGiven) {
     resetLook();
     Panel plain("Output");
