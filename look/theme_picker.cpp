@@ -8,7 +8,6 @@
 #include "look/theme_center.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -106,10 +105,51 @@ void paintThemeSwatch(QPainter& painter, const QRectF& box, AppTheme theme, bool
     painter.restore();
 }
 
+// The clickable, focusable and accessible part of one theme; the picker paints it.
+class ThemePickerItem : public QAbstractButton {
+public:
+    ThemePickerItem(ThemePicker& picker, AppTheme theme) : QAbstractButton(&picker), m_picker(picker), m_theme(theme) {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(QString::fromUtf8(title(theme)) + " theme");
+        setAccessibleDescription(QString::fromUtf8(subtitle(theme)));
+        connect(this, &QAbstractButton::clicked, this, [this] { m_picker.choose(m_theme); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        // Keyboard focus: a ring just outside the swatch.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withAlpha(Theme::accent(), 0.6), 2));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), swatchSize).adjusted(1, 1, -1, -1), 12, 12);
+    }
+    // The picker keeps the check state: a click reports the theme, it doesn't toggle.
+    void nextCheckState() override {}
+    void enterEvent(QEnterEvent* event) override {
+        m_picker.setHovered(m_theme);
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        m_picker.leave(m_theme);
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    ThemePicker& m_picker;
+    AppTheme m_theme;
+};
+
 ThemePicker::ThemePicker(AppTheme selected, QWidget* parent) : QWidget(parent), m_selected(selected) {
-    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
+    for (const AppTheme theme : themes) {
+        auto* item = new ThemePickerItem(*this, theme);
+        item->setGeometry(itemRect(theme));
+        item->setChecked(theme == selected);
+        m_items[std::size_t(theme)] = item;
+    }
     for (QVariantAnimation& progress : m_hoverProgress) {
         progress.setStartValue(0.0);
         progress.setEndValue(0.0);
@@ -118,12 +158,12 @@ ThemePicker::ThemePicker(AppTheme selected, QWidget* parent) : QWidget(parent), 
             if (parentWidget()) parentWidget()->update();
         });
     }
-    for (const AppTheme theme : themes) setAccessibleDescription(accessibleDescription() + QString::fromUtf8(title(theme)) + " theme; ");
 }
 
 void ThemePicker::setSelectedTheme(AppTheme theme) {
     if (theme == m_selected) return;
     m_selected = theme;
+    for (const AppTheme each : themes) m_items[std::size_t(each)]->setChecked(each == theme);
     update();
 }
 
@@ -195,12 +235,6 @@ std::vector<ShadowSpec> ThemePicker::castShadows() const {
     return shadows;
 }
 
-std::optional<AppTheme> ThemePicker::themeAt(QPoint point) const {
-    for (const AppTheme theme : themes)
-        if (itemRect(theme).contains(point)) return theme;
-    return std::nullopt;
-}
-
 void ThemePicker::setHovered(std::optional<AppTheme> theme) {
     if (theme == m_hovered) return;
     const auto animation = Motion::gentle(Animation::easeOut(150));
@@ -210,22 +244,15 @@ void ThemePicker::setHovered(std::optional<AppTheme> theme) {
     update();
 }
 
-void ThemePicker::mouseMoveEvent(QMouseEvent* event) { setHovered(themeAt(event->position().toPoint())); }
-
-void ThemePicker::leaveEvent(QEvent*) { setHovered(std::nullopt); }
-
-void ThemePicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_pressed = themeAt(event->position().toPoint());
+void ThemePicker::leave(AppTheme theme) {
+    if (m_hovered == theme) setHovered(std::nullopt);
 }
 
-void ThemePicker::mouseReleaseEvent(QMouseEvent* event) {
-    const auto released = themeAt(event->position().toPoint());
-    const auto pressed = std::exchange(m_pressed, std::nullopt);
-    if (event->button() != Qt::LeftButton || !released || released != pressed) return;
+void ThemePicker::choose(AppTheme theme) {
     // Choosing the theme already selected still reports it: the options record takes the same
     // value and the theme centre publishes nothing.
-    setSelectedTheme(*released);
-    emit themeChosen(*released);
+    setSelectedTheme(theme);
+    emit themeChosen(theme);
 }
 
 }  // namespace quarrix

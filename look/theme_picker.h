@@ -1,13 +1,16 @@
 // The theme picker of the settings page: a row of live previews, one per theme. Each swatch paints
 // a miniature window from its theme's own palette, in that theme's own light or dark look (the
 // classic one follows the window), so the user sees a theme before choosing it. A click reports
-// the theme; the application writes it into the options, which applies it.
+// the theme; the application writes it into the options, which applies it. Each item is a real
+// button under the painted row (named "Classic theme" and so on, checked when selected), so the
+// picker works from the keyboard and with assistive technology too.
 #pragma once
 
 #include "catalog/option_enums.h"
 #include "look/palette.h"
 #include "look/surface.h"
 
+#include <QAbstractButton>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -44,20 +47,19 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
+    friend class ThemePickerItem;
     QRectF swatchRect(AppTheme theme) const;
-    std::optional<AppTheme> themeAt(QPoint point) const;
     void setHovered(std::optional<AppTheme> theme);
+    // The pointer left an item: the hover ends only if it is still that item's.
+    void leave(AppTheme theme);
+    void choose(AppTheme theme);
 
     AppTheme m_selected;
     std::optional<AppTheme> m_hovered;
-    std::optional<AppTheme> m_pressed;
     std::array<QVariantAnimation, 5> m_hoverProgress;  // 0 at rest, 1 hovered
+    std::array<QAbstractButton*, 5> m_items{};
 };
 
 }  // namespace quarrix

@@ -4,6 +4,7 @@
 #include "look/theme_picker.h"
 #include "look_test_support.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -70,17 +71,24 @@ TEST(ThemePicker, HoverGrowsTheSwatchOnlyWhenMotionIsAllowed) {
     resetLook();
 }
 
-TEST(ThemePicker, ClickReportsTheTheme) {
+TEST(ThemePicker, ClickReportsTheThemeThroughAnAccessibleButton) {
     resetLook();
     ThemePicker picker(AppTheme::Classic);
     picker.resize(picker.sizeHint());
     std::vector<AppTheme> chosen;
     QObject::connect(&picker, &ThemePicker::themeChosen, [&chosen](AppTheme theme) { chosen.push_back(theme); });
-    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.itemRect(AppTheme::Mist).center());
-    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.itemRect(AppTheme::Mist).center());
-    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.itemRect(AppTheme::Classic).center() + QPoint(65, 0));  // between items
+    const auto itemAt = [&picker](QPoint point) { return qobject_cast<QAbstractButton*>(picker.childAt(point)); };
+    QAbstractButton* mist = itemAt(picker.itemRect(AppTheme::Mist).center());
+    ASSERT_TRUE(mist);
+    EXPECT_EQ(mist->accessibleName(), "Mist Glass theme");
+    EXPECT_FALSE(mist->isChecked());
+    QTest::mouseClick(mist, Qt::LeftButton);
+    QTest::mouseClick(mist, Qt::LeftButton);  // the selected one again: reported, still checked
+    EXPECT_EQ(itemAt(picker.itemRect(AppTheme::Classic).center() + QPoint(65, 0)), nullptr);  // between items
     EXPECT_EQ(chosen, (std::vector{AppTheme::Mist, AppTheme::Mist}));
     EXPECT_EQ(picker.selectedTheme(), AppTheme::Mist);
+    EXPECT_TRUE(mist->isChecked());
+    EXPECT_FALSE(itemAt(picker.itemRect(AppTheme::Classic).center())->isChecked());
 
     // Swatches of themes with their own appearance ignore the window's scheme.
     EXPECT_EQ(swatchScheme(AppTheme::Espresso, ColorScheme::Light), ColorScheme::Dark);
