@@ -6,6 +6,8 @@
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
+#include "look/pastel_background.h"
+#include "look/theme_center.h"
 #include "platform/hotkey/hot_key.h"
 
 #include <QApplication>
@@ -29,6 +31,9 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     // The shared state exists before launch finishes, so anything the launch creates can bind to it.
     AppState& state = AppState::makeShared(defaultAppServices(), this);
     state.setShowWindowAction([this] { showWindow(); });
+    // Every window opens in the saved theme; later changes arrive through the options record.
+    applyLook(state.options());
+    QApplication::setWindowIcon(logoIcon());
 }
 
 AppDelegate::~AppDelegate() { delete m_window; }

@@ -2,6 +2,7 @@
 
 #include "app/app_texts.h"
 #include "catalog/option_enums.h"
+#include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
 #include "platform/desktop/system_clipboard.h"
@@ -95,6 +96,7 @@ AppServices defaultAppServices() {
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();
     services.clipboard = std::make_unique<SystemClipboard>();
+    services.applyLook = [](const ToolOptions& options) { applyLook(options); };
     return services;
 }
 
