@@ -1,7 +1,7 @@
 #include "convert/documents/background/remove_background.h"
 
 #include "catalog/tool_error.h"
-#include "platform/image/image_failure.h"
+#include "convert/documents/image/image_ops.h"
 #include "platform/vision/vision_error.h"
 
 namespace quarrix::ImageOps {
@@ -43,15 +43,7 @@ RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing) {
 }
 
 image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming framing) {
-    RgbaPixels pixels{picture.width(), picture.height(), {}};
-    try {
-        // Decoding is lazy: this is where a truncated file's damage shows.
-        pixels.pixels = picture.rgba();
-    } catch (const image::ImageFailure& failure) {
-        if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
-            throw ToolError::unreadable(picture.sourceFile().filename().string());
-        throw;
-    }
+    RgbaPixels pixels{picture.width(), picture.height(), rgbaPixels(picture)};
     const RgbaPixels result = removeBackground(pixels, framing);
     pixels = {};  // a 12-megapixel picture holds 48 MB here; free it before the copy below
     return image::Bitmap::fromRgba(result.width, result.height, result.pixels);

@@ -72,6 +72,11 @@ image::Bitmap grayscale(const image::Bitmap& image);
 
 bool hasAlpha(const image::Bitmap& image);
 
+// The picture's pixels as packed 8-bit RGBA rows, top to bottom, alpha not premultiplied.
+// Decoding is lazy, so this is where a damaged file shows: ToolError::unreadable with the source's
+// name. Pixels that cannot be held in memory: tooLarge.
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& image);
+
 // The formats this machine really encodes, in declaration order; also installs the probe behind
 // writableImageFormats() (call this before anything reads that list).
 const std::vector<ImageFormat>& writableFormats();

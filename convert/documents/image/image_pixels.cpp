@@ -1,3 +1,6 @@
+#include <new>
+
+#include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
 #include "platform/image/image_failure.h"
 #include "platform/image/pixel_operations.h"
@@ -23,6 +26,18 @@ image::Bitmap grayscale(const image::Bitmap& picture) {
         return image::desaturated(picture);
     } catch (const image::ImageFailure&) {
         return picture;
+    }
+}
+
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture) {
+    try {
+        return picture.rgba();
+    } catch (const image::ImageFailure& failure) {
+        if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
+            throw ToolError::unreadable(picture.sourceFile().filename().string());
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw ToolError::tooLarge(sizeText(picture.width(), picture.height()));
     }
 }
 

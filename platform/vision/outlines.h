@@ -1,0 +1,42 @@
+// The outlines of the regions of a two-level mask, found by OpenCV's border following with the
+// full nesting (a region, its holes, the islands inside those holes, …) and simplified by
+// Douglas–Peucker. The tracer turns each into the path of one colour.
+//
+// Points lie on pixel edges, not on the centres of the border pixels: a lone pixel at (3, 4)
+// gives the square (3, 4)–(4, 5), and a line one pixel thick keeps its thickness. Safe to call
+// from several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quarrix::vision {
+
+// One byte per pixel, rows `stride` bytes apart; a non-zero byte is inside a region.
+struct MaskView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+};
+
+struct OutlinePoint {
+    double x = 0;
+    double y = 0;
+};
+
+// One closed outline (origin top left, y down) and the outlines directly inside it: the holes of
+// a region, or the islands inside a hole.
+struct Outline {
+    std::vector<OutlinePoint> points;
+    std::vector<Outline> inside;
+};
+
+// The outermost outlines in the order OpenCV finds them, each with what lies inside it.
+// `tolerance` is the simplification's largest allowed deviation, in pixels. An outline whose
+// simplification fails is left out together with everything inside it. Throws VisionError
+// (BadInput for an empty mask, Failed when OpenCV fails).
+std::vector<Outline> traceOutlines(const MaskView& mask, double tolerance);
+
+}  // namespace quarrix::vision
