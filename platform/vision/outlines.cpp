@@ -139,9 +139,10 @@ bool buildOutline(const Contours& contours, int index, double tolerance, Outline
 
 }  // namespace
 
-std::vector<Outline> traceOutlines(const MaskView& mask, double tolerance) {
+std::vector<Outline> traceOutlines(const PixelView& mask, double tolerance) {
     if (!mask.pixels || mask.width <= 0 || mask.height <= 0 || mask.stride < static_cast<std::size_t>(mask.width))
         throw VisionError(VisionError::Kind::BadInput, "empty mask");
+    if (mask.bands != 1) throw VisionError(VisionError::Kind::BadInput, std::to_string(mask.bands) + " bands");
     Contours contours;
     try {
         contours.mask = cv::Mat(mask.height, mask.width, CV_8UC1, const_cast<std::uint8_t*>(mask.pixels), mask.stride);

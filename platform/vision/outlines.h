@@ -7,19 +7,11 @@
 // from several threads at once.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <vector>
 
-namespace quarrix::vision {
+#include "platform/vision/foreground_mask.h"
 
-// One byte per pixel, rows `stride` bytes apart; a non-zero byte is inside a region.
-struct MaskView {
-    const std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::size_t stride = 0;
-};
+namespace quarrix::vision {
 
 struct OutlinePoint {
     double x = 0;
@@ -33,10 +25,11 @@ struct Outline {
     std::vector<Outline> inside;
 };
 
-// The outermost outlines in the order OpenCV finds them, each with what lies inside it.
+// The outermost outlines of `mask` (one band; a non-zero byte is inside a region) in the order
+// OpenCV finds them, each with what lies inside it.
 // `tolerance` is the simplification's largest allowed deviation, in pixels. An outline whose
 // simplification fails is left out together with everything inside it. Throws VisionError
-// (BadInput for an empty mask, Failed when OpenCV fails).
-std::vector<Outline> traceOutlines(const MaskView& mask, double tolerance);
+// (BadInput for an empty mask or one of several bands, Failed when OpenCV fails).
+std::vector<Outline> traceOutlines(const PixelView& mask, double tolerance);
 
 }  // namespace quarrix::vision

@@ -94,8 +94,8 @@ void appendOutline(std::string& path, const vision::Outline& outline, const Geom
 std::vector<vision::Outline> outlinesOf(const std::vector<std::uint8_t>& mask, const Geometry& geometry,
                                         double tolerance) {
     const int side = std::max(geometry.width, geometry.height) + 2 * margin;
-    const vision::MaskView view{mask.data(), geometry.width + 2 * margin, geometry.height + 2 * margin,
-                                static_cast<std::size_t>(geometry.width + 2 * margin)};
+    const vision::PixelView view{mask.data(), geometry.width + 2 * margin, geometry.height + 2 * margin, 1,
+                                 static_cast<std::size_t>(geometry.width + 2 * margin)};
     try {
         return vision::traceOutlines(view, tolerance * side);
     } catch (const vision::VisionError&) {

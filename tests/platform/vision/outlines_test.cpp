@@ -1,4 +1,5 @@
 #include "platform/vision/outlines.h"
+#include "platform/vision/vision_error.h"
 
 #include <cmath>
 #include <string>
@@ -21,7 +22,7 @@ struct Mask {
         for (const auto& row : rows)
             for (char c : row) pixels.push_back(c == '#' ? 1 : 0);
     }
-    MaskView view() const { return {pixels.data(), width, height, static_cast<std::size_t>(width)}; }
+    PixelView view() const { return {pixels.data(), width, height, 1, static_cast<std::size_t>(width)}; }
 };
 
 double area(const Outline& outline) {
@@ -121,8 +122,10 @@ TEST(Outlines, SimplifyWithinTheTolerance) {
     EXPECT_NEAR(area(simple[0]), 78, 8);
 }
 
-TEST(Outlines, RefuseAnEmptyMask) {
-    EXPECT_THROW(traceOutlines(MaskView{}, 1), std::exception);
+TEST(Outlines, RefuseAnEmptyMaskOrOneOfSeveralBands) {
+    EXPECT_THROW(traceOutlines(PixelView{}, 1), VisionError);
+    const std::vector<std::uint8_t> rgb(12, 255);
+    EXPECT_THROW(traceOutlines(PixelView{rgb.data(), 2, 2, 3, 6}, 1), VisionError);
 }
 
 }  // namespace quarrix::vision
