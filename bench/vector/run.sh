@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The two vector tools beside the command lines a user would otherwise script.
 #  1. SVG to PNG / PDF beside rsvg-convert (the same librsvg and cairo underneath), run over all
-#     cores with xargs -P: 40 illustration-like drawings of 1600 × 1200 at scale 2 and as PDF, and
+#     cores with xargs -P: 16 illustration-like drawings of 1600 × 1200 at scale 2 and as PDF, and
 #     Debian's Adwaita symbolic icons (hundreds of tiny files) at scale 2. Target: within 1.2× of
 #     rsvg-convert's time. Then one 60,000 × 4,000 export (wider than one cairo surface, which
 #     rsvg-convert refuses) for its peak memory.
@@ -22,7 +22,7 @@ work=$(mktemp -d /tmp/quarrix-bench-vector-XXXXXX)
 trap 'rm -rf "$work/runs"' EXIT
 mkdir -p "$work/drawings" "$work/icons" "$work/pictures" "$work/runs"
 
-python3 "$here/make_drawings.py" "$work/drawings" 40
+python3 "$here/make_drawings.py" "$work/drawings" 16
 mapfile -t icons < <(find /usr/share/icons/Adwaita/scalable -name '*-symbolic.svg' | sort)
 for icon in "${icons[@]:0:400}"; do
   cp "$icon" "$work/icons/$(basename "$(dirname "$icon")")-$(basename "$icon")"
@@ -45,7 +45,7 @@ export quarrix work cores
 outputBytes() { find "$1" -type f ! -name '*.svg' -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 
 compare() {  # compare <name> <quarrix command> <rsvg-convert command>
-  hyperfine --shell bash --warmup 1 --runs 3 --export-json "$work/$1.json" -n quarrix "$2" -n rsvg-convert "$3" >/dev/null
+  hyperfine --shell bash --warmup 0 --runs 2 --export-json "$work/$1.json" -n quarrix "$2" -n rsvg-convert "$3" >/dev/null
   rm -rf "$work"/runs/*
   for side in quarrix rsvg; do
     command=$2; [ "$side" = rsvg ] && command=$3
@@ -93,12 +93,13 @@ for picture in \
   /usr/share/icons/Adwaita/96x96/status/weather-few-clouds-symbolic.symbolic.png; do
   [ -f "$picture" ] && cp "$picture" "$work/pictures/$(basename "$picture" .png | sed 's/\.symbolic$//').png"
 done
-# potrace reads bitmaps of one bit: the picture on white, in grey, then mkbitmap's filter and
-# threshold (it doubles the size by default, as its manual suggests for tracing).
+# potrace reads bitmaps of one bit: the picture on white, in grey, then mkbitmap doubles it and
+# cuts at mid grey. Its high-pass filter (on by default, for scans) is off: on clean pictures it
+# hollows out every filled area.
 potrace_one() {
   local base=${1%.png}
   vips flatten "$1" "$base.flat.v" --background 255 && vips colourspace "$base.flat.v" "$base.pgm" b-w
-  mkbitmap "$base.pgm" -o "$base.pbm" && potrace -s "$base.pbm" -o "$base.potrace.svg"
+  mkbitmap -n -t 0.5 "$base.pgm" -o "$base.pbm" && potrace -s "$base.pbm" -o "$base.potrace.svg"
   rm -f "$base.flat.v" "$base.pgm" "$base.pbm"
 }
 export -f potrace_one

@@ -33,6 +33,8 @@ std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture) {
     try {
         return picture.rgba();
     } catch (const image::ImageFailure& failure) {
+        if (failure.kind() == image::ImageFailure::Kind::TooLarge)
+            throw ToolError::tooLarge(sizeText(picture.width(), picture.height()));
         if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
             throw ToolError::unreadable(picture.sourceFile().filename().string());
         throw;
