@@ -54,7 +54,8 @@ void checkSurface(cairo_surface_t* surface) {
     const cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_INVALID_SIZE)
         throw SvgFailure(SvgFailure::Kind::TooLarge, cairo_status_to_string(status));
-    if (status != CAIRO_STATUS_SUCCESS) throw SvgFailure(SvgFailure::Kind::EncodeFailed, cairo_status_to_string(status));
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw SvgFailure(SvgFailure::Kind::EncodeFailed, cairo_status_to_string(status));
 }
 
 // Cairo keeps 8-bit ARGB premultiplied in native-endian words; files and callers want RGBA.
@@ -175,17 +176,19 @@ SvgDocument SvgDocument::fromText(std::string_view text) {
 DrawingSize SvgDocument::size() const { return m_handle->size; }
 
 void SvgDocument::writePdf(const std::filesystem::path& destination) const {
-    const SurfaceOwner surface(cairo_pdf_surface_create(destination.c_str(), m_handle->size.width, m_handle->size.height));
+    const DrawingSize size = m_handle->size;
+    const SurfaceOwner surface(cairo_pdf_surface_create(destination.c_str(), size.width, size.height));
     if (cairo_surface_status(surface.get()) == CAIRO_STATUS_WRITE_ERROR)
         throw SvgFailure(SvgFailure::Kind::WriteFailed, cairo_status_to_string(CAIRO_STATUS_WRITE_ERROR));
     checkSurface(surface.get());
     const ContextOwner context(cairo_create(surface.get()));
-    m_handle->draw(context.get(), m_handle->size.width, m_handle->size.height);
+    m_handle->draw(context.get(), size.width, size.height);
     cairo_show_page(context.get());
     // The file is complete only once the surface is finished; a full volume shows here.
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
-    if (status == CAIRO_STATUS_WRITE_ERROR) throw SvgFailure(SvgFailure::Kind::WriteFailed, cairo_status_to_string(status));
+    if (status == CAIRO_STATUS_WRITE_ERROR)
+        throw SvgFailure(SvgFailure::Kind::WriteFailed, cairo_status_to_string(status));
     checkSurface(surface.get());
 }
 

@@ -78,7 +78,8 @@ int clampedSVGScale(std::int64_t scale) {
 bool exportSVG(const std::filesystem::path& source, const std::filesystem::path& destination, SVGExportFormat format,
                std::int64_t scale, const JobControl* control, const ProgressCallback& progress) {
     const svg::SvgDocument document = opened(source);
-    if (format == SVGExportFormat::Png) return exportPng(document, destination, clampedSVGScale(scale), control, progress);
+    if (format == SVGExportFormat::Png)
+        return exportPng(document, destination, clampedSVGScale(scale), control, progress);
     try {
         document.writePdf(destination);
     } catch (const svg::SvgFailure& failure) {

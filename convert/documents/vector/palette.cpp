@@ -56,7 +56,8 @@ std::vector<Colour> seeded(const std::vector<Colour>& samples, std::size_t count
             }
         }
         centres.push_back(samples[chosen]);
-        for (std::size_t i = 0; i < samples.size(); ++i) nearest[i] = std::min(nearest[i], distance(samples[i], centres.back()));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            nearest[i] = std::min(nearest[i], distance(samples[i], centres.back()));
     }
     return centres;
 }

@@ -42,7 +42,8 @@ WorkingPicture workingPicture(const image::Bitmap& picture) {
     // In whole numbers: 1200 ÷ 3000 × 3000 in floating point may fall just short of 1200.
     const std::int64_t longer = std::max(width0, height0);
     const auto fitted = [&](std::int64_t side) {
-        return longer <= workingSide ? static_cast<int>(side) : std::max(1, static_cast<int>(side * workingSide / longer));
+        if (longer <= workingSide) return static_cast<int>(side);
+        return std::max(1, static_cast<int>(side * workingSide / longer));
     };
     const int width = fitted(width0);
     const int height = fitted(height0);
@@ -91,18 +92,49 @@ void appendOutline(std::string& path, const vision::Outline& outline, const Geom
     for (const auto& inner : outline.inside) appendOutline(path, inner, geometry);
 }
 
-std::vector<vision::Outline> outlinesOf(const std::vector<std::uint8_t>& mask, const Geometry& geometry,
-                                        double tolerance) {
-    const int side = std::max(geometry.width, geometry.height) + 2 * margin;
-    const vision::PixelView view{mask.data(), geometry.width + 2 * margin, geometry.height + 2 * margin, 1,
-                                 static_cast<std::size_t>(geometry.width + 2 * margin)};
-    try {
-        return vision::traceOutlines(view, tolerance * side);
-    } catch (const vision::VisionError&) {
-        // OpenCV's border following fails on nothing but memory for a mask this layer built.
-        throw ToolError::tooLarge(ImageOps::sizeText(geometry.width, geometry.height));
+// The mask of one colour covers its own pixels and those of every colour drawn after it, so the
+// later, smaller regions sit on top without hairline gaps between neighbours. It starts with every
+// colour to be drawn; each leaves once it has been outlined. Dropped and transparent pixels are
+// never in it.
+class LayerMask {
+public:
+    LayerMask(const LabelMap& map, std::size_t paletteSize, const std::vector<std::int16_t>& order)
+        : m_map(map),
+          m_width(map.width + 2 * margin),
+          m_bytes(static_cast<std::size_t>(m_width) * (map.height + 2 * margin), 0) {
+        std::vector<bool> isDrawn(paletteSize, false);
+        for (const auto label : order) isDrawn[static_cast<std::size_t>(label)] = true;
+        set([&](std::int16_t label) { return label >= 0 && isDrawn[static_cast<std::size_t>(label)]; }, 1);
     }
-}
+
+    void remove(std::int16_t label) {
+        set([label](std::int16_t other) { return other == label; }, 0);
+    }
+
+    // The outlines of the region, simplified by `tolerance` × the mask's longer side.
+    std::vector<vision::Outline> outlines(double tolerance) const {
+        const int height = m_map.height + 2 * margin;
+        const vision::PixelView view{m_bytes.data(), m_width, height, 1, static_cast<std::size_t>(m_width)};
+        try {
+            return vision::traceOutlines(view, tolerance * std::max(m_width, height));
+        } catch (const vision::VisionError&) {
+            // OpenCV's border following fails on nothing but memory for a mask built here.
+            throw ToolError::tooLarge(ImageOps::sizeText(m_map.width, m_map.height));
+        }
+    }
+
+private:
+    template <typename Test>
+    void set(const Test& test, std::uint8_t value) {
+        for (int y = 0; y < m_map.height; ++y)
+            for (int x = 0; x < m_map.width; ++x)
+                if (test(m_map.at(x, y))) m_bytes[static_cast<std::size_t>(y + margin) * m_width + x + margin] = value;
+    }
+
+    const LabelMap& m_map;
+    int m_width;
+    std::vector<std::uint8_t> m_bytes;
+};
 
 std::string hexColour(const Colour& colour) {
     const auto component = [](float value) { return static_cast<int>(std::lround(std::clamp(value, 0.0f, 255.0f))); };
@@ -137,17 +169,7 @@ std::string trace(const image::Bitmap& picture, std::int64_t colors, VectorDetai
     const auto order = drawingOrder(map, colours.size(), dropped);
     if (order.empty()) throw VectorError::empty();
 
-    // Each colour's mask covers its own pixels and those of every colour drawn after it, so the
-    // later, smaller regions sit on top without hairline gaps between neighbours.
-    std::vector<int> position(colours.size(), -1);
-    for (std::size_t p = 0; p < order.size(); ++p) position[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
-    const int maskWidth = working.width + 2 * margin;
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskWidth) * (working.height + 2 * margin), 0);
-    for (int y = 0; y < working.height; ++y)
-        for (int x = 0; x < working.width; ++x)
-            if (const auto label = map.at(x, y); label >= 0 && position[static_cast<std::size_t>(label)] >= 0)
-                mask[static_cast<std::size_t>(y + margin) * maskWidth + x + margin] = 1;
-
+    LayerMask mask(map, colours.size(), order);
     const Geometry geometry{working.width, working.height, static_cast<double>(picture.width()),
                             static_cast<double>(picture.height()),
                             settings.minimumArea / (static_cast<double>(working.width) * working.height)};
@@ -156,13 +178,9 @@ std::string trace(const image::Bitmap& picture, std::int64_t colors, VectorDetai
     for (std::size_t p = 0; p < order.size(); ++p) {
         waitWhilePaused(control);
         if (isStopped(control)) throw ToolError::stopped();
-        if (p > 0) {
-            for (int y = 0; y < working.height; ++y)
-                for (int x = 0; x < working.width; ++x)
-                    if (map.at(x, y) == order[p - 1]) mask[static_cast<std::size_t>(y + margin) * maskWidth + x + margin] = 0;
-        }
+        if (p > 0) mask.remove(order[p - 1]);
         std::string path;
-        for (const auto& outline : outlinesOf(mask, geometry, settings.tolerance)) appendOutline(path, outline, geometry);
+        for (const auto& outline : mask.outlines(settings.tolerance)) appendOutline(path, outline, geometry);
         if (!path.empty()) {
             document += "<path fill=\"" + hexColour(colours[static_cast<std::size_t>(order[p])]) +
                         "\" fill-rule=\"evenodd\" d=\"" + path + "\"/>\n";
