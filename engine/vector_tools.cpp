@@ -5,7 +5,6 @@
 #include "convert/documents/svg/svg_export.h"
 #include "convert/documents/vector/vector_ops.h"
 #include "convert/job/staging.h"
-#include "platform/fs/file_system.h"
 
 namespace quarrix {
 
@@ -19,7 +18,7 @@ ItemResult vectorize(const FileJob& job) {
                                                   background, job.control, job.progress);
     // Reserved only once there is something to write: an empty picture leaves no name taken.
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "svg");
-    fs::writeFileNoReplace(output, document);
+    Staging::writeBytes(output, document);
     return job.done({output});
 }
 
