@@ -76,7 +76,8 @@ TEST(ExportSvgTool, NamesPngsAfterTheScaleUsed) {
         {"default scale 2", {}, "logo@2x.png", 48, 32},
         {"scale 1", {"--scale", "1"}, "logo.png", 24, 16},
         {"scale 0 acts as 1", {"--scale", "0"}, "logo.png", 24, 16},
-        {"scale 12 acts as 8", {"--scale", "12"}, "logo@8x.png", 192, 128},
+        // The options offer 1…4; the engine itself would go to 8.
+        {"scale 12 acts as 4", {"--scale", "12"}, "logo@4x.png", 96, 64},
         {"PDF ignores the scale", {"--svg-format", "pdf", "--scale", "3"}, "logo.pdf", 0, 0},
     };
     for (const auto& c : cases) {
