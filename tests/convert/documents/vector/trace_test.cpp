@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/tool_error.h"
 #include "catalog/vector_error.h"
 #include "convert/documents/vector/label_map.h"
 #include "convert/documents/vector/palette.h"
@@ -221,6 +222,24 @@ TEST(Trace, TracesLargePicturesSmallerButKeepsTheirSize) {
     // The coordinates are the picture's own: the left half ends at x = 1500.
     EXPECT_NE(svg.find("1500 0"), std::string::npos) << svg;
     EXPECT_NE(svg.find("3000 2000"), std::string::npos) << svg;
+}
+
+TEST(Trace, ReportsEachColourAndStopsBetweenThem) {
+    std::vector<double> fractions;
+    trace(bitmapOf(logo()), 6, VectorDetail::Medium, Background::DropUniform, nullptr,
+          [&](double fraction) { fractions.push_back(fraction); });
+    ASSERT_GE(fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+
+    JobControl control;
+    control.cancel();
+    try {
+        trace(bitmapOf(logo()), 6, VectorDetail::Medium, Background::DropUniform, &control);
+        ADD_FAILURE() << "a stopped job traced on";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Stopped);
+    }
 }
 
 }  // namespace quarrix::VectorOps
