@@ -76,6 +76,9 @@ class VideoWriterInput : public MediaWriterInput {
 public:
     // Encodes one picture at its presentation time. Returns false when the writer has failed.
     virtual bool append(const VideoFrame& frame) = 0;
+    // Where the track ends, in seconds: the last picture is shown until then. Without it the
+    // last picture lasts as long as the one before it. Call before finishing.
+    virtual void endAt(double seconds) = 0;
 };
 
 class PacketReader;

@@ -1,0 +1,105 @@
+// An animated GIF turned into an H.264 MP4 whose frames start where the GIF's delays put them.
+#include "convert/media/gif/media_ops.h"
+
+#include "catalog/media_error.h"
+#include "convert/job/staging.h"
+#include "convert/media/gif/private/bgra_picture.h"
+#include "convert/media/media_pipeline.h"
+#include "platform/media/gif_reader.h"
+#include "platform/media/media_failure.h"
+#include "platform/media/media_writer.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace quarrix::MediaOps {
+
+namespace {
+
+using Path = std::filesystem::path;
+
+std::string orDefault(const std::string& reason, const char* fallback) { return reason.empty() ? fallback : reason; }
+
+struct FrameCursor {
+    int64_t written = 0;
+    double time = 0;  // where the next frame starts, seconds
+    int64_t index = 0;
+    double lastReported = 0;
+};
+
+bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const JobControl* control,
+                const ProgressCallback& progress, int codecThreads) {
+    std::unique_ptr<MediaWriter> writer;
+    VideoWriterInput* input = nullptr;
+    try {
+        writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4);
+        VideoEncoderSettings settings;
+        settings.codec = VideoCompression::H264;
+        settings.width = size.width;
+        settings.height = size.height;
+        settings.bitRate = std::max<int64_t>(4 * int64_t(size.width) * size.height, 800000);
+        settings.threads = std::max(codecThreads, 1);
+        input = &writer->addVideoTrack(settings);
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+    }
+    try {
+        writer->start();
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+    }
+
+    FrameCursor cursor;
+    const int64_t count = reader.frameCount();
+    std::vector<MediaPipeline::Track> tracks{{input, [&] {
+        const auto frame = reader.next();
+        if (!frame) {
+            // The track is drained as soon as it is done: its end must be known by then.
+            input->endAt(cursor.time);
+            return MediaPipeline::Step::Done;
+        }
+        cursor.index = cursor.written + reader.skippedFrames();
+        const BgraPicture flat = BgraPicture::overWhite(frame->picture);
+        if (!input->append(flat.frame(cursor.time))) return MediaPipeline::Step::Failed;
+        ++cursor.written;
+        cursor.time += gifFrameDuration(frame->delay);
+        const double fraction = double(cursor.index + 1) / double(std::max<int64_t>(count, 1));
+        if (progress && fraction - cursor.lastReported >= 0.01) {
+            cursor.lastReported = fraction;
+            progress(std::min(fraction, 1.0));
+        }
+        return MediaPipeline::Step::More;
+    }}};
+    if (!MediaPipeline::run(tracks, control, writer.get())) {
+        writer->cancel();
+        return false;
+    }
+    // Frames that fail to decode are passed over, but a GIF that breaks off before its second
+    // frame leaves nothing worth a video.
+    if (!writer->isFailed() && cursor.written < 2) {
+        writer->cancel();
+        if (cursor.written == 0) throw MediaError::unreadable("GIF");
+        throw MediaError::notAnimated();
+    }
+    MediaPipeline::finish(*writer, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool gifToVideo(const Path& file, const Path& destination, const JobControl* control, const ProgressCallback& progress,
+                int codecThreads) {
+    std::unique_ptr<GifReader> reader;
+    try {
+        reader = std::make_unique<GifReader>(file, std::max(codecThreads, 1));
+    } catch (const MediaFailure&) {
+        throw MediaError::unreadable("GIF");
+    }
+    if (reader->frameCount() < 2) throw MediaError::notAnimated();
+    const PixelSize size = videoSizeForGif({reader->width(), reader->height()});
+    return Staging::write(destination, [&](const Path& staged) {
+        return writeVideo(staged, *reader, size, control, progress, codecThreads);
+    });
+}
+
+}  // namespace quarrix::MediaOps
