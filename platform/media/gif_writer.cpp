@@ -7,6 +7,8 @@ extern "C" {
 #include <libimagequant.h>
 }
 
+#include <omp.h>
+
 #include <algorithm>
 #include <string>
 
@@ -27,9 +29,12 @@ using QuantizerResult = std::unique_ptr<liq_result, FreeWith<liq_result_destroy>
 // One palette entry stays free: the encoder marks pixels that did not change since the previous
 // frame with a transparent index, which keeps still backgrounds almost free.
 constexpr int maxColours = 255;
-// The quantizer's speed (1 best … 10 fastest): 6 keeps nearly all of the quality of the default
-// at well under half its time, which matters at dozens of frames a second.
-constexpr int quantizerSpeed = 6;
+// Measured on video frames against the frames before colour reduction: speed 8 with half-strength
+// dithering keeps a mean SSIM at or above that of a two-pass global palette at under half the
+// work of the quantizer's default (speed 4, full dithering), and full dithering mostly adds noise
+// that changes from frame to frame.
+constexpr int quantizerSpeed = 8;
+constexpr float ditheringLevel = 0.5f;
 
 std::string cgifText(int code) {
     switch (code) {
@@ -44,6 +49,9 @@ std::string cgifText(int code) {
 }  // namespace
 
 PalettedPicture quantizeForGif(const VideoFrame& picture) {
+    // The quantizer would spread each picture over every core; callers reduce several pictures
+    // at once instead, which scales better than many small parallel regions fighting for cores.
+    omp_set_num_threads(1);
     if (picture.format != PixelFormat::Bgra || picture.width < 1 || picture.height < 1)
         throw MediaFailure(Writing, "unsupported picture");
     const size_t width = size_t(picture.width);
@@ -69,7 +77,7 @@ PalettedPicture quantizeForGif(const VideoFrame& picture) {
     if (liq_image_quantize(image.get(), settings.get(), &quantized) != LIQ_OK || !quantized)
         throw MediaFailure(Writing, "the colours couldn’t be reduced");
     QuantizerResult result(quantized);
-    liq_set_dithering_level(result.get(), 1.0f);
+    liq_set_dithering_level(result.get(), ditheringLevel);
 
     PalettedPicture paletted;
     paletted.width = picture.width;

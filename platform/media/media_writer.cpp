@@ -440,6 +440,7 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     encoder->time_base = AVRational{1, 90000};
     encoder->bit_rate = settings.bitRate;
     if (settings.keyFrameInterval > 0) encoder->gop_size = settings.keyFrameInterval;
+    if (!settings.isReorderingAllowed) encoder->max_b_frames = 0;
     encoder->thread_count = settings.threads;
     if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
     // x265 writes its own banner and statistics to the console unless told not to.

@@ -43,6 +43,9 @@ struct VideoEncoderSettings {
     int bitDepth = 8;          // 8, or 10 (HEVC only): the pictures are coded with 10-bit samples
     ColorTags color;           // written into the stream; unspecified parts stay unspecified
     std::optional<DisplayMatrix> displayMatrix;  // how players turn the stored picture
+    // Whether pictures may be coded out of order (B-frames). Pictures at uneven times need it
+    // off: the container times each picture by the gap to the next one in coding order.
+    bool isReorderingAllowed = true;
 };
 
 // Tags with the container's own keys ("title", "artist", "album", "date") and a cover picture.

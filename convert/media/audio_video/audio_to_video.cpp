@@ -89,6 +89,8 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
         settings.keyFrameInterval = 10;
         settings.profile = "high";
         settings.threads = std::max(codecThreads, 1);
+        // The last frame is shorter than the rest; in coding order every frame is timed exactly.
+        settings.isReorderingAllowed = false;
         try {
             video = &writer->addVideoTrack(settings);
         } catch (const MediaFailure&) {

@@ -39,6 +39,7 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
         settings.height = size.height;
         settings.bitRate = std::max<int64_t>(4 * int64_t(size.width) * size.height, 800000);
         settings.threads = std::max(codecThreads, 1);
+        settings.isReorderingAllowed = false;  // GIF delays vary from frame to frame
         input = &writer->addVideoTrack(settings);
     } catch (const MediaFailure& failure) {
         throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
