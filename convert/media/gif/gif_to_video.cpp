@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace quarrix::MediaOps {
 
@@ -60,8 +62,14 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
             return MediaPipeline::Step::Done;
         }
         cursor.index = cursor.written + reader.skippedFrames();
-        const BgraPicture flat = BgraPicture::overWhite(frame->picture);
-        if (!input->append(flat.frame(cursor.time))) return MediaPipeline::Step::Failed;
+        // A frame that can't be drawn fails the file rather than leaving a gap or a blank frame.
+        std::optional<BgraPicture> flat;
+        try {
+            flat = BgraPicture::overWhite(frame->picture);
+        } catch (const std::bad_alloc&) {
+            throw MediaError::writeFailed("out of memory");
+        }
+        if (!input->append(flat->frame(cursor.time))) return MediaPipeline::Step::Failed;
         ++cursor.written;
         cursor.time += gifFrameDuration(frame->delay);
         const double fraction = double(cursor.index + 1) / double(std::max<int64_t>(count, 1));

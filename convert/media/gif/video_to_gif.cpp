@@ -17,6 +17,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace quarrix::MediaOps {
@@ -152,6 +153,8 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         writer->finish();
     } catch (const MediaFailure& failure) {
         throw MediaError::writeFailed(failure.detail().empty() ? "GIF" : failure.detail());
+    } catch (const std::bad_alloc&) {
+        throw MediaError::writeFailed("out of memory");
     }
     if (output.written() != sampling.count) throw MediaError::unreadable("video's frames");
     return true;

@@ -10,24 +10,12 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 
 namespace quarrix {
 
 using AudioOps::FrameSize;
+using testing::probeLines;
 using testing::TempFolder;
-
-namespace {
-
-std::vector<std::string> probeLines(const std::string& arguments, const std::filesystem::path& file) {
-    std::istringstream text(testing::commandOutput("ffprobe -v error " + arguments + " -of csv=p=0 " + testing::quoted(file)));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
 
 TEST(AudioToVideo, FrameSizesStayWithinTheirLimits) {
     struct Case {

@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 
 namespace quarrix {
 
+using testing::probeLines;
 using testing::TempFolder;
 
 namespace {
@@ -63,14 +63,6 @@ Colour topLeft(const std::filesystem::path& file) {
 
 bool isNear(Colour a, Colour b) {
     return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 && std::abs(a.blue - b.blue) < 40;
-}
-
-std::vector<std::string> probeLines(const std::string& arguments, const std::filesystem::path& file) {
-    std::istringstream text(testing::commandOutput("ffprobe -v error " + arguments + " -of csv=p=0 " + testing::quoted(file)));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 std::string failureOf(const std::function<void()>& work) {
