@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The GIF and still-picture video tools beside the ffmpeg command lines a user would script.
-#   video-to-gif: clips of 10 s (1280×720, 30 fps, moving detail and gradients) at 10 fps and
+#   video-to-gif: clips of 10 s (1280×720, 30 fps, moving gradients and detail) at 10 fps and
 #     320 px, beside `ffmpeg -vf fps,scale,split,palettegen,paletteuse` (the usual two-pass
 #     palette recipe) run over all cores with xargs -P. Reports the time ratio, peak memory,
 #     sizes and SSIM of each GIF's frames against the same frames sampled and scaled without a
@@ -25,9 +25,9 @@ mkdir -p "$work/clips" "$work/songs" "$work/frames"
 
 for n in $(seq 1 "$clips"); do
   i=$(printf %02d "$n")
-  # A different stretch of the fractal zoom per clip, with a moving gradient laid over it.
-  ffmpeg -nostdin -v error -y -f lavfi -i "mandelbrot=size=1280x720:rate=30:start_scale=$((2 + n))" \
-    -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.05:seed=$n" -t 10 \
+  # Moving gradients (the hard case for a palette) under sharp moving detail, different per clip.
+  ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=$n" \
+    -f lavfi -i "testsrc2=size=1280x720:rate=30" -t 10 \
     -filter_complex "[0][1]blend=all_mode=average" -c:v libx264 -crf 18 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
   # The frames a perfect GIF would hold: the same times, the same size, no palette.
   ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" -vf "fps=10,scale=320:-2:flags=lanczos" -c:v ffv1 \
