@@ -3,11 +3,14 @@
 #   video-to-gif: clips of 10 s (1280×720, 30 fps, moving gradients and detail) at 10 fps and
 #     320 px, beside `ffmpeg -vf fps,scale,split,palettegen,paletteuse` (the usual two-pass
 #     palette recipe) run over all cores with xargs -P. Reports the time ratio, peak memory,
-#     sizes and SSIM of each GIF's frames against the same frames sampled and scaled without a
+#     sizes and SSIM of each GIF's frames against the frames it sampled, scaled without a
 #     palette (1.0 would be a perfect copy).
 #   audio-to-mp4: songs of 3 minutes with a 500×500 cover beside
-#     `ffmpeg -loop 1 -r 1 -i cover -i song -tune stillimage -shortest`, also over all cores;
-#     reports the time ratio, sizes and how far each video's length is from its sound's.
+#     `ffmpeg -loop 1 -r 1 -i cover -i song -tune stillimage -shortest` (with the flags that make
+#     -shortest cut a looped picture where the sound ends), also over all cores; reports the time
+#     ratio, sizes and each video's length beside its sound's. Quarrix converts two songs at a
+#     time (the width of its video tools) against ffmpeg's one per core, which weighs on the
+#     ratio for batches of more than two.
 #   bash bench/gif/run.sh [build folder] [clip count] [song count]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,9 +32,14 @@ for n in $(seq 1 "$clips"); do
   ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=$n" \
     -f lavfi -i "testsrc2=size=1280x720:rate=30" -t 10 \
     -filter_complex "[0][1]blend=all_mode=average" -c:v libx264 -crf 18 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
-  # The frames a perfect GIF would hold: the same times, the same size, no palette.
+  # The frames a perfect GIF would hold, at the same size without a palette, once for each way
+  # of picking them: Quarrix takes the frame at exactly i ÷ 10 s (every third one of 30 fps),
+  # ffmpeg's fps filter about one source frame later. Each GIF is compared with its own frames,
+  # so the SSIM measures the palette, not the choice of frames.
+  ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" \
+    -vf "select=not(mod(n\,3)),setpts=N/10/TB,scale=320:-2:flags=lanczos" -c:v ffv1 "$work/frames/clip$i.exact.mkv"
   ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" -vf "fps=10,scale=320:-2:flags=lanczos" -c:v ffv1 \
-    "$work/frames/clip$i.mkv"
+    "$work/frames/clip$i.fps.mkv"
 done
 ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=500x500" -frames:v 1 "$work/cover.png"
 for n in $(seq 1 "$songs"); do
@@ -57,7 +65,7 @@ run_ffmpeg_mp4() {
   local f; f=$(fresh songs)
   ls "$f"/*.mp3 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -loop 1 -r 1 -i "$work/cover.png" -i {} \
     -map 0:v -map 1:a -vf scale=720:720 -c:v libx264 -tune stillimage -pix_fmt yuv420p -c:a aac -b:a 192k \
-    -shortest {}.mp4
+    -shortest -fflags +shortest -max_interleave_delta 100M {}.mp4
 }
 export -f fresh run_quarrix_gif run_ffmpeg_gif run_quarrix_mp4 run_ffmpeg_mp4
 export quarrix work cores
@@ -82,10 +90,11 @@ ssim() {  # mean SSIM of a GIF's frames against the palette-free frames
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
 echo "clip     quarrix SSIM  ffmpeg SSIM  quarrix size  ffmpeg size"
-for frames in "$work"/frames/*.mkv; do
-  name=$(basename "$frames" .mkv)
-  printf "%s  %-12s  %-11s  %-12s  %s\n" "$name" "$(ssim "$ours/$name.gif" "$frames")" \
-    "$(ssim "$theirs/$name.gif" "$frames")" "$(du -h "$ours/$name.gif" | cut -f1)" "$(du -h "$theirs/$name.gif" | cut -f1)"
+for clip in "$work"/clips/*.mp4; do
+  name=$(basename "$clip" .mp4)
+  printf "%s  %-12s  %-11s  %-12s  %s\n" "$name" "$(ssim "$ours/$name.gif" "$work/frames/$name.exact.mkv")" \
+    "$(ssim "$theirs/$name.gif" "$work/frames/$name.fps.mkv")" "$(du -h "$ours/$name.gif" | cut -f1)" \
+    "$(du -h "$theirs/$name.gif" | cut -f1)"
 done
 
 videos=$(fresh songs)
@@ -94,7 +103,7 @@ stills=$(fresh songs)
 run_ffmpeg_mp4_in() {
   ls "$1"/*.mp3 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -loop 1 -r 1 -i "$work/cover.png" -i {} \
     -map 0:v -map 1:a -vf scale=720:720 -c:v libx264 -tune stillimage -pix_fmt yuv420p -c:a aac -b:a 192k \
-    -shortest {}.mp4
+    -shortest -fflags +shortest -max_interleave_delta 100M {}.mp4
 }
 run_ffmpeg_mp4_in "$stills"
 echo "sizes: quarrix $(du -ch "$videos"/*.mp4 | tail -1 | cut -f1) · ffmpeg $(du -ch "$stills"/*.mp4 | tail -1 | cut -f1)"
