@@ -22,6 +22,13 @@ using Path = std::filesystem::path;
 
 std::string orDefault(const std::string& reason, const char* fallback) { return reason.empty() ? fallback : reason; }
 
+std::string sizeText(PixelSize size) { return std::to_string(size.width) + " × " + std::to_string(size.height); }
+
+// A GIF states its canvas size in its first bytes, and every frame is decoded at that size: a
+// few bytes may ask for gigabytes. Past about 4K the video couldn't be encoded anyway.
+constexpr int64_t maxVideoPixels = 4096 * 4096;
+constexpr int maxVideoSide = 8192;
+
 struct FrameCursor {
     int64_t written = 0;
     double time = 0;  // where the next frame starts, seconds
@@ -35,6 +42,10 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
     VideoWriterInput* input = nullptr;
     try {
         writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4);
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+    }
+    try {
         VideoEncoderSettings settings;
         settings.codec = VideoCompression::H264;
         settings.width = size.width;
@@ -43,8 +54,8 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
         settings.threads = std::max(codecThreads, 1);
         settings.isReorderingAllowed = false;  // GIF delays vary from frame to frame
         input = &writer->addVideoTrack(settings);
-    } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+    } catch (const MediaFailure&) {
+        throw MediaError::writeFailed("H.264 at " + sizeText(size) + " isn’t supported");
     }
     try {
         writer->start();
@@ -106,6 +117,8 @@ bool gifToVideo(const Path& file, const Path& destination, const JobControl* con
     }
     if (reader->frameCount() < 2) throw MediaError::notAnimated();
     const PixelSize size = videoSizeForGif({reader->width(), reader->height()});
+    if (size.width > maxVideoSide || size.height > maxVideoSide || int64_t(size.width) * size.height > maxVideoPixels)
+        throw MediaError::writeFailed("a video can’t be " + sizeText(size) + " pixels");
     return Staging::write(destination, [&](const Path& staged) {
         return writeVideo(staged, *reader, size, control, progress, codecThreads);
     });

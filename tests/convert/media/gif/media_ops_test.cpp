@@ -163,6 +163,10 @@ TEST_F(GifConversionTest, InputsWithNothingToConvertFailWithTheirMessage) {
     }();
     std::ofstream(m_sources / "cut.gif", std::ios::binary) << animated.substr(0, animated.size() / 3);
     std::ofstream(m_sources / "text.gif", std::ios::binary) << "not a picture";
+    // A canvas of 9000 × 9000 stated in four bytes of a GIF whose frames are 16 × 16.
+    std::string huge = animated;
+    huge.replace(6, 4, std::string("\x28\x23\x28\x23", 4));
+    std::ofstream(m_sources / "huge.gif", std::ios::binary) << huge;
     std::ofstream(m_sources / "empty.mp4", std::ios::binary) << "";
 
     const auto toVideo = [&](const char* name) {
@@ -173,6 +177,7 @@ TEST_F(GifConversionTest, InputsWithNothingToConvertFailWithTheirMessage) {
     };
     EXPECT_EQ(toVideo("still.gif"), "Only one frame, so there's nothing to animate");
     EXPECT_EQ(toVideo("text.gif"), "Couldn't read this GIF");
+    EXPECT_EQ(toVideo("huge.gif"), "Couldn't write the result (a video can’t be 9000 × 9000 pixels)");
     EXPECT_EQ(toGif("voice.m4a"), "Couldn't read this video");
     EXPECT_EQ(toGif("empty.mp4"), "Couldn't read this video");
     EXPECT_EQ(toGif("text.gif"), "Couldn't read this video");
