@@ -60,6 +60,8 @@ ItemResult runOcrTool(const FileJob& job);         // engine/ocr_tools.cpp
 ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
 ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
+ItemResult runGifTool(const FileJob& job);         // engine/gif_tools.cpp
+ItemResult runAudioVideoTool(const FileJob& job);  // engine/audio_video_tool.cpp
 ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
 ItemResult runVectorTool(const FileJob& job);      // engine/vector_tools.cpp
 
