@@ -3,6 +3,9 @@
 
 namespace quarrix {
 
-ItemResult runEditorTool(const FileJob&) { toolNotAvailable(); }
+ItemResult runEditorTool(const FileJob& job) {
+    if (job.tool == Tool::OptimizeLottie || job.tool == Tool::DotLottie) return runLottieTool(job);
+    toolNotAvailable();
+}
 
 }  // namespace quarrix

@@ -61,6 +61,7 @@ ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
 ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
 ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
+ItemResult runLottieTool(const FileJob& job);      // engine/lottie_tools.cpp
 
 // The one document of a combining tool (mergePDFs, and imagesToPDF with one PDF for all
 // pictures), written to `output`, a name already reserved in the output folder.
