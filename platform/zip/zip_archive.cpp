@@ -38,9 +38,11 @@ ZipHandle openForReading(const std::filesystem::path& file) {
     int code = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
-        const auto kind = code == ZIP_ER_INCONS || code == ZIP_ER_CRC || code == ZIP_ER_COMPNOTSUPP
-                              ? ZipFailure::Kind::Damaged
-                              : ZipFailure::Kind::NotZip;
+        // Without an end of central directory it is no archive at all; anything else found while
+        // reading the directory (a name twice, inconsistent headers) is a damaged one.
+        const bool isArchive = code != ZIP_ER_NOZIP && code != ZIP_ER_OPEN && code != ZIP_ER_NOENT &&
+                               code != ZIP_ER_READ && code != ZIP_ER_SEEK;
+        const auto kind = isArchive ? ZipFailure::Kind::Damaged : ZipFailure::Kind::NotZip;
         throw ZipFailure(kind, describe(code));
     }
     return ZipHandle(archive);

@@ -110,12 +110,12 @@ void cleanInPlace(Json& value, const CleanRules& rules, bool isRoot) {
 
 // Whether a member holds colours or easing handles, which keep finePrecision: an animated colour
 // ("c" of fills and strokes), gradient stops ("g"), text colours ("fc", "sc" arrays), the value of
-// a colour effect (type 2), and the "i"/"o" handles of keyframes (objects; path tangents under
-// the same keys are arrays of points and round normally).
+// a colour effect (type 2), and the "i"/"o" handles of keyframes (objects of "x" and "y"; path
+// tangents under the same keys are arrays of points, and "o" is also a layer's opacity).
 bool holdsFineValues(const Json& object, const std::string& key, const Json& child) {
     if (key == "c" || key == "g") return child.is_object();
     if (key == "fc" || key == "sc") return child.is_array();
-    if (key == "i" || key == "o") return child.is_object();
+    if (key == "i" || key == "o") return child.is_object() && child.contains("x") && child.contains("y");
     if (key == "v") return child.is_object() && numericMember(object, "ty") == 2.0;
     return false;
 }
