@@ -98,7 +98,9 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
     try {
         vips::VImage image = streamImage(bitmap).copy();
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
-        VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings));
+        // Without metadata asked for, nothing at all: not even the resolution block a JPEG saver
+        // adds by itself, which costs a small picture several per cent.
+        VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
         if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
         std::size_t size = 0;
         const void* data = vips_blob_get(blob, &size);

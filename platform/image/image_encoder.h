@@ -26,8 +26,9 @@ struct EncodeSettings {
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
             const EncodeSettings& settings);
 
-// The same encoding into memory: the bytes of the file `encode` would write. Failures are
-// WriteFailed, or Unreadable as above.
+// The same encoding into memory. Without `settings.metadata` the bytes carry no metadata at all
+// (no colour profile either: pictures encoded in memory are sRGB). Failures are WriteFailed, or
+// Unreadable as above.
 std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettings& settings);
 
 }  // namespace quarrix::image

@@ -43,7 +43,9 @@ struct Entry {
 
 struct ReadLimits {
     std::size_t maxEntries = 10'000;
-    std::uint64_t maxTotalBytes = 256ull << 20;  // uncompressed, all entries together
+    // Uncompressed, all entries together. Real animations with their pictures stay far below;
+    // parsing can briefly take a few times an entry's size, and several files run at once.
+    std::uint64_t maxTotalBytes = 128ull << 20;
 };
 
 // The entry name as stored on disk inside a destination folder: "./" parts and doubled or

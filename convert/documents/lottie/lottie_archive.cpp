@@ -274,21 +274,17 @@ void pack(Json root, std::string_view sourceName, const std::filesystem::path& d
     if (const auto assets = root.find("assets"); assets != root.end() && assets->is_array()) {
         for (std::size_t index = 0; index < assets->size(); ++index) {
             Json& asset = (*assets)[index];
-            if (!asset.is_object()) continue;
-            const auto picture = asset.find("p");
-            if (picture == asset.end() || !picture->is_string()) continue;
-            const std::string& uri = picture->get_ref<const std::string&>();
-            const auto comma = uri.find(',');
-            if (!uri.starts_with("data:image") || comma == std::string::npos) continue;
-            auto bytes = decodeBase64(std::string_view(uri).substr(comma + 1));
+            auto bytes = embeddedPicture(asset);
             if (!bytes) continue;
-            const auto id = asset.find("id");
+            const std::string extension = extensionForDataUri(asset["p"].get_ref<const std::string&>());
+            const auto assetId = asset.find("id");
             const std::optional<std::string_view> assetName =
-                id != asset.end() && id->is_string() ? std::optional<std::string_view>(id->get_ref<const std::string&>())
-                                                     : std::nullopt;
+                assetId != asset.end() && assetId->is_string()
+                    ? std::optional<std::string_view>(assetId->get_ref<const std::string&>())
+                    : std::nullopt;
             // Two assets whose ids clean up alike get names of their own.
             const std::string name =
-                unusedName(safeFileName(assetName, "image_" + std::to_string(index)) + "." + extensionForDataUri(uri), taken);
+                unusedName(safeFileName(assetName, "image_" + std::to_string(index)) + "." + extension, taken);
             taken.insert(name);
             pictures.push_back({"images/" + name, std::move(*bytes), false});
             asset["u"] = "/images/";

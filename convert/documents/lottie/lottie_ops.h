@@ -94,6 +94,9 @@ std::optional<Picture> recompress(std::string_view bytes, std::optional<PictureS
 // Re-encodes the data-URI pictures of the root's assets in place, each within twice its size.
 void recompressEmbeddedPictures(Json& root);
 
+// The picture bytes of an asset whose "p" is an image data URI in valid base64; none otherwise.
+std::optional<std::string> embeddedPicture(const Json& asset);
+
 // Strict standard base64 (padding required, no line breaks); none for anything else.
 std::optional<std::string> decodeBase64(std::string_view text);
 std::string encodeBase64(std::string_view bytes);

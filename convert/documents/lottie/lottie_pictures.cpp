@@ -130,21 +130,25 @@ std::optional<Picture> recompress(std::string_view bytes, std::optional<PictureS
     }
 }
 
+std::optional<std::string> embeddedPicture(const Json& asset) {
+    if (!asset.is_object()) return std::nullopt;
+    const auto picture = asset.find("p");
+    if (picture == asset.end() || !picture->is_string()) return std::nullopt;
+    const std::string& uri = picture->get_ref<const std::string&>();
+    const auto comma = uri.find(',');
+    if (!uri.starts_with("data:image") || comma == std::string::npos) return std::nullopt;
+    return decodeBase64(std::string_view(uri).substr(comma + 1));
+}
+
 void recompressEmbeddedPictures(Json& root) {
     const auto assets = root.find("assets");
     if (assets == root.end() || !assets->is_array()) return;
     for (auto& asset : *assets) {
-        if (!asset.is_object()) continue;
-        const auto picture = asset.find("p");
-        if (picture == asset.end() || !picture->is_string()) continue;
-        const std::string& uri = picture->get_ref<const std::string&>();
-        const auto comma = uri.find(',');
-        if (!uri.starts_with("data:image") || comma == std::string::npos) continue;
-        const auto bytes = decodeBase64(std::string_view(uri).substr(comma + 1));
+        const auto bytes = embeddedPicture(asset);
         if (!bytes) continue;
         const auto smaller = recompress(*bytes, displaySize(asset));
         if (!smaller) continue;
-        *picture = "data:" + smaller->mimeType + ";base64," + encodeBase64(smaller->bytes);
+        asset["p"] = "data:" + smaller->mimeType + ";base64," + encodeBase64(smaller->bytes);
     }
 }
 
