@@ -117,7 +117,7 @@ std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimi
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, "no entry count");
     if (static_cast<std::uint64_t>(count) > limits.maxEntries)
-        throw ZipFailure(ZipFailure::Kind::TooLarge, "too many entries");
+        throw ZipFailure(ZipFailure::Kind::TooManyEntries, "too many entries");
 
     struct Planned {
         zip_uint64_t index;

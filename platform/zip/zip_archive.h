@@ -23,7 +23,8 @@ public:
         Encrypted,       // an entry needs a password
         UnsafeEntry,     // a link, a device or other special file
         UnsafeName,      // a name that would reach outside the archive's folder
-        TooLarge,        // over the entry count or the total size
+        TooManyEntries,  // over the entry count
+        TooLarge,        // over the total size
         WriteFailed,     // the new archive could not be made or finished
     };
 

@@ -32,6 +32,7 @@ LottieError archiveError(const zip::ZipFailure& failure) {
     case Kind::Encrypted: return LottieError::archive("the archive is password-protected");
     case Kind::UnsafeEntry: return LottieError::archive("it holds a link or a special file");
     case Kind::UnsafeName: return LottieError::archive("it holds a file name outside the archive");
+    case Kind::TooManyEntries: return LottieError::archive("it holds too many files");
     case Kind::TooLarge: return LottieError::archive("its contents are too large");
     case Kind::WriteFailed: break;
     }

@@ -98,12 +98,14 @@ TEST(ZipArchive, LimitsCountEntriesAndTotalSize) {
     TempFolder folder;
     const auto file = ZipBuilder().add("a", std::string(600, 'a')).add("b", std::string(600, 'b')).write(folder / "in.zip");
     EXPECT_EQ(readArchive(file, {2, 1200}).size(), 2u);
-    for (const ReadLimits limits : {ReadLimits{1, 1200}, ReadLimits{2, 1199}}) {
+    const std::pair<ReadLimits, ZipFailure::Kind> cases[] = {{{1, 1200}, ZipFailure::Kind::TooManyEntries},
+                                                             {{2, 1199}, ZipFailure::Kind::TooLarge}};
+    for (const auto& [limits, kind] : cases) {
         try {
             readArchive(file, limits);
             ADD_FAILURE() << "read over the limits";
         } catch (const ZipFailure& failure) {
-            EXPECT_EQ(failure.kind(), ZipFailure::Kind::TooLarge);
+            EXPECT_EQ(failure.kind(), kind);
         }
     }
 }

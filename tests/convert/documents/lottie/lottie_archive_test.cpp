@@ -2,6 +2,7 @@
 #include "convert/documents/lottie/lottie_ops.h"
 
 #include "catalog/lottie_error.h"
+#include "catalog/tool_error.h"
 #include "platform/zip/zip_archive.h"
 #include "support/patterned_picture.h"
 #include "support/temp_folder.h"
@@ -174,6 +175,28 @@ TEST(DotLottieUnpack, BrokenAndHostileArchivesFailCleanly) {
         }
         EXPECT_TRUE(std::filesystem::is_empty(output));
     }
+}
+
+TEST(DotLottieUnpack, AStoppedJobEndsBetweenAnimations) {
+    TempFolder folder;
+    const auto archive = ZipBuilder()
+                             .add("animations/a.json", minimalAnimation)
+                             .add("animations/b.json", minimalAnimation)
+                             .write(folder / "in.lottie");
+    JobControl control;
+    OutputPlanner planner{ToolOptions{}};
+    std::vector<double> fractions;
+    const auto stopAfterFirst = [&](double fraction) {
+        fractions.push_back(fraction);
+        control.cancel();
+    };
+    const auto output = folder.folder("out");
+    EXPECT_THROW(unpack(archive, output, "in", planner, &control, stopAfterFirst), ToolError);
+    EXPECT_EQ(fractions, std::vector<double>{0.5});
+    // The first animation was written and is recorded for clean-up by the job.
+    EXPECT_EQ(folder.entries("out"), std::vector<std::string>{"in – a.json"});
+    EXPECT_THROW(optimize(archive, output / "in-optimized.lottie", ToolOptions{}, &control), ToolError);
+    EXPECT_FALSE(std::filesystem::exists(output / "in-optimized.lottie"));
 }
 
 TEST(DotLottieOptimize, PicturesTurnedJpegAreRenamedEverywhere) {
