@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -93,7 +94,8 @@ bool isStoredAsIs(std::string_view name) {
 
 std::optional<std::string> safeEntryName(std::string_view name) {
     if (name.empty() || name.front() == '/') return std::nullopt;
-    if (name.size() >= 2 && name[1] == ':') return std::nullopt;  // "C:…"
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return std::nullopt;  // "C:…"
     for (const char c : name)
         if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
     std::string cleaned;
