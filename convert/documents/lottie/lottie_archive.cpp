@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace quarrix::LottieOps {
 
@@ -61,12 +62,13 @@ struct DotLottie {
     std::vector<zip::Entry> entries;
     std::vector<std::size_t> animations;  // indexes into entries, in play order
     std::string pictureFolder;            // empty when the archive has none
+    // File entries by name, as read: lookups stay fast in archives of thousands of entries.
+    std::unordered_map<std::string, std::size_t> files;
 
-    // The file entry of that name, if any.
-    zip::Entry* file(std::string_view name) {
-        for (auto& entry : entries)
-            if (!entry.isFolder && entry.name == name) return &entry;
-        return nullptr;
+    // The file entry of that name as read, if any.
+    const zip::Entry* file(const std::string& name) const {
+        const auto found = files.find(name);
+        return found == files.end() ? nullptr : &entries[found->second];
     }
     bool hasFolder(std::string_view name) const {
         return std::any_of(entries.begin(), entries.end(), [&](const zip::Entry& entry) {
@@ -89,9 +91,9 @@ struct DotLottie {
 };
 
 // The ids of the manifest's animations, in its order.
-std::vector<std::string> manifestOrder(DotLottie& archive) {
+std::vector<std::string> manifestOrder(const DotLottie& archive) {
     std::vector<std::string> ids;
-    const auto* entry = archive.file(manifestName);
+    const auto* entry = archive.file(std::string(manifestName));
     if (!entry) return ids;
     const auto manifest = parse(entry->data);
     if (!manifest || !manifest->is_object()) return ids;
@@ -112,6 +114,8 @@ DotLottie openDotLottie(const std::filesystem::path& file) {
     } catch (const zip::ZipFailure& failure) {
         throw archiveError(failure);
     }
+    for (std::size_t i = 0; i < archive.entries.size(); ++i)
+        if (!archive.entries[i].isFolder) archive.files.emplace(archive.entries[i].name, i);
     const auto animationFolder = std::find_if(animationFolders.begin(), animationFolders.end(),
                                               [&](std::string_view name) { return archive.hasFolder(name); });
     if (animationFolder == animationFolders.end()) throw LottieError::badDotLottie(std::string(noAnimations));
@@ -180,7 +184,7 @@ std::string unusedName(const std::string& name, const std::set<std::string>& tak
 }
 
 // Inlines the pictures an animation names from the archive's picture folder.
-void inlinePictures(Json& root, DotLottie& archive) {
+void inlinePictures(Json& root, const DotLottie& archive) {
     const auto assets = root.find("assets");
     if (archive.pictureFolder.empty() || assets == root.end() || !assets->is_array()) return;
     for (auto& asset : *assets) {
