@@ -131,10 +131,13 @@ DotLottie openDotLottie(const std::filesystem::path& file) {
     archive.animations = std::move(found);
     const auto ids = manifestOrder(archive);
     if (!ids.empty()) {
+        // The first listing of an id counts; unlisted files sort after every listed one.
+        std::unordered_map<std::string_view, std::size_t> listed;
+        for (std::size_t i = 0; i < ids.size(); ++i) listed.try_emplace(ids[i], i);
         std::vector<std::size_t> positions;
         for (std::size_t i = 0; i < archive.animations.size(); ++i) {
-            const auto listed = std::find(ids.begin(), ids.end(), stem(archive.animationName(i)));
-            positions.push_back(static_cast<std::size_t>(listed - ids.begin()));
+            const auto position = listed.find(stem(archive.animationName(i)));
+            positions.push_back(position == listed.end() ? ids.size() : position->second);
         }
         std::vector<std::size_t> order(archive.animations.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
