@@ -18,6 +18,9 @@ constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 constexpr double sizeTolerance = 1.05;
 // Pictures may keep twice their display size, for sharp rendering on dense screens.
 constexpr double displayScale = 2;
+// A picture is decoded whole into memory; larger ones (a hostile archive can hold a small file
+// that claims a huge picture) are left as they are.
+constexpr std::int64_t maxPicturePixels = 40'000'000;
 
 int base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -111,7 +114,7 @@ std::string extensionForDataUri(std::string_view dataUri) {
 std::optional<Picture> recompress(std::string_view bytes, std::optional<PictureSize> maxSize) {
     // Any failure keeps the original picture: re-encoding is only ever an improvement.
     try {
-        image::Bitmap picture = image::decodeBytes(bytes, ImageOps::maxPixels);
+        image::Bitmap picture = image::decodeBytes(bytes, maxPicturePixels);
         const double width = picture.width();
         const double height = picture.height();
         if (maxSize && maxSize->width > 0 && maxSize->height > 0 &&
