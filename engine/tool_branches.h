@@ -64,6 +64,7 @@ ItemResult runGifTool(const FileJob& job);         // engine/gif_tools.cpp
 ItemResult runAudioVideoTool(const FileJob& job);  // engine/audio_video_tool.cpp
 ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
 ItemResult runVectorTool(const FileJob& job);      // engine/vector_tools.cpp
+ItemResult runLottieTool(const FileJob& job);      // engine/lottie_tools.cpp
 
 // The one document of a combining tool (mergePDFs, and imagesToPDF with one PDF for all
 // pictures), written to `output`, a name already reserved in the output folder.
