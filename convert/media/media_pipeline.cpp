@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -17,6 +18,16 @@
 namespace quarrix {
 
 namespace {
+
+constexpr const char* StoppedPartway = "it stopped partway";
+
+void closeFile(MediaWriter& writer) {
+    try {
+        writer.finish();
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be finished"));
+    }
+}
 
 // Remembers the last reported fraction and passes on rises of half a per cent or more.
 class ProgressThinner {
@@ -139,16 +150,39 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
     return isFinished;
 }
 
+std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<const MediaReader*> readers,
+                                                        double claimedDuration) {
+    bool hasReader = false;
+    bool hasDelivered = false;
+    double reached = 0;
+    for (const MediaReader* reader : readers) {
+        if (!reader) continue;
+        hasReader = true;
+        if (reader->isFailed())
+            return MediaError::unreadable("file (" + reader->failureReason().value_or(StoppedPartway) + ")");
+        hasDelivered = hasDelivered || reader->hasDelivered();
+        reached = std::max(reached, reader->deliveredDuration());
+    }
+    if (!hasReader) return std::nullopt;
+    if (!hasDelivered || reached < claimedDuration / 2) return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
+    return std::nullopt;
+}
+
 void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {
     if (reader && reader->isFailed()) {
         writer.cancel();
-        throw MediaError::unreadable("file (" + reader->failureReason().value_or("it stopped partway") + ")");
+        throw MediaError::unreadable("file (" + reader->failureReason().value_or(StoppedPartway) + ")");
     }
-    try {
-        writer.finish();
-    } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(failure.detail().empty() ? "the file couldn’t be finished" : failure.detail());
+    closeFile(writer);
+}
+
+void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers,
+                           double claimedDuration) {
+    if (auto failure = readingFailure(readers, claimedDuration)) {
+        writer.cancel();
+        throw *failure;
     }
+    closeFile(writer);
 }
 
 }  // namespace quarrix

@@ -1,5 +1,6 @@
 #include "platform/media/media_asset.h"
 
+#include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
 
@@ -95,6 +96,15 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     MediaAsset asset;
     asset.m_path = path;
     asset.m_duration = seconds(input->duration, AVRational{1, AV_TIME_BASE});
+    asset.m_isDurationGuessed = input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (input->iformat && input->iformat->name) {
+        std::string names = input->iformat->name;  // "mov,mp4,m4a,3gp,3g2,mj2"
+        for (size_t start = 0; start <= names.size();) {
+            const size_t comma = std::min(names.find(',', start), names.size());
+            asset.m_containerNames.push_back(names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
     addTags(input->metadata, asset.m_metadata.tags);
 
     for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -114,6 +124,9 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         case AVMEDIA_TYPE_AUDIO:
             track.kind = TrackKind::Audio;
             track.audio = audioFormat(*stream->codecpar);
+            // A stream that names no rate or channels (what an empty file under a sound name
+            // gives) has nothing a decoder could make sound of.
+            track.canDecode = track.canDecode && track.audio.sampleRate > 0 && track.audio.channels > 0;
             // Some containers (Ogg, FLAC) keep the song's tags on the stream.
             addTags(stream->metadata, asset.m_metadata.tags);
             break;
@@ -127,7 +140,16 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         asset.m_duration = std::max(asset.m_duration, track.duration);
         asset.m_tracks.push_back(std::move(track));
     }
+    // Text, subtitles or data that FFmpeg happens to recognise (random bytes pass as lyrics) are
+    // no media file for us.
+    if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
+                     [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
+        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND);
     return asset;
+}
+
+bool MediaAsset::isContainer(std::string_view name) const {
+    return std::find(m_containerNames.begin(), m_containerNames.end(), name) != m_containerNames.end();
 }
 
 std::vector<TrackInfo> MediaAsset::tracks(TrackKind kind) const {

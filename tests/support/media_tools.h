@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace quarrix::testing {
 
@@ -35,6 +38,22 @@ inline std::filesystem::path makeTone(const std::filesystem::path& output, int r
 inline std::filesystem::path makeCover(const std::filesystem::path& output) {
     if (!ffmpeg("-f lavfi -i color=c=red:s=16x16 -frames:v 1", output)) return {};
     return output;
+}
+
+// The first `fraction` of a file's bytes, as an interrupted download or copy leaves it.
+inline std::filesystem::path cutShort(const std::filesystem::path& source, double fraction,
+                                      const std::filesystem::path& output) {
+    const std::string bytes = readFile(source);
+    std::ofstream(output, std::ios::binary) << bytes.substr(0, static_cast<size_t>(double(bytes.size()) * fraction));
+    return output;
+}
+
+// `size` bytes that are no media at all, the same on every run.
+inline std::string noise(size_t size) {
+    std::mt19937 generator(17);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xff);
+    return bytes;
 }
 
 // ffprobe's streams and format of a file as JSON; null when ffprobe can't read it.

@@ -34,11 +34,6 @@ const ColorTags StandardColor{"bt709", "bt709", "bt709"};
 // encoder that the new file doesn't have.
 const std::set<std::string> MuxerTags{"major_brand", "minor_version", "compatible_brands", "encoder"};
 
-std::optional<std::string> reasonOf(const MediaFailure& failure) {
-    if (failure.detail().empty()) return std::nullopt;
-    return failure.detail();
-}
-
 // The decisions taken before anything is written, from the source and the plan.
 struct Decisions {
     VideoOps::Plan plan;
@@ -138,7 +133,7 @@ Readers openReaders(const VideoSource& source, Decisions& decisions, int codecTh
             readers.videoPictures = std::make_unique<VideoReader>(*source.asset, source.video.index, settings);
         }
     } catch (const MediaFailure& failure) {
-        throw VideoError::unreadable(reasonOf(failure));
+        throw unreadableVideo(failure);
     }
     if (decisions.soundTracks.empty()) return readers;
     try {
@@ -190,7 +185,7 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
     try {
         writer = std::make_unique<MediaWriter>(staged, container, WriterOptions{.isFastStart = true});
     } catch (const MediaFailure& failure) {
-        throw VideoError::encoderFailed(reasonOf(failure));
+        throw VideoError::encoderFailed(failure.reason());
     }
     writer->setMetadata(containerMetadata(*source.asset));
 
@@ -213,17 +208,19 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
-        throw VideoError::encoderFailed(reasonOf(failure));
+        throw VideoError::encoderFailed(failure.reason());
     }
     if (!MediaPipeline::run(tracks, control, writer.get())) {
         writer->cancel();
         return false;
     }
-    if (const MediaReader* sound = readers.sound(); sound && sound->isFailed()) {
+    // A source whose pictures all failed to decode would otherwise leave a file with no video.
+    if (const MediaReader* video = readers.video(); !video->isFailed() && !video->hasDelivered()) {
         writer->cancel();
-        throw MediaError::unreadable("file (" + sound->failureReason().value_or("it stopped partway") + ")");
+        throw VideoError::unreadable("it has no playable frames");
     }
-    MediaPipeline::finish(*writer, readers.video());
+    // The sound counts towards the length too: a still picture over a song is a whole video.
+    MediaPipeline::finish(*writer, {readers.video(), readers.sound()}, source.claimedDuration);
     return true;
 }
 
