@@ -1,6 +1,7 @@
 #include "convert/media/media_pipeline.h"
 
 #include "catalog/media_error.h"
+#include "platform/log/debug_log.h"
 #include "platform/media/media_failure.h"
 
 #include <pthread.h>
@@ -164,8 +165,10 @@ std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<co
         reached = std::max(reached, reader->deliveredDuration());
     }
     if (!hasReader) return std::nullopt;
-    if (!hasDelivered || reached < claimedDuration / 2) return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
-    return std::nullopt;
+    if (hasDelivered && reached >= claimedDuration / 2) return std::nullopt;
+    DebugLog::write("media", "the media read reaches " + std::to_string(reached) + " s of the " +
+                                 std::to_string(claimedDuration) + " s the file claims");
+    return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
 }
 
 void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {

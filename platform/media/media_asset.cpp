@@ -144,7 +144,7 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     // no media file for us.
     if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
                      [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
-        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND);
+        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
     return asset;
 }
 

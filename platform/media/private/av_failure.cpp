@@ -33,9 +33,9 @@ std::optional<std::string> systemReason(int code) {
     }
 }
 
-void logFailure(const char* step, int code) { DebugLog::write("media", std::string(step) + ": " + errorText(code)); }
+void logFailure(const std::string& step, int code) { DebugLog::write("media", step + ": " + errorText(code)); }
 
-std::optional<std::string> failureReason(const char* step, int code) {
+std::optional<std::string> failureReason(const std::string& step, int code) {
     logFailure(step, code);
     return systemReason(code);
 }
@@ -52,8 +52,8 @@ MediaFailure::Kind inputKind(int code) {
     }
 }
 
-void fail(MediaFailure::Kind kind, int code) {
-    logFailure("failed", code);
+void fail(MediaFailure::Kind kind, int code, const std::string& step) {
+    logFailure(step, code);
     throw MediaFailure(kind, errorText(code), systemReason(code));
 }
 

@@ -19,17 +19,18 @@ std::string errorText(int code);
 std::optional<std::string> systemReason(int code);
 
 // Writes FFmpeg's text for `code` to the debug log, with what was being done.
-void logFailure(const char* step, int code);
+void logFailure(const std::string& step, int code);
 
 // The reason a reader or writer that failed with `code` may show (see systemReason), after
 // logging the library's text.
-std::optional<std::string> failureReason(const char* step, int code);
+std::optional<std::string> failureReason(const std::string& step, int code);
 
 // Kind for a failure while opening or probing an input: Unreadable when the system refused the
 // file, Unsupported for everything else (an unknown format, a damaged or cut-short file).
 MediaFailure::Kind inputKind(int code);
 
-[[noreturn]] void fail(MediaFailure::Kind kind, int code);
+// Throws MediaFailure of `kind` for `code`, after logging FFmpeg's text with what was being done.
+[[noreturn]] void fail(MediaFailure::Kind kind, int code, const std::string& step = "media");
 
 // Returns `code` when it is not an error; otherwise throws MediaFailure of `kind`.
 inline int check(int code, MediaFailure::Kind kind) {

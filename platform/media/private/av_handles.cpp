@@ -30,10 +30,10 @@ Input openInput(const char* path) {
     AVFormatContext* raw = nullptr;
     // On failure avformat_open_input frees the context itself.
     const int opened = avformat_open_input(&raw, path, nullptr, nullptr);
-    if (opened < 0) fail(inputKind(opened), opened);
+    if (opened < 0) fail(inputKind(opened), opened, std::string("opening ") + path);
     Input input(raw);
     const int probed = avformat_find_stream_info(input.get(), nullptr);
-    if (probed < 0) fail(inputKind(probed), probed);
+    if (probed < 0) fail(inputKind(probed), probed, std::string("probing ") + path);
     return input;
 }
 
