@@ -19,8 +19,10 @@ constexpr const char* stoppedMessage = "Stopped";
 constexpr double reportStep = 0.005;
 
 // The run's overall progress: finished files count whole, running files by their own fraction.
-// Reports are thinned to rises of half a percent, plus one per finished file; the callback is
-// always called after the lock is released, so a slow front end never holds up the workers.
+// Reports are thinned to rises of half a percent, plus one per finished file. The callback runs
+// outside the progress lock but under a second one taken before the first is let go, so reports
+// reach the front end in the order they were made ("2/3" never after "3/3") while a worker
+// still never waits for another worker's arithmetic.
 class PartialProgress {
 public:
     PartialProgress(int total, const Processor::ProgressReport& report) : m_total(total), m_report(report) {}
@@ -28,35 +30,32 @@ public:
     void fileReported(std::size_t index, double fraction) {
         if (std::isnan(fraction)) fraction = 0;
         fraction = std::clamp(fraction, 0.0, 1.0);
-        int done = 0;
-        double current = 0;
-        {
-            std::lock_guard guard(m_lock);
-            m_fractions[index] = fraction;
-            current = this->current();
-            // The small allowance keeps a rise of exactly half a percent from being lost to
-            // rounding (0.255 − 0.25 is not exactly 0.005 in binary).
-            if (current - m_reported < reportStep - 1e-12) return;
-            m_reported = current;
-            done = m_done;
-        }
-        if (m_report) m_report(done, m_total, current);
+        std::unique_lock guard(m_lock);
+        m_fractions[index] = fraction;
+        const double current = this->current();
+        // The small allowance keeps a rise of exactly half a percent from being lost to
+        // rounding (0.255 − 0.25 is not exactly 0.005 in binary).
+        if (current - m_reported < reportStep - 1e-12) return;
+        m_reported = current;
+        send(guard, m_done, current);
     }
 
     void fileFinished(std::size_t index) {
-        int done = 0;
-        double current = 0;
-        {
-            std::lock_guard guard(m_lock);
-            m_fractions.erase(index);
-            done = ++m_done;
-            current = this->current();
-            m_reported = current;
-        }
-        if (m_report) m_report(done, m_total, current);
+        std::unique_lock guard(m_lock);
+        m_fractions.erase(index);
+        const int done = ++m_done;
+        const double current = this->current();
+        m_reported = current;
+        send(guard, done, current);
     }
 
 private:
+    void send(std::unique_lock<std::mutex>& guard, int done, double current) {
+        std::lock_guard order(m_reportOrder);
+        guard.unlock();
+        if (m_report) m_report(done, m_total, current);
+    }
+
     double current() const {
         double sum = m_done;
         for (const auto& [index, fraction] : m_fractions) sum += fraction;
@@ -64,6 +63,7 @@ private:
     }
 
     std::mutex m_lock;
+    std::mutex m_reportOrder;
     const int m_total;
     std::map<std::size_t, double> m_fractions;
     int m_done = 0;
@@ -110,14 +110,13 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else if (files.size() == 1) base = files.front().stem().string();
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
-        std::string message = writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick});
-        const std::int64_t bytesOut = FileCollector::fileSize(output);
-        return ItemResult(source, {output}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
+        std::string message =
+            writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick, planner});
+        const std::filesystem::path written = planner.finalPath(output);
+        const std::int64_t bytesOut = FileCollector::fileSize(written);
+        return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(source, "Stopped partway");
-        return ItemResult::failed(source, error);
-    } catch (const fs::FileSystemError& error) {
-        if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(error.path());
         return ItemResult::failed(source, error);
     } catch (const std::exception& error) {
         return ItemResult::failed(source, error);

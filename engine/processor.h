@@ -22,7 +22,8 @@ namespace quarrix {
 
 namespace Processor {
 
-// (files finished, total files, overall fraction 0…1). Called from any thread, never under a lock.
+// (files finished, total files, overall fraction 0…1). Called from any thread, one call at a
+// time and in the order the reports were made; keep it quick, the next report waits for it.
 using ProgressReport = std::function<void(int finished, int total, double fraction)>;
 
 // Turns one input file into its result. The real one is processOne; tests pass their own.

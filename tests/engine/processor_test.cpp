@@ -1,5 +1,7 @@
 #include "engine/processor.h"
 
+#include "convert/job/staging.h"
+
 #include "catalog/tool_error.h"
 #include "support/temp_folder.h"
 
@@ -123,7 +125,7 @@ TEST(Processor, DeletesTheOutputsOfFilesThatDidNotFinish) {
         [&](const std::filesystem::path& file, OutputPlanner& filePlanner, const JobControl*, const ProgressCallback&) {
             const auto folder = filePlanner.directory(file.parent_path());
             const auto output = filePlanner.reserveFile(folder, file.stem().string(), "out");
-            std::ofstream(output) << "partial or whole";
+            Staging::writeBytes(output, "partial or whole");
             const int index = file.stem().string().back() - '0';
             if (index % 3 == 1) return ItemResult::failed(file, ToolError::writeFailed(output.filename().string()));
             if (index % 3 == 2) return ItemResult::skipped(file, "Stopped partway");
