@@ -86,9 +86,7 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
     const auto whole = testing::makeTone(sources / "whole.flac", 44100, 1, "", 2);
     const auto clip = sources / "clip.mkv";
     ASSERT_FALSE(whole.empty());
-    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=duration=2"
-                                " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest",
-                                clip));
+    ASSERT_TRUE(testing::makeClip(clip, 2));
     temp.file("empty.mp3");
     temp.file("empty.flac");
     temp.file("noise.mp3", testing::noise(5000));

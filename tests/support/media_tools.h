@@ -34,6 +34,16 @@ inline std::filesystem::path makeTone(const std::filesystem::path& output, int r
     return output;
 }
 
+// A 64×48 H.264 picture at ten frames a second with a tone in AAC, `seconds` long, in the
+// container the output's extension names. Two seconds leave room to cut a file to well under
+// half its media: the container's header and the decoder's look-ahead take a share of a tiny one.
+inline bool makeClip(const std::filesystem::path& output, int seconds) {
+    const std::string length = std::to_string(seconds);
+    return ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=" + length + " -f lavfi -i sine=duration=" + length +
+                      " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest",
+                  output);
+}
+
 // A 16×16 PNG picture (a cover).
 inline std::filesystem::path makeCover(const std::filesystem::path& output) {
     if (!ffmpeg("-f lavfi -i color=c=red:s=16x16 -frames:v 1", output)) return {};

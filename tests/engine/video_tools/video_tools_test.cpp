@@ -91,9 +91,7 @@ TEST(VideoTools, DamagedVideosFailInsteadOfPassingAsShortOrEmptyCopies) {
     TempFolder temp;
     const auto whole = temp / "sources" / "whole.mkv";
     std::filesystem::create_directories(whole.parent_path());
-    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=duration=2"
-                                " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest",
-                                whole));
+    ASSERT_TRUE(testing::makeClip(whole, 2));
     // Its header and the start of its first cluster: a length and tracks, but no whole picture.
     const std::string bytes = testing::readFile(whole);
     const size_t cluster = bytes.find("\x1f\x43\xb6\x75");

@@ -81,9 +81,7 @@ TEST(MediaAsset, TellsUnsupportedFromUnreadable) {
 TEST(MediaReaders, TellHowFarTheMediaTheyHandedOutReaches) {
     TempFolder temp;
     const auto whole = temp / "whole.mkv";
-    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=duration=2"
-                                " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest",
-                                whole));
+    ASSERT_TRUE(testing::makeClip(whole, 2));
     const auto cut = testing::cutShort(whole, 0.3, temp / "cut.mkv");
     struct Reached {
         double sound, pictures, packets;
