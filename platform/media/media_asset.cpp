@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -20,6 +21,14 @@ namespace {
 double seconds(int64_t value, AVRational timeBase) {
     if (value == AV_NOPTS_VALUE || value <= 0) return 0;
     return static_cast<double>(value) * av_q2d(timeBase);
+}
+
+// Matroska keeps a track's length as a tag ("00:00:04.023000000") rather than on the stream.
+double taggedSeconds(const AVDictionary* metadata) {
+    const AVDictionaryEntry* entry = av_dict_get(metadata, "DURATION", nullptr, 0);
+    int64_t microseconds = 0;
+    if (!entry || av_parse_time(&microseconds, entry->value, 1) < 0 || microseconds <= 0) return 0;
+    return double(microseconds) / 1e6;
 }
 
 bool isFloatFormat(int format) {
@@ -120,6 +129,7 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         track.codecName = avcodec_get_name(stream->codecpar->codec_id);
         track.canDecode = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
         track.duration = seconds(stream->duration, stream->time_base);
+        if (track.duration <= 0) track.duration = taggedSeconds(stream->metadata);
         switch (stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
             track.kind = TrackKind::Audio;

@@ -58,7 +58,7 @@ struct TrackInfo {
     TrackKind kind = TrackKind::Other;
     std::string codecName;  // FFmpeg's short name: "aac", "h264", "pcm_s24le"
     bool canDecode = false;  // FFmpeg has a decoder, and a sound track names its rate and channels
-    double duration = 0;  // seconds; 0 when the container does not say
+    double duration = 0;  // seconds, from the stream or its Matroska tag; 0 when the file does not say
     AudioTrackFormat audio;
     VideoTrackFormat video;
 };

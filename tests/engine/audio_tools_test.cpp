@@ -126,4 +126,18 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
     }
 }
 
+TEST(AudioTools, ASoundShorterThanItsPictureIsNoFileCutShort) {
+    TempFolder temp;
+    // The sound stops after half a second of two: its own track says so, in both containers.
+    for (const char* name : {"talk.mkv", "talk.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=duration=0.5"
+                                    " -c:v libx264 -pix_fmt yuv420p -c:a aac",
+                                    temp / name));
+        const CliRun run = runCli({"video-to-mp3", "--out", temp.folder(name + std::string(" out")), temp / name});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, "(MP3 · 192 kbps)")) << run.out;
+    }
+}
+
 }  // namespace quarrix
