@@ -18,7 +18,7 @@ struct VideoSource {
     TrackInfo video;  // the first video track
     VideoInfo info;
     // The length the file claims, in seconds; 0 when it is only a guess from the bit rate. A
-    // transcode whose tracks reach less than half of it fails as cut short.
+    // transcode whose tracks reach less than half of what they claim fails as cut short.
     double claimedDuration = 0;
 };
 

@@ -69,6 +69,15 @@ Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPoli
     return decisions;
 }
 
+// The length the tracks being read claim: the longest of their own stated lengths, else the
+// file's. A sound left out, or a subtitle running on, says nothing about the new file's length.
+double claimedLength(const VideoSource& source, const Decisions& decisions) {
+    if (!(source.claimedDuration > 0)) return 0;
+    double longest = source.video.duration;
+    for (const auto& track : decisions.soundTracks) longest = std::max(longest, track.duration);
+    return longest > 0 ? longest : source.claimedDuration;
+}
+
 VideoEncoderSettings encoderSettings(const Decisions& decisions, const TrackInfo& video, int codecThreads) {
     const VideoOps::Plan& plan = decisions.plan;
     VideoEncoderSettings settings;
@@ -220,7 +229,7 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
         throw VideoError::unreadable("it has no playable frames");
     }
     // The sound counts towards the length too: a still picture over a song is a whole video.
-    MediaPipeline::finish(*writer, {readers.video(), readers.sound()}, source.claimedDuration);
+    MediaPipeline::finish(*writer, {readers.video(), readers.sound()}, claimedLength(source, decisions));
     return true;
 }
 

@@ -125,4 +125,16 @@ TEST(VideoTools, DamagedVideosFailInsteadOfPassingAsShortOrEmptyCopies) {
     }
 }
 
+TEST(VideoTools, APictureShorterThanTheFileIsNoFileCutShort) {
+    TempFolder temp;
+    // Half a second of picture over two seconds of sound: without the sound, the new file is
+    // as long as the picture claims to be.
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=0.5 -f lavfi -i sine=duration=2"
+                                " -c:v libx264 -pix_fmt yuv420p -c:a aac",
+                                temp / "slides.mkv"));
+    const CliRun run = runCli({"compress-video", "--no-audio", "--out", temp.folder("out"), temp / "slides.mkv"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "✓ slides.mkv")) << run.out;
+}
+
 }  // namespace quarrix
