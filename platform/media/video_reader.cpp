@@ -13,7 +13,12 @@ namespace {
 
 // How long a picture stays on screen: its packet's duration, else one frame at the track's rate.
 double pictureDuration(const AVFrame& picture, const AVStream& stream) {
-    if (picture.pkt_duration > 0) return double(picture.pkt_duration) * av_q2d(stream.time_base);
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    const int64_t length = picture.duration;  // pkt_duration's successor
+#else
+    const int64_t length = picture.pkt_duration;
+#endif
+    if (length > 0) return double(length) * av_q2d(stream.time_base);
     if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0) return 1 / av_q2d(stream.avg_frame_rate);
     return 0;
 }
