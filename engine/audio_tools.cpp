@@ -19,7 +19,8 @@ ItemResult runAudioTool(const FileJob& job) {
         const std::string extension = lowercaseExtension(job.source);
         // Only a file that really is readable sound in that format is left alone; anything else
         // under its name goes on to the conversion, which says what is wrong with it.
-        const bool isNamedAsFormat = extension == fileExtension(format) || (format == AudioFormat::Aiff && extension == "aif");
+        const bool isNamedAsFormat =
+            extension == fileExtension(format) || (format == AudioFormat::Aiff && extension == "aif");
         if (isNamedAsFormat && AudioOps::isReadableAs(job.source, format))
             return job.skipped("Already " + std::string(title(format)));
     }
