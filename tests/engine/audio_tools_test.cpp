@@ -126,6 +126,20 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
     }
 }
 
+TEST(AudioTools, TheLibrarysOwnWordsReachOnlyTheDebugLog) {
+    TempFolder temp;
+    const auto noise = temp.file("noise.wav", testing::noise(5000));
+    const std::string command = testing::shellQuoted(QUARRIX_BINARY) + " --cli convert-audio --out " +
+                                testing::quoted(temp.folder("out")) + " " + testing::quoted(noise);
+    const std::string quiet = testing::commandOutput(command + " 2>&1");
+    const std::string debug = testing::commandOutput("QUARRIX_DEBUG=1 " + command + " 2>&1");
+    for (const std::string* output : {&quiet, &debug})
+        EXPECT_TRUE(contains(*output, "✗ noise.wav: Couldn't read this file (this format isn’t supported)")) << *output;
+    EXPECT_FALSE(contains(quiet, "quarrix[media]")) << quiet;
+    // Which step failed on which file, in FFmpeg's words.
+    EXPECT_TRUE(contains(debug, "quarrix[media]: opening " + noise.string() + ": ")) << debug;
+}
+
 TEST(AudioTools, ASoundShorterThanItsPictureIsNoFileCutShort) {
     TempFolder temp;
     // The sound stops after half a second of two: its own track says so, in both containers.
