@@ -1,7 +1,9 @@
 // The desktop application's delegate: created once by the program entry, it owns the
-// controllers that live for the whole run (services provider, main window, tray item, notch
-// panel, pause hot key) and routes every request that reaches the program — its own start and
-// the starts handed over by later ones.
+// controllers that live for the whole run (main window, tray item, activity panel, pause hot
+// key) and routes every request that reaches the program — its own start and the starts handed
+// over by later ones — into the shared application state. It also owns the way out: a quit while
+// a job runs asks first, and whatever the job could not finish in time is removed before the
+// process ends.
 #pragma once
 
 #include "app/launch_request.h"
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 class QWidget;
@@ -23,6 +26,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // How long a quit waits for a stopped job to wind down before leaving anyway.
+    static constexpr std::chrono::seconds quitDeadline{15};
+
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -33,9 +39,17 @@ public:
     // Shows, creating if needed, the main window and brings it forward.
     void showWindow();
 
+    // The quit command: asks first while a job runs ("Stop Compress Video and quit?").
+    void requestQuit();
+    // The quit of a session ending or a SIGTERM: no question, the same clean way out.
+    void quitWithoutAsking();
+
 private:
+    void quitWhenStopped(std::chrono::steady_clock::time_point deadline);
+
     QPointer<QWidget> m_window;
     std::unique_ptr<hotkey::HotKey> m_pauseHotKey;
+    bool m_isQuitting = false;
 };
 
 }  // namespace quarrix

@@ -28,6 +28,10 @@ std::optional<LaunchRequest> LaunchRequest::parse(const std::vector<std::string>
         request.kind = Kind::TogglePause;
         return request;
     }
+    if (first == "--background") {
+        request.kind = Kind::Background;
+        return request;
+    }
     if (first == "--service") {
         if (arguments.size() < 2 || arguments[1].empty() || arguments[1] == "--") return std::nullopt;
         request.kind = Kind::Service;

@@ -2,7 +2,8 @@
 // arguments shows the main window; a tool link runs a tool in the background; file and folder
 // paths open in the window; "--toggle-pause" pauses or resumes the running job (for desktops
 // where the global shortcut can't be grabbed); "--service TOOL[:SETTING] -- FILES…" is how the
-// file managers' actions run a tool. The first start keeps running and handles its own request;
+// file managers' actions run a tool; "--background" starts the program with no window, as the
+// session bus does when the file manager's menu calls a program that isn't running yet. The first start keeps running and handles its own request;
 // later starts hand theirs to it and end.
 #pragma once
 
@@ -14,7 +15,7 @@
 namespace quarrix {
 
 struct LaunchRequest {
-    enum class Kind { ShowWindow, OpenFiles, ToolLink, TogglePause, Service };
+    enum class Kind { ShowWindow, OpenFiles, ToolLink, TogglePause, Service, Background };
 
     Kind kind = Kind::ShowWindow;
     std::vector<std::filesystem::path> paths;  // absolute: OpenFiles and Service

@@ -13,6 +13,7 @@
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ constexpr const char* launchUsage =
     "       quarrix 'quarrix://run?action=…&path=…'\n"
     "       quarrix --toggle-pause\n"
     "       quarrix --service TOOL[:SETTING] -- FILES…\n"
+    "       quarrix --background\n"
     "       quarrix --cli <tool> [options] <files or folders…>\n";
 
 // The token a launcher gives a program so that its window may take the focus.
@@ -86,6 +88,11 @@ int main(int argc, char** argv) {
                          if (const auto parsed = quarrix::LaunchRequest::parse(words, folder.toStdString()))
                              delegate.handleLaunch(*parsed);
                      });
+    quarrix::TerminationSignals termination;
+    QObject::connect(&termination, &quarrix::TerminationSignals::terminationRequested, &delegate,
+                     &quarrix::AppDelegate::quitWithoutAsking);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
+                     &quarrix::AppDelegate::quitWithoutAsking);
     QTimer::singleShot(0, &delegate, [&delegate, launch = *request] {
         delegate.applicationDidFinishLaunching(launch);
     });

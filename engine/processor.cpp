@@ -5,6 +5,7 @@
 #include "platform/fs/file_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -146,9 +147,19 @@ int Processor::width(Tool tool, unsigned cores) {
 
 int Processor::width(Tool tool) { return width(tool, std::max(std::thread::hardware_concurrency(), 1u)); }
 
+namespace {
+
+// The share of the cores the file on this worker thread may use, set by runEach for the file's
+// duration; 0 outside a job.
+thread_local int fileThreadShare = 0;
+
+int machineCores() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
+
+}  // namespace
+
 int Processor::threadsPerFile(Tool tool) {
-    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-    return std::max(1, cores / std::max(width(tool), 1));
+    if (fileThreadShare > 0) return fileThreadShare;
+    return std::max(1, machineCores() / std::max(width(tool), 1));
 }
 
 std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::path>& files, int width,
@@ -169,8 +180,18 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
         return next++;
     };
 
+    std::atomic<std::size_t> finished{0};
+    const int placeCount = std::max(width, 1);
     auto runOne = [&](std::size_t index) {
         const std::filesystem::path& file = files[index];
+        // The cores are shared among the files that can still be in flight: a lone file, or the
+        // last files of a draining batch, get the cores the others no longer need.
+        const std::size_t unfinished = count - finished.load();
+        const int sharing = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(placeCount), unfinished));
+        fileThreadShare = std::max(1, machineCores() / std::max(sharing, 1));
+        struct ShareReset {
+            ~ShareReset() { fileThreadShare = 0; }
+        } shareReset;
         control.waitWhilePausedBlocking();
         if (control.isCancelled()) return ItemResult::skipped(file, stoppedMessage);
         const ProgressCallback fileProgress = [&partial, index](double fraction) {
@@ -185,7 +206,8 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
                 result.emplace(ItemResult::failed(file, error));
             }
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(file);
+        if (result->status == ItemResult::Status::Done) planner.keep(file);
+        else planner.cleanUp(file);
         return std::move(*result);
     };
 
@@ -193,6 +215,7 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
         while (const std::optional<std::size_t> index = takeNext()) {
             ItemResult result = runOne(*index);
             slots[*index].emplace(std::move(result));  // each slot has one writer
+            ++finished;
             partial.fileFinished(*index);
         }
     };
@@ -238,7 +261,8 @@ std::vector<ItemResult> Processor::run(Tool tool, const std::vector<std::filesys
             OutputPlanner::OwnerScope scope(planner, owner);
             result.emplace(combine(tool, files, roots, options, planner, &jobControl, tick));
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(owner);
+        if (result->status == ItemResult::Status::Done) planner.keep(owner);
+        else planner.cleanUp(owner);
         planner.removeEmptyFolders();
         return {std::move(*result)};
     }

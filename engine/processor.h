@@ -54,7 +54,9 @@ int width(Tool tool, unsigned cores);
 // The same for this machine.
 int width(Tool tool);
 // The encoder and decoder threads one file of `tool` may use: this machine's cores shared among
-// the files in flight, so parallel files don't fight over cores.
+// the files that can be in flight when the file starts (a lone file gets them all), so parallel
+// files don't fight over cores and a draining batch leaves none idle. Outside a job: the cores
+// shared among the tool's width.
 int threadsPerFile(Tool tool);
 
 using FileCollector::fileSize;

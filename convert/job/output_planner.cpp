@@ -37,8 +37,47 @@ const std::set<std::string, std::less<>>& OutputPlanner::allSubfolderNames() {
     return names;
 }
 
+namespace {
+
+// Every planner alive in the process, for a clean-up on the way out.
+std::mutex livePlannersLock;
+std::set<OutputPlanner*>& livePlanners() {
+    static std::set<OutputPlanner*> planners;
+    return planners;
+}
+
+}  // namespace
+
 OutputPlanner::OutputPlanner(const ToolOptions& options)
-    : m_outputLocation(options.outputLocation), m_customOutputPath(options.customOutputPath) {}
+    : m_outputLocation(options.outputLocation), m_customOutputPath(options.customOutputPath) {
+    std::lock_guard guard(livePlannersLock);
+    livePlanners().insert(this);
+}
+
+OutputPlanner::~OutputPlanner() {
+    std::lock_guard guard(livePlannersLock);
+    livePlanners().erase(this);
+}
+
+void OutputPlanner::keep(const std::filesystem::path& owner) {
+    std::lock_guard guard(m_lock);
+    auto found = m_placedFor.find(owner);
+    if (found == m_placedFor.end()) return;
+    for (const auto& path : found->second) m_placed.erase(path);
+    m_placedFor.erase(found);
+}
+
+void OutputPlanner::cleanUpAllUnfinished() {
+    std::lock_guard guard(livePlannersLock);
+    for (OutputPlanner* planner : livePlanners()) {
+        std::vector<std::filesystem::path> owners;
+        {
+            std::lock_guard plannerGuard(planner->m_lock);
+            for (const auto& [owner, placed] : planner->m_placedFor) owners.push_back(owner);
+        }
+        for (const auto& owner : owners) planner->cleanUp(owner);
+    }
+}
 
 std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sourceFolder) {
     std::filesystem::path target;

@@ -42,6 +42,7 @@ public:
 
     // Only outputLocation and customOutputPath are read.
     explicit OutputPlanner(const ToolOptions& options);
+    ~OutputPlanner();
     OutputPlanner(const OutputPlanner&) = delete;
     OutputPlanner& operator=(const OutputPlanner&) = delete;
 
@@ -63,6 +64,12 @@ public:
     // forgets them. Whatever else stands under a reserved name is left alone. The names stay
     // reserved, so the job never hands them out again.
     void cleanUp(const std::filesystem::path& owner);
+    // The file `owner` finished: its outputs are the user's now and no clean-up touches them.
+    void keep(const std::filesystem::path& owner);
+    // For a process that must end before its jobs could finish (a quit that waited long
+    // enough): cleans up every file of every live planner that has not finished. Any thread.
+    static void cleanUpAllUnfinished();
+
     // Deletes one output this job placed, for a tool that decides afterwards to keep nothing (a
     // "smaller" copy that came out larger); `reserved` is the name it was given.
     void discard(const std::filesystem::path& reserved);

@@ -1,6 +1,10 @@
 #include "platform/hotkey/hot_key.h"
 
 #include <xcb/xcb.h>
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -50,6 +54,21 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_connection_t* connection, std::uint32
     return keycodes;
 }
 
+// Asks the server to send no release between the repeated presses of a held key, so a held
+// shortcut is one press followed by repeats we drop. False when the server lacks XKB.
+bool makeAutoRepeatDetectable(xcb_connection_t* connection) {
+    const Reply use(xcb_xkb_use_extension_reply(
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    if (!use || !static_cast<xcb_xkb_use_extension_reply_t*>(use.get())->supported) return false;
+    const Reply flags(xcb_xkb_per_client_flags_reply(
+        connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+        nullptr));
+    return flags && (static_cast<xcb_xkb_per_client_flags_reply_t*>(flags.get())->value &
+                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
+}
+
 }  // namespace
 
 struct HotKey::Connection {
@@ -58,6 +77,7 @@ struct HotKey::Connection {
     std::vector<xcb_keycode_t> keycodes;
     std::uint16_t modifiers = 0;
     std::function<void()> onPressed;
+    bool isAutoRepeatDetectable = false;
     int wakeUp = -1;
     std::thread watcher;
 
@@ -89,7 +109,11 @@ void HotKey::Connection::watch() {
                 onPressed();
             } else if (type == XCB_KEY_RELEASE) {
                 const auto* release = reinterpret_cast<xcb_key_release_event_t*>(raw);
-                // Auto-repeat sends a release and a press with the same time stamp: while the
+                if (isAutoRepeatDetectable) {
+                    isHeld = false;
+                    continue;
+                }
+                // Without XKB, auto-repeat sends a release and a press with the same time stamp: while the
                 // keys stay down, that pair is no new press.
                 xcb_generic_event_t* next = xcb_poll_for_queued_event(connection.get());
                 if (next) {
@@ -124,6 +148,7 @@ std::unique_ptr<HotKey> HotKey::grab(std::uint32_t keysym, std::uint16_t modifie
     state->modifiers = modifiers;
     state->onPressed = std::move(onPressed);
     if (state->keycodes.empty()) return nullptr;
+    state->isAutoRepeatDetectable = makeAutoRepeatDetectable(connection.get());
 
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t keycode : state->keycodes)

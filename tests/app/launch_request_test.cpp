@@ -21,6 +21,7 @@ TEST(LaunchRequest, ArgumentsMakeTheRequest) {
         {"a tool link", {"quarrix://run?action=rotate&path=%2Ftmp%2Fa.png"},
          LaunchRequest{Kind::ToolLink, {}, "quarrix://run?action=rotate&path=%2Ftmp%2Fa.png", {}, {}}},
         {"toggle pause", {"--toggle-pause"}, LaunchRequest{Kind::TogglePause, {}, {}, {}, {}}},
+        {"started by the session bus", {"--background"}, LaunchRequest{Kind::Background, {}, {}, {}, {}}},
         {"service with a setting", {"--service", "rotate:rotateLeft", "--", "x.jpg", "/y.jpg"},
          LaunchRequest{Kind::Service, {"/home/ana/Pictures/x.jpg", "/y.jpg"}, {}, "rotate", "rotateLeft"}},
         {"service without a setting", {"--service", "compress-pdf", "--", "a.pdf"},

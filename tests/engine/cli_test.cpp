@@ -2,7 +2,9 @@
 #include "engine/cli.h"
 
 #include "catalog/tool_error.h"
+#include "convert/job/output_planner.h"
 #include "support/media_tools.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,18 @@ TEST(CliTranscript, ControlCharactersInNamesAreEscapedOnTheirLine) {
     const Transcript transcript = runQuarrix({"--cli", "protect-pdf", (temp / "in").string()});
     EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
               "– bell\\x07.pdf: No password was given\n– two\\nlines.pdf: No password was given\n");
+}
+
+TEST(CliTranscript, AToolSuffixSurvivesALongName) {
+    TempFolder temp;
+    const std::string longName(250 - 4, 'P');
+    testing::writePdf(temp / "in" / (longName + ".pdf"), testing::letterPages(1));
+    const Transcript transcript = runQuarrix({"--cli", "protect-pdf", "--password", "x", (temp / "in").string()});
+    EXPECT_EQ(transcript.status, 0) << transcript.out;
+    const auto names = temp.entries("in");
+    ASSERT_EQ(names.size(), 2u);
+    const std::string& output = names[0].size() < names[1].size() ? names[0] : names[1];
+    EXPECT_EQ(output, std::string(OutputPlanner::maximumBaseNameBytes, 'P') + "-protected.pdf");
 }
 
 TEST(CliTranscript, EveryFinishedFileGetsItsProgressLineInOrder) {

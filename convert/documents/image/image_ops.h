@@ -54,7 +54,8 @@ image::Bitmap flatten(const image::Bitmap& image, const RgbaColor& colour);
 void stripMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Scales to `size` rounded to whole pixels (at least 1). Throws tooLarge ("W × H pixels") over
-// maxSide a side or maxPixels in all, or for a size that is not finite.
+// maxSide a side or maxPixels in all, or for a size that is not finite; unreadable(source name)
+// when the picture's file turns out damaged.
 image::Bitmap resize(const image::Bitmap& image, ImageSize size);
 
 // The size a resize should produce, unrounded; none when the picture keeps its size (a factor
@@ -62,7 +63,14 @@ image::Bitmap resize(const image::Bitmap& image, ImageSize size);
 std::optional<ImageSize> targetSize(const image::Bitmap& image, ResizeMode mode, int pixels, int percent,
                                     Enlargement enlargement);
 
+// A quarter turn or a flip. Throws tooLarge when the turned picture cannot be made, unreadable
+// (source name) when the picture's file turns out damaged.
 image::Bitmap transform(const image::Bitmap& image, TransformAction action);
+
+// The picture as packed 8-bit RGBA rows, top to bottom, for engines that hand pixels to another
+// library. Decoding is lazy, so this is where a damaged file may show: throws
+// ToolError::unreadable(source name).
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture);
 
 // Whether a copy at most 512 pixels on its long side has a pixel with alpha below 250.
 bool hasTransparency(const image::Bitmap& image);

@@ -1,4 +1,6 @@
+#include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
+#include "convert/documents/image/private/picture_errors.h"
 #include "platform/image/image_failure.h"
 #include "platform/image/pixel_operations.h"
 
@@ -9,6 +11,15 @@ image::Bitmap flatten(const image::Bitmap& picture, const RgbaColor& colour) {
         return image::flattened(picture, image::Colour{colour.red, colour.green, colour.blue});
     } catch (const image::ImageFailure&) {
         return picture;
+    }
+}
+
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture) {
+    try {
+        return picture.rgba();
+    } catch (const image::ImageFailure& failure) {
+        // A picture made in memory fails only when its pixels do not fit.
+        throw pictureError(failure, picture, ToolError::tooLarge(sizeText(picture.width(), picture.height())));
     }
 }
 

@@ -25,18 +25,23 @@ class PrivateDisplay {
 public:
     PrivateDisplay() {
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return;
-        const int number = 90 + static_cast<int>(::getpid() % 400);
-        m_name = ":" + std::to_string(number);
+        // Xvfb picks a free display number itself and writes it down the pipe once it listens.
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0) return;
         m_server = ::fork();
         if (m_server == 0) {
-            ::execlp("Xvfb", "Xvfb", m_name.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", nullptr);
+            ::close(numberPipe[0]);
+            const std::string fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+                     nullptr);
             ::_exit(127);
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (std::system(("DISPLAY=" + m_name + " xdotool getmouselocation >/dev/null 2>&1").c_str()) == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        m_name.clear();
+        ::close(numberPipe[1]);
+        std::string number;
+        char digit;
+        while (::read(numberPipe[0], &digit, 1) == 1 && digit != '\n') number += digit;
+        ::close(numberPipe[0]);
+        if (!number.empty()) m_name = ":" + number;
     }
     ~PrivateDisplay() {
         if (m_server > 0) {
