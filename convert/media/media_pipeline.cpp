@@ -1,7 +1,7 @@
 #include "convert/media/media_pipeline.h"
 
 #include "catalog/media_error.h"
-#include "platform/log/debug_log.h"
+#include "platform/diagnostics/debug_log.h"
 #include "platform/media/media_failure.h"
 
 #include <pthread.h>
@@ -166,8 +166,8 @@ std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<co
     }
     if (!hasReader) return std::nullopt;
     if (hasDelivered && reached >= claimedDuration / 2) return std::nullopt;
-    DebugLog::write("media", "the media read reaches " + std::to_string(reached) + " s of the " +
-                                 std::to_string(claimedDuration) + " s the file claims");
+    diagnostics::debugLog("media", "the media read reaches " + std::to_string(reached) + " s of the " +
+                                       std::to_string(claimedDuration) + " s the file claims");
     return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
 }
 

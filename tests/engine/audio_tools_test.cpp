@@ -135,9 +135,9 @@ TEST(AudioTools, TheLibrarysOwnWordsReachOnlyTheDebugLog) {
     const std::string debug = testing::commandOutput("QUARRIX_DEBUG=1 " + command + " 2>&1");
     for (const std::string* output : {&quiet, &debug})
         EXPECT_TRUE(contains(*output, "✗ noise.wav: Couldn't read this file (this format isn’t supported)")) << *output;
-    EXPECT_FALSE(contains(quiet, "quarrix[media]")) << quiet;
+    EXPECT_FALSE(contains(quiet, "quarrix debug (media)")) << quiet;
     // Which step failed on which file, in FFmpeg's words.
-    EXPECT_TRUE(contains(debug, "quarrix[media]: opening " + noise.string() + ": ")) << debug;
+    EXPECT_TRUE(contains(debug, "quarrix debug (media): opening " + noise.string() + ": ")) << debug;
 }
 
 TEST(AudioTools, ASoundShorterThanItsPictureIsNoFileCutShort) {

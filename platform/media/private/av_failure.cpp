@@ -1,6 +1,6 @@
 #include "platform/media/private/av_failure.h"
 
-#include "platform/log/debug_log.h"
+#include "platform/diagnostics/debug_log.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -33,7 +33,7 @@ std::optional<std::string> systemReason(int code) {
     }
 }
 
-void logFailure(const std::string& step, int code) { DebugLog::write("media", step + ": " + errorText(code)); }
+void logFailure(const std::string& step, int code) { diagnostics::debugLog("media", step + ": " + errorText(code)); }
 
 std::optional<std::string> failureReason(const std::string& step, int code) {
     logFailure(step, code);

@@ -1,6 +1,6 @@
 #include "platform/media/private/av_handles.h"
 
-#include "platform/log/debug_log.h"
+#include "platform/diagnostics/debug_log.h"
 #include "platform/media/private/av_failure.h"
 
 #include <mutex>
@@ -10,7 +10,7 @@ namespace quarrix::av {
 void quietLibraries() {
     static std::once_flag once;
     // With the debug log on, FFmpeg's own warnings join it on standard error.
-    std::call_once(once, [] { av_log_set_level(DebugLog::isEnabled() ? AV_LOG_WARNING : AV_LOG_QUIET); });
+    std::call_once(once, [] { av_log_set_level(diagnostics::isDebugLogOn() ? AV_LOG_WARNING : AV_LOG_QUIET); });
 }
 
 Frame makeFrame() {
