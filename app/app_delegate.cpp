@@ -145,20 +145,12 @@ void AppDelegate::requestQuit() {
         return;
     }
     const auto& current = state.current();
-    const QString toolTitle = current ? QString::fromUtf8(std::string(title(current->tool))) : QStringLiteral("the job");
-    const int waiting = static_cast<int>(state.queue().size());
-    QString details = QStringLiteral("Files already finished are kept. The one being worked on is stopped, and nothing "
-                                     "half-done is left behind");
-    if (waiting >= 1)
-        details += QStringLiteral(". The %1 waiting job%2 cancelled.").arg(waiting).arg(waiting == 1 ? " is" : "s are");
-    else
-        details += QStringLiteral(".");
     QMessageBox alert(m_window);
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(QStringLiteral("Stop %1 and quit?").arg(toolTitle));
-    alert.setInformativeText(details);
-    QPushButton* stopAndQuit = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
-    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setText(AppTexts::quitQuestion(current ? std::optional<Tool>(current->tool) : std::nullopt));
+    alert.setInformativeText(AppTexts::quitDetails(static_cast<int>(state.queue().size())));
+    QPushButton* stopAndQuit = alert.addButton(AppTexts::stopAndQuitButton(), QMessageBox::AcceptRole);
+    alert.addButton(AppTexts::cancelButton(), QMessageBox::RejectRole);
     alert.setDefaultButton(stopAndQuit);
     alert.exec();
     if (alert.clickedButton() != stopAndQuit) return;
