@@ -82,4 +82,9 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
     });
 }
 
+void verifyDecodes(const Bitmap& bitmap) {
+    if (bitmap.isNull()) return;
+    guarded(ImageFailure::Kind::Unreadable, [&] { static_cast<void>(streamImage(bitmap).avg()); });
+}
+
 }  // namespace quarrix::image

@@ -22,6 +22,14 @@ LoadedImage load(const std::filesystem::path& file) {
     }
 }
 
+void verifyDecodes(const LoadedImage& picture, const std::filesystem::path& file) {
+    try {
+        image::verifyDecodes(picture.image);
+    } catch (const image::ImageFailure&) {
+        throw ToolError::unreadable(file.filename().string());
+    }
+}
+
 bool hasAlpha(const image::Bitmap& image) { return image.hasAlpha(); }
 
 const std::vector<ImageFormat>& writableFormats() {
