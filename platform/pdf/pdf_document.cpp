@@ -1,9 +1,11 @@
 #include "platform/pdf/pdf_document.h"
 
+#include "platform/pdf/private/deep_stack.h"
 #include "platform/pdf/private/file_sink.h"
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/page_bounds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -16,6 +18,14 @@ using namespace detail;
 
 namespace {
 
+constexpr std::size_t maxObjectsToDeduplicate = 10'000;
+
+std::size_t objectCount(fz_context* context, pdf_document* document) {
+    int count = 0;
+    guarded(context, [&] { count = pdf_xref_len(context, document); });
+    return static_cast<std::size_t>(std::max(count, 0));
+}
+
 bool isPageTreeNode(fz_context* context, pdf_obj* node) {
     pdf_obj* type = pdf_dict_get(context, node, PDF_NAME(Type));
     return pdf_name_eq(context, type, PDF_NAME(Pages)) ||
@@ -27,9 +37,8 @@ bool isPageTreeNode(fz_context* context, pdf_obj* node) {
 // without end. MuPDF read the stream's data up to its "endstream" anyway, so its true length is
 // known: write that instead, in every such stream, before anything is saved.
 void settleStreamLengths(fz_context* context, pdf_document* document) {
-    int objectCount = 0;
-    guarded(context, [&] { objectCount = pdf_xref_len(context, document); });
-    for (int number = 1; number < objectCount; ++number) {
+    const auto count = static_cast<int>(objectCount(context, document));
+    for (int number = 1; number < count; ++number) {
         try {
             guarded(context, [&] {
                 if (!pdf_obj_num_is_stream(context, document, number)) return;
@@ -210,7 +219,9 @@ void Document::setRotation(int index, int degrees) {
 }
 
 void Document::appendPage(const Document& source, int index) {
-    guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
+    runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
+        guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
+    });
 }
 
 void Document::appendAllPages(const Document& source) {
@@ -220,8 +231,10 @@ void Document::appendAllPages(const Document& source) {
     guarded(m_context, [&] { map = pdf_new_graft_map(m_context, m_document); });
     GraftMapHandle owner(map, {m_context});
     const int count = source.pageCount();
-    for (int index = 0; index < count; ++index)
-        guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
+    runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
+        for (int index = 0; index < count; ++index)
+            guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
+    });
 }
 
 void Document::setCreator(const std::string& creator) {
@@ -265,7 +278,10 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         break;
     }
     if (options.isCompact) {
-        settings.do_garbage = 3;
+        // Merging duplicates compares every object with every other, and tidying up after it
+        // costs as much again: minutes for a file of 50 000 objects. Larger documents are only
+        // swept of unused objects and renumbered.
+        settings.do_garbage = objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? 3 : 2;
         settings.do_compress = 1;
         settings.do_compress_images = 1;
         settings.do_compress_fonts = 1;
@@ -276,9 +292,11 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
     OutputHandle output(sink.makeOutput(m_context), {m_context});
     fz_output* raw = output.get();
     try {
-        guarded(m_context, [&] {
-            pdf_write_document(m_context, m_document, raw, &settings);
-            fz_close_output(m_context, raw);
+        runWithStack(stackForObjects(objectCount(m_context, m_document)), [&] {
+            guarded(m_context, [&] {
+                pdf_write_document(m_context, m_document, raw, &settings);
+                fz_close_output(m_context, raw);
+            });
         });
     } catch (const PdfFailure& failure) {
         // The sink knows whether the file failed; any other error came from the document.
