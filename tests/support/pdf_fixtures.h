@@ -88,6 +88,7 @@ inline std::string croppedPdf() {
 // real page of text.
 enum class Damage {
     SelfLength,     // the page's content stream gives its own object as its /Length
+    NegativeLength, // the page's content stream claims a /Length of -5
     InflatedCount,  // the page tree claims 2000000000 pages
     NoPages,        // the page tree has no kids
     TreeLoop,       // a page tree node lists its own parent among its kids
@@ -105,6 +106,7 @@ inline std::string damagedPdf(Damage damage) {
                                             "\nendstream"};
     switch (damage) {
     case Damage::SelfLength: objects[3] = "<< /Length 4 0 R >>\nstream\n" + content + "\nendstream"; break;
+    case Damage::NegativeLength: objects[3] = "<< /Length -5 >>\nstream\n" + content + "\nendstream"; break;
     case Damage::InflatedCount: objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 >>"; break;
     case Damage::NoPages: objects[1] = "<< /Type /Pages /Kids [] /Count 0 >>"; break;
     case Damage::TreeLoop:

@@ -18,8 +18,9 @@ bool isPageTreeNode(fz_context* context, pdf_obj* node) {
 
 // A stream whose /Length refers to an object that is no number (its own dictionary, say) makes
 // MuPDF's writer put that object inside the dictionary it came from and then recurse through it
-// without end. MuPDF read the stream's data up to its "endstream" anyway, so its true length is
-// known: write that instead, in every such stream, before anything is saved.
+// without end; a negative length makes it ask for an impossible buffer. Read without a length,
+// the data runs to its "endstream", so the true length is known: it is written instead, in every
+// such stream, before anything is saved.
 void settleStreamLengths(fz_context* context, pdf_document* document) {
     int count = 0;
     guarded(context, [&] { count = pdf_xref_len(context, document); });
@@ -32,8 +33,10 @@ void settleStreamLengths(fz_context* context, pdf_document* document) {
                 fz_var(data);
                 fz_try(context) {
                     pdf_obj* length = pdf_dict_get(context, stream, PDF_NAME(Length));
-                    if (pdf_is_indirect(context, length) &&
-                        !pdf_is_number(context, pdf_resolve_indirect(context, length))) {
+                    pdf_obj* value = pdf_resolve_indirect(context, length);
+                    if (!pdf_is_number(context, value) || pdf_to_int64(context, value) < 0) {
+                        // Read with no length at all, the data runs to its "endstream".
+                        pdf_dict_put_int(context, stream, PDF_NAME(Length), 0);
                         data = pdf_load_raw_stream_number(context, document, number);
                         const size_t size = fz_buffer_storage(context, data, nullptr);
                         pdf_dict_put_int(context, stream, PDF_NAME(Length), static_cast<int64_t>(size));

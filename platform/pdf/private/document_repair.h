@@ -15,7 +15,7 @@ namespace quarrix::pdf::detail {
 // that is no dictionary (a page that could never load). Returns the number of pages.
 std::int64_t settlePageTree(fz_context* context, pdf_document* document);
 
-// Gives every stream whose /Length refers to an object that is no number its real length.
+// Gives every stream whose /Length is no number, or a negative one, its real length.
 void settleStreamLengths(fz_context* context, pdf_document* document);
 
 }  // namespace quarrix::pdf::detail

@@ -191,14 +191,17 @@ TEST(PdfDocument, CountsThePagesTheTreeReallyHolds) {
               PdfFailure::Kind::Damaged);
 }
 
-TEST(PdfDocument, SavesAStreamWhoseLengthIsItsOwnObject) {
+TEST(PdfDocument, SavesStreamsWhoseLengthIsNoLength) {
     TempFolder folder;
-    const auto file = testing::writeDamagedPdf(folder / "self.pdf", testing::Damage::SelfLength);
-    for (const bool isCompact : {false, true}) {
-        Document document = Document::open(file);
-        const auto copy = folder / (isCompact ? "compact.pdf" : "plain.pdf");
-        document.save(copy, {Encryption::Keep, {}, isCompact});
-        EXPECT_NE(Document::open(copy).pageText(0).find("Hello"), std::string::npos) << copy;
+    for (const auto damage : {testing::Damage::SelfLength, testing::Damage::NegativeLength}) {
+        const auto file = testing::writeDamagedPdf(folder / "damaged.pdf", damage);
+        for (const bool isCompact : {false, true}) {
+            Document document = Document::open(file);
+            const auto copy =
+                folder / (std::to_string(static_cast<int>(damage)) + (isCompact ? "compact.pdf" : "plain.pdf"));
+            document.save(copy, {Encryption::Keep, {}, isCompact});
+            EXPECT_NE(Document::open(copy).pageText(0).find("Hello"), std::string::npos) << copy;
+        }
     }
 }
 

@@ -92,8 +92,12 @@ TEST(PDFOps, RendersTheWholeSheet) {
 TEST(PDFOps, DamagedPageTreesAreUnreadableAndInflatedCountsAreCorrected) {
     TempFolder folder;
     using testing::Damage;
-    const std::vector<std::pair<std::string, std::function<void(const stdfs::path&)>>> operations = {
-        {"renderPages", [&](const stdfs::path& file) { PDFOps::renderPages(file, folder.folder("out"), ImageFormat::Png, 10, nullptr, {}); }},
+    using Operation = std::function<void(const stdfs::path&)>;
+    const std::vector<std::pair<std::string, Operation>> operations = {
+        {"renderPages",
+         [&](const stdfs::path& file) {
+             PDFOps::renderPages(file, folder.folder("out"), ImageFormat::Png, 10, nullptr, {});
+         }},
         {"split", [&](const stdfs::path& file) { PDFOps::split(file, folder.folder("out"), nullptr, {}); }},
         {"compress", [&](const stdfs::path& file) { PDFOps::compress(file, folder / "out.pdf", nullptr, {}); }},
         {"rotate", [&](const stdfs::path& file) { PDFOps::rotate(file, folder / "out.pdf", 90); }},
@@ -317,12 +321,12 @@ TEST(PDFOps, MakePdfRefusesPicturesTheImageEngineRefuses) {
     };
     for (const auto& c : cases) {
         const auto file = folder.file(c.name, c.bytes);
-        EXPECT_EQ(kindOf([&] { PDFOps::makePDF({file}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::None, {}); }),
-                  c.kind)
-            << c.name;
+        const auto make = [&] { PDFOps::makePDF({file}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::None, {}); };
+        EXPECT_EQ(kindOf(make), c.kind) << c.name;
         EXPECT_FALSE(stdfs::exists(folder / "out.pdf")) << c.name;
     }
-    PDFOps::makePDF({folder.file("whole.bmp", bmp(100))}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::None, {});
+    PDFOps::makePDF({folder.file("whole.bmp", bmp(100))}, folder / "out.pdf", PDFPageSize::A4,
+                    PDFOps::Margins::None, {});
     EXPECT_EQ(PDFOps::openDocument(folder / "out.pdf").pageCount(), 1);
 }
 
