@@ -1,9 +1,147 @@
 #include "app/app_delegate.h"
 
+#include "app/app_state.h"
+#include "app/app_texts.h"
+#include "app/real_services.h"
+#include "catalog/tool_link.h"
+#include "convert/job/output_planner.h"
+#include "convert/job/staging.h"
+#include "look/pastel_background.h"
+#include "look/theme_center.h"
+#include "platform/hotkey/hot_key.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
 namespace quarrix {
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+namespace {
 
-void AppDelegate::applicationDidFinishLaunching() {}
+std::optional<Tool> toolNamed(const std::string& name) {
+    if (const auto tool = toolFromRawValue(name)) return tool;
+    return toolFromCliName(name);
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    // The shared state exists before launch finishes, so anything the launch creates can bind to it.
+    AppState& state = AppState::makeShared(defaultAppServices(), this);
+    state.setShowWindowAction([this] { showWindow(); });
+    // Every window opens in the saved theme; later changes arrive through the options record.
+    applyLook(state.options());
+    QApplication::setWindowIcon(logoIcon());
+}
+
+AppDelegate::~AppDelegate() { delete m_window; }
+
+void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launch) {
+    // No shortcut when the display refuses the grab (Wayland, or another program holds it):
+    // `quarrix --toggle-pause` does the same.
+    m_pauseHotKey = hotkey::HotKey::grab(hotkey::pauseKeysym, hotkey::pauseModifiers, [this] {
+        QMetaObject::invokeMethod(this, [] { AppState::shared().togglePause(); }, Qt::QueuedConnection);
+    });
+    handleLaunch(launch);
+}
+
+void AppDelegate::handleLaunch(const LaunchRequest& request) {
+    AppState& state = AppState::shared();
+    switch (request.kind) {
+    case LaunchRequest::Kind::ShowWindow:
+        showWindow();
+        return;
+    case LaunchRequest::Kind::OpenFiles:
+        state.open(request.paths);
+        showWindow();
+        return;
+    case LaunchRequest::Kind::TogglePause:
+        state.togglePause();
+        return;
+    case LaunchRequest::Kind::Background:
+        return;
+    case LaunchRequest::Kind::Service: {
+        const auto tool = toolNamed(request.tool);
+        if (!tool || request.paths.empty()) return;
+        state.runFromFinder(*tool, request.paths, request.setting);
+        return;
+    }
+    case LaunchRequest::Kind::ToolLink: {
+        // A link that is no tool link, or names no file, is ignored without a word.
+        const auto link = ToolLink::parse(request.link);
+        if (!link || link->paths.empty()) return;
+        const auto tool = toolFromRawValue(link->action);
+        if (!tool) {
+            state.open(link->paths);
+            showWindow();
+            return;
+        }
+        // The job runs in the background and reports through notifications and the tray.
+        state.runFromFinder(*tool, link->paths, link->setting);
+        return;
+    }
+    }
+}
+
+void AppDelegate::showWindow() {
+    if (!m_window) {
+        m_window = new QWidget;
+        m_window->setWindowTitle("Quarrix");
+        m_window->resize(1240, 840);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void AppDelegate::requestQuit() {
+    AppState& state = AppState::shared();
+    if (!state.isRunning()) {
+        QApplication::quit();
+        return;
+    }
+    const auto& current = state.current();
+    const QString toolTitle = current ? QString::fromUtf8(std::string(title(current->tool))) : QStringLiteral("the job");
+    const int waiting = static_cast<int>(state.queue().size());
+    QString details = QStringLiteral("Files already finished are kept. The one being worked on is stopped, and nothing "
+                                     "half-done is left behind");
+    if (waiting >= 1)
+        details += QStringLiteral(". The %1 waiting job%2 cancelled.").arg(waiting).arg(waiting == 1 ? " is" : "s are");
+    else
+        details += QStringLiteral(".");
+    QMessageBox alert(m_window);
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("Stop %1 and quit?").arg(toolTitle));
+    alert.setInformativeText(details);
+    QPushButton* stopAndQuit = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(stopAndQuit);
+    alert.exec();
+    if (alert.clickedButton() != stopAndQuit) return;
+    quitWithoutAsking();
+}
+
+void AppDelegate::quitWithoutAsking() {
+    if (m_isQuitting) return;
+    m_isQuitting = true;
+    AppState& state = AppState::shared();
+    state.beginQuit();
+    state.cancelAll();
+    quitWhenStopped(std::chrono::steady_clock::now() + quitDeadline);
+}
+
+void AppDelegate::quitWhenStopped(std::chrono::steady_clock::time_point deadline) {
+    if (AppState::shared().isRunning() && std::chrono::steady_clock::now() < deadline) {
+        QTimer::singleShot(200, this, [this, deadline] { quitWhenStopped(deadline); });
+        return;
+    }
+    // A job still running past the deadline is mid-write: take away what it staged and what
+    // its unfinished files had already placed, so the promise of the quit text holds.
+    Staging::removeAllFolders();
+    OutputPlanner::cleanUpAllUnfinished();
+    QApplication::quit();
+}
 
 }  // namespace quarrix

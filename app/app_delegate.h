@@ -1,21 +1,55 @@
 // The desktop application's delegate: created once by the program entry, it owns the
-// controllers that live for the whole run (services provider, main window, tray item, notch
-// panel, pause hot key). Creating it shows nothing and starts no job; launching, windows and
-// requests from outside are its work once the application core fills it in.
+// controllers that live for the whole run (main window, tray item, activity panel, pause hot
+// key) and routes every request that reaches the program — its own start and the starts handed
+// over by later ones — into the shared application state. It also owns the way out: a quit while
+// a job runs asks first, and whatever the job could not finish in time is removed before the
+// process ends.
 #pragma once
 
+#include "app/launch_request.h"
+
 #include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QWidget;
 
 namespace quarrix {
+
+namespace hotkey {
+class HotKey;
+}
 
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // How long a quit waits for a stopped job to wind down before leaving anyway.
+    static constexpr std::chrono::seconds quitDeadline{15};
 
-    // Called once the event loop runs; the launch sequence of the application core goes here.
-    void applicationDidFinishLaunching();
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Called once the event loop runs, with the request of the start that became this copy.
+    void applicationDidFinishLaunching(const LaunchRequest& launch);
+    // A request of this start or of a later one.
+    void handleLaunch(const LaunchRequest& request);
+    // Shows, creating if needed, the main window and brings it forward.
+    void showWindow();
+
+    // The quit command: asks first while a job runs ("Stop Compress Video and quit?").
+    void requestQuit();
+    // The quit of a session ending or a SIGTERM: no question, the same clean way out.
+    void quitWithoutAsking();
+
+private:
+    void quitWhenStopped(std::chrono::steady_clock::time_point deadline);
+
+    QPointer<QWidget> m_window;
+    std::unique_ptr<hotkey::HotKey> m_pauseHotKey;
+    bool m_isQuitting = false;
 };
 
 }  // namespace quarrix

@@ -1,5 +1,6 @@
 #include "catalog/tool_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -198,6 +199,22 @@ void ToolOptions::setVideo(std::optional<double> quality, std::optional<VideoRes
             return;
         }
     }
+}
+
+void ToolOptions::clampToPanelRanges() {
+    auto quality = [](double& value) { value = std::isnan(value) ? 0.8 : std::clamp(value, 0.1, 1.0); };
+    quality(convertQuality);
+    quality(compressQuality);
+    quality(videoQuality);
+    resizePixels = std::clamp<std::int64_t>(resizePixels, 1, 30000);
+    resizePercent = std::clamp<std::int64_t>(resizePercent, 1, 1000);
+    compressMaxSide = std::clamp<std::int64_t>(compressMaxSide, 16, 30000);
+    renderDPI = std::clamp<std::int64_t>(renderDPI, 72, 300);
+    lottiePrecision = std::clamp<std::int64_t>(lottiePrecision, 1, 3);
+    vectorColors = std::clamp<std::int64_t>(vectorColors, 2, 16);
+    svgScale = std::clamp<std::int64_t>(svgScale, 1, 4);
+    gifFPS = std::clamp<std::int64_t>(gifFPS, 10, 24);
+    gifWidth = std::clamp<std::int64_t>(gifWidth, 16, 4096);
 }
 
 }  // namespace quarrix

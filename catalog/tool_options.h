@@ -1,8 +1,9 @@
 // Every choice a user can make, in one value record: the settings of all tools, where outputs
 // go, and the look of the interface. The application keeps one live copy and saves it after each
 // change; each job gets its own copy when it is queued; the command line starts from the
-// defaults and never touches the stored copy. Numbers carry no ranges here: the interface and
-// the command line keep them in range, and the engines clamp what they use.
+// defaults and never touches the stored copy. Numbers carry no ranges of their own: the interface
+// offers only values in range, the command line clamps what it reads (clampToPanelRanges), and
+// the engines clamp what they use.
 //
 // The stored form is a JSON object with one member per field, named as the field. Loading never
 // fails and decodes member by member: a missing or undecodable member takes its default and the
@@ -99,6 +100,10 @@ struct ToolOptions {
     // Replaces the given values, then names the preset that matches the current quality and
     // resolution (quality within 0.001), or Custom.
     void setVideo(std::optional<double> quality, std::optional<VideoResolution> resolution);
+
+    // Brings every number within what the options panel offers (qualities 0.1…1, sizes of at
+    // least one pixel, 72 to 300 dpi, …), for values typed on the command line.
+    void clampToPanelRanges();
 };
 
 }  // namespace quarrix

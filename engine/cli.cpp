@@ -2,7 +2,9 @@
 
 #include "catalog/option_enums.h"
 #include "engine/file_collector.h"
+#include "engine/interrupt_watch.h"
 #include "engine/processor.h"
+#include "engine/progress_printer.h"
 #include "platform/fs/file_system.h"
 
 #include <algorithm>
@@ -243,6 +245,32 @@ const OptionSpec* findOption(std::string_view name) {
     return nullptr;
 }
 
+// A name may hold a line break or another control character; shown raw it would split or
+// garble its result line, so such characters are written as escapes ("\n", "\x1b").
+std::string printable(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            result += c;
+            continue;
+        }
+        switch (c) {
+        case '\n': result += "\\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\t': result += "\\t"; break;
+        default: {
+            constexpr char digits[] = "0123456789abcdef";
+            result += "\\x";
+            result += digits[byte >> 4];
+            result += digits[byte & 0xf];
+        }
+        }
+    }
+    return result;
+}
+
 std::string resultLine(const ItemResult& result) {
     const std::string name = result.source.filename().string();
     switch (result.status) {
@@ -273,28 +301,6 @@ void writeProgress(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
-
-// Workers report from many threads, and each line replaces the one before on the terminal. A
-// worker never waits for a slow terminal: while another line is being written, a newer report
-// is dropped (the next one shows it). The last report of the job is always written.
-class ProgressPrinter {
-public:
-    explicit ProgressPrinter(std::string toolTitle) : m_title(std::move(toolTitle)) {}
-
-    void operator()(int finished, int total, double fraction) {
-        const int percent = static_cast<int>(fraction * 100);
-        const std::string line = "\r" + m_title + ": " + std::to_string(finished) + "/" + std::to_string(total) + " (" +
-                                 std::to_string(percent) + "%)";
-        std::unique_lock lock(m_writing, std::defer_lock);
-        if (finished == total) lock.lock();
-        else if (!lock.try_lock()) return;
-        writeProgress(line);
-    }
-
-private:
-    std::string m_title;
-    std::mutex m_writing;
-};
 
 std::string secondsText(double seconds) {
     char buffer[32];
@@ -353,6 +359,7 @@ Cli::Command Cli::parse(const std::vector<std::string>& arguments, std::istream&
         }
         option->apply(context, value);
     }
+    command.options.clampToPanelRanges();
     return command;
 }
 
@@ -367,32 +374,47 @@ int Cli::run(const std::vector<std::string>& arguments) {
         return exitUsage;
     }
     const Command& command = *parsed;
+    if (command.options.outputLocation == OutputLocation::Custom && command.options.customOutputPath) {
+        const fs::ItemInfo out = fs::itemInfo(*command.options.customOutputPath);
+        if (out.exists && !out.isFolder) {
+            printLine("The --out path is a file, not a folder: " + printable(*command.options.customOutputPath));
+            std::fflush(stdout);
+            return exitUsage;
+        }
+    }
 
+    JobControl control;
+    const InterruptWatch interrupts(control);
     const Subfolders subfolders = command.options.includeSubfolders ? Subfolders::Include : Subfolders::Skip;
     const std::vector<std::filesystem::path> files =
         FileCollector::files(command.tool, FileCollector::expand(command.paths, subfolders));
     if (files.empty()) {
         printLine("No " + std::string(pluralName(inputKind(command.tool))) + " found.");
         std::fflush(stdout);
-        return exitNoInput;
+        return interrupts.signalNumber() ? interrupts.exitStatus() : exitNoInput;
     }
 
     const auto started = std::chrono::steady_clock::now();
-    ProgressPrinter printer{std::string(title(command.tool))};
-    const auto results = Processor::run(command.tool, files, command.paths, command.options, nullptr,
-                                        [&printer](int finished, int total, double fraction) {
-                                            printer(finished, total, fraction);
-                                        });
+    std::vector<ItemResult> results;
+    {
+        ProgressPrinter printer{std::string(title(command.tool))};
+        results = Processor::run(command.tool, files, command.paths, command.options, &control,
+                                 [&printer](int finished, int total, double fraction) {
+                                     printer.report(finished, total, fraction);
+                                 });
+        printer.flush();
+    }
     writeProgress("\n");
 
     bool hasFailures = false;
     for (const auto& result : results) {
-        printLine(resultLine(result));
+        printLine(printable(resultLine(result)));
         hasFailures = hasFailures || result.status == ItemResult::Status::Failed;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printLine("Finished in " + secondsText(seconds) + "s");
     std::fflush(stdout);
+    if (interrupts.signalNumber()) return interrupts.exitStatus();
     return hasFailures ? exitFailures : exitDone;
 }
 

@@ -19,7 +19,7 @@ std::string writeCombinedOutput(const CombinedOutputJob& job) {
     const auto margins = job.options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
     PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control);
     std::string message = std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
-    if (job.options.pdfOCR) message = withTextLayer(job.output, job.control, std::move(message));
+    if (job.options.pdfOCR) message = withTextLayer(job.planner.finalPath(job.output), job.control, std::move(message));
     return message;
 }
 

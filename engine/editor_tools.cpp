@@ -3,6 +3,13 @@
 
 namespace quarrix {
 
-ItemResult runEditorTool(const FileJob&) { toolNotAvailable(); }
+ItemResult runEditorTool(const FileJob& job) {
+    switch (job.tool) {
+    case Tool::Vectorize:
+    case Tool::ExportSVG:
+        return runVectorTool(job);
+    default: toolNotAvailable();
+    }
+}
 
 }  // namespace quarrix

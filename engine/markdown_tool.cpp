@@ -1,9 +1,9 @@
 // The Markdown tool: a Markdown file becomes plain text beside it, every other document becomes
-// Markdown. Text outputs are written whole with a no-replace write, not through staging.
+// Markdown.
 #include "engine/tool_branches.h"
 
 #include "convert/documents/markdown/markdown_ops.h"
-#include "platform/fs/file_system.h"
+#include "convert/job/staging.h"
 #include "platform/text/unicode_characters.h"
 
 namespace quarrix {
@@ -13,13 +13,13 @@ ItemResult runMarkdownTool(const FileJob& job) {
         const std::string text = MarkdownOps::plainText(job.source);
         // An empty result is still a result: the file held only markup or blank lines.
         const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "txt");
-        fs::writeFileNoReplace(output, text);
+        Staging::writeBytes(output, text);
         return job.done({output}, "Markdown → plain text");
     }
     const std::string markdown = MarkdownOps::markdown(job.source, job.control, job.progress);
     if (text::trimWhiteSpace(markdown).empty()) return job.skipped("No text found");
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "md");
-    fs::writeFileNoReplace(output, markdown);
+    Staging::writeBytes(output, markdown);
     return job.done({output});
 }
 

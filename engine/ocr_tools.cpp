@@ -1,11 +1,10 @@
 // Text recognition: the text of pictures and PDFs as a text file, and searchable copies of PDFs.
-// Text outputs are written whole with a no-replace write, not through staging.
 #include "engine/tool_branches.h"
 
 #include "catalog/file_kind.h"
 #include "convert/documents/pdf/make_searchable.h"
 #include "convert/documents/text/text_ops.h"
-#include "platform/fs/file_system.h"
+#include "convert/job/staging.h"
 
 namespace quarrix {
 
@@ -21,7 +20,7 @@ ItemResult runOcrTool(const FileJob& job) {
     // Decided before any name is reserved, so a picture without text leaves nothing behind.
     if (TextOps::trimmedText(text).empty()) return job.skipped("No text found");
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "txt");
-    fs::writeFileNoReplace(output, text);
+    Staging::writeBytes(output, text);
     return job.done({output}, std::to_string(TextOps::wordCount(text)) + " words");
 }
 

@@ -40,8 +40,8 @@ ItemResult pagesIntoFolder(const FileJob& job, const std::string& suffix,
 ItemResult compressPdf(const FileJob& job) {
     const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", "pdf");
     PDFOps::compress(job.source, output, job.control, job.progress);
-    if (FileCollector::fileSize(output) < job.bytesIn) return job.done({output});
-    fs::removeQuietly(output);
+    if (FileCollector::fileSize(job.planner.finalPath(output)) < job.bytesIn) return job.done({output});
+    job.planner.discard(output);
     return job.skipped("Already as small as it gets");
 }
 
@@ -54,7 +54,7 @@ ItemResult runPdfTool(const FileJob& job) {
         const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName, "pdf");
         PDFOps::makePDF({job.source}, output, options.pdfPageSize, marginsOf(options), {}, job.control);
         // A failed text layer keeps the PDF and only changes the message.
-        return job.done({output}, options.pdfOCR ? textLayerProblem(output) : std::nullopt);
+        return job.done({output}, options.pdfOCR ? textLayerProblem(job.planner.finalPath(output)) : std::nullopt);
     }
     case Tool::PdfToImages:
         return pagesIntoFolder(job, " pages", [&](const stdfs::path& folder) {

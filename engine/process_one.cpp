@@ -5,6 +5,7 @@
 
 #include "catalog/tool_error.h"
 #include "platform/fs/file_system.h"
+#include "platform/text/text.h"
 
 namespace quarrix {
 
@@ -59,7 +60,10 @@ constexpr const char* stoppedPartwayMessage = "Stopped partway";
 
 ItemResult FileJob::done(std::vector<std::filesystem::path> outputs, std::optional<std::string> message) const {
     std::int64_t bytesOut = 0;
-    for (const auto& output : outputs) bytesOut += FileCollector::fileSize(output);
+    for (auto& output : outputs) {
+        output = planner.finalPath(output);
+        bytesOut += FileCollector::fileSize(output);
+    }
     return ItemResult(source, std::move(outputs), ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
 }
 
@@ -84,14 +88,12 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
                     progress ? progress : ProgressCallback([](double) {}), {}, {}, 0};
         job.outputFolder = planner.directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
         // "photo.final.jpg" → "photo.final"; a name without an extension stays whole.
-        job.baseName = file.stem().string();
+        // Cut before a tool adds its suffix, so "-compressed" survives on a 250-byte name.
+        job.baseName = text::cutToBytes(file.stem().string(), OutputPlanner::maximumBaseNameBytes);
         job.bytesIn = FileCollector::fileSize(file);
         return runBranch(job);
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(file, stoppedPartwayMessage);
-        return ItemResult::failed(file, error);
-    } catch (const fs::FileSystemError& error) {
-        if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(error.path());
         return ItemResult::failed(file, error);
     } catch (const std::exception& error) {
         return ItemResult::failed(file, error);

@@ -5,6 +5,7 @@
 #include "platform/fs/file_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -19,8 +20,10 @@ constexpr const char* stoppedMessage = "Stopped";
 constexpr double reportStep = 0.005;
 
 // The run's overall progress: finished files count whole, running files by their own fraction.
-// Reports are thinned to rises of half a percent, plus one per finished file; the callback is
-// always called after the lock is released, so a slow front end never holds up the workers.
+// Reports are thinned to rises of half a percent, plus one per finished file. The callback runs
+// outside the progress lock but under a second one taken before the first is let go, so reports
+// reach the front end in the order they were made ("2/3" never after "3/3") while a worker
+// still never waits for another worker's arithmetic.
 class PartialProgress {
 public:
     PartialProgress(int total, const Processor::ProgressReport& report) : m_total(total), m_report(report) {}
@@ -28,35 +31,32 @@ public:
     void fileReported(std::size_t index, double fraction) {
         if (std::isnan(fraction)) fraction = 0;
         fraction = std::clamp(fraction, 0.0, 1.0);
-        int done = 0;
-        double current = 0;
-        {
-            std::lock_guard guard(m_lock);
-            m_fractions[index] = fraction;
-            current = this->current();
-            // The small allowance keeps a rise of exactly half a percent from being lost to
-            // rounding (0.255 − 0.25 is not exactly 0.005 in binary).
-            if (current - m_reported < reportStep - 1e-12) return;
-            m_reported = current;
-            done = m_done;
-        }
-        if (m_report) m_report(done, m_total, current);
+        std::unique_lock guard(m_lock);
+        m_fractions[index] = fraction;
+        const double current = this->current();
+        // The small allowance keeps a rise of exactly half a percent from being lost to
+        // rounding (0.255 − 0.25 is not exactly 0.005 in binary).
+        if (current - m_reported < reportStep - 1e-12) return;
+        m_reported = current;
+        send(guard, m_done, current);
     }
 
     void fileFinished(std::size_t index) {
-        int done = 0;
-        double current = 0;
-        {
-            std::lock_guard guard(m_lock);
-            m_fractions.erase(index);
-            done = ++m_done;
-            current = this->current();
-            m_reported = current;
-        }
-        if (m_report) m_report(done, m_total, current);
+        std::unique_lock guard(m_lock);
+        m_fractions.erase(index);
+        const int done = ++m_done;
+        const double current = this->current();
+        m_reported = current;
+        send(guard, done, current);
     }
 
 private:
+    void send(std::unique_lock<std::mutex>& guard, int done, double current) {
+        std::lock_guard order(m_reportOrder);
+        guard.unlock();
+        if (m_report) m_report(done, m_total, current);
+    }
+
     double current() const {
         double sum = m_done;
         for (const auto& [index, fraction] : m_fractions) sum += fraction;
@@ -64,6 +64,7 @@ private:
     }
 
     std::mutex m_lock;
+    std::mutex m_reportOrder;
     const int m_total;
     std::map<std::size_t, double> m_fractions;
     int m_done = 0;
@@ -110,14 +111,13 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else if (files.size() == 1) base = files.front().stem().string();
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
-        std::string message = writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick});
-        const std::int64_t bytesOut = FileCollector::fileSize(output);
-        return ItemResult(source, {output}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
+        std::string message =
+            writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick, planner});
+        const std::filesystem::path written = planner.finalPath(output);
+        const std::int64_t bytesOut = FileCollector::fileSize(written);
+        return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(source, "Stopped partway");
-        return ItemResult::failed(source, error);
-    } catch (const fs::FileSystemError& error) {
-        if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(error.path());
         return ItemResult::failed(source, error);
     } catch (const std::exception& error) {
         return ItemResult::failed(source, error);
@@ -147,9 +147,19 @@ int Processor::width(Tool tool, unsigned cores) {
 
 int Processor::width(Tool tool) { return width(tool, std::max(std::thread::hardware_concurrency(), 1u)); }
 
+namespace {
+
+// The share of the cores the file on this worker thread may use, set by runEach for the file's
+// duration; 0 outside a job.
+thread_local int fileThreadShare = 0;
+
+int machineCores() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
+
+}  // namespace
+
 int Processor::threadsPerFile(Tool tool) {
-    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
-    return std::max(1, cores / std::max(width(tool), 1));
+    if (fileThreadShare > 0) return fileThreadShare;
+    return std::max(1, machineCores() / std::max(width(tool), 1));
 }
 
 std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::path>& files, int width,
@@ -170,8 +180,18 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
         return next++;
     };
 
+    std::atomic<std::size_t> finished{0};
+    const int placeCount = std::max(width, 1);
     auto runOne = [&](std::size_t index) {
         const std::filesystem::path& file = files[index];
+        // The cores are shared among the files that can still be in flight: a lone file, or the
+        // last files of a draining batch, get the cores the others no longer need.
+        const std::size_t unfinished = count - finished.load();
+        const int sharing = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(placeCount), unfinished));
+        fileThreadShare = std::max(1, machineCores() / std::max(sharing, 1));
+        struct ShareReset {
+            ~ShareReset() { fileThreadShare = 0; }
+        } shareReset;
         control.waitWhilePausedBlocking();
         if (control.isCancelled()) return ItemResult::skipped(file, stoppedMessage);
         const ProgressCallback fileProgress = [&partial, index](double fraction) {
@@ -186,7 +206,8 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
                 result.emplace(ItemResult::failed(file, error));
             }
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(file);
+        if (result->status == ItemResult::Status::Done) planner.keep(file);
+        else planner.cleanUp(file);
         return std::move(*result);
     };
 
@@ -194,6 +215,7 @@ std::vector<ItemResult> Processor::runEach(const std::vector<std::filesystem::pa
         while (const std::optional<std::size_t> index = takeNext()) {
             ItemResult result = runOne(*index);
             slots[*index].emplace(std::move(result));  // each slot has one writer
+            ++finished;
             partial.fileFinished(*index);
         }
     };
@@ -239,7 +261,8 @@ std::vector<ItemResult> Processor::run(Tool tool, const std::vector<std::filesys
             OutputPlanner::OwnerScope scope(planner, owner);
             result.emplace(combine(tool, files, roots, options, planner, &jobControl, tick));
         }
-        if (result->status != ItemResult::Status::Done) planner.cleanUp(owner);
+        if (result->status == ItemResult::Status::Done) planner.keep(owner);
+        else planner.cleanUp(owner);
         planner.removeEmptyFolders();
         return {std::move(*result)};
     }

@@ -22,7 +22,8 @@ namespace quarrix {
 
 namespace Processor {
 
-// (files finished, total files, overall fraction 0…1). Called from any thread, never under a lock.
+// (files finished, total files, overall fraction 0…1). Called from any thread, one call at a
+// time and in the order the reports were made; keep it quick, the next report waits for it.
 using ProgressReport = std::function<void(int finished, int total, double fraction)>;
 
 // Turns one input file into its result. The real one is processOne; tests pass their own.
@@ -53,7 +54,9 @@ int width(Tool tool, unsigned cores);
 // The same for this machine.
 int width(Tool tool);
 // The encoder and decoder threads one file of `tool` may use: this machine's cores shared among
-// the files in flight, so parallel files don't fight over cores.
+// the files that can be in flight when the file starts (a lone file gets them all), so parallel
+// files don't fight over cores and a draining batch leaves none idle. Outside a job: the cores
+// shared among the tool's width.
 int threadsPerFile(Tool tool);
 
 using FileCollector::fileSize;

@@ -4,9 +4,11 @@
 // outputs through job.planner in job.outputFolder, runs the engine, and returns job.done(…) or
 // job.skipped(…). It may throw anything: processOne catches once per file, turns
 // ToolError::stopped into "Stopped partway" and any other error into a failed result with the
-// error's message, and the processor deletes what the file had reserved. Let a refused
-// no-replace write (fs::FileSystemError, alreadyExists) reach processOne unchanged, or call
-// OutputPlanner::noteTakenByOthers first: then clean-up leaves the other program's file alone.
+// error's message, and the processor deletes what the file had put into place. Write every
+// output through Staging (convert/job/staging.h): it records what it placed, so clean-up never
+// touches another program's file, and it moves to the next free name when the reserved one was
+// taken meanwhile. After writing, read an output at job.planner.finalPath(reserved); done()
+// reports the final names by itself.
 #pragma once
 
 #include "catalog/tool.h"
@@ -59,6 +61,7 @@ ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
 ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
 ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
+ItemResult runVectorTool(const FileJob& job);      // engine/vector_tools.cpp
 
 // The one document of a combining tool (mergePDFs, and imagesToPDF with one PDF for all
 // pictures), written to `output`, a name already reserved in the output folder.
@@ -71,6 +74,7 @@ struct CombinedOutputJob {
     // Call after each input file (merge) or page (pictures); false means the job was stopped:
     // end by throwing ToolError::stopped. The tick also waits while the job is paused.
     std::function<bool()> tick;
+    OutputPlanner& planner;
 };
 
 // Writes the combined document and returns the result's message ("3 PDFs merged",

@@ -19,9 +19,9 @@ ItemResult compressVideo(const FileJob& job) {
         job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", VideoOps::outputExtension(job.source));
     if (!VideoOps::compress(job.source, output, job.options, job.control, job.progress, Processor::threadsPerFile(job.tool)))
         return job.stoppedPartway();
-    const int64_t size = Processor::fileSize(output);
+    const int64_t size = Processor::fileSize(job.planner.finalPath(output));
     if (size >= job.bytesIn) {
-        fs::removeQuietly(output);
+        job.planner.discard(output);
         return job.skipped("Already as small as it gets at these settings");
     }
     const double saving = (1.0 - double(size) / double(std::max<int64_t>(job.bytesIn, 1))) * 100.0;

@@ -52,8 +52,11 @@ hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/flac.md" \
 # One more run each for memory, sizes and durations.
 mp3s=$(fresh)
 flacs=$(fresh)
-/usr/bin/time -f "quarrix mp3 peak %M KB" "$quarrix" --cli convert-audio --audio-format mp3 --bitrate 192 "$mp3s" >/dev/null 2>&1
-/usr/bin/time -f "quarrix flac peak %M KB" "$quarrix" --cli convert-audio --audio-format flac "$flacs" >/dev/null 2>&1
+/usr/bin/time -f "quarrix mp3 peak %M KB" -o "$work/mp3.memory" "$quarrix" --cli convert-audio --audio-format mp3 \
+  --bitrate 192 "$mp3s" >/dev/null 2>&1 || true
+/usr/bin/time -f "quarrix flac peak %M KB" -o "$work/flac.memory" "$quarrix" --cli convert-audio --audio-format flac \
+  "$flacs" >/dev/null 2>&1 || true
+cat "$work/mp3.memory" "$work/flac.memory"
 /usr/bin/time -f "lame peak %M KB" lame --quiet -b 192 "$work/sources/take01.wav" "$work/lame01.mp3"
 /usr/bin/time -f "flac peak %M KB" flac --silent -5 -o "$work/flac01.flac" "$work/sources/take01.wav"
 echo "sizes: quarrix mp3 $(du -ch "$mp3s"/*.mp3 | tail -1 | cut -f1) · quarrix flac $(du -ch "$flacs"/*.flac | tail -1 | cut -f1)"

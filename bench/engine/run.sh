@@ -14,7 +14,8 @@ trap 'rm -rf "$work"' EXIT
 
 for folder in $(seq -w 1 200); do
   mkdir -p "$work/tree/folder $folder"
-  (cd "$work/tree/folder $folder" && touch $(seq -f "scan %g.pdf" 1 100))
+  # One name per line, spaces kept: "scan 1.pdf", not "scan" and "1.pdf".
+  (cd "$work/tree/folder $folder" && seq -f "scan %g.pdf" 1 100 | xargs -d '\n' touch)
 done
 echo "$(find "$work/tree" -type f | wc -l) files in $(find "$work/tree" -mindepth 1 -type d | wc -l) folders"
 
@@ -22,4 +23,7 @@ hyperfine --warmup 1 --runs 10 --export-markdown "$work/engine.md" \
   -n quarrix "$quarrix --cli protect-pdf $work/tree --out $work/out >/dev/null 2>&1" \
   -n "find | sort" "find $work/tree -type f -name '*.pdf' | sort >/dev/null"
 cat "$work/engine.md"
-/usr/bin/time -f "quarrix peak %M KB, %e s" "$quarrix" --cli protect-pdf "$work/tree" --out "$work/out" 2>/dev/null | tail -1
+# time writes to a file of its own, so the program's progress line can go without taking it along.
+/usr/bin/time -f "quarrix peak %M KB, %e s" -o "$work/memory" "$quarrix" --cli protect-pdf "$work/tree" --out "$work/out" \
+  >/dev/null 2>&1 || true
+cat "$work/memory"

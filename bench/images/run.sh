@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The image tools beside the command lines a user would script: 100 photos of 12 MP (4000 × 3000
+# The image tools beside the command lines a user would script: 24 photos (by default) of 12 MP (4000 × 3000
 # JPEG) through resize to 1920, convert to WebP and compress (JPEG at quality 60, at most 2560
 # pixels a side), beside `vips thumbnail` / `vips copy` run over all cores with xargs -P and
 # ImageMagick's `mogrify`. Reports wall time, peak memory and output bytes as ratios to Quarrix.
@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-count=${2:-100}
+count=${2:-24}
 quarrix=$(cd "$build" && pwd)/quarrix
 for tool in vips mogrify hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install libvips-tools imagemagick hyperfine)"; exit 1; }

@@ -32,20 +32,22 @@ fresh() { local folder; folder=$(mktemp -d "$work/runs/XXXXXX"); echo "$folder";
 export -f run_quarrix fresh
 export quarrix work
 
-render_commands=(-n quarrix "bash -c 'run_quarrix pdf-to-images --dpi 150 $work/pages.pdf'"
-                 -n pdftoppm "bash -c 'pdftoppm -r 150 -png $work/pages.pdf \$(fresh)/p'")
+# hyperfine runs each command through the shell given here: bash keeps the exported functions,
+# where /bin/sh (dash on Debian) would drop them.
+render_commands=(-n quarrix "run_quarrix pdf-to-images --dpi 150 $work/pages.pdf"
+                 -n pdftoppm "pdftoppm -r 150 -png $work/pages.pdf \$(fresh)/p")
 if command -v mutool >/dev/null; then
-  render_commands+=(-n "mutool draw" "bash -c 'mutool draw -q -r 150 -o \$(fresh)/p%d.png $work/pages.pdf'")
+  render_commands+=(-n "mutool draw" "mutool draw -q -r 150 -o \$(fresh)/p%d.png $work/pages.pdf")
 fi
-hyperfine --warmup 1 --runs 5 --export-markdown "$work/render.md" "${render_commands[@]}"
+hyperfine --shell=bash --warmup 1 --runs 5 --export-markdown "$work/render.md" "${render_commands[@]}"
 
-hyperfine --warmup 1 --runs 5 --export-markdown "$work/merge.md" \
-  -n quarrix "bash -c 'run_quarrix merge-pdfs \"$work\"/many/*.pdf'" \
-  -n qpdf "bash -c 'qpdf --empty --pages \"$work\"/many/*.pdf -- \$(fresh)/merged.pdf'"
+hyperfine --shell=bash --warmup 1 --runs 5 --export-markdown "$work/merge.md" \
+  -n quarrix "run_quarrix merge-pdfs \"$work\"/many/*.pdf" \
+  -n qpdf "qpdf --empty --pages \"$work\"/many/*.pdf -- \$(fresh)/merged.pdf"
 
-hyperfine --warmup 1 --runs 3 --export-markdown "$work/compress.md" \
-  -n quarrix "bash -c 'run_quarrix compress-pdf $work/scan.pdf'" \
-  -n gs "bash -c 'gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -o \$(fresh)/scan.pdf $work/scan.pdf'"
+hyperfine --shell=bash --warmup 1 --runs 3 --export-markdown "$work/compress.md" \
+  -n quarrix "run_quarrix compress-pdf $work/scan.pdf" \
+  -n gs "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -o \$(fresh)/scan.pdf $work/scan.pdf"
 
 # One more run each for memory and output sizes.
 mkdir -p "$work/final"

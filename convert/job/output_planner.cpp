@@ -37,8 +37,47 @@ const std::set<std::string, std::less<>>& OutputPlanner::allSubfolderNames() {
     return names;
 }
 
+namespace {
+
+// Every planner alive in the process, for a clean-up on the way out.
+std::mutex livePlannersLock;
+std::set<OutputPlanner*>& livePlanners() {
+    static std::set<OutputPlanner*> planners;
+    return planners;
+}
+
+}  // namespace
+
 OutputPlanner::OutputPlanner(const ToolOptions& options)
-    : m_outputLocation(options.outputLocation), m_customOutputPath(options.customOutputPath) {}
+    : m_outputLocation(options.outputLocation), m_customOutputPath(options.customOutputPath) {
+    std::lock_guard guard(livePlannersLock);
+    livePlanners().insert(this);
+}
+
+OutputPlanner::~OutputPlanner() {
+    std::lock_guard guard(livePlannersLock);
+    livePlanners().erase(this);
+}
+
+void OutputPlanner::keep(const std::filesystem::path& owner) {
+    std::lock_guard guard(m_lock);
+    auto found = m_placedFor.find(owner);
+    if (found == m_placedFor.end()) return;
+    for (const auto& path : found->second) m_placed.erase(path);
+    m_placedFor.erase(found);
+}
+
+void OutputPlanner::cleanUpAllUnfinished() {
+    std::lock_guard guard(livePlannersLock);
+    for (OutputPlanner* planner : livePlanners()) {
+        std::vector<std::filesystem::path> owners;
+        {
+            std::lock_guard plannerGuard(planner->m_lock);
+            for (const auto& [owner, placed] : planner->m_placedFor) owners.push_back(owner);
+        }
+        for (const auto& owner : owners) planner->cleanUp(owner);
+    }
+}
 
 std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sourceFolder) {
     std::filesystem::path target;
@@ -78,22 +117,27 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
     return target;
 }
 
-std::filesystem::path OutputPlanner::reserve(const std::filesystem::path& folder, std::string_view name,
-                                             std::string_view ext) {
-    const std::string stem = text::cutToBytes(name, maximumNameBytes);
-    const std::string suffix = ext.empty() ? std::string() : "." + std::string(ext);
-    std::lock_guard guard(m_lock);
+std::filesystem::path OutputPlanner::reserveLocked(const NameParts& parts) {
     for (long number = 1;; ++number) {
-        std::string candidateName = stem;
+        std::string candidateName = parts.stem;
         if (number > 1) candidateName += " " + std::to_string(number);
-        candidateName += suffix;
-        std::filesystem::path candidate = folder / candidateName;
+        candidateName += parts.suffix;
+        std::filesystem::path candidate = parts.folder / candidateName;
         std::string key = reservationKey(candidate);
         if (m_reserved.count(key) || fs::entryExists(candidate)) continue;
         m_reserved.insert(std::move(key));
-        record(candidate);
+        m_nameParts.emplace(candidate, parts);
+        if (binding.owner) m_reservedFor[*binding.owner].push_back(candidate);
         return candidate;
     }
+}
+
+std::filesystem::path OutputPlanner::reserve(const std::filesystem::path& folder, std::string_view name,
+                                             std::string_view ext) {
+    NameParts parts{folder, text::cutToBytes(name, maximumNameBytes),
+                    ext.empty() ? std::string() : "." + std::string(ext)};
+    std::lock_guard guard(m_lock);
+    return reserveLocked(parts);
 }
 
 std::filesystem::path OutputPlanner::reserveFile(const std::filesystem::path& folder, std::string_view base,
@@ -107,37 +151,78 @@ std::filesystem::path OutputPlanner::reserveFolder(const std::filesystem::path& 
 
 std::filesystem::path OutputPlanner::makeFolder(const std::filesystem::path& folder, std::string_view name) {
     std::filesystem::path reserved = reserveFolder(folder, name);
-    try {
-        if (!fs::createFolders(reserved)) throw fs::FileSystemError(EEXIST, "couldn't create " + reserved.string(), reserved);
-    } catch (const fs::FileSystemError& error) {
-        if (error.alreadyExists() || error.errorNumber() == ENOTDIR) {
-            std::lock_guard guard(m_lock);
-            m_takenByOthers.insert(reserved);
-        }
-        throw;
-    }
+    if (!fs::createFolders(reserved)) throw fs::FileSystemError(EEXIST, "couldn't create " + reserved.string(), reserved);
+    std::lock_guard guard(m_lock);
+    recordPlacedLocked(reserved);
     return reserved;
 }
 
-void OutputPlanner::record(const std::filesystem::path& output) {
+void OutputPlanner::recordPlacedLocked(const std::filesystem::path& placed) {
     if (!binding.owner) return;
-    m_reservedFor[*binding.owner].push_back(output);
+    const std::optional<fs::ItemIdentity> identity = fs::identityOf(placed);
+    if (!identity) return;
+    m_placed[placed] = *identity;
+    m_placedFor[*binding.owner].push_back(placed);
+}
+
+void OutputPlanner::notePlaced(const std::filesystem::path& placed) {
+    OutputPlanner* planner = binding.planner;
+    if (!planner || placed.empty()) return;
+    std::lock_guard guard(planner->m_lock);
+    planner->recordPlacedLocked(placed);
+}
+
+std::filesystem::path OutputPlanner::nextNameAfter(const std::filesystem::path& taken) {
+    OutputPlanner* planner = binding.planner;
+    if (!planner) return {};
+    std::lock_guard guard(planner->m_lock);
+    const auto parts = planner->m_nameParts.find(taken);
+    if (parts == planner->m_nameParts.end()) return {};
+    const NameParts copy = parts->second;
+    std::filesystem::path next = planner->reserveLocked(copy);
+    const auto earlier = planner->m_movedFrom.find(taken);
+    const std::filesystem::path reserved = earlier == planner->m_movedFrom.end() ? taken : earlier->second;
+    planner->m_movedTo[reserved] = next;
+    planner->m_movedFrom[next] = reserved;
+    return next;
+}
+
+std::filesystem::path OutputPlanner::finalPath(const std::filesystem::path& reserved) const {
+    std::lock_guard guard(m_lock);
+    const auto moved = m_movedTo.find(reserved);
+    return moved == m_movedTo.end() ? reserved : moved->second;
 }
 
 void OutputPlanner::cleanUp(const std::filesystem::path& owner) {
-    std::vector<std::filesystem::path> outputs;
+    std::vector<std::pair<std::filesystem::path, fs::ItemIdentity>> placed;
     {
         std::lock_guard guard(m_lock);
-        auto found = m_reservedFor.find(owner);
-        if (found == m_reservedFor.end()) return;
-        for (auto& output : found->second) {
-            if (!m_takenByOthers.count(output)) outputs.push_back(std::move(output));
+        m_reservedFor.erase(owner);
+        auto found = m_placedFor.find(owner);
+        if (found == m_placedFor.end()) return;
+        for (const auto& path : found->second) {
+            auto item = m_placed.find(path);
+            if (item == m_placed.end()) continue;
+            placed.emplace_back(path, item->second);
+            m_placed.erase(item);
         }
-        m_reservedFor.erase(found);
+        m_placedFor.erase(found);
     }
-    for (const auto& output : outputs) {
-        if (fs::entryExists(output)) fs::removeQuietly(output);
+    // Newest first: the files this job put into a folder it made go before the folder.
+    for (auto item = placed.rbegin(); item != placed.rend(); ++item) fs::removeIfSame(item->first, item->second);
+}
+
+void OutputPlanner::discard(const std::filesystem::path& reserved) {
+    const std::filesystem::path path = finalPath(reserved);
+    std::optional<fs::ItemIdentity> identity;
+    {
+        std::lock_guard guard(m_lock);
+        auto item = m_placed.find(path);
+        if (item == m_placed.end()) return;
+        identity = item->second;
+        m_placed.erase(item);
     }
+    fs::removeIfSame(path, *identity);
 }
 
 void OutputPlanner::removeEmptyFolders() {
@@ -147,13 +232,6 @@ void OutputPlanner::removeEmptyFolders() {
         folders = m_createdFolders;
     }
     for (const auto& folder : folders) fs::removeFolderIfEmpty(folder);
-}
-
-void OutputPlanner::noteTakenByOthers(const std::filesystem::path& path) {
-    OutputPlanner* planner = binding.planner;
-    if (!planner || path.empty()) return;
-    std::lock_guard guard(planner->m_lock);
-    planner->m_takenByOthers.insert(path);
 }
 
 std::vector<std::filesystem::path> OutputPlanner::reservations(const std::filesystem::path& owner) const {

@@ -2,15 +2,18 @@
 // (beside the source, in a "Quarrix Output" subfolder, or in a chosen folder), creates it when
 // needed, and hands out names that are free both on disk and among everything the same job has
 // already reserved, even with several files in flight. It remembers which outputs each input
-// file reserved, so the outputs of a file that did not finish can be deleted, and which folders
-// it created, so those left empty can be removed when the job ends.
+// file put into place, so the outputs of a file that did not finish can be deleted, and which
+// folders it created, so those left empty can be removed when the job ends.
 //
-// The planner never writes output data; engines write into the paths it hands out. It deletes
-// only what this job put there: a reserved name that another program filled meanwhile (found
-// when a no-replace move or write is refused) is left alone.
+// The planner never writes output data; engines write into the paths it hands out, through
+// staging. A name is only a promise: another program (or another copy of this one) may fill it
+// before the output is moved there. So clean-up deletes an item only when it is the very item
+// (device and inode) this job placed, and a move that finds its name taken moves to the next
+// free name instead.
 #pragma once
 
 #include "catalog/tool_options.h"
+#include "platform/fs/file_system.h"
 
 #include <filesystem>
 #include <map>
@@ -33,9 +36,13 @@ public:
     // Names are cut to this many UTF-8 bytes (at a character boundary) before any number is
     // added, so outputs of long names still fit the file system's 255-byte limit.
     static constexpr std::size_t maximumNameBytes = 200;
+    // A source's base name is cut to this many bytes before a tool adds its suffix
+    // ("-compressed", " pages", "-1920x1080"…), so the suffix survives the cut above.
+    static constexpr std::size_t maximumBaseNameBytes = 160;
 
     // Only outputLocation and customOutputPath are read.
     explicit OutputPlanner(const ToolOptions& options);
+    ~OutputPlanner();
     OutputPlanner(const OutputPlanner&) = delete;
     OutputPlanner& operator=(const OutputPlanner&) = delete;
 
@@ -53,15 +60,35 @@ public:
     // reserveFolder followed by creating it; throws fs::FileSystemError when it cannot be made.
     std::filesystem::path makeFolder(const std::filesystem::path& folder, std::string_view name);
 
-    // Deletes every output reserved for `owner` that exists and that no other program filled,
-    // then forgets them. The names stay reserved, so the job never hands them out again.
+    // Deletes every output this job placed for `owner` that is still the item it placed, then
+    // forgets them. Whatever else stands under a reserved name is left alone. The names stay
+    // reserved, so the job never hands them out again.
     void cleanUp(const std::filesystem::path& owner);
+    // The file `owner` finished: its outputs are the user's now and no clean-up touches them.
+    void keep(const std::filesystem::path& owner);
+    // For a process that must end before its jobs could finish (a quit that waited long
+    // enough): cleans up every file of every live planner that has not finished. Any thread.
+    static void cleanUpAllUnfinished();
+
+    // Deletes one output this job placed, for a tool that decides afterwards to keep nothing (a
+    // "smaller" copy that came out larger); `reserved` is the name it was given.
+    void discard(const std::filesystem::path& reserved);
     // Removes the output folders this planner created that are empty (hidden entries count).
     void removeEmptyFolders();
 
-    // Records that `path` was found taken by another program (a refused no-replace move or
-    // write), so clean-up never deletes it. Applies to the planner bound on this thread, if any.
-    static void noteTakenByOthers(const std::filesystem::path& path);
+    // The name an output finally has: `reserved`, or the name it moved to because another
+    // program had taken `reserved` first.
+    std::filesystem::path finalPath(const std::filesystem::path& reserved) const;
+
+    // Records what now stands at `placed`, just moved or written into place by this job, so
+    // clean-up can tell it from anything put there later. Applies to the planner and the input
+    // bound on this thread; without them nothing is recorded.
+    static void notePlaced(const std::filesystem::path& placed);
+
+    // For a move into place that found `taken` occupied: reserves the next free name of the same
+    // stem and extension for the same input and returns it. An empty path when no planner is
+    // bound on this thread or `taken` is no name it handed out.
+    static std::filesystem::path nextNameAfter(const std::filesystem::path& taken);
 
     // Binds `owner` on the calling thread for the life of the scope: every reservation made
     // through `planner` meanwhile, however deep in the engines, is recorded for that input.
@@ -82,8 +109,14 @@ public:
     std::vector<std::filesystem::path> reservations(const std::filesystem::path& owner) const;
 
 private:
+    struct NameParts {
+        std::filesystem::path folder;
+        std::string stem;
+        std::string suffix;
+    };
+    std::filesystem::path reserveLocked(const NameParts& parts);
     std::filesystem::path reserve(const std::filesystem::path& folder, std::string_view name, std::string_view ext);
-    void record(const std::filesystem::path& output);
+    void recordPlacedLocked(const std::filesystem::path& placed);
 
     OutputLocation m_outputLocation;
     std::optional<std::string> m_customOutputPath;
@@ -91,8 +124,12 @@ private:
     mutable std::mutex m_lock;
     std::set<std::string> m_reserved;
     std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_reservedFor;
+    std::map<std::filesystem::path, NameParts> m_nameParts;
+    std::map<std::filesystem::path, std::filesystem::path> m_movedTo;   // reserved name → final name
+    std::map<std::filesystem::path, std::filesystem::path> m_movedFrom; // final name → reserved name
+    std::map<std::filesystem::path, fs::ItemIdentity> m_placed;
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_placedFor;
     std::vector<std::filesystem::path> m_createdFolders;
-    std::set<std::filesystem::path> m_takenByOthers;
 };
 
 }  // namespace quarrix

@@ -5,43 +5,87 @@
 #include "convert/job/output_planner.h"
 #include "platform/fs/file_system.h"
 
+#include <mutex>
+#include <set>
+
 namespace quarrix {
 
 namespace {
 
-// Removes the staging folder however the write ends.
-struct StagingFolder {
-    std::filesystem::path path;
-    ~StagingFolder() { fs::removeQuietly(path); }
-};
+// Enough for several copies of the program racing for one folder; a name still taken after
+// this many tries means something is filling names as fast as we pick them.
+constexpr int maximumMoveAttempts = 100;
+
+std::mutex openFoldersLock;
+std::set<std::filesystem::path>& openFolders() {
+    static std::set<std::filesystem::path> folders;
+    return folders;
+}
+
+std::filesystem::path parentOf(const std::filesystem::path& destination) {
+    return destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+}
+
+// Moves `from` to `destination`, or to the next free name when another program took it first,
+// and records what was placed.
+void moveIntoPlace(const std::filesystem::path& from, std::filesystem::path destination) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fs::moveNoReplace(from, destination);
+            OutputPlanner::notePlaced(destination);
+            return;
+        } catch (const fs::FileSystemError& error) {
+            if (!error.alreadyExists() || attempt == maximumMoveAttempts) throw;
+            std::filesystem::path next = OutputPlanner::nextNameAfter(destination);
+            if (next.empty()) throw;
+            destination = std::move(next);
+        }
+    }
+}
 
 }  // namespace
 
-bool Staging::write(const std::filesystem::path& destination,
-                    const std::function<bool(const std::filesystem::path&)>& writer) {
-    const std::filesystem::path parent = destination.has_parent_path() ? destination.parent_path() : ".";
-    std::filesystem::path folder;
+Staging::Folder::Folder(const std::filesystem::path& destination) {
+    const std::filesystem::path parent = parentOf(destination);
     try {
-        folder = fs::makeStagingFolder(parent);
+        m_path = fs::makeStagingFolder(parent);
     } catch (const fs::FileSystemError& error) {
         std::error_code ignored;
         if (std::filesystem::is_directory(parent, ignored) && fs::isWritableFolder(parent))
             throw MediaError::writeFailed("there’s no room for a temporary file: " + error.reason());
         throw ToolError::notWritable(std::filesystem::absolute(parent).filename().string());
     }
-    StagingFolder staging{folder};
-    const std::filesystem::path staged = folder / destination.filename();
-    const bool isComplete = writer(staged);
-    if (isComplete) {
-        try {
-            fs::moveNoReplace(staged, destination);
-        } catch (const fs::FileSystemError& error) {
-            // Another program filled the reserved name meanwhile: its file is not ours to clean up.
-            if (error.alreadyExists()) OutputPlanner::noteTakenByOthers(destination);
-            throw;
-        }
+    std::lock_guard guard(openFoldersLock);
+    openFolders().insert(m_path);
+}
+
+Staging::Folder::~Folder() {
+    {
+        std::lock_guard guard(openFoldersLock);
+        openFolders().erase(m_path);
     }
+    fs::removeQuietly(m_path);
+}
+
+void Staging::removeAllFolders() noexcept {
+    std::lock_guard guard(openFoldersLock);
+    for (const auto& folder : openFolders()) fs::removeQuietly(folder);
+}
+
+bool Staging::write(const std::filesystem::path& destination,
+                    const std::function<bool(const std::filesystem::path&)>& writer) {
+    const Folder staging(destination);
+    const std::filesystem::path staged = staging.path() / destination.filename();
+    const bool isComplete = writer(staged);
+    if (isComplete) moveIntoPlace(staged, destination);
     return isComplete;
+}
+
+void Staging::writeBytes(const std::filesystem::path& destination, std::string_view bytes) {
+    const Folder staging(destination);
+    const std::filesystem::path staged = staging.path() / destination.filename();
+    fs::writeFileNoReplace(staged, bytes);
+    moveIntoPlace(staged, destination);
 }
 
 }  // namespace quarrix

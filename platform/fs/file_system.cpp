@@ -205,4 +205,16 @@ void removeQuietly(const stdfs::path& path) noexcept {
     stdfs::remove_all(path, ignored);
 }
 
+std::optional<ItemIdentity> identityOf(const stdfs::path& path) noexcept {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return ItemIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void removeIfSame(const stdfs::path& path, const ItemIdentity& identity) noexcept {
+    const std::optional<ItemIdentity> current = identityOf(path);
+    if (!current || *current != identity) return;
+    removeQuietly(path);
+}
+
 }  // namespace quarrix::fs

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,5 +73,20 @@ void removeFolderIfEmpty(const stdfs::path& folder) noexcept;
 
 // Removes a file or a folder tree, ignoring every error.
 void removeQuietly(const stdfs::path& path) noexcept;
+
+// Which item a name stands for: the device and inode lstat() reports. A name is only a label;
+// clean-up compares identities so that it never deletes an item someone else put under a name
+// this program had chosen.
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const ItemIdentity&) const = default;
+};
+// The identity of the item at `path` itself (a link is not followed), if anything is there.
+std::optional<ItemIdentity> identityOf(const stdfs::path& path) noexcept;
+
+// Removes the item at `path` (a file, a link or a folder tree) only while it is still the item
+// `identity` names; anything else standing there is left alone. Ignores every error.
+void removeIfSame(const stdfs::path& path, const ItemIdentity& identity) noexcept;
 
 }  // namespace quarrix::fs

@@ -35,10 +35,15 @@ std::vector<std::uint8_t> Bitmap::rgba() const {
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (!image.has_alpha()) image = image.bandjoin_const({255});
         image = image.cast(VIPS_FORMAT_UCHAR);
-        std::size_t size = 0;
-        void* data = image.write_to_memory(&size);
-        std::vector<std::uint8_t> pixels(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-        g_free(data);
+        // Exactly the four bands the vector holds: a TIFF may carry several extra alpha channels.
+        if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+        if (image.bands() != 4) throw ImageFailure(ImageFailure::Kind::Unreadable, "pixels are not RGBA");
+        // Computed straight into the vector: a copy through libvips' own buffer would hold the
+        // pixels twice at the peak (400 MB for a 50-megapixel picture).
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.width()) * image.height() * 4);
+        vips::VImage target = vips::VImage::new_from_memory(pixels.data(), pixels.size(), image.width(),
+                                                            image.height(), 4, VIPS_FORMAT_UCHAR);
+        image.write(target);
         return pixels;
     });
 }

@@ -82,9 +82,17 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
     });
 }
 
-void verifyDecodes(const Bitmap& bitmap) {
-    if (bitmap.isNull()) return;
-    guarded(ImageFailure::Kind::Unreadable, [&] { static_cast<void>(streamImage(bitmap).avg()); });
+bool decodesCompletely(const std::filesystem::path& file) {
+    const auto codec = sniffCodec(file);
+    if (!codec) return false;
+    ensureRuntime();
+    try {
+        (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL).avg();
+        return true;
+    } catch (const vips::VError& error) {
+        (void)takeVipsMessage(error);
+        return false;
+    }
 }
 
 }  // namespace quarrix::image

@@ -20,9 +20,8 @@ struct Decoded {
 // when the result is encoded. Damaged data fails as Unreadable, at the latest when encoding.
 Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels);
 
-// Reads every pixel of `bitmap` once, top to bottom, keeping none; throws ImageFailure
-// Unreadable when the data is damaged or ends early. For pictures whose file is passed on as it
-// is (a JPEG embedded in a PDF by its own bytes), which nothing else would ever decode.
-void verifyDecodes(const Bitmap& bitmap);
+// Whether every pixel of the file decodes without error: one pass, top to bottom, in little
+// memory. A damaged picture may open fine and fail only when its pixels are read.
+bool decodesCompletely(const std::filesystem::path& file);
 
 }  // namespace quarrix::image

@@ -69,16 +69,6 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
     return nullptr;
 }
 
-// Whether a libvips message comes from the decoding end of the pipeline: with lazy pixels, a
-// truncated source only shows up once the encoder pulls its rows.
-bool isDecoderMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 7> marks{"load", "2vips", "VipsJpeg", "VipsSource", "out of order",
-                                                    "Premature end", "read error"};
-    for (auto mark : marks)
-        if (message.find(mark) != std::string_view::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
@@ -92,10 +82,9 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     } catch (const vips::VError& error) {
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
-        const std::string message = error.what();
-        vips_error_clear();
-        throw ImageFailure(isDecoderMessage(message) ? ImageFailure::Kind::Unreadable : ImageFailure::Kind::WriteFailed,
-                           message);
+        // With lazy pixels, a truncated source shows up only once the encoder pulls its rows.
+        const std::string message = takeVipsMessage(error);
+        throw ImageFailure(failureKind(ImageFailure::Kind::WriteFailed, &bitmap), message);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
@@ -118,8 +107,8 @@ bool canEncode(Codec codec) {
                 vips_area_unref(reinterpret_cast<VipsArea*>(blob));
                 isEncodable[index] = true;
             }
-        } catch (const vips::VError&) {
-            vips_error_clear();
+        } catch (const vips::VError& error) {
+            (void)takeVipsMessage(error);
         }
     });
     return isEncodable[index];

@@ -1,6 +1,7 @@
 // The one error type of the picture layer. Every libvips or Exiv2 failure leaves this layer as an
 // ImageFailure of a small closed kind, carrying the library's own words as detail; the image
-// engine turns it into the user's message where it knows which file the failure concerns.
+// engine turns it into the user's message where it knows which file the failure concerns. The
+// detail goes to the debug log (see platform/diagnostics), never to the user.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,9 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
             // Back to the file: the decoder skips detail the result cannot show (a JPEG decodes
             // at 1/2, 1/4 or 1/8 in the frequency domain) and the rest is resampled exactly as
             // below. The file's orientation is applied by the thumbnailer on the way.
-            options->set("fail_on", VIPS_FAIL_ON_ERROR);
+            // The loader itself must fail on damage: thumbnail_source does not pass its own
+            // fail_on down to the loader it opens.
+            options->set("fail_on", VIPS_FAIL_ON_ERROR)->set("option_string", "fail_on=error");
             vips::VImage image = vips::VImage::thumbnail_source(vips::VSource::new_from_file(state.source.c_str()),
                                                                 width, options);
             return makeBitmap(image, Access::Streamed, derivedOrigin(bitmap));
@@ -41,7 +43,7 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
         options->set("no_rotate", true);
         vips::VImage image = streamImage(bitmap).thumbnail_image(width, options);
         return makeBitmap(image, accessOf(bitmap), derivedOrigin(bitmap));
-    });
+    }, &bitmap);
 }
 
 Bitmap turned(const Bitmap& bitmap, Turn turn) {
@@ -55,7 +57,7 @@ Bitmap turned(const Bitmap& bitmap, Turn turn) {
         case Turn::FlipVertical: return makeBitmap(image.flip(VIPS_DIRECTION_VERTICAL), Access::Random, derivedOrigin(bitmap));
         }
         return bitmap;
-    });
+    }, &bitmap);
 }
 
 Bitmap flattened(const Bitmap& bitmap, Colour colour) {

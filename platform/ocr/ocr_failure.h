@@ -19,7 +19,8 @@ public:
         Failed,
     };
 
-    OcrFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), m_kind(kind) {}
+    // The detail goes to the debug log, never to the user.
+    OcrFailure(Kind kind, const std::string& detail);
     Kind kind() const { return m_kind; }
 
 private:

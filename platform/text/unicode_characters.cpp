@@ -31,6 +31,11 @@ bool isWhiteSpace(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_WHITE_SPACE);
 }
 
+bool isDecimalDigit(char32_t codePoint) {
+    if (codePoint < 0x80) return codePoint >= '0' && codePoint <= '9';
+    return u_isdigit(static_cast<UChar32>(codePoint));
+}
+
 bool isPunctuation(char32_t codePoint) {
     if (codePoint < 0x80) {
         return (codePoint >= 0x21 && codePoint <= 0x2F) || (codePoint >= 0x3A && codePoint <= 0x40) ||

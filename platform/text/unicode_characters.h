@@ -21,6 +21,10 @@ void appendCodePoint(std::string& text, char32_t codePoint);
 // "white space and line breaks" means when trimming or splitting words.
 bool isWhiteSpace(char32_t codePoint);
 
+// A decimal digit of any script (general category Nd): what "\d" matches in our regular
+// expressions.
+bool isDecimalDigit(char32_t codePoint);
+
 // Unicode punctuation (general categories P*) or an ASCII symbol; used where flanking rules of
 // inline Markdown need "punctuation".
 bool isPunctuation(char32_t codePoint);

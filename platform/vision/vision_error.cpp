@@ -1,5 +1,7 @@
 #include "platform/vision/vision_error.h"
 
+#include "platform/diagnostics/debug_log.h"
+
 namespace quarrix::vision {
 
 namespace {
@@ -17,6 +19,8 @@ std::string describe(VisionError::Kind kind, const std::string& detail) {
 }  // namespace
 
 VisionError::VisionError(Kind kind, const std::string& detail)
-    : std::runtime_error(describe(kind, detail)), m_kind(kind), m_detail(detail) {}
+    : std::runtime_error(describe(kind, detail)), m_kind(kind), m_detail(detail) {
+    diagnostics::debugLog("vision", detail);
+}
 
 }  // namespace quarrix::vision

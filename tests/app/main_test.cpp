@@ -1,20 +1,33 @@
-// The program entry: the command line never touches Qt, the desktop branch starts and keeps
-// running its event loop.
+// The program entry: the command line never touches Qt; the desktop branch starts and keeps
+// running its event loop, and a later start hands its request to it and ends.
+#include "support/shell.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
 
+using quarrix::testing::TempFolder;
+using quarrix::testing::shellQuoted;
+
 int exitStatus(const std::string& command) {
-    const int raw = std::system(command.c_str());
+    const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-const std::string binary = std::string("'") + QUARRIX_BINARY + "'";
+const std::string binary = shellQuoted(QUARRIX_BINARY);
+
+// A private runtime folder and no session bus, so no copy running on this machine answers.
+std::string isolated(const TempFolder& runtime) {
+    return "env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) +
+           " QT_QPA_PLATFORM=offscreen ";
+}
 
 }  // namespace
 
@@ -25,6 +38,93 @@ TEST(ProgramEntry, TheCommandLineRunsWithoutAnyDisplayPlugin) {
 }
 
 TEST(ProgramEntry, TheDesktopApplicationStartsAndRunsItsEventLoop) {
-    // Still running when timeout ends it (124): it started, showed nothing, and did not quit.
-    EXPECT_EQ(exitStatus("QT_QPA_PLATFORM=offscreen timeout 2 " + binary + " >/dev/null 2>&1"), 124);
+    TempFolder runtime;
+    // Still running when timeout ends it (124): it started and did not quit.
+    EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 2 " + binary + " >/dev/null 2>&1"), 124);
+}
+
+TEST(ProgramEntry, ALaterStartHandsItsRequestToTheRunningCopy) {
+    struct Case {
+        const char* name;
+        std::string wrapper;  // how the whole exchange runs: on a private session bus, or without one
+    };
+    const bool hasBus = exitStatus("command -v dbus-run-session >/dev/null") == 0;
+    const Case cases[] = {{"session bus", hasBus ? "dbus-run-session -- " : ""}, {"socket", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wrapper.empty() && std::string(c.name) == "session bus") continue;
+        TempFolder runtime;
+        std::string environment = "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) +
+                                  " QT_QPA_PLATFORM=offscreen; ";
+        if (std::string(c.name) == "socket") environment += "unset DBUS_SESSION_BUS_ADDRESS; ";
+        // The first start runs for a while; the later ones must end at once with status 0, and
+        // the first must still be running afterwards.
+        const std::string script =
+            environment + "timeout 20 " + binary + " >/dev/null 2>&1 & first=$!; " +
+            "for i in $(seq 50); do [ -e \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.lock\" ] && break; " +
+            "dbus-send --session --dest=com.velmora.Quarrix --print-reply /com/velmora/Quarrix "
+            "org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break; sleep 0.1; done; " +
+            "timeout 5 " + binary + " --toggle-pause || exit 11; " +
+            "timeout 5 " + binary + " a.png 'quarrix://run?action=open' || exit 12; " +
+            "kill -0 $first || exit 13; kill $first; wait $first; exit 0";
+        EXPECT_EQ(exitStatus(c.wrapper + "bash -c " + shellQuoted(script) + " 2>/dev/null"), 0);
+    }
+}
+
+TEST(ProgramEntry, AToolLinkRunsItsJobInTheRunningCopyAndSigtermQuits) {
+    TempFolder runtime, pictures;
+    const std::string picture = (pictures / "photo.png").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16 -frames:v 1 " + shellQuoted(picture)),
+              0);
+    const std::string link = "quarrix://run?action=rotate&setting=rotateLeft&path=" + picture;
+    // The first start runs; a second start hands the link over and ends; the job writes the
+    // turned picture beside the original with no window; SIGTERM then ends the first start.
+    const std::string script =
+        "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; " +
+        "unset DBUS_SESSION_BUS_ADDRESS; " + binary + " >/dev/null 2>&1 & first=$!; " +
+        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
+        "timeout 5 " + binary + " " + shellQuoted(link) + " || exit 11; " +
+        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && break; sleep 0.1; done; " +
+        "kill -TERM $first; wait $first; exit $?";
+    EXPECT_EQ(exitStatus(script), 0);
+    const auto names = pictures.entries();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.front(), "photo-rotated.png");
+    EXPECT_EQ(exitStatus("vipsheader -f height " + shellQuoted((pictures / names.front()).string()) + " | grep -qx 32"), 0);
+}
+
+TEST(ProgramEntry, TheSessionBusStartsTheProgramForACallAndTheCallRuns) {
+    if (exitStatus("command -v dbus-run-session >/dev/null && command -v dbus-send >/dev/null") != 0)
+        GTEST_SKIP() << "needs dbus-run-session and dbus-send";
+    TempFolder runtime, data, pictures;
+    const std::string picture = (pictures / "photo.png").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16 -frames:v 1 " + shellQuoted(picture)),
+              0);
+    std::filesystem::create_directories(data / "dbus-1" / "services");
+    std::ofstream(data / "dbus-1" / "services" / "com.velmora.Quarrix.service")
+        << "[D-BUS Service]\nName=com.velmora.Quarrix\nExec=/usr/bin/env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="
+        << runtime.path().string() << " " << QUARRIX_BINARY << " --background\n";
+    const std::string link = "quarrix://run?action=rotate&setting=rotateLeft&path=" + picture;
+    // Nothing runs; the call alone starts the program, which then runs the link's job.
+    const std::string script =
+        "dbus-send --session --print-reply --reply-timeout=20000 --dest=com.velmora.Quarrix /com/velmora/Quarrix "
+        "com.velmora.Quarrix.Handle array:string:" + shellQuoted(link) + " string:/ string: >/dev/null || exit 11; " +
+        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && exit 0; "
+        "sleep 0.1; done; exit 12";
+    // The bus reads its service folders when it starts.
+    EXPECT_EQ(exitStatus("XDG_DATA_HOME=" + shellQuoted(data.path().string()) + " dbus-run-session -- bash -c " +
+                         shellQuoted("(" + script + "); status=$?; kill $(dbus-send --session --print-reply "
+                                              "--dest=org.freedesktop.DBus / "
+                                              "org.freedesktop.DBus.GetConnectionUnixProcessID "
+                                              "string:com.velmora.Quarrix | awk '/uint32/ {print $2}'); "
+                                              "exit $status") +
+                         " >/dev/null 2>&1 </dev/null"),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(pictures / "photo-rotated.png"));
+}
+
+TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {
+    TempFolder runtime;
+    EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 5 " + binary + " --toggle-pause"), 0);
+    EXPECT_EQ(exitStatus(isolated(runtime) + binary + " --service >/dev/null 2>&1"), 64);
 }

@@ -2,6 +2,9 @@
 #include "engine/cli.h"
 
 #include "catalog/tool_error.h"
+#include "convert/job/output_planner.h"
+#include "support/media_tools.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -125,12 +128,75 @@ TEST(CliTranscript, FailuresExit2AndNameTheFolderInTheWay) {
     TempFolder temp;
     temp.file("in/a.pdf");
     temp.file("OUT", "a file");
-    const Transcript transcript =
-        runQuarrix({"--cli", "protect-pdf", "--password", "x", (temp / "in").string(), "--out", (temp / "OUT").string()});
+    const Transcript transcript = runQuarrix(
+        {"--cli", "protect-pdf", "--password", "x", (temp / "in").string(), "--out", (temp / "OUT/sub").string()});
     EXPECT_EQ(transcript.status, 2);
     EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
               "✗ a.pdf: " + std::string(ToolError::notWritable("OUT").what()) + "\n");
     EXPECT_EQ(testing::readFile(temp / "OUT"), "a file");
+}
+
+TEST(CliTranscript, AnOutPathThatIsAFileIsAUsageError) {
+    TempFolder temp;
+    temp.file("in/a.pdf");
+    const auto file = temp.file("OUT", "a file");
+    const Transcript transcript =
+        runQuarrix({"--cli", "protect-pdf", "--password", "x", (temp / "in").string(), "--out", file.string()});
+    EXPECT_EQ(transcript.status, 64);
+    EXPECT_EQ(transcript.out, "The --out path is a file, not a folder: " + file.string() + "\n");
+    EXPECT_EQ(temp.entries(), (std::vector<std::string>{"OUT", "in", "in/a.pdf"}));
+}
+
+TEST(CliTranscript, ControlCharactersInNamesAreEscapedOnTheirLine) {
+    TempFolder temp;
+    temp.file("in/two\nlines.pdf", "%PDF-1.4 dummy");
+    temp.file("in/bell\a.pdf", "%PDF-1.4 dummy");
+    const Transcript transcript = runQuarrix({"--cli", "protect-pdf", (temp / "in").string()});
+    EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
+              "– bell\\x07.pdf: No password was given\n– two\\nlines.pdf: No password was given\n");
+}
+
+TEST(CliTranscript, AToolSuffixSurvivesALongName) {
+    TempFolder temp;
+    const std::string longName(250 - 4, 'P');
+    testing::writePdf(temp / "in" / (longName + ".pdf"), testing::letterPages(1));
+    const Transcript transcript = runQuarrix({"--cli", "protect-pdf", "--password", "x", (temp / "in").string()});
+    EXPECT_EQ(transcript.status, 0) << transcript.out;
+    const auto names = temp.entries("in");
+    ASSERT_EQ(names.size(), 2u);
+    const std::string& output = names[0].size() < names[1].size() ? names[0] : names[1];
+    EXPECT_EQ(output, std::string(OutputPlanner::maximumBaseNameBytes, 'P') + "-protected.pdf");
+}
+
+TEST(CliTranscript, EveryFinishedFileGetsItsProgressLineInOrder) {
+    TempFolder temp;
+    for (const char* name : {"a", "b", "c", "d", "e"}) temp.file(std::string("in/") + name + ".pdf", "%PDF-1.4 dummy");
+    for (int run = 0; run < 5; ++run) {
+        const Transcript transcript = runQuarrix({"--cli", "protect-pdf", (temp / "in").string()});
+        std::size_t at = 0;
+        for (int finished = 1; finished <= 5; ++finished) {
+            const std::string line = "\rPassword-Protect PDF: " + std::to_string(finished) + "/5 (";
+            const std::size_t found = transcript.err.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " in " << transcript.err;
+            at = found + line.size();
+        }
+    }
+}
+
+TEST(CliTranscript, ThreeRunsOnOneFolderAllSucceedUnderFreeNames) {
+    TempFolder temp;
+    std::filesystem::create_directory(temp / "in");
+    for (int index = 0; index < 12; ++index)
+        ASSERT_TRUE(testing::ffmpeg("-f lavfi -i color=c=red:s=16x16 -frames:v 1",
+                                    temp / "in" / ("p" + std::to_string(index) + ".png")));
+    const std::string command = "for run in 1 2 3; do " + quoted(QUARRIX_BINARY) + " --cli convert --format jpg " +
+                                quoted((temp / "in").string()) + " --out " + quoted((temp / "out").string()) +
+                                " >/dev/null 2>&1 & done; fails=0; for job in $(jobs -p); do wait $job || fails=1; "
+                                "done; exit $fails";
+    EXPECT_EQ(std::system(("bash -c " + quoted(command)).c_str()), 0);
+    const auto outputs = temp.entries("out");
+    EXPECT_EQ(outputs.size(), 36u);
+    for (const auto& name : outputs) EXPECT_EQ(name.front(), 'p') << name;  // no staging folder left
 }
 
 TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
@@ -213,6 +279,12 @@ TEST(CliOptions, ValuesSetTheOptionsRecord) {
          }},
         {"bitrate", {"convert-audio", "--bitrate", "256"}, [](const ToolOptions& o) { return o.audioBitrate == 256; }},
         {"bad detail falls back", {"vectorize", "--detail", "HIGH"}, [](const ToolOptions& o) { return o.vectorDetail == VectorDetail::Medium; }},
+        {"dpi 0 is the lowest the panel offers", {"pdf-to-images", "--dpi", "0"}, [](const ToolOptions& o) { return o.renderDPI == 72; }},
+        {"a huge dpi is the highest", {"pdf-to-images", "--dpi", "100000"}, [](const ToolOptions& o) { return o.renderDPI == 300; }},
+        {"a negative size is one pixel", {"resize", "--size", "-5"}, [](const ToolOptions& o) { return o.resizePixels == 1 && o.compressMaxSide == 16; }},
+        {"percent 0 is one percent", {"resize", "--percent", "0"}, [](const ToolOptions& o) { return o.resizePercent == 1; }},
+        {"quality above 1 is 1", {"compress", "--quality", "7"}, [](const ToolOptions& o) { return o.compressQuality == 1.0; }},
+        {"negative quality is the lowest", {"compress", "--quality", "-1"}, [](const ToolOptions& o) { return o.compressQuality == 0.1; }},
         {"the defaults, placed next to the original", {"convert"},
          [](const ToolOptions& o) { return o.outputLocation == OutputLocation::NextToOriginal && o.includeSubfolders; }},
     };

@@ -152,5 +152,64 @@ TEST(ImageTools, DamagedPicturesFailWithTheUnreadableMessage) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"fake.png"}));
 }
 
+// Pixels are decoded lazily, so a truncated file may open and fail only in a later step (turning,
+// resizing, encoding, handing pixels to recognition): whatever the step and the tool, such a file
+// is unreadable, never "too large" or "couldn’t save", and the decoder's own words stay out.
+TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
+    TempFolder folder;
+    const auto sources = folder / "sources";
+    const auto damaged = folder / "damaged";
+    std::filesystem::create_directories(sources);
+    std::filesystem::create_directories(damaged);
+    // Noise does not compress, so cutting the file cuts into the pixel data.
+    const auto noise = makePicture(160, 120, [](int x, int y) {
+        const auto value = static_cast<std::uint8_t>((x * 7919 + y * 104729 + x * y * 31) % 251);
+        return Rgba{value, static_cast<std::uint8_t>(255 - value), static_cast<std::uint8_t>(value * 3), 255};
+    });
+    const std::vector<std::pair<std::string, ImageFormat>> formats = {
+        {"jpg", ImageFormat::Jpg}, {"png", ImageFormat::Png},  {"webp", ImageFormat::Webp}, {"tif", ImageFormat::Tiff},
+        {"gif", ImageFormat::Gif}, {"heic", ImageFormat::Heic}, {"bmp", ImageFormat::Bmp}};
+    std::vector<std::string> names;
+    for (const auto& [extension, format] : formats) {
+        const auto whole = sources / ("whole." + extension);
+        ImageOps::write(noise, whole, format, 0.9, nullptr);
+        const std::string bytes = readFile(whole);
+        names.push_back("cut." + extension);
+        folder.file("damaged/" + names.back(), bytes.substr(0, bytes.size() * 6 / 10));
+    }
+
+    const std::vector<std::vector<std::string>> tools = {
+        {"convert", "--format", "tiff"}, {"resize", "--size", "50"}, {"compress"}, {"rotate", "--rotate", "left"},
+        {"grayscale"}, {"strip-metadata"}, {"extract-text"}, {"remove-bg"}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.front());
+        const auto out = folder / ("out-" + tool.front());
+        std::vector<std::string> arguments = tool;
+        arguments.insert(arguments.end(), {"--out", out.string(), damaged.string()});
+        // Turning a cut JPEG or PNG said the result would be too large, and recognition showed
+        // the decoder's words.
+        const CliRun run = runCli(arguments);
+        for (const auto& name : names) {
+            SCOPED_TRACE(name);
+            const bool isUnreadable = contains(run.out, "✗ " + name + ": Couldn’t read “" + name + "”.");
+            // Metadata removal copies the bytes of some formats without decoding them; "convert"
+            // skips the file already in the chosen format.
+            const bool isCopied = tool.front() == "strip-metadata" && contains(run.out, "✓ " + name + " → ");
+            const bool isSkipped = contains(run.out, "– " + name + ": Already");
+            EXPECT_TRUE(isUnreadable || isCopied || isSkipped) << run.out;
+        }
+        EXPECT_FALSE(contains(run.out, "too large") || contains(run.out, "Couldn’t save")) << run.out;
+        for (const char* libraryWords : {"vips", "libpng", "TIFFFill", "Read error", "Premature", "gifload", "heif"})
+            EXPECT_FALSE(contains(run.out, libraryWords)) << run.out;
+    }
+    // The decoder's words go to the debug log, on standard error, when it is turned on.
+    const auto log = folder / "debug.log";
+    const std::string command = "QUARRIX_DEBUG=1 " + shellQuoted(QUARRIX_BINARY) + " --cli rotate --out " +
+                                shellQuoted(folder / "logged") + " " + shellQuoted(damaged / "cut.png") +
+                                " >/dev/null 2>" + shellQuoted(log) + " </dev/null";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    EXPECT_TRUE(contains(readFile(log), "quarrix debug (image): ")) << readFile(log);
+}
+
 }  // namespace
 }  // namespace quarrix

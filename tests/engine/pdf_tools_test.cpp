@@ -62,7 +62,7 @@ TEST(PdfTools, PdfToImagesNamesPagesAndRendersAtTheDpi) {
     TempFolder folder;
     std::vector<testing::FixturePage> tiny(100, testing::FixturePage{72, 72, 0, "x"});
     const auto many = testing::writePdf(folder / "x.pdf", tiny);
-    const Transcript run = runCli({"pdf-to-images", "--dpi", "10", many.string()});
+    const Transcript run = runCli({"pdf-to-images", "--dpi", "72", many.string()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(contains(run.out, "(100 pages)")) << run.out;
     const auto pages = folder.entries("x pages");
@@ -77,7 +77,9 @@ TEST(PdfTools, PdfToImagesNamesPagesAndRendersAtTheDpi) {
     // The taken folder name gets a number.
     EXPECT_EQ(pngSize(folder / "letter" / "report pages 2" / "report page 01.png"), std::pair(1275, 1650));
 
-    const Transcript tooLarge = runCli({"pdf-to-images", "--dpi", "100000", (folder / "letter" / "report.pdf").string()});
+    // A 200-inch page at 300 dpi is 60000 pixels square.
+    const auto huge = testing::writePdf(folder / "huge" / "poster.pdf", {testing::FixturePage{14400, 14400, 0, "x"}});
+    const Transcript tooLarge = runCli({"pdf-to-images", "--dpi", "300", huge.string()});
     EXPECT_EQ(tooLarge.status, 2);
     EXPECT_TRUE(contains(tooLarge.out, "The result would be too large")) << tooLarge.out;
 }

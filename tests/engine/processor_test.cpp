@@ -1,5 +1,7 @@
 #include "engine/processor.h"
 
+#include "convert/job/staging.h"
+
 #include "catalog/tool_error.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -123,7 +126,7 @@ TEST(Processor, DeletesTheOutputsOfFilesThatDidNotFinish) {
         [&](const std::filesystem::path& file, OutputPlanner& filePlanner, const JobControl*, const ProgressCallback&) {
             const auto folder = filePlanner.directory(file.parent_path());
             const auto output = filePlanner.reserveFile(folder, file.stem().string(), "out");
-            std::ofstream(output) << "partial or whole";
+            Staging::writeBytes(output, "partial or whole");
             const int index = file.stem().string().back() - '0';
             if (index % 3 == 1) return ItemResult::failed(file, ToolError::writeFailed(output.filename().string()));
             if (index % 3 == 2) return ItemResult::skipped(file, "Stopped partway");
@@ -285,6 +288,44 @@ TEST(Processor, ProcessOneEndsEveryFileWithOneResult) {
         EXPECT_EQ(result.bytesIn, 0);
         EXPECT_TRUE(result.outputs.empty());
     }
+}
+
+}  // namespace quarrix
+
+namespace quarrix {
+
+TEST(Processor, ALoneFileGetsEveryCoreAndABatchSharesThem) {
+    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    struct Case {
+        const char* name;
+        int files;
+        int width;
+        int expectedFirst;
+    };
+    const Case cases[] = {
+        {"one file", 1, 6, cores},
+        {"two files, room for six", 2, 6, std::max(1, cores / 2)},
+        {"a full batch", 12, 4, std::max(1, cores / 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const auto files = makeFiles(temp, c.files);
+        OutputPlanner planner{ToolOptions()};
+        JobControl control;
+        std::mutex lock;
+        std::map<std::filesystem::path, int> threads;
+        Processor::runEach(files, c.width, planner, control, {},
+                           [&](const std::filesystem::path& file, OutputPlanner&, const JobControl*, const ProgressCallback&) {
+                               std::lock_guard guard(lock);
+                               threads[file] = Processor::threadsPerFile(Tool::CompressVideo);
+                               return ItemResult::skipped(file, "checked");
+                           });
+        EXPECT_EQ(threads[files.front()], c.expectedFirst);
+        // The last file of a batch starts when the others are done or nearly so.
+        EXPECT_GE(threads[files.back()], c.expectedFirst);
+    }
+    EXPECT_EQ(Processor::threadsPerFile(Tool::CompressVideo), std::max(1, cores / Processor::width(Tool::CompressVideo)));
 }
 
 }  // namespace quarrix

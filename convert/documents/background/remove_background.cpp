@@ -1,7 +1,7 @@
 #include "convert/documents/background/remove_background.h"
 
 #include "catalog/tool_error.h"
-#include "platform/image/image_failure.h"
+#include "convert/documents/image/image_ops.h"
 #include "platform/vision/vision_error.h"
 
 namespace quarrix::ImageOps {
@@ -13,6 +13,7 @@ namespace {
 constexpr const char* modelMissingMessage =
     "Background removal needs its segmentation model, which isn’t installed. Install it with "
     "“bash scripts/install-data/background-model.sh” from the Quarrix folder, then try again.";
+constexpr const char* failedMessage = "Background removal failed on this picture.";
 constexpr const char* modelUnusableMessage =
     "Background removal couldn’t load its segmentation model. Reinstall it with "
     "“bash scripts/install-data/background-model.sh” from the Quarrix folder, then try again.";
@@ -27,9 +28,10 @@ vision::ForegroundMask maskOf(const RgbaPixels& picture) {
         case vision::VisionError::Kind::ModelMissing: throw ToolError::unsupported(modelMissingMessage);
         case vision::VisionError::Kind::ModelUnusable: throw ToolError::unsupported(modelUnusableMessage);
         case vision::VisionError::Kind::BadInput:
-        case vision::VisionError::Kind::Failed: throw;
+        case vision::VisionError::Kind::Failed: break;
         }
-        throw;
+        // OpenCV's own words are for the debug log only.
+        throw ToolError::unsupported(failedMessage);
     }
 }
 
@@ -43,15 +45,7 @@ RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing) {
 }
 
 image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming framing) {
-    RgbaPixels pixels{picture.width(), picture.height(), {}};
-    try {
-        // Decoding is lazy: this is where a truncated file's damage shows.
-        pixels.pixels = picture.rgba();
-    } catch (const image::ImageFailure& failure) {
-        if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
-            throw ToolError::unreadable(picture.sourceFile().filename().string());
-        throw;
-    }
+    RgbaPixels pixels{picture.width(), picture.height(), rgbaPixels(picture)};
     const RgbaPixels result = removeBackground(pixels, framing);
     pixels = {};  // a 12-megapixel picture holds 48 MB here; free it before the copy below
     return image::Bitmap::fromRgba(result.width, result.height, result.pixels);

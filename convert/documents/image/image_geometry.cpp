@@ -2,6 +2,7 @@
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
+#include "convert/documents/image/private/picture_errors.h"
 #include "platform/image/image_failure.h"
 #include "platform/image/pixel_operations.h"
 
@@ -18,8 +19,8 @@ image::Bitmap resize(const image::Bitmap& picture, ImageSize size) {
     const int roundedHeight = std::max(1, static_cast<int>(std::round(height)));
     try {
         return image::resized(picture, roundedWidth, roundedHeight);
-    } catch (const image::ImageFailure&) {
-        throw ToolError::tooLarge(sizeText(roundedWidth, roundedHeight));
+    } catch (const image::ImageFailure& failure) {
+        throw pictureError(failure, picture, ToolError::tooLarge(sizeText(roundedWidth, roundedHeight)));
     }
 }
 
@@ -53,8 +54,8 @@ image::Bitmap transform(const image::Bitmap& picture, TransformAction action) {
     }();
     try {
         return image::turned(picture, turn);
-    } catch (const image::ImageFailure&) {
-        throw ToolError::tooLarge(sizeText(picture.width(), picture.height()));
+    } catch (const image::ImageFailure& failure) {
+        throw pictureError(failure, picture, ToolError::tooLarge(sizeText(picture.width(), picture.height())));
     }
 }
 

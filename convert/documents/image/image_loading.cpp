@@ -22,12 +22,8 @@ LoadedImage load(const std::filesystem::path& file) {
     }
 }
 
-void verifyDecodes(const LoadedImage& picture, const std::filesystem::path& file) {
-    try {
-        image::verifyDecodes(picture.image);
-    } catch (const image::ImageFailure&) {
-        throw ToolError::unreadable(file.filename().string());
-    }
+void verifyDecodes(const std::filesystem::path& file) {
+    if (!image::decodesCompletely(file)) throw ToolError::unreadable(file.filename().string());
 }
 
 bool hasAlpha(const image::Bitmap& image) { return image.hasAlpha(); }

@@ -37,9 +37,9 @@ enum class Enlargement { Forbidden, Allowed };
 
 // Throws ToolError::unreadable(file name), or tooLarge over maxPixels.
 LoadedImage load(const std::filesystem::path& file);
-// Decodes every pixel of a picture `load` gave once, keeping none: for a file that is passed on
-// as it is. Throws ToolError::unreadable(file name) when its data is damaged or cut short.
-void verifyDecodes(const LoadedImage& picture, const std::filesystem::path& file);
+// Decodes every pixel of the file once, keeping none: for a picture that is passed on as it is.
+// Throws ToolError::unreadable(file name) when its data is damaged or cut short.
+void verifyDecodes(const std::filesystem::path& file);
 
 // Writes `image` to `destination` as `format`: flattened on white when the format has no alpha,
 // `quality` (clamped to 0…1) where the format is lossy, `metadata` where the format holds it,
@@ -57,7 +57,8 @@ image::Bitmap flatten(const image::Bitmap& image, const RgbaColor& colour);
 void stripMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Scales to `size` rounded to whole pixels (at least 1). Throws tooLarge ("W × H pixels") over
-// maxSide a side or maxPixels in all, or for a size that is not finite.
+// maxSide a side or maxPixels in all, or for a size that is not finite; unreadable(source name)
+// when the picture's file turns out damaged.
 image::Bitmap resize(const image::Bitmap& image, ImageSize size);
 
 // The size a resize should produce, unrounded; none when the picture keeps its size (a factor
@@ -65,6 +66,8 @@ image::Bitmap resize(const image::Bitmap& image, ImageSize size);
 std::optional<ImageSize> targetSize(const image::Bitmap& image, ResizeMode mode, int pixels, int percent,
                                     Enlargement enlargement);
 
+// A quarter turn or a flip. Throws tooLarge when the turned picture cannot be made, unreadable
+// (source name) when the picture's file turns out damaged.
 image::Bitmap transform(const image::Bitmap& image, TransformAction action);
 
 // Whether a copy at most 512 pixels on its long side has a pixel with alpha below 250.
@@ -74,6 +77,11 @@ bool hasTransparency(const image::Bitmap& image);
 image::Bitmap grayscale(const image::Bitmap& image);
 
 bool hasAlpha(const image::Bitmap& image);
+
+// The picture's pixels as packed 8-bit RGBA rows, top to bottom, alpha not premultiplied.
+// Decoding is lazy, so this is where a damaged file shows: ToolError::unreadable with the source's
+// name. Pixels that cannot be held in memory: tooLarge.
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& image);
 
 // The formats this machine really encodes, in declaration order; also installs the probe behind
 // writableImageFormats() (call this before anything reads that list).

@@ -4,6 +4,7 @@
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
 #include "convert/documents/image/private/image_formats.h"
+#include "convert/documents/image/private/picture_errors.h"
 #include "platform/image/image_encoder.h"
 #include "platform/image/image_failure.h"
 
@@ -20,9 +21,7 @@ void write(const image::Bitmap& picture, const std::filesystem::path& destinatio
     try {
         image::encode(toEncode, destination, codecFor(format), settings);
     } catch (const image::ImageFailure& failure) {
-        if (failure.kind() == image::ImageFailure::Kind::Unreadable && !picture.sourceFile().empty())
-            throw ToolError::unreadable(picture.sourceFile().filename().string());
-        throw ToolError::writeFailed(destination.filename().string());
+        throw pictureError(failure, picture, ToolError::writeFailed(destination.filename().string()));
     }
 }
 

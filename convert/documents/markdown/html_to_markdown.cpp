@@ -4,7 +4,6 @@
 #include "convert/documents/markdown/styled_text.h"
 #include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
-#include "platform/text/unicode_regex.h"
 
 #include <optional>
 #include <vector>
@@ -17,30 +16,42 @@ namespace {
 // with the nesting, and a page of unclosed <ul> tags could make the output quadratic in size.
 constexpr std::size_t maximumListIndentLevels = 32;
 
-// The value of an attribute in a tag's text: the first match of `pattern`, from its double-quoted,
-// single-quoted or bare capture, entities decoded.
-std::optional<std::string> attribute(const text::Regex& pattern, std::string_view tag) {
-    const auto match = pattern.search(tag);
-    if (!match) return std::nullopt;
-    for (std::size_t group = 1; group < match->groups.size(); ++group) {
-        if (const auto& span = match->groups[group]) {
-            return decodeEntities(tag.substr(span->begin, span->end - span->begin));
-        }
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowercase) {
+    if (text.size() != lowercase.size()) return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) != lowercase[index]) return false;
     }
-    return std::nullopt;
+    return true;
 }
 
-const text::Regex& hrefPattern() {
-    static const text::Regex pattern("href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
-    return pattern;
-}
-const text::Regex& srcPattern() {
-    static const text::Regex pattern("src\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
-    return pattern;
-}
-const text::Regex& altPattern() {
-    static const text::Regex pattern("alt\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", text::RegexCase::Insensitive);
-    return pattern;
+// The value of the attribute `name` (lowercase) in a tag's text, entities decoded: the first
+// match of "NAME\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))" with letter case ignored, taking the
+// double-quoted, single-quoted or bare capture. Matched by hand in one pass: as a regular
+// expression, a tag with a long run of blanks overflowed the matcher's backtracking stack.
+std::optional<std::string> attribute(std::string_view name, std::string_view tag) {
+    for (std::size_t start = 0; start + name.size() <= tag.size(); ++start) {
+        if (!equalsIgnoringAsciiCase(tag.substr(start, name.size()), name)) continue;
+        std::size_t position = whiteSpaceEnd(tag, start + name.size());
+        if (position >= tag.size() || tag[position] != '=') continue;
+        position = whiteSpaceEnd(tag, position + 1);
+        if (position >= tag.size() || tag[position] == '>') continue;
+        const char quote = tag[position];
+        if (quote == '"' || quote == '\'') {
+            const auto close = tag.find(quote, position + 1);
+            if (close != std::string_view::npos) return decodeEntities(tag.substr(position + 1, close - position - 1));
+        }
+        // Bare, or a quote that is never closed: up to the next blank.
+        std::size_t end = position;
+        while (end < tag.size()) {
+            std::size_t next = end;
+            const char32_t c = text::nextCodePoint(tag, next);
+            if (c == U'>' || text::isWhiteSpace(c)) break;
+            end = next;
+        }
+        return decodeEntities(tag.substr(position, end - position));
+    }
+    return std::nullopt;
 }
 
 bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
@@ -215,15 +226,15 @@ void Converter::handleTag(std::string_view tag) {
                 m_links.pop_back();
             }
         } else {
-            auto target = attribute(hrefPattern(), tag);
+            auto target = attribute("href", tag);
             if (target && target->empty()) target.reset();  // href="" links nowhere
             if (target) m_out += '[';
             m_links.push_back(std::move(target));
         }
     } else if (name == "img") {
         if (!isClosing) {
-            if (const auto source = attribute(srcPattern(), tag)) {
-                m_out += "![" + attribute(altPattern(), tag).value_or("") + "](" + *source + ")";
+            if (const auto source = attribute("src", tag)) {
+                m_out += "![" + attribute("alt", tag).value_or("") + "](" + *source + ")";
             }
         }
     } else if (name == "ul" || name == "ol") {

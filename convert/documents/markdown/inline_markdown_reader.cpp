@@ -336,10 +336,13 @@ std::string Reader::read() {
             closeBracket();
         } else if (c == '&') {
             flushText();
-            const auto semicolon = m_line.find(';', m_position);
-            const auto length = semicolon == std::string_view::npos ? 0 : semicolon - m_position + 1;
+            // References are short: looking further for the ";" would read the rest of a line
+            // of many "&" once for each of them.
+            constexpr std::size_t longestReference = 39;
+            const auto semicolon = m_line.substr(m_position, longestReference).find(';');
+            const auto length = semicolon == std::string_view::npos ? 0 : semicolon + 1;
             const auto reference = m_line.substr(m_position, length);
-            const bool isCandidate = length > 2 && length < 40 && reference.find('&', 1) == std::string_view::npos;
+            const bool isCandidate = length > 2 && reference.find('&', 1) == std::string_view::npos;
             const std::string decoded = isCandidate ? decodeEntities(reference) : "";
             if (!decoded.empty() && decoded != reference) {
                 appendText(decoded);

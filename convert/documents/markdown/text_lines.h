@@ -1,6 +1,8 @@
 // Small line helpers shared by the Markdown readers and writers.
 #pragma once
 
+#include "platform/text/unicode_characters.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,16 @@ inline std::string_view trimBlanks(std::string_view text) {
     if (begin == std::string_view::npos) return {};
     const auto end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
+}
+
+// The end of the run of white space (as "\s" matches it: Unicode White_Space) at `position`.
+inline std::size_t whiteSpaceEnd(std::string_view text, std::size_t position = 0) {
+    while (position < text.size()) {
+        std::size_t next = position;
+        if (!text::isWhiteSpace(text::nextCodePoint(text, next))) break;
+        position = next;
+    }
+    return position;
 }
 
 // Runs of three or more line feeds become two.

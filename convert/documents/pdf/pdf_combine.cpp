@@ -52,7 +52,7 @@ pdf::Image pdfReadyImage(const stdfs::path& file) {
             // MuPDF cannot take this JPEG as it is; its decoded pixels go in below.
         }
         if (jpeg && jpeg->isJpeg()) {
-            ImageOps::verifyDecodes(loaded, file);
+            ImageOps::verifyDecodes(file);
             return std::move(*jpeg);
         }
     }
@@ -71,7 +71,8 @@ pdf::Image pdfReadyImage(const stdfs::path& file) {
     if (!ImageOps::hasTransparency(loaded.image)) {
         // Opaque: drop the alpha bytes so the picture is re-encoded compactly below.
         for (std::size_t from = 0, to = 0; from < pixels.size(); from += 4, to += 3)
-            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), 3, pixels.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), 3,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(to));
         pixels.resize(pixels.size() / 4 * 3);
         channels = 3;
     }

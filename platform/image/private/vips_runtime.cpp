@@ -1,6 +1,8 @@
 #include "platform/image/private/vips_runtime.h"
 
 #include <algorithm>
+
+#include "platform/image/image_decoder.h"
 #include <thread>
 
 namespace quarrix::image {
@@ -26,6 +28,19 @@ void ensureRuntime() {
         g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           ignoreMessage, nullptr);
     });
+}
+
+std::string takeVipsMessage(const vips::VError& error) {
+    std::string message = error.what();
+    vips_error_clear();
+    return message;
+}
+
+ImageFailure::Kind failureKind(ImageFailure::Kind kind, const Bitmap* picture) {
+    if (kind == ImageFailure::Kind::Unreadable || !picture || picture->isNull()) return kind;
+    const auto& source = picture->state()->source;
+    if (!source.empty() && !decodesCompletely(source)) return ImageFailure::Kind::Unreadable;
+    return kind;
 }
 
 Bitmap makeBitmap(vips::VImage image, Access access, Origin origin) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include <vips/vips8>
 
@@ -50,15 +51,26 @@ vips::VImage randomAccessImage(const Bitmap& bitmap);
 // The picture for one top-to-bottom pass.
 vips::VImage streamImage(const Bitmap& bitmap);
 
-// Runs `work`, turning any libvips failure into an ImageFailure of `kind`.
+// The kind of a libvips failure while working on `picture`: Unreadable when the picture's pixels
+// come from a file that does not decode to the end (pixels are decoded lazily, so a truncated
+// file shows its damage only in the step that pulls them, whatever that step is), else `kind`.
+// Asked of the source file itself, not of libvips' message: that message buffer is shared by all
+// threads and may hold another worker's error.
+ImageFailure::Kind failureKind(ImageFailure::Kind kind, const Bitmap* picture);
+
+// The library's words about a failure, taken off libvips' buffer.
+std::string takeVipsMessage(const vips::VError& error);
+
+// Runs `work`, turning any libvips failure into an ImageFailure of `kind`, or Unreadable when
+// `picture` turns out to come from a damaged file (see failureKind).
 template <typename Work>
-auto guarded(ImageFailure::Kind kind, Work&& work) -> decltype(work()) {
+auto guarded(ImageFailure::Kind kind, Work&& work, const Bitmap* picture = nullptr) -> decltype(work()) {
     ensureRuntime();
     try {
         return work();
     } catch (const vips::VError& error) {
-        vips_error_clear();
-        throw ImageFailure(kind, error.what());
+        std::string message = takeVipsMessage(error);
+        throw ImageFailure(failureKind(kind, picture), message);
     }
 }
 

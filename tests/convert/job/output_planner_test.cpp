@@ -170,48 +170,90 @@ TEST(OutputPlanner, AFileWhereTheOutputFolderShouldBeIsNotWritable) {
     EXPECT_EQ(testing::readFile(temp / "blocker"), "also a file");
 }
 
-TEST(OutputPlanner, CleanUpDeletesOnlyWhatTheFileReservedAndThisJobWrote) {
+TEST(OutputPlanner, CleanUpDeletesOnlyTheItemsThisJobPlaced) {
     TempFolder temp;
     OutputPlanner planner{ToolOptions()};
     const auto owner = temp.file("in.pdf");
     const auto other = temp.file("other.pdf");
-    std::filesystem::path written, writtenFolder, neverWritten, filledByOthers, otherOutput, unowned;
+    std::filesystem::path written, writtenFolder, savedByUser, userFolder, raced, replaced, otherOutput, unowned;
     {
         OutputPlanner::OwnerScope scope(planner, owner);
         written = planner.reserveFile(temp.path(), "in-done", "pdf");
-        std::ofstream(written) << "ours";
+        Staging::writeBytes(written, "ours");
         writtenFolder = planner.reserveFolder(temp.path(), "in pages");
-        temp.file("in pages/1.png");
-        neverWritten = planner.reserveFile(temp.path(), "in-never", "pdf");
-        filledByOthers = planner.reserveFile(temp.path(), "in-raced", "pdf");
-        // Another program takes the name between reservation and the move into place.
-        EXPECT_THROW(Staging::write(filledByOthers,
-                                    [&](const std::filesystem::path& staged) {
-                                        std::ofstream(staged) << "ours";
-                                        std::ofstream(filledByOthers) << "theirs";
-                                        return true;
-                                    }),
-                     fs::FileSystemError);
+        Staging::write(writtenFolder, [](const std::filesystem::path& staged) {
+            std::filesystem::create_directory(staged);
+            std::ofstream(staged / "in page 1.png") << "ours";
+            return true;
+        });
+        // The file fails before writing; meanwhile the user saves under the reserved names.
+        savedByUser = planner.reserveFile(temp.path(), "in-searchable", "pdf");
+        temp.file("in-searchable.pdf", "the user's");
+        userFolder = planner.reserveFolder(temp.path(), "in split");
+        temp.file("in split/notes.txt", "the user's");
+        // Another program takes the name between reservation and the move into place: the
+        // output moves to the next free name instead of failing.
+        raced = planner.reserveFile(temp.path(), "in-raced", "pdf");
+        EXPECT_TRUE(Staging::write(raced, [&](const std::filesystem::path& staged) {
+            std::ofstream(staged) << "ours";
+            std::ofstream(raced) << "theirs";
+            return true;
+        }));
+        // Our output is replaced by someone else's file of the same name after it was placed.
+        replaced = planner.reserveFile(temp.path(), "in-replaced", "pdf");
+        Staging::writeBytes(replaced, "ours");
+        std::filesystem::remove(replaced);
+        std::ofstream(replaced) << "theirs";
     }
+    EXPECT_EQ(planner.finalPath(raced), temp / "in-raced 2.pdf");
+    EXPECT_EQ(testing::readFile(temp / "in-raced 2.pdf"), "ours");
+    EXPECT_EQ(planner.finalPath(written), written);
     {
         OutputPlanner::OwnerScope scope(planner, other);
         otherOutput = planner.reserveFile(temp.path(), "other-done", "pdf");
-        std::ofstream(otherOutput) << "kept";
+        Staging::writeBytes(otherOutput, "kept");
     }
     unowned = planner.reserveFile(temp.path(), "editor-save", "pdf");
-    std::ofstream(unowned) << "kept";
-    EXPECT_EQ(planner.reservations(owner).size(), 4u);
+    Staging::writeBytes(unowned, "kept");
 
     planner.cleanUp(owner);
-    EXPECT_FALSE(std::filesystem::exists(written));
-    EXPECT_FALSE(std::filesystem::exists(writtenFolder));
-    EXPECT_EQ(testing::readFile(filledByOthers), "theirs");
-    EXPECT_TRUE(std::filesystem::exists(otherOutput));
-    EXPECT_TRUE(std::filesystem::exists(unowned));
+    EXPECT_EQ(temp.entries(), (std::vector<std::string>{"editor-save.pdf", "in split", "in split/notes.txt", "in-raced.pdf", "in-replaced.pdf",
+                                                        "in-searchable.pdf", "in.pdf", "other-done.pdf", "other.pdf"}));
+    EXPECT_EQ(testing::readFile(savedByUser), "the user's");
+    EXPECT_EQ(testing::readFile(userFolder / "notes.txt"), "the user's");
+    EXPECT_EQ(testing::readFile(raced), "theirs");
+    EXPECT_EQ(testing::readFile(replaced), "theirs");
     EXPECT_TRUE(planner.reservations(owner).empty());
     planner.cleanUp(owner);  // nothing left: a no-op
     // The names stay taken for the rest of the job.
     EXPECT_EQ(planner.reserveFile(temp.path(), "in-done", "pdf"), temp / "in-done 2.pdf");
+}
+
+TEST(OutputPlanner, TwoJobsOnOneFolderNeverDeleteEachOthersOutputs) {
+    // Two copies of the program with the same output folder and input name: one finishes, the
+    // other fails and cleans up after it.
+    TempFolder temp;
+    const auto input = temp.file("scan.pdf");
+    OutputPlanner first{ToolOptions()}, second{ToolOptions()};
+    std::filesystem::path firstName, secondName;
+    {
+        OutputPlanner::OwnerScope scope(first, input);
+        firstName = first.reserveFile(temp.path(), "scan-searchable", "pdf");
+    }
+    {
+        OutputPlanner::OwnerScope scope(second, input);
+        secondName = second.reserveFile(temp.path(), "scan-searchable", "pdf");
+        Staging::writeBytes(secondName, "second");
+    }
+    ASSERT_EQ(firstName, secondName);
+    {
+        OutputPlanner::OwnerScope scope(first, input);
+        Staging::writeBytes(firstName, "first, then it fails");
+    }
+    EXPECT_EQ(first.finalPath(firstName), temp / "scan-searchable 2.pdf");
+    first.cleanUp(input);
+    EXPECT_EQ(temp.entries(), (std::vector<std::string>{"scan-searchable.pdf", "scan.pdf"}));
+    EXPECT_EQ(testing::readFile(secondName), "second");
 }
 
 TEST(OutputPlanner, MakeFolderCreatesTheReservedFolder) {

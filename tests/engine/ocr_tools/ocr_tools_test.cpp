@@ -1,6 +1,7 @@
 // The text-recognition tools end to end through the real binary, on generated pictures and PDFs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -102,6 +103,26 @@ TEST(OcrTools, ImagesToPdfWithOcrGivesASearchablePdf) {
               std::string::npos)
         << single.out;
     EXPECT_EQ(combined.out.find("made without searchable text"), std::string::npos) << combined.out;
+}
+
+// A 20000 × 20000 scan (a few hundred kilobytes as PNG) would take gigabytes at full size: it is
+// recognised shrunk while decoding, as a large PDF page is drawn smaller, and its words still read.
+TEST(OcrTools, ExtractTextReadsAHugePictureWithinBoundedMemory) {
+    TempFolder folder;
+    ASSERT_TRUE(makeTextPicture(folder / "words.png", "Huge scan", 1800));
+    const auto huge = folder / "huge.png";
+    ASSERT_EQ(std::system(("vips embed " + shellQuoted(folder / "words.png") + " " + shellQuoted(huge) +
+                           " 3000 3000 20000 20000 --extend white >/dev/null 2>&1")
+                              .c_str()),
+              0);
+
+    const auto transcript = runTool("extract-text", {huge});
+    EXPECT_EQ(transcript.status, 0) << transcript.out;
+    EXPECT_EQ(readFile(folder / "huge.txt"), "Huge scan");
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const long peakMegabytes = usage.ru_maxrss / 1024;
+    EXPECT_LT(peakMegabytes, 2000) << "at full size the picture alone is 1.6 GB, four bytes a pixel";
 }
 
 }  // namespace

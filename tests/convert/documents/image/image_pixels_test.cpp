@@ -59,5 +59,22 @@ TEST(ImagePixels, FlattenPutsTheColourBehindTransparency) {
     EXPECT_TRUE(near(pixelAt(flat, 1, 0), Rgba{0, 0, 128, 255}, 2));
 }
 
+// The pixels handed to recognition and background removal are four bytes a pixel whatever the
+// file holds: a TIFF may carry extra alpha channels, and a grey picture has one band.
+TEST(ImagePixels, RgbaPixelsHaveFourBandsFromAnyFile) {
+    TempFolder folder;
+    const auto fiveBands = folder / "five.tif";
+    const auto grey = folder / "grey.png";
+    ASSERT_EQ(std::system(("vips black " + shellQuoted(fiveBands) + " 30 20 --bands 5 && vips black " +
+                           shellQuoted(grey) + " 30 20 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    for (const auto& file : {fiveBands, grey}) {
+        SCOPED_TRACE(file.filename().string());
+        const auto pixels = ImageOps::rgbaPixels(ImageOps::load(file).image);
+        EXPECT_EQ(pixels.size(), 30u * 20u * 4u);
+    }
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/html_to_markdown.h"
 
 #include "convert/documents/markdown/html_entities.h"
+#include "convert/documents/markdown/markdown_to_plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"anchor without href", "<a name=top>Top</a>", "Top\n"},
         {"link target entities decoded", "<A HREF=\"a?b=1&amp;c=2\">q</A>", "[q](a?b=1&c=2)\n"},
         {"empty href links nowhere", "<a href=\"\">x</a>", "x\n"},
+        {"first attribute match wins", "<a data-href=x href=y>q</a>", "[q](x)\n"},
+        {"blanks around the equals sign", "<a HREF = 'x y'>q</a>", "[q](x y)\n"},
+        {"unclosed quote starts a bare value", "<a href=\"x y>q</a>", "[q](\"x)\n"},
         {"image", "<img alt='Logo' src='logo.png'>", "![Logo](logo.png)\n"},
         {"image without alt", "<img src=a.png>", "![](a.png)\n"},
         {"image without src", "<img alt='Logo'>", ""},
@@ -100,6 +104,17 @@ TEST(HtmlToMarkdown, HostileInputStaysBounded) {
     std::string ampersands;
     for (std::size_t i = 0; i < n; ++i) ampersands += "&#x1234567890abcdef;&amp";
     EXPECT_FALSE(fromHTML(ampersands).empty());
+
+    // A million blanks in a tag overflowed the attribute pattern's backtracking stack.
+    const std::string blanks(1'000'000, ' ');
+    EXPECT_EQ(fromHTML("<a href" + blanks + "=" + blanks + "'t'>x</a>"), "[x](t)\n");
+    EXPECT_EQ(fromHTML("<a href" + blanks + "x>y</a>"), "y\n");
+
+    std::string unclosedLinks;
+    for (std::size_t i = 0; i < n; ++i) unclosedLinks += "<a href=x>[";
+    for (std::size_t i = 0; i < n; ++i) unclosedLinks += "](";
+    const std::string markdown = fromHTML(unclosedLinks);
+    EXPECT_EQ(toPlainText(markdown), markdown);
 
     std::string nestedSkips;
     for (std::size_t i = 0; i < n; ++i) nestedSkips += "<script><svg/>";

@@ -83,5 +83,45 @@ TEST(MarkdownToPlainText, LongLinesStayLinear) {
     EXPECT_EQ(inlineMarkdownText(backquotes), backquotes);
 }
 
+// Whole documents of shapes that took minutes while the line rules were regular expressions:
+// each megabyte must come through at once, with the text the rules give it.
+TEST(MarkdownToPlainText, HostileDocumentsStayLinear) {
+    const auto repeated = [](std::string_view piece, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    std::string nestedList;
+    std::string nestedExpected;
+    for (std::size_t depth = 0; depth < 1000; ++depth) {
+        nestedList += std::string(2 * depth, ' ') + "- item\n";
+        nestedExpected += std::string(2 * depth, ' ') + "• item\n";
+    }
+    ASSERT_GT(nestedList.size(), 1'000'000u);
+    EXPECT_EQ(toPlainText(nestedList), nestedExpected.substr(0));
+
+    const std::string brackets = repeated("[", 100'000) + "x" + repeated("](", 100'000);
+    EXPECT_EQ(toPlainText(brackets), brackets + "\n");
+
+    const struct {
+        const char* name;
+        std::string markdown;
+        std::string expected;
+    } cases[] = {
+        {"deep indent", std::string(1'000'000, ' ') + "- [x] done", "☑ done\n"},
+        {"open links", repeated("[a](b", 200'000), repeated("[a](b", 200'000) + "\n"},
+        {"open images", repeated("![a](", 200'000), repeated("![a](", 200'000) + "\n"},
+        {"open tags", repeated("<http://", 200'000), repeated("<http://", 200'000) + "\n"},
+        {"blanks before closing hashes", "# a" + std::string(1'000'000, ' ') + "## b", "a" + std::string(1'000'000, ' ') + "## b\n"},
+        {"long delimiter row", "|" + std::string(1'000'000, '-') + "|", ""},
+        {"long rule", repeated("- ", 500'000) + "-", ""},
+        {"ampersands", repeated("&amp", 300'000), repeated("&amp", 300'000) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toPlainText(c.markdown), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quarrix::MarkdownOps

@@ -1,0 +1,57 @@
+// Every sentence the application core shows: status lines of the running job, the parts of a
+// finished job's summary, record headlines and the chooser texts. Byte for byte as users see
+// them ("…" is one character, parts are joined with " · "); numbers are plain decimal.
+#pragma once
+
+#include "catalog/tool.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+namespace quarrix {
+
+inline QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+namespace AppTexts {
+
+inline const QString separator = QStringLiteral(" · ");
+
+// Status lines of the running job.
+QString lookingFor(Tool tool);                         // "Looking for images…"
+QString progress(Tool tool, int done, int total);      // "Resize: 3 of 10"
+QString pausedProgress(Tool tool, int done, int total);  // "Paused · Resize: 3 of 10"
+QString stopping();                                    // "Stopping…"
+QString stoppingAndCancelled(int waitingJobs);         // "Stopping… · 2 waiting jobs cancelled"
+QString noneFound(Tool tool, const QString& source);   // "No PDFs found in Scans."
+QString textCopied();                                  // " · text copied to clipboard"
+
+// Parts of the summary line.
+QString doneCount(int count);
+QString skippedCount(int count);
+QString stoppedPartwayCount(int count);
+QString notStartedCount(int count);
+QString failedCount(int count);
+QString elapsed(double seconds);  // "7.3s": one decimal, a point whatever the locale
+QString saving(int percent, std::int64_t bytesIn, std::int64_t bytesOut);  // "saved 62% (1.2 MB → 456 KB)"
+
+// Record headlines.
+QString stoppedHeadline(Tool tool);
+QString problemsHeadline(Tool tool);
+QString finishedHeadline(Tool tool);
+
+// Choosers. Linux dialogs pick files or folders, never both, so the window offers two entries.
+QString addFilesCommand();       // "Add Files…"
+QString addFolderCommand();      // "Add Folder…"
+QString addButton();             // "Add"
+QString chooseInputsMessage();   // "Choose files or folders"
+QString useFolderButton();       // "Use Folder"
+QString useImageButton();        // "Use Image"
+QString chooseImageMessage();    // "Choose the picture to show in the videos"
+
+}  // namespace AppTexts
+
+}  // namespace quarrix

@@ -1,0 +1,65 @@
+#include "app/launch_request.h"
+
+#include "catalog/tool_link.h"
+
+namespace quarrix {
+
+namespace {
+
+std::filesystem::path absoluteAgainst(const std::string& argument, const std::filesystem::path& workingFolder) {
+    std::filesystem::path path(argument);
+    if (path.is_relative()) path = workingFolder / path;
+    return path.lexically_normal();
+}
+
+bool isLink(const std::string& argument) {
+    const std::string prefix = std::string(ToolLink::scheme) + ":";
+    return argument.size() > prefix.size() && argument.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::optional<LaunchRequest> LaunchRequest::parse(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& workingFolder) {
+    LaunchRequest request;
+    if (arguments.empty()) return request;
+    const std::string& first = arguments.front();
+    if (first == "--toggle-pause") {
+        request.kind = Kind::TogglePause;
+        return request;
+    }
+    if (first == "--background") {
+        request.kind = Kind::Background;
+        return request;
+    }
+    if (first == "--service") {
+        if (arguments.size() < 2 || arguments[1].empty() || arguments[1] == "--") return std::nullopt;
+        request.kind = Kind::Service;
+        const std::string& choice = arguments[1];
+        const auto colon = choice.find(':');
+        request.tool = choice.substr(0, colon);
+        if (colon != std::string::npos) request.setting = choice.substr(colon + 1);
+        std::size_t index = 2;
+        if (index < arguments.size() && arguments[index] == "--") ++index;
+        for (; index < arguments.size(); ++index) request.paths.push_back(absoluteAgainst(arguments[index], workingFolder));
+        return request;
+    }
+    if (isLink(first)) {
+        request.kind = Kind::ToolLink;
+        request.link = first;
+        return request;
+    }
+    request.kind = Kind::OpenFiles;
+    bool isAfterDashes = false;
+    for (const std::string& argument : arguments) {
+        if (!isAfterDashes && argument == "--") {
+            isAfterDashes = true;
+            continue;
+        }
+        request.paths.push_back(absoluteAgainst(argument, workingFolder));
+    }
+    if (request.paths.empty()) request.kind = Kind::ShowWindow;
+    return request;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,103 @@
+#include "app/real_services.h"
+
+#include "app/app_texts.h"
+#include "catalog/option_enums.h"
+#include "look/theme_center.h"
+#include "platform/desktop/event_sounds.h"
+#include "platform/desktop/file_revealer.h"
+#include "platform/desktop/system_clipboard.h"
+
+#include <QFileDialog>
+#include <QStringList>
+#include <QTimer>
+
+namespace quarrix {
+
+namespace {
+
+// Until the notification service exists, outside jobs simply run without notifications.
+class SilentNotifier : public Notifier {
+public:
+    void setControlHandler(ControlHandler) override {}
+    void requestPermissionIfNeeded() override {}
+    void jobProgress(const Progress&) override {}
+    void jobFinished(const QUuid&, const JobRecord&) override {}
+};
+
+// Until the password prompt exists, a request for a password is a cancelled one.
+class NoPasswordPrompt : public PasswordPrompt {
+public:
+    std::optional<std::string> ask() override { return std::nullopt; }
+};
+
+class NoEditor : public EditorOpener {
+public:
+    void open(const Paths&) override {}
+};
+
+QString imageNameFilter() {
+    QStringList patterns;
+    for (ImageFormat format : allCases<ImageFormat>())
+        patterns << QStringLiteral("*.") + toQString(fileExtension(format));
+    patterns << QStringLiteral("*.jpeg") << QStringLiteral("*.tif") << QStringLiteral("*.heif");
+    return QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+}  // namespace
+
+Paths ProcessorEngine::expand(const Paths& items, Subfolders subfolders) {
+    return FileCollector::expand(items, subfolders);
+}
+
+Paths ProcessorEngine::files(Tool tool, const Paths& files) { return FileCollector::files(tool, files); }
+
+std::vector<ItemResult> ProcessorEngine::run(Tool tool, const Paths& files, const Paths& roots,
+                                             const ToolOptions& options, JobControl& control,
+                                             const Processor::ProgressReport& progress) {
+    return Processor::run(tool, files, roots, options, &control, progress);
+}
+
+void SystemClock::callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> action) {
+    QTimer::singleShot(delay, context, std::move(action));
+}
+
+Paths FileDialogs::choose(const Request& request) {
+    QFileDialog dialog(nullptr, request.message);
+    dialog.setLabelText(QFileDialog::Accept, request.acceptText);
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    switch (request.pick) {
+    case Pick::Files:
+        dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        break;
+    case Pick::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    case Pick::Image:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(imageNameFilter());
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    Paths chosen;
+    for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());
+    return chosen;
+}
+
+AppServices defaultAppServices() {
+    AppServices services;
+    services.engine = std::make_unique<ProcessorEngine>();
+    services.optionsStore = std::make_unique<StoredOptions>();
+    services.clock = std::make_unique<SystemClock>();
+    services.notifier = std::make_unique<SilentNotifier>();
+    services.passwordPrompt = std::make_unique<NoPasswordPrompt>();
+    services.editorOpener = std::make_unique<NoEditor>();
+    services.fileChooser = std::make_unique<FileDialogs>();
+    services.revealer = std::make_unique<DesktopFileRevealer>();
+    services.sounds = std::make_unique<EventSounds>();
+    services.clipboard = std::make_unique<SystemClipboard>();
+    services.applyLook = [](const ToolOptions& options) { applyLook(options); };
+    return services;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,39 @@
+// The real services of the running program: the job engine over the processor, options in the
+// user's settings, Qt timers, desktop reveal, sounds and clipboard, and file dialogs. Parts
+// whose windows come later (notifications, password prompt, editor) start as quiet stand-ins
+// that their own code replaces.
+#pragma once
+
+#include "app/app_services.h"
+
+namespace quarrix {
+
+class ProcessorEngine : public JobEngine {
+public:
+    Paths expand(const Paths& items, Subfolders subfolders) override;
+    Paths files(Tool tool, const Paths& files) override;
+    std::vector<ItemResult> run(Tool tool, const Paths& files, const Paths& roots, const ToolOptions& options,
+                                JobControl& control, const Processor::ProgressReport& progress) override;
+};
+
+class StoredOptions : public OptionsStore {
+public:
+    ToolOptions load() override { return ToolOptions::load(); }
+    void save(const ToolOptions& options) override { options.save(); }
+};
+
+class SystemClock : public Clock {
+public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    QDateTime currentDateTime() override { return QDateTime::currentDateTime(); }
+    void callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> action) override;
+};
+
+class FileDialogs : public FileChooser {
+public:
+    Paths choose(const Request& request) override;
+};
+
+AppServices defaultAppServices();
+
+}  // namespace quarrix
