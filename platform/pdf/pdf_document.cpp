@@ -50,15 +50,24 @@ Document Document::create() {
 }
 
 Document::Document(Document&& other) noexcept
-    : m_context(std::exchange(other.m_context, nullptr)), m_document(std::exchange(other.m_document, nullptr)) {}
+    : m_context(std::exchange(other.m_context, nullptr)),
+      m_document(std::exchange(other.m_document, nullptr)),
+      m_areStreamLengthsSettled(other.m_areStreamLengthsSettled) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
         if (m_document) pdf_drop_document(m_context, m_document);
         m_context = std::exchange(other.m_context, nullptr);
         m_document = std::exchange(other.m_document, nullptr);
+        m_areStreamLengthsSettled = other.m_areStreamLengthsSettled;
     }
     return *this;
+}
+
+void Document::settleStreamLengths() const {
+    if (m_areStreamLengthsSettled) return;
+    detail::settleStreamLengths(m_context, m_document);
+    m_areStreamLengthsSettled = true;
 }
 
 Document::~Document() {
@@ -109,6 +118,7 @@ void Document::setRotation(int index, int degrees) {
 }
 
 void Document::appendPage(const Document& source, int index) {
+    source.settleStreamLengths();
     runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
         guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
     });
@@ -121,6 +131,7 @@ void Document::appendAllPages(const Document& source) {
     guarded(m_context, [&] { map = pdf_new_graft_map(m_context, m_document); });
     GraftMapHandle owner(map, {m_context});
     const int count = source.pageCount();
+    source.settleStreamLengths();
     runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
         for (int index = 0; index < count; ++index)
             guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
@@ -177,7 +188,7 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         settings.do_compress_fonts = 1;
     }
 
-    settleStreamLengths(m_context, m_document);
+    settleStreamLengths();
     FileSink sink(file, check);
     OutputHandle output(sink.makeOutput(m_context), {m_context});
     fz_output* raw = output.get();

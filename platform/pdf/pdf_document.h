@@ -121,8 +121,12 @@ public:
 private:
     friend class TextLayerWriter;  // pdf_text_layer.h: adds invisible text to this document's pages
     Document(fz_context* context, pdf_document* document) : m_context(context), m_document(document) {}
+    // Mends stream lengths MuPDF's writer and page copier would choke on, once per document,
+    // before its objects are first written or copied.
+    void settleStreamLengths() const;
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;
+    mutable bool m_areStreamLengthsSettled = false;
 };
 
 }  // namespace quarrix::pdf

@@ -202,6 +202,10 @@ TEST(PdfDocument, SavesStreamsWhoseLengthIsNoLength) {
             document.save(copy, {Encryption::Keep, {}, isCompact});
             EXPECT_NE(Document::open(copy).pageText(0).find("Hello"), std::string::npos) << copy;
         }
+        // Copying the page reads the stream the same way.
+        Document single = Document::create();
+        single.appendPage(Document::open(file), 0);
+        EXPECT_NE(single.pageText(0).find("Hello"), std::string::npos);
     }
 }
 
