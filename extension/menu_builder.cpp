@@ -1,6 +1,7 @@
 #include "extension/menu_builder.h"
 
 #include <filesystem>
+#include <unordered_map>
 
 #include "catalog/file_kind.h"
 
@@ -15,17 +16,22 @@ std::string lowerAscii(std::string text) {
 
 SectionFlags allFlags() { return {true, true, true, true, true, true, true, true, true}; }
 
-// The flags one file sets; an empty extension is reported as none.
-std::optional<SectionFlags> flagsOfFile(std::string_view path) {
-    const std::filesystem::path file(path);
-    std::string extension = file.extension().string();
-    if (extension.size() < 2) return std::nullopt;
-    extension = lowerAscii(extension.substr(1));
+// The lower-case extension of a path's last name; empty for none ("Makefile", "name.", and a
+// hidden file's leading dot, as in ".bashrc", starts no extension).
+std::string lowerExtension(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return lowerAscii(std::string(name.substr(dot + 1)));
+}
 
+// The flags a file with this (non-empty, lower-case) extension sets.
+SectionFlags flagsOfExtension(const std::string& extension) {
     SectionFlags flags;
     flags.lottie = extension == "json" || extension == "lottie";
     flags.markdown = extension == "md" || extension == "markdown";
-    const auto kind = fileKind(file);
+    const auto kind = fileKind(std::filesystem::path("file." + extension));
     flags.document = kind == InputKind::Document && !flags.markdown;
     flags.image = kind == InputKind::Image || kind == InputKind::Gif;
     flags.gif = kind == InputKind::Gif;
@@ -70,11 +76,18 @@ bool SectionFlags::shows(MenuSection section) const {
 
 SectionFlags sectionFlags(std::span<const SelectedItem> items) {
     SectionFlags result;
+    // A large selection holds few extensions: each is looked up once.
+    std::unordered_map<std::string, SectionFlags> seen;
     for (const auto& item : items) {
         if (item.isDirectory) return allFlags();
-        const auto flags = flagsOfFile(item.path);
-        if (!flags) return allFlags();
-        merge(result, *flags);
+        std::string extension = lowerExtension(item.path);
+        if (extension.empty()) return allFlags();
+        auto found = seen.find(extension);
+        if (found == seen.end()) {
+            const SectionFlags flags = flagsOfExtension(extension);
+            found = seen.emplace(std::move(extension), flags).first;
+        }
+        merge(result, found->second);
     }
     return result;
 }

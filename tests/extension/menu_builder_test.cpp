@@ -78,6 +78,7 @@ TEST(MenuBuilder, FoldersAndNamesWithoutExtensionShowEveryGroup) {
         {"folder among files", {{"/p/a.png"}, {"/p/photos", true}}},
         {"no extension", {{"/p/Makefile"}}},
         {"trailing dot", {{"/p/name."}}},
+        {"hidden file without extension", {{"/p/.bashrc"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
