@@ -5,23 +5,10 @@
 #include <set>
 
 #include "catalog/tool_link.h"
+#include "support/menu_outline.h"
 
 namespace quarrix {
 namespace {
-
-// The menu as one line: entries by title, submenus as "Title[entry, entry]".
-std::string outline(const MenuNode& node) {
-    std::string text;
-    for (const auto& child : node.children) {
-        if (!text.empty()) text += " | ";
-        text += child.title;
-        if (child.children.empty()) continue;
-        text += "[";
-        for (std::size_t i = 0; i < child.children.size(); ++i) text += (i ? ", " : "") + child.children[i].title;
-        text += "]";
-    }
-    return text;
-}
 
 std::optional<std::string> outlineFor(std::vector<SelectedItem> items) {
     const auto menu = buildMenu(items);

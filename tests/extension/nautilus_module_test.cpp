@@ -11,32 +11,20 @@
 
 #include "catalog/tool_link.h"
 #include "extension/menu_builder.h"
+#include "support/menu_outline.h"
 
 namespace quarrix {
 namespace {
 
-// Same form as the builder's outline: entries by title, submenus as "Title[entry, entry]".
-std::string outline(GList* items) {
+// The module's items in the same form as the builder's outline.
+std::string outline(GList* items, const char* separator = " | ") {
     std::string text;
     for (GList* link = items; link; link = link->next) {
         auto* item = NAUTILUS_MENU_ITEM(link->data);
-        if (!text.empty()) text += " | ";
+        if (!text.empty()) text += separator;
         text += label(item);
         const Items children(submenuItems(item));
-        if (children.list()) text += "[" + outline(children.list()) + "]";
-    }
-    return text;
-}
-
-std::string outline(const MenuNode& node) {
-    std::string text;
-    for (const auto& child : node.children) {
-        if (!text.empty()) text += " | ";
-        text += child.title;
-        if (child.children.empty()) continue;
-        text += "[";
-        for (std::size_t i = 0; i < child.children.size(); ++i) text += (i ? " | " : "") + child.children[i].title;
-        text += "]";
+        if (children.list()) text += "[" + outline(children.list(), ", ") + "]";
     }
     return text;
 }
