@@ -19,7 +19,7 @@ struct EditorPage {
     std::shared_ptr<const pdf::MarkupSource> source;
     int sourceIndex = 0;
     int rotation = 0;
-    pdf::Rect box;  // the media box in page space
+    pdf::Rect box;  // the visible page box in page space
     std::vector<AnnotationRef> annotations;
 };
 using PageRef = std::shared_ptr<EditorPage>;

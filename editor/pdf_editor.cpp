@@ -87,6 +87,7 @@ void PdfEditor::setMode(Mode mode) {
     m_mode = mode;
     selectAnnotation(nullptr);
     if (modeInfo(mode).marksText && m_hasTextSelection) markSelection(mode);
+    if (mode == Mode::Sign) prepareSignature();
     notify();
 }
 
@@ -310,6 +311,43 @@ void PdfEditor::deleteSelectedAnnotation() {
     const PageRef page = pageOf(m_selectedAnnotation);
     if (!page) return;
     remove({m_selectedAnnotation}, page, "Delete");
+}
+
+void PdfEditor::prepareSignature() {
+    if (!m_signature && m_library && !m_library->signatures().empty()) m_signature = m_library->signatures().front();
+    if (!m_signature) m_showingSignatures = true;
+}
+
+void PdfEditor::setSignatureWidth(double width) {
+    m_signatureWidth = width;
+    notify();
+}
+
+void PdfEditor::chooseSignature(const Signature& signature) {
+    m_signature = signature;
+    m_showingSignatures = false;
+    if (m_mode != Mode::Sign) setMode(Mode::Sign);
+    notify();
+}
+
+void PdfEditor::cancelSignatures() {
+    m_showingSignatures = false;
+    if (!m_signature && m_mode == Mode::Sign) setMode(Mode::Select);
+    notify();
+}
+
+void PdfEditor::placeSignature(pdf::Point point, const PageRef& page) {
+    if (!m_signature) {
+        m_showingSignatures = true;
+        notify();
+        return;
+    }
+    if (!page) return;
+    const AnnotationRef annotation = m_signature->annotation(m_signatureWidth, point, color(), page->box);
+    if (!annotation) return;
+    add({annotation}, page, "Sign");
+    setMode(Mode::Select);
+    selectAnnotation(annotation);
 }
 
 }  // namespace quarrix::editor

@@ -10,6 +10,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_mode.h"
 #include "editor/editor_page.h"
+#include "editor/signature_library.h"
 #include "editor/undo_manager.h"
 #include "platform/defaults/defaults.h"
 
@@ -114,6 +115,16 @@ public:
     void didMove(const AnnotationRef& annotation, pdf::Rect previous);
     void deleteSelectedAnnotation();
 
+    // Signatures.
+    void setSignatureLibrary(SignatureLibrary* library) { m_library = library; }
+    const std::optional<Signature>& signature() const { return m_signature; }
+    double signatureWidth() const { return m_signatureWidth; }
+    void setSignatureWidth(double width);
+    bool showingSignatures() const { return m_showingSignatures; }
+    void chooseSignature(const Signature& signature);
+    void cancelSignatures();
+    void placeSignature(pdf::Point point, const PageRef& page);
+
     // Pages.
     std::vector<PageRef> allPages() const { return m_document; }
     void rotateCurrentPage(int degrees);
@@ -139,6 +150,7 @@ public:
 
 private:
     void notify() const;
+    void prepareSignature();
     void setDirty(bool dirty);
     void updatePageLabel();
     void marksChanged(const PageRef& page);
@@ -181,6 +193,10 @@ private:
     std::string m_pageLabel;
     int m_currentPageIndex = 0;
     PageRef m_currentPage;
+    SignatureLibrary* m_library = nullptr;
+    std::optional<Signature> m_signature;
+    double m_signatureWidth = 160;
+    bool m_showingSignatures = false;
 };
 
 }  // namespace quarrix::editor

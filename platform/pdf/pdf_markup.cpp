@@ -57,6 +57,7 @@ const char* subtypeName(MarkKind kind) {
 // Everything one mark needs written, prepared in C++ before the C calls.
 struct PreparedMark {
     const Mark* mark = nullptr;
+    const char* author = "";
     std::string appearance;
     std::vector<float> quadPoints;               // absolute
     std::vector<std::vector<float>> inkPoints;   // absolute
@@ -226,6 +227,7 @@ void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const P
         pdf_dict_put_drop(context, annotation, PDF_NAME(Rect), newRectArray(context, document, mark.bounds));
         pdf_dict_put_int(context, annotation, PDF_NAME(F), 4);  // Print
         pdf_dict_put(context, annotation, PDF_NAME(P), page);
+        if (prepared.author[0]) pdf_dict_put_text_string(context, annotation, PDF_NAME(T), prepared.author);
         if (mark.color.alpha > 0) pdf_dict_put_drop(context, annotation, PDF_NAME(C), newColorArray(context, document, mark.color));
         else pdf_dict_put_array(context, annotation, PDF_NAME(C), 0);
         if (mark.color.alpha < 1 && mark.color.alpha > 0) pdf_dict_put_real(context, annotation, PDF_NAME(CA), mark.color.alpha);
@@ -380,6 +382,7 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
 PreparedMark prepare(const Mark& mark) {
     PreparedMark prepared;
     prepared.mark = &mark;
+    prepared.author = mark.author.c_str();
     prepared.appearance = markAppearance(mark);
     const double x = mark.bounds.x;
     const double y = mark.bounds.y;

@@ -21,6 +21,7 @@ namespace quarrix::pdf {
 struct Point {
     double x = 0;
     double y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 struct Color {
@@ -47,6 +48,8 @@ struct Mark {
     // the bounds' origin. Ink: the strokes' points relative to the bounds' origin.
     std::vector<Point> quad;
     std::vector<std::vector<Point>> strokes;
+    // The annotation's author (/T); empty for none.
+    std::string author;
     // A white-out: when the copy is flattened, the page content under it is removed for real.
     bool removesCoveredContent = false;
 };
@@ -82,7 +85,7 @@ public:
     bool authenticate(const std::string& password);
 
     int pageCount() const;
-    // The media box in page space, unturned.
+    // The visible page box (the crop box within the media box) in page space, unturned.
     Rect pageBox(int index) const;
     // The page's /Rotate brought into 0, 90, 180, 270.
     int rotation(int index) const;
