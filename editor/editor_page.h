@@ -24,4 +24,7 @@ struct EditorPage {
 };
 using PageRef = std::shared_ptr<EditorPage>;
 
+// A page object for every page of `document`, in order.
+std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& document);
+
 }  // namespace quarrix::editor

@@ -17,6 +17,26 @@ bool isBlank(const std::string& text) {
 
 }  // namespace
 
+std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& document) {
+    std::vector<PageRef> pages;
+    for (int index = 0; index < document->pageCount(); ++index) {
+        auto page = std::make_shared<EditorPage>();
+        page->source = document;
+        page->sourceIndex = index;
+        page->rotation = document->rotation(index);
+        page->box = document->pageBox(index);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+std::optional<std::string> unlock(pdf::MarkupSource& document, const std::string& fileName, EditorDialogs& dialogs) {
+    for (bool again = false;; again = true) {
+        auto password = dialogs.password(fileName, again);
+        if (!password || document.authenticate(*password)) return password;
+    }
+}
+
 std::unique_ptr<PdfEditor> PdfEditor::open(const std::filesystem::path& file, EditorDialogs& dialogs, Defaults defaults,
                                            ToolOptions options) {
     const std::string fileName = file.filename().string();
@@ -25,12 +45,10 @@ std::unique_ptr<PdfEditor> PdfEditor::open(const std::filesystem::path& file, Ed
         auto document = std::make_shared<pdf::MarkupSource>(pdf::MarkupSource::open(file));
         std::optional<std::string> password;
         if (document->needsPassword()) {
-            for (bool again = false;; again = true) {
-                password = dialogs.password(fileName, again);
-                if (!password) return nullptr;
-                if (document->authenticate(*password)) break;
-            }
+            password = unlock(*document, fileName, dialogs);
+            if (!password) return nullptr;
         }
+        // Reading every page's box below fails the opening as a damaged file would.
         if (document->pageCount() < 1) {
             dialogs.alert(cannotOpen, "The PDF has no pages to edit.");
             return nullptr;
@@ -51,15 +69,7 @@ PdfEditor::PdfEditor(const std::filesystem::path& source, std::shared_ptr<pdf::M
     m_flatten = storedFlatten && storedFlatten->is_boolean() ? storedFlatten->get<bool>() : true;
     const auto storedCompress = m_defaults.value(compressKey);
     m_compress = storedCompress && storedCompress->is_boolean() && storedCompress->get<bool>();
-    // A page the document cannot describe fails the opening as a damaged file would.
-    for (int index = 0; index < m_sourceDocument->pageCount(); ++index) {
-        auto page = std::make_shared<EditorPage>();
-        page->source = m_sourceDocument;
-        page->sourceIndex = index;
-        page->rotation = m_sourceDocument->rotation(index);
-        page->box = m_sourceDocument->pageBox(index);
-        m_document.push_back(std::move(page));
-    }
+    m_document = pagesOf(m_sourceDocument);
     m_pages = m_document;
     if (!m_document.empty()) m_currentPage = m_document.front();
     updatePageLabel();

@@ -41,6 +41,9 @@ struct TextSelection {
     std::string text;
 };
 
+// Asks for the password of a protected `document` until it opens it; nothing when the user cancels.
+std::optional<std::string> unlock(pdf::MarkupSource& document, const std::string& fileName, EditorDialogs& dialogs);
+
 class PdfEditor {
 public:
     // Opens `file`, asking for a password through `dialogs` when it is protected. Shows the

@@ -120,27 +120,12 @@ void PdfEditor::insertPages(const std::vector<std::filesystem::path>& files, int
         try {
             if (extension != ".pdf") throw pdf::PdfFailure(pdf::PdfFailure::Kind::Unsupported, "not a PDF");
             document = std::make_shared<pdf::MarkupSource>(pdf::MarkupSource::open(file));
-            if (document->needsPassword()) {
-                bool unlocked = false;
-                for (bool again = false;; again = true) {
-                    const auto password = m_dialogs.password(fileName, again);
-                    if (!password) break;
-                    if ((unlocked = document->authenticate(*password))) break;
-                }
-                if (!unlocked) {
-                    failures.push_back("“" + fileName + "” is password-protected and wasn’t unlocked.");
-                    continue;
-                }
+            // The password only unlocks the file; it is not kept.
+            if (document->needsPassword() && !unlock(*document, fileName, m_dialogs)) {
+                failures.push_back("“" + fileName + "” is password-protected and wasn’t unlocked.");
+                continue;
             }
-            std::vector<PageRef> copies;
-            for (int page = 0; page < document->pageCount(); ++page) {
-                auto copy = std::make_shared<EditorPage>();
-                copy->source = document;
-                copy->sourceIndex = page;
-                copy->rotation = document->rotation(page);
-                copy->box = document->pageBox(page);
-                copies.push_back(std::move(copy));
-            }
+            const std::vector<PageRef> copies = pagesOf(document);
             pages.insert(pages.end(), copies.begin(), copies.end());
         } catch (const pdf::PdfFailure&) {
             failures.push_back("“" + fileName + "” isn’t a PDF that can be read.");
