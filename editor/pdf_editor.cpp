@@ -90,7 +90,10 @@ pdf::Color PdfEditor::color() const {
 }
 
 std::string PdfEditor::hint() const {
-    return std::string(modeInfo(m_mode).hint);
+    std::string hint(modeInfo(m_mode).hint);
+    // Without flattening, a white box is only drawn over the page: the words stay in the file.
+    if (m_mode == Mode::WhiteOut && !m_flatten) hint += " With Flatten off, the covered text stays in the file.";
+    return hint;
 }
 
 void PdfEditor::setMode(Mode mode) {

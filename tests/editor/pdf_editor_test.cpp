@@ -120,6 +120,11 @@ TEST(PdfEditor, ModesHintsNamesAndLabels) {
     EXPECT_EQ(editor.pageLabel(), "Page 3 of 12");
     EXPECT_EQ(editor.currentPageIndex(), 2);
     EXPECT_EQ(editor.hint(), "Select words, then Edit Text to change them. Click an edit to move it; Delete removes it.");
+    editor.setMode(Mode::WhiteOut);
+    editor.setFlatten(false);
+    EXPECT_NE(editor.hint().find("the covered text stays in the file"), std::string::npos);
+    editor.setFlatten(true);
+    EXPECT_EQ(editor.hint(), "Drag over anything to cover it in white. Add text on top to replace it.");
     EXPECT_EQ(editor::modeFromRawValue("strikeOut"), Mode::StrikeOut);
     EXPECT_FALSE(editor::modeFromRawValue("eraser"));
     EXPECT_EQ(editor::modeInfo(Mode::StrikeOut).title, "Strike");
