@@ -178,7 +178,13 @@ TextSelection PdfEditor::selectText(const PageRef& fromPage, pdf::Point from, co
     }
     for (int index = first; index <= last; ++index) {
         const PageRef& page = m_document[static_cast<size_t>(index)];
-        for (const pdf::TextLine& line : page->source->textLines(page->sourceIndex)) {
+        std::vector<pdf::TextLine> lines;
+        try {
+            lines = page->source->textLines(page->sourceIndex);
+        } catch (const pdf::PdfFailure&) {
+            continue;  // a page whose text cannot be read offers nothing to select
+        }
+        for (const pdf::TextLine& line : lines) {
             // Reading order runs down the page: a line is in when its middle lies below the start
             // on the first page and above the end on the last.
             const double middle = line.bounds.y + line.bounds.height / 2;
