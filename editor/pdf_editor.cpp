@@ -75,6 +75,10 @@ PdfEditor::PdfEditor(const std::filesystem::path& source, std::shared_ptr<pdf::M
     updatePageLabel();
 }
 
+PdfEditor::~PdfEditor() {
+    if (m_undoManager) m_undoManager->setChangeObserver({});
+}
+
 void PdfEditor::attachUndoManager(UndoManager* undoManager) {
     m_undoManager = undoManager;
     if (m_undoManager) m_undoManager->setChangeObserver([this] { notify(); });

@@ -54,6 +54,12 @@ public:
     PdfEditor(const std::filesystem::path& source, std::shared_ptr<pdf::MarkupSource> document,
               std::optional<std::string> password, EditorDialogs& dialogs, Defaults defaults, ToolOptions options);
 
+    // Stops observing the undo manager. Its undo records refer to this editor: the window drops
+    // them with its undo manager before or with the editor.
+    ~PdfEditor();
+    PdfEditor(const PdfEditor&) = delete;
+    PdfEditor& operator=(const PdfEditor&) = delete;
+
     // The window's undo manager; without one, changes are made without undo steps.
     void attachUndoManager(UndoManager* undoManager);
     UndoManager* undoManager() const { return m_undoManager; }
