@@ -1,4 +1,5 @@
 #include "editor_fixtures.h"
+#include "support/mini_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,30 @@ TEST(PdfEditorSaving, ProtectedFilesOpenThroughThePromptAndKeepOrDropThePassword
     cancelled.open(locked);
     EXPECT_FALSE(cancelled.editor);
     EXPECT_TRUE(cancelled.dialogs.alerts.empty());
+}
+
+TEST(PdfEditorSaving, CompressShrinksSharpPicturesAndKeepsThePassword) {
+    EditorFixture fixture;
+    MiniPage page{200, 200};
+    page.picture = {1200, 1200, std::vector<std::uint8_t>(1200 * 1200)};
+    // Grain Flate cannot squeeze, shown at 432 dpi: well above the screen resolution.
+    std::uint32_t seed = 1;
+    for (auto& pixel : page.picture.pixels) pixel = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+    const auto plain = fixture.folder / "plain.pdf";
+    writeMiniPdf(plain, {page});
+    const auto locked = fixture.folder / "Scan.pdf";
+    commandOutput("qpdf --encrypt secret secret 256 -- " + quoted(plain) + " " + quoted(locked));
+    fixture.dialogs.passwords = {std::string("secret")};
+    PdfEditor& editor = fixture.open(locked);
+    ASSERT_TRUE(fixture.editor);
+
+    editor.setCompress(false);
+    editor.saveCopy(fixture.folder / "Full.pdf");
+    editor.setCompress(true);
+    editor.saveCopy(fixture.folder / "Small.pdf");
+    ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+    EXPECT_LT(std::filesystem::file_size(fixture.folder / "Small.pdf"), std::filesystem::file_size(fixture.folder / "Full.pdf") / 2);
+    EXPECT_NE(qpdfShow("--password=secret --show-encryption", fixture.folder / "Small.pdf").find("R = 6"), std::string::npos);
 }
 
 }  // namespace
