@@ -79,19 +79,17 @@ void drawSymbol(QPainter& painter, const QRectF& frame, const QString& iconName,
     painter.drawText(frame, Qt::AlignCenter, text);
 }
 
-void drawSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& colour, double radius, double dy) {
-    // A few widening, fading copies stand in for a blur.
+// A few widening, fading copies of a rounded shape stand in for a blur.
+void drawSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, const QColor& colour, double radius,
+                    double dy) {
     painter.save();
     painter.setPen(Qt::NoPen);
     const int steps = 6;
+    painter.setBrush(withOpacity(colour, colour.alphaF() / steps * 1.6));
     for (int step = steps; step >= 1; --step) {
         const double grow = radius * step / steps;
-        QPainterPathStroker stroker;
-        stroker.setWidth(grow * 2);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        const QPainterPath halo = stroker.createStroke(shape).united(shape).translated(0, dy);
-        painter.setBrush(withOpacity(colour, colour.alphaF() / steps * 1.6));
-        painter.drawPath(halo);
+        const QRectF halo = shape.adjusted(-grow, -grow, grow, grow).translated(0, dy);
+        painter.drawRoundedRect(halo, cornerRadius + grow, cornerRadius + grow);
     }
     painter.restore();
 }
@@ -99,12 +97,10 @@ void drawSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& 
 void drawToolCircle(QPainter& painter, Tool tool, const QPointF& centre, double size) {
     const QColor tint = toolColour(tool);
     const QRectF frame(centre.x() - size / 2, centre.y() - size / 2, size, size);
-    QPainterPath circle;
-    circle.addEllipse(frame);
-    drawSoftShadow(painter, circle, withOpacity(tint, 0.22), 0.12 * size, 0.05 * size);
+    drawSoftShadow(painter, frame, size / 2, withOpacity(tint, 0.22), 0.12 * size, 0.05 * size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawPath(circle);
+    painter.drawEllipse(frame);
 
     QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
     fill.setColorAt(0, withOpacity(tint, 0.75));
@@ -148,12 +144,10 @@ void drawRing(QPainter& painter, Status status, double progress, const Colours& 
 
 void drawPreview(QPainter& painter, const QImage& preview) {
     const QRectF tile((points - 236) / 2, (points - 236) / 2, 236, 236);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, 34, 34);
-    drawSoftShadow(painter, shape, rgb(0.42, 0.28, 0.66, 0.18), 16, 8);
+    drawSoftShadow(painter, tile, 34, rgb(0.42, 0.28, 0.66, 0.18), 16, 8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Qt::white, 0.9));
-    painter.drawPath(shape);
+    painter.drawRoundedRect(tile, 34, 34);
 
     const QRectF inner = tile.adjusted(22, 22, -22, -22);
     QSizeF fitted = QSizeF(preview.size()).scaled(inner.size(), Qt::KeepAspectRatio);
@@ -252,28 +246,28 @@ QImage thumbnail(const fs::path& file) {
 }
 
 QImage render(Tool tool, Status status, double progress, const QImage& preview, const Colours& colours) {
-    QImage card(side, side, QImage::Format_ARGB32_Premultiplied);
-    if (card.isNull()) return {};
-    card.fill(Qt::transparent);
-    QPainter painter(&card);
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.scale(scale, scale);
 
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, points, points), 56, 56);
-    painter.setClipPath(clip);
-
+    // The card's rounded outline is filled rather than clipped to: everything else lies inside it,
+    // and an antialiased clip costs more than all the drawing.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0, 0, points, points), 56, 56);
     QLinearGradient background(0, 0, points, points);
     background.setColorAt(0, rgb(0.99, 0.88, 0.97));
     background.setColorAt(0.5, rgb(0.93, 0.9, 1.0));
     background.setColorAt(1, rgb(0.87, 0.93, 1.0));
-    painter.fillRect(QRectF(0, 0, points, points), background);
+    painter.fillPath(card, background);
     for (const auto& [corner, colour] : {std::pair{QPointF(0, 0), withOpacity(colours.pink, 0.35)},
                                          std::pair{QPointF(points, points), withOpacity(colours.sky, 0.3)}}) {
         QRadialGradient glow(corner, 220);
         glow.setColorAt(0, colour);
         glow.setColorAt(1, withOpacity(colour, 0));
-        painter.fillRect(QRectF(0, 0, points, points), glow);
+        painter.fillPath(card, glow);
     }
 
     if (!preview.isNull()) {
@@ -288,7 +282,7 @@ QImage render(Tool tool, Status status, double progress, const QImage& preview, 
         drawSymbolBadge(painter, status);
     }
     if (!preview.isNull()) drawToolCircle(painter, tool, QPointF(14 + 32, points - 14 - 32), 64);
-    return card;
+    return picture;
 }
 
 std::optional<QString> file(Tool tool, Status status, double progress, const std::optional<fs::path>& preview,
@@ -299,7 +293,7 @@ std::optional<QString> file(Tool tool, Status status, double progress, const std
     if (!folder) return std::nullopt;
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const QString path = QString::fromStdString((*folder / name.toStdString()).string());
-    if (!card.save(path, "PNG")) return std::nullopt;
+    if (!card.save(path, "PNG", pngQuality)) return std::nullopt;
     return path;
 }
 

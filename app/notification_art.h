@@ -32,6 +32,8 @@ struct Colours {
 inline constexpr int side = 600;
 inline constexpr int previewLimit = 480;    // longer side of the decoded preview
 inline constexpr int previewSearchLimit = 20;
+// Light compression: the files live for seconds, and encoding harder costs more than the drawing.
+inline constexpr int pngQuality = 85;
 
 // The first image among the first 20 outputs; a folder among them is searched one level deep.
 // GIFs, PDFs and other kinds are never previewed.

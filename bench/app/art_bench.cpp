@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -36,7 +37,18 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%.2f ms per card%s\n", static_cast<double>(timer.nsecsElapsed()) / 1e6 / count,
-                preview ? " with preview" : "");
+    const double perCard = static_cast<double>(timer.nsecsElapsed()) / 1e6 / count;
+
+    // Where the time goes: drawing alone, and encoding the drawn card.
+    const QImage thumbnail = preview ? NotificationArt::thumbnail(*preview) : QImage();
+    timer.restart();
+    QImage card;
+    for (int index = 0; index < count; ++index) card = NotificationArt::render(Tool::Rotate, NotificationArt::Status::Running, 0.5, thumbnail);
+    const double drawing = static_cast<double>(timer.nsecsElapsed()) / 1e6 / count;
+    timer.restart();
+    for (int index = 0; index < count; ++index) card.save(runtime.filePath(QStringLiteral("encode.png")), "PNG", NotificationArt::pngQuality);
+    const double encoding = static_cast<double>(timer.nsecsElapsed()) / 1e6 / count;
+    std::printf("%.2f ms per card%s (drawing %.2f ms, PNG %.2f ms)\n", perCard, preview ? " with preview" : "", drawing,
+                encoding);
     return 0;
 }
