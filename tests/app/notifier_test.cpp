@@ -5,7 +5,6 @@
 
 #include "support/app_fakes.h"
 #include "support/fake_notification_server.h"
-#include "support/private_bus.h"
 #include "support/qt_application.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -22,22 +21,6 @@ namespace {
 
 using testing::FakeNotificationServer;
 
-struct BusWorld {
-    testing::PrivateBus bus;
-    FakeNotificationServer server;
-    bool ready = false;
-    BusWorld() {
-        if (!bus.isRunning()) return;
-        testing::ensureApplication();
-        ready = server.publish();
-    }
-};
-
-BusWorld& busWorld() {
-    static BusWorld* shared = new BusWorld;
-    return *shared;
-}
-
 QString imageOf(const FakeNotificationServer::Call& call) {
     return QUrl(call.hints.value("image-path").toString()).toLocalFile();
 }
@@ -45,7 +28,7 @@ QString imageOf(const FakeNotificationServer::Call& call) {
 }  // namespace
 
 TEST(DesktopNotifier, OneNotificationPerJobWhoseButtonsControlTheJobAndRevealItsOutputs) {
-    BusWorld& world = busWorld();
+    auto& world = testing::NotificationBus::shared();
     if (!world.ready) GTEST_SKIP() << "no dbus-daemon";
     testing::TempFolder runtime;
     testing::ScopedEnvironment folder("XDG_RUNTIME_DIR", runtime.path().string());

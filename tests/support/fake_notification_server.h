@@ -2,6 +2,9 @@
 // answers GetCapabilities with what the test says, and sends the server's signals on request.
 #pragma once
 
+#include "support/private_bus.h"
+#include "support/qt_application.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
@@ -60,6 +63,26 @@ signals:
 
 private:
     uint m_nextId = 1;
+};
+
+// A private bus with the stand-in server on it, one for the whole test program: Qt keeps its
+// first session connection for the life of the process.
+struct NotificationBus {
+    PrivateBus bus;
+    FakeNotificationServer server;
+    bool ready = false;
+
+    static NotificationBus& shared() {
+        static auto* world = new NotificationBus;
+        return *world;
+    }
+
+private:
+    NotificationBus() {
+        if (!bus.isRunning()) return;
+        ensureApplication();
+        ready = server.publish();
+    }
 };
 
 }  // namespace quarrix::testing

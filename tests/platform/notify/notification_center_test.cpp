@@ -4,7 +4,6 @@
 #include "platform/notify/notification_center.h"
 
 #include "support/fake_notification_server.h"
-#include "support/private_bus.h"
 #include "support/qt_application.h"
 #include "support/temp_folder.h"
 
@@ -21,24 +20,6 @@ namespace {
 
 using testing::FakeNotificationServer;
 
-// One bus, one server and one center for the whole test program: Qt keeps its first session
-// connection for the life of the process.
-struct BusWorld {
-    testing::PrivateBus bus;
-    FakeNotificationServer server;
-    bool ready = false;
-    BusWorld() {
-        if (!bus.isRunning()) return;
-        testing::ensureApplication();
-        ready = server.publish();
-    }
-};
-
-BusWorld& busWorld() {
-    static BusWorld* shared = new BusWorld;
-    return *shared;
-}
-
 DesktopNotification note(const QString& key, const QString& summary, const QString& image = {}) {
     DesktopNotification notification;
     notification.key = key;
@@ -54,7 +35,7 @@ QString picture(const testing::TempFolder& folder, const std::string& name) {
 }  // namespace
 
 TEST(NotificationCenter, KeepsOneNotificationPerKeyAndDeletesPicturesNoLongerShown) {
-    BusWorld& world = busWorld();
+    auto& world = testing::NotificationBus::shared();
     if (!world.ready) GTEST_SKIP() << "no dbus-daemon";
     world.server.calls.clear();
     testing::TempFolder folder;
@@ -102,7 +83,7 @@ TEST(NotificationCenter, KeepsOneNotificationPerKeyAndDeletesPicturesNoLongerSho
 }
 
 TEST(NotificationCenter, TellsTheServerHowToShowItAndEscapesMarkup) {
-    BusWorld& world = busWorld();
+    auto& world = testing::NotificationBus::shared();
     if (!world.ready) GTEST_SKIP() << "no dbus-daemon";
     world.server.calls.clear();
     world.server.capabilityNames = {"actions", "body", "body-markup"};
