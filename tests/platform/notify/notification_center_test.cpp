@@ -18,8 +18,6 @@ namespace quarrix {
 
 namespace {
 
-using testing::FakeNotificationServer;
-
 DesktopNotification note(const QString& key, const QString& summary, const QString& image = {}) {
     DesktopNotification notification;
     notification.key = key;
