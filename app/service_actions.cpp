@@ -129,7 +129,7 @@ QByteArray dolphinMenu(InputKind kind, const std::vector<const Entry*>& group, c
 QByteArray nemoAction(const Entry& entry, const QString& program) {
     return (QStringLiteral("[Nemo Action]\nName=") + menuTitle + QStringLiteral(": ") + entry.title +
             QStringLiteral("\nComment=") + entry.title + QStringLiteral(" with Quarrix\nExec=") + command(entry, program) +
-            QStringLiteral("\nIcon-Name=") + icon + QStringLiteral("\nSelection=notnone\nExtensions=nodirs;\nMimetypes=") +
+            QStringLiteral("\nIcon-Name=") + icon + QStringLiteral("\nSelection=notnone\nMimetypes=") +
             matchOf(entry.kind).mimeTypes.join(QLatin1Char(';')) + QStringLiteral(";\nQuote=double\n"))
         .toUtf8();
 }
