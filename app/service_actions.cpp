@@ -114,7 +114,7 @@ bool writeFile(const fs::path& file, const QByteArray& data, QFileDevice::Permis
 }
 
 QByteArray dolphinMenu(InputKind kind, const std::vector<const Entry*>& group, const QString& program) {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Service\nMimeType=") + matchOf(kind).mimeTypes.join(QLatin1Char(';')) +
+    QString text = QStringLiteral("[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\nMimeType=") + matchOf(kind).mimeTypes.join(QLatin1Char(';')) +
                    QStringLiteral(";\nX-KDE-Submenu=") + menuTitle + QStringLiteral("\nActions=");
     for (const Entry* entry : group) text += idOf(*entry) + QLatin1Char(';');
     text += QLatin1Char('\n');
