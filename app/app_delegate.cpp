@@ -6,9 +6,12 @@
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
+#include "look/pastel_background.h"
+#include "look/theme_center.h"
 #include "platform/hotkey/hot_key.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +32,9 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     // The shared state exists before launch finishes, so anything the launch creates can bind to it.
     AppState& state = AppState::makeShared(defaultAppServices(), this);
     state.setShowWindowAction([this] { showWindow(); });
+    // Every window opens in the saved theme; later changes arrive through the options record.
+    applyLook(state.options());
+    QApplication::setWindowIcon(logoIcon());
 }
 
 AppDelegate::~AppDelegate() { delete m_window; }
@@ -82,13 +88,54 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
 
 void AppDelegate::showWindow() {
     if (!m_window) {
-        m_window = new QWidget;
-        m_window->setWindowTitle("Quarrix");
-        m_window->resize(1240, 840);
+        auto* window = new QMainWindow;
+        window->setWindowTitle("Quarrix");
+        window->resize(1240, 840);
+        window->setMenuBar(MainMenu::build(window, menuCommands()));
+        m_window = window;
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+MainMenu::Commands AppDelegate::menuCommands() {
+    MainMenu::Commands commands;
+    commands.about = [this] {
+        QMessageBox::about(m_window, QStringLiteral("About Quarrix"),
+                           QStringLiteral("Quarrix %1\nBatch file tools for images, PDFs, documents, video and audio.")
+                               .arg(QCoreApplication::applicationVersion()));
+    };
+    commands.showSettings = [this] {
+        AppState::shared().setShowingSettings(true);
+        showWindow();
+    };
+    commands.hideWindow = [this] {
+        if (m_window) m_window->hide();
+    };
+    commands.quit = [this] { requestQuit(); };
+    commands.addFiles = [this] {
+        showWindow();
+        AppState::shared().chooseFiles();
+    };
+    commands.addFolder = [this] {
+        showWindow();
+        AppState::shared().chooseFolder();
+    };
+    commands.clearFiles = [] { AppState::shared().clear(); };
+    commands.runSelectedTool = [] { AppState::shared().run(); };
+    commands.closeWindow = [this] {
+        if (m_window) m_window->close();
+    };
+    commands.minimize = [this] {
+        if (m_window) m_window->showMinimized();
+    };
+    commands.zoom = [this] {
+        if (!m_window) return;
+        if (m_window->isMaximized()) m_window->showNormal();
+        else m_window->showMaximized();
+    };
+    return commands;
 }
 
 void AppDelegate::requestQuit() {

@@ -3,6 +3,7 @@
 #include "app/app_texts.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
+#include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
 #include "platform/desktop/system_clipboard.h"
@@ -87,6 +88,7 @@ AppServices defaultAppServices() {
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();
     services.clipboard = std::make_unique<SystemClipboard>();
+    services.applyLook = [](const ToolOptions& options) { applyLook(options); };
     return services;
 }
 

@@ -41,10 +41,12 @@ ItemResult runBranch(const FileJob& job) {
         return runAudioTool(job);
     case Tool::CompressVideo:
     case Tool::VideoToMP4:
+        return runVideoTool(job);
     case Tool::VideoToGIF:
     case Tool::GifToVideo:
+        return runGifTool(job);
     case Tool::AudioToVideo:
-        return runVideoTool(job);
+        return runAudioVideoTool(job);
     case Tool::OptimizeLottie:
     case Tool::DotLottie:
     case Tool::Vectorize:

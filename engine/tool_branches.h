@@ -60,7 +60,11 @@ ItemResult runOcrTool(const FileJob& job);         // engine/ocr_tools.cpp
 ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
 ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
+ItemResult runGifTool(const FileJob& job);         // engine/gif_tools.cpp
+ItemResult runAudioVideoTool(const FileJob& job);  // engine/audio_video_tool.cpp
 ItemResult runEditorTool(const FileJob& job);      // engine/editor_tools.cpp
+ItemResult runVectorTool(const FileJob& job);      // engine/vector_tools.cpp
+ItemResult runLottieTool(const FileJob& job);      // engine/lottie_tools.cpp
 
 // The one document of a combining tool (mergePDFs, and imagesToPDF with one PDF for all
 // pictures), written to `output`, a name already reserved in the output folder.

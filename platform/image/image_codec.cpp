@@ -1,5 +1,6 @@
 #include "platform/image/image_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -24,13 +25,18 @@ bool isHeifBrand(std::string_view brand) {
 }  // namespace
 
 std::optional<Codec> sniffCodec(const std::filesystem::path& file) {
-    std::array<unsigned char, 64> head{};
+    std::array<char, 64> head{};
     std::ifstream stream(file, std::ios::binary);
     if (!stream) return std::nullopt;
-    stream.read(reinterpret_cast<char*>(head.data()), head.size());
-    const auto length = static_cast<std::size_t>(stream.gcount());
+    stream.read(head.data(), head.size());
+    return sniffCodec(std::string_view(head.data(), static_cast<std::size_t>(stream.gcount())));
+}
+
+std::optional<Codec> sniffCodec(std::string_view bytes) {
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t length = std::min<std::size_t>(bytes.size(), 64);
     const auto starts = [&](std::string_view magic, std::size_t at = 0) {
-        return length >= at + magic.size() && std::memcmp(head.data() + at, magic.data(), magic.size()) == 0;
+        return length >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
     };
 
     if (starts("\xFF\xD8\xFF")) return Codec::Jpeg;
@@ -44,14 +50,14 @@ std::optional<Codec> sniffCodec(const std::filesystem::path& file) {
         // The major brand, then the compatible brands that follow the minor version.
         const std::size_t boxSize = std::min<std::size_t>(
             length, (head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3]);
-        if (isHeifBrand({reinterpret_cast<const char*>(head.data()) + 8, 4})) return Codec::Heif;
+        if (isHeifBrand({bytes.data() + 8, 4})) return Codec::Heif;
         for (std::size_t at = 16; at + 4 <= boxSize; at += 4)
-            if (isHeifBrand({reinterpret_cast<const char*>(head.data()) + at, 4})) return Codec::Heif;
+            if (isHeifBrand({bytes.data() + at, 4})) return Codec::Heif;
         return std::nullopt;
     }
     // "BM" alone is too weak a mark: also ask for one of the known header sizes.
     if (starts("BM") && length >= 18) {
-        switch (littleEndian32(head.data() + 14)) {
+        switch (littleEndian32(head + 14)) {
         case 12: case 40: case 52: case 56: case 64: case 108: case 124: return Codec::Bmp;
         default: return std::nullopt;
         }

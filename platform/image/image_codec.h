@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace quarrix::image {
@@ -12,6 +13,8 @@ enum class Codec { Png, Jpeg, Heif, WebP, Tiff, Gif, Bmp };
 // The format of a file judged by its first bytes, whatever its name says; none for anything else
 // (including formats libvips could open through ImageMagick: those are not pictures we accept).
 std::optional<Codec> sniffCodec(const std::filesystem::path& file);
+// The same test on the first bytes of a picture held in memory.
+std::optional<Codec> sniffCodec(std::string_view head);
 
 // Whether the codec's encoder works on this machine, found once per process and codec by encoding
 // a tiny picture (a library can be present without, say, its HEVC encoder).

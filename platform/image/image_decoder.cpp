@@ -1,5 +1,7 @@
 #include "platform/image/image_decoder.h"
 
+#include <memory>
+
 #include "platform/image/image_codec.h"
 #include "platform/image/private/metadata_blobs.h"
 #include "platform/image/private/vips_runtime.h"
@@ -56,7 +58,40 @@ vips::VImage toRgb(vips::VImage image) {
     }
 }
 
+vips::VImage openBytes(std::string_view bytes, Codec codec) {
+    // A private copy owned by the blob: the loader reads it lazily, and the picture may outlive
+    // the caller's bytes.
+    using BlobOwner = std::unique_ptr<VipsBlob, decltype([](VipsBlob* blob) { vips_area_unref(VIPS_AREA(blob)); })>;
+    const BlobOwner blob(vips_blob_copy(bytes.data(), bytes.size()));
+    auto* options = vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    switch (codec) {
+    case Codec::Jpeg: return vips::VImage::jpegload_buffer(blob.get(), options);
+    case Codec::Png: return vips::VImage::pngload_buffer(blob.get(), options);
+    case Codec::Gif: return vips::VImage::gifload_buffer(blob.get(), options);
+    case Codec::Tiff: return vips::VImage::tiffload_buffer(blob.get(), options);
+    case Codec::WebP: return vips::VImage::webpload_buffer(blob.get(), options);
+    case Codec::Heif: return vips::VImage::heifload_buffer(blob.get(), options);
+    case Codec::Bmp: return vips::VImage::magickload_buffer(blob.get(), options);
+    }
+    throw ImageFailure(ImageFailure::Kind::Unreadable, "unknown format");
+}
+
 }  // namespace
+
+Bitmap decodeBytes(std::string_view bytes, std::int64_t maxPixels) {
+    const auto codec = sniffCodec(bytes);
+    if (!codec) throw ImageFailure(ImageFailure::Kind::Unreadable, "not a picture in a format we read");
+    return guarded(ImageFailure::Kind::Unreadable, [&] {
+        vips::VImage image = openBytes(bytes, *codec);
+        const std::int64_t width = image.width();
+        const std::int64_t height = image.height();
+        if (width * height > maxPixels)
+            throw ImageFailure(ImageFailure::Kind::TooLarge, "picture over the pixel limit", width, height);
+        // Decoded whole now, so that damaged data fails here and not in a later encoder.
+        image = toRgb(image).copy_memory();
+        return makeBitmap(image, Access::Random);
+    });
+}
 
 Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
     const auto codec = sniffCodec(file);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/image/bitmap.h"
 #include "platform/image/image_metadata.h"
@@ -23,5 +24,10 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels);
 // Whether every pixel of the file decodes without error: one pass, top to bottom, in little
 // memory. A damaged picture may open fine and fail only when its pixels are read.
 bool decodesCompletely(const std::filesystem::path& file);
+
+// Decodes a picture held in memory (first frame only) completely, so the result no longer needs
+// `bytes`; no metadata is carried. Refuses more than `maxPixels` pixels (TooLarge) before any
+// pixel is decoded; anything that is not a picture we read, or damaged data, is Unreadable.
+Bitmap decodeBytes(std::string_view bytes, std::int64_t maxPixels);
 
 }  // namespace quarrix::image

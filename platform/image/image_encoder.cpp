@@ -92,6 +92,27 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     }
 }
 
+std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettings& settings) {
+    if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
+    ensureRuntime();
+    try {
+        vips::VImage image = streamImage(bitmap).copy();
+        replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
+        // Without metadata asked for, nothing at all: not even the resolution block a JPEG saver
+        // adds by itself, which costs a small picture several per cent.
+        VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
+        if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
+        std::size_t size = 0;
+        const void* data = vips_blob_get(blob, &size);
+        std::string bytes(static_cast<const char*>(data), size);
+        vips_area_unref(VIPS_AREA(blob));
+        return bytes;
+    } catch (const vips::VError& error) {
+        const std::string message = takeVipsMessage(error);
+        throw ImageFailure(failureKind(ImageFailure::Kind::WriteFailed, &bitmap), message);
+    }
+}
+
 bool canEncode(Codec codec) {
     constexpr std::size_t codecCount = 7;
     static std::array<std::once_flag, codecCount> once;

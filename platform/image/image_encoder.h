@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/image/bitmap.h"
 #include "platform/image/image_codec.h"
@@ -24,5 +25,10 @@ struct EncodeSettings {
 // source's pixel data that turned out damaged while streaming into the encoder.
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
             const EncodeSettings& settings);
+
+// The same encoding into memory. Without `settings.metadata` the bytes carry no metadata at all
+// (no colour profile either: pictures encoded in memory are sRGB). Failures are WriteFailed, or
+// Unreadable as above.
+std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettings& settings);
 
 }  // namespace quarrix::image

@@ -14,6 +14,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace quarrix {
@@ -128,8 +129,12 @@ class EncoderTrack {
 public:
     EncoderTrack(MediaWriter::State& state, av::Codec encoder, AVStream* stream)
         : m_state(state), m_encoder(std::move(encoder)), m_stream(stream) {}
+    virtual ~EncoderTrack() = default;
 
 protected:
+    // Lets a track fill in what the encoder leaves out of a packet, before it is written.
+    virtual void complete(AVPacket&) {}
+
     // Sends a frame (null: end of stream) and writes every packet the encoder has ready.
     bool send(AVFrame* frame) {
         const int sent = avcodec_send_frame(m_encoder.get(), frame);
@@ -144,6 +149,7 @@ protected:
                 m_state.fail(av::errorText(received));
                 return false;
             }
+            complete(*m_packet);
             av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
             m_packet->stream_index = m_stream->index;
             const bool isWritten = m_state.writePacket(m_packet.get());
@@ -276,8 +282,12 @@ public:
         sws_scale(m_scaler.get(), picture.planes, picture.strides, 0, picture.height, m_frame->data,
                   m_frame->linesize);
         m_frame->pts = std::llround(picture.presentationTime / av_q2d(m_encoder->time_base));
+        m_framesShown.insert(m_frame->pts);
+        m_framesPending.insert(m_frame->pts);
         return send(m_frame.get());
     }
+
+    void endAt(double seconds) override { m_endPts = std::llround(seconds / av_q2d(m_encoder->time_base)); }
 
     void markFinished() override {
         if (m_isFinished) return;
@@ -286,8 +296,32 @@ public:
     }
 
 private:
+    // Encoders leave a packet's duration open, yet the container takes the last picture's
+    // length from it: each picture lasts until the next one starts, the last until the end.
+    void complete(AVPacket& packet) override {
+        if (packet.pts == AV_NOPTS_VALUE) return;
+        m_framesPending.erase(packet.pts);
+        if (packet.duration <= 0) {
+            const auto next = m_framesShown.upper_bound(packet.pts);
+            if (next != m_framesShown.end()) {
+                packet.duration = *next - packet.pts;
+            } else if (m_endPts != AV_NOPTS_VALUE && m_endPts > packet.pts) {
+                packet.duration = m_endPts - packet.pts;
+            } else if (const auto at = m_framesShown.lower_bound(packet.pts); at != m_framesShown.begin()) {
+                packet.duration = packet.pts - *std::prev(at);
+            }
+        }
+        // Pictures before the earliest one still in the encoder are no one's successor now.
+        const int64_t oldest = m_framesPending.empty() ? packet.pts : *m_framesPending.begin();
+        while (m_framesShown.size() > 2 && *std::next(m_framesShown.begin()) < oldest)
+            m_framesShown.erase(m_framesShown.begin());
+    }
+
     av::Frame m_frame;
     av::Scaler m_scaler;
+    std::set<int64_t> m_framesShown;    // presentation times, encoder time base
+    std::set<int64_t> m_framesPending;  // of those, the ones whose packet is still to come
+    int64_t m_endPts = AV_NOPTS_VALUE;
 };
 
 class CopiedTrack final : public CopiedWriterInput {
@@ -406,6 +440,7 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     encoder->time_base = AVRational{1, 90000};
     encoder->bit_rate = settings.bitRate;
     if (settings.keyFrameInterval > 0) encoder->gop_size = settings.keyFrameInterval;
+    if (!settings.isReorderingAllowed) encoder->max_b_frames = 0;
     encoder->thread_count = settings.threads;
     if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
     // x265 writes its own banner and statistics to the console unless told not to.

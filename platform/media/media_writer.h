@@ -43,6 +43,9 @@ struct VideoEncoderSettings {
     int bitDepth = 8;          // 8, or 10 (HEVC only): the pictures are coded with 10-bit samples
     ColorTags color;           // written into the stream; unspecified parts stay unspecified
     std::optional<DisplayMatrix> displayMatrix;  // how players turn the stored picture
+    // Whether pictures may be coded out of order (B-frames). Pictures at uneven times need it
+    // off: the container times each picture by the gap to the next one in coding order.
+    bool isReorderingAllowed = true;
 };
 
 // Tags with the container's own keys ("title", "artist", "album", "date") and a cover picture.
@@ -76,6 +79,9 @@ class VideoWriterInput : public MediaWriterInput {
 public:
     // Encodes one picture at its presentation time. Returns false when the writer has failed.
     virtual bool append(const VideoFrame& frame) = 0;
+    // Where the track ends, in seconds: the last picture is shown until then. Without it the
+    // last picture lasts as long as the one before it. Call before finishing.
+    virtual void endAt(double seconds) = 0;
 };
 
 class PacketReader;

@@ -44,6 +44,10 @@ bool isPunctuation(char32_t codePoint) {
     return u_ispunct(static_cast<UChar32>(codePoint));
 }
 
+bool isAlphanumeric(char32_t codePoint) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset) {
     std::size_t units = 0;
     std::size_t position = 0;

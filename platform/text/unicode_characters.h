@@ -29,6 +29,9 @@ bool isDecimalDigit(char32_t codePoint);
 // inline Markdown need "punctuation".
 bool isPunctuation(char32_t codePoint);
 
+// Letters, marks and numbers of every script (general categories L*, M* and N*).
+bool isAlphanumeric(char32_t codePoint);
+
 // The UTF-8 byte offset of the given UTF-16 offset, clamped to the end of `text`. An offset
 // inside a surrogate pair is moved to the start of that character.
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);

@@ -1,3 +1,4 @@
+#include "catalog/lottie_error.h"
 #include "catalog/media_error.h"
 #include "catalog/tool_error.h"
 #include "catalog/video_error.h"
@@ -37,6 +38,11 @@ TEST(ErrorMessages, AreTheFixedTextsByteForByte) {
         {"encoderFailed", VideoError::encoderFailed("x").what(), "Couldn\u2019t write the compressed video (x)"},
         {"protected", VideoError::copyProtected().what(), "This video is copy-protected, so it can\u2019t be compressed"},
         {"noVideo", VideoError::noVideo().what(), "There\u2019s no video in this file"},
+        {"badDotLottie", LottieError::badDotLottie("no animations inside").what(),
+         "Not a valid .lottie file (no animations inside)"},
+        {"archive", LottieError::archive("not a ZIP archive").what(),
+         "Couldn't read or write the archive (not a ZIP archive)"},
+        {"notLottie", LottieError::notLottie().what(), "Not a Lottie animation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -269,9 +269,13 @@ TEST(Processor, ProcessOneEndsEveryFileWithOneResult) {
     ToolOptions blocked;
     blocked.outputLocation = OutputLocation::Custom;
     blocked.customOutputPath = (temp / "blocker").string();
+    ToolOptions noPicture;
+    noPicture.audioVideoPicture = AudioVideoPicture::ChosenImage;
     struct Case { const char* name; Tool tool; ToolOptions options; ItemResult::Status status; std::string message; };
     const Case cases[] = {
         {"a skip needs no engine", Tool::ProtectPDF, ToolOptions(), ItemResult::Status::Skipped, "No password was given"},
+        {"a chosen picture that was never chosen", Tool::AudioToVideo, noPicture, ItemResult::Status::Skipped,
+         "No picture was chosen"},
         {"the editor tool is never a batch job", Tool::EditPDF, ToolOptions(), ItemResult::Status::Skipped,
          "Edit PDF opens in its own window"},
         {"merging one file alone", Tool::MergePDFs, ToolOptions(), ItemResult::Status::Failed, "Nothing to process."},

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/shell.h"
 
@@ -68,6 +70,16 @@ inline std::string formatTag(const nlohmann::json& probed, std::string key) {
         if (lowered == key) return value.get<std::string>();
     }
     return {};
+}
+
+// ffprobe's answer to `arguments` ("-show_entries stream=width,height") as CSV lines without
+// section names, one per stream, packet or frame; empty lines dropped.
+inline std::vector<std::string> probeLines(const std::string& arguments, const std::filesystem::path& file) {
+    std::istringstream text(commandOutput("ffprobe -v error " + arguments + " -of csv=p=0 " + quoted(file)));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace quarrix::testing

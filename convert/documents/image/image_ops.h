@@ -67,11 +67,6 @@ std::optional<ImageSize> targetSize(const image::Bitmap& image, ResizeMode mode,
 // (source name) when the picture's file turns out damaged.
 image::Bitmap transform(const image::Bitmap& image, TransformAction action);
 
-// The picture as packed 8-bit RGBA rows, top to bottom, for engines that hand pixels to another
-// library. Decoding is lazy, so this is where a damaged file may show: throws
-// ToolError::unreadable(source name).
-std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture);
-
 // Whether a copy at most 512 pixels on its long side has a pixel with alpha below 250.
 bool hasTransparency(const image::Bitmap& image);
 
@@ -79,6 +74,11 @@ bool hasTransparency(const image::Bitmap& image);
 image::Bitmap grayscale(const image::Bitmap& image);
 
 bool hasAlpha(const image::Bitmap& image);
+
+// The picture's pixels as packed 8-bit RGBA rows, top to bottom, alpha not premultiplied.
+// Decoding is lazy, so this is where a damaged file shows: ToolError::unreadable with the source's
+// name. Pixels that cannot be held in memory: tooLarge.
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& image);
 
 // The formats this machine really encodes, in declaration order; also installs the probe behind
 // writableImageFormats() (call this before anything reads that list).

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
 #include "convert/documents/image/private/picture_errors.h"
@@ -14,15 +16,6 @@ image::Bitmap flatten(const image::Bitmap& picture, const RgbaColor& colour) {
     }
 }
 
-std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture) {
-    try {
-        return picture.rgba();
-    } catch (const image::ImageFailure& failure) {
-        // A picture made in memory fails only when its pixels do not fit.
-        throw pictureError(failure, picture, ToolError::tooLarge(sizeText(picture.width(), picture.height())));
-    }
-}
-
 bool hasTransparency(const image::Bitmap& picture) {
     constexpr int probeSide = 512;
     constexpr int opaqueFrom = 250;
@@ -34,6 +27,18 @@ image::Bitmap grayscale(const image::Bitmap& picture) {
         return image::desaturated(picture);
     } catch (const image::ImageFailure&) {
         return picture;
+    }
+}
+
+std::vector<std::uint8_t> rgbaPixels(const image::Bitmap& picture) {
+    try {
+        return picture.rgba();
+    } catch (const image::ImageFailure& failure) {
+        // A damaged source shows here first; a picture made in memory fails only when its
+        // pixels do not fit.
+        throw pictureError(failure, picture, ToolError::tooLarge(sizeText(picture.width(), picture.height())));
+    } catch (const std::bad_alloc&) {
+        throw ToolError::tooLarge(sizeText(picture.width(), picture.height()));
     }
 }
 

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The GIF and still-picture video tools beside the ffmpeg command lines a user would script.
+#   video-to-gif: clips of 10 s (1280×720, 30 fps, moving gradients and detail) at 10 fps and
+#     320 px, beside `ffmpeg -vf fps,scale,split,palettegen,paletteuse` (the usual two-pass
+#     palette recipe) run over all cores with xargs -P. Reports the time ratio, peak memory,
+#     sizes and SSIM of each GIF's frames against the frames it sampled, scaled without a
+#     palette (1.0 would be a perfect copy).
+#   audio-to-mp4: songs of 3 minutes with a 500×500 cover beside
+#     `ffmpeg -loop 1 -r 1 -i cover -i song -tune stillimage -shortest` (with the flags that make
+#     -shortest cut a looped picture where the sound ends), also over all cores; reports the time
+#     ratio, sizes and each video's length beside its sound's. Quarrix converts two songs at a
+#     time (the width of its video tools) against ffmpeg's one per core, which weighs on the
+#     ratio for batches of more than two.
+#   bash bench/gif/run.sh [build folder] [clip count] [song count]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+clips=${2:-6}
+songs=${3:-6}
+quarrix=$(cd "$build" && pwd)/quarrix
+for tool in ffmpeg ffprobe hyperfine; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ffmpeg hyperfine)"; exit 1; }
+done
+cores=$(nproc)
+work=$(mktemp -d /tmp/quarrix-bench-gif-XXXXXX)
+trap 'rm -rf "$work/runs"' EXIT
+mkdir -p "$work/clips" "$work/songs" "$work/frames"
+
+for n in $(seq 1 "$clips"); do
+  i=$(printf %02d "$n")
+  # Moving gradients (the hard case for a palette) under sharp moving detail, different per clip.
+  ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=$n" \
+    -f lavfi -i "testsrc2=size=1280x720:rate=30" -t 10 \
+    -filter_complex "[0][1]blend=all_mode=average" -c:v libx264 -crf 18 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
+  # The frames a perfect GIF would hold, at the same size without a palette, once for each way
+  # of picking them: Quarrix takes the frame at exactly i ÷ 10 s (every third one of 30 fps),
+  # ffmpeg's fps filter about one source frame later. Each GIF is compared with its own frames,
+  # so the SSIM measures the palette, not the choice of frames.
+  ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" \
+    -vf "select=not(mod(n\,3)),setpts=N/10/TB,scale=320:-2:flags=lanczos" -c:v ffv1 "$work/frames/clip$i.exact.mkv"
+  ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" -vf "fps=10,scale=320:-2:flags=lanczos" -c:v ffv1 \
+    "$work/frames/clip$i.fps.mkv"
+done
+ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=500x500" -frames:v 1 "$work/cover.png"
+for n in $(seq 1 "$songs"); do
+  i=$(printf %02d "$n")
+  ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=$((200 + n * 7)):duration=180" -i "$work/cover.png" \
+    -map 0 -map 1 -c:a libmp3lame -b:a 192k -c:v png -disposition:v attached_pic "$work/songs/song$i.mp3"
+done
+
+mkdir -p "$work/runs"
+fresh() {  # a new folder holding the sources of one kind (hard links: collection skips symbolic ones)
+  local folder; folder=$(mktemp -d "$work/runs/XXXXXX")
+  ln "$work/$1"/* "$folder/"
+  echo "$folder"
+}
+run_quarrix_gif() { "$quarrix" --cli video-to-gif --fps 10 --width 320 "$(fresh clips)" >/dev/null 2>&1; }
+run_ffmpeg_gif() {
+  local f; f=$(fresh clips)
+  ls "$f"/*.mp4 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -i {} \
+    -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" {}.gif
+}
+run_quarrix_mp4() { "$quarrix" --cli audio-to-mp4 --bitrate 192 "$(fresh songs)" >/dev/null 2>&1; }
+run_ffmpeg_mp4() {
+  local f; f=$(fresh songs)
+  ls "$f"/*.mp3 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -loop 1 -r 1 -i "$work/cover.png" -i {} \
+    -map 0:v -map 1:a -vf scale=720:720 -c:v libx264 -tune stillimage -pix_fmt yuv420p -c:a aac -b:a 192k \
+    -shortest -fflags +shortest -max_interleave_delta 100M {}.mp4
+}
+export -f fresh run_quarrix_gif run_ffmpeg_gif run_quarrix_mp4 run_ffmpeg_mp4
+export quarrix work cores
+
+hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/gif.md" \
+  -n quarrix-video-to-gif run_quarrix_gif -n ffmpeg-palettegen run_ffmpeg_gif
+hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/mp4.md" \
+  -n quarrix-audio-to-mp4 run_quarrix_mp4 -n ffmpeg-stillimage run_ffmpeg_mp4
+
+# One more run each for memory, sizes and quality.
+ours=$(fresh clips)
+theirs=$(fresh clips)
+/usr/bin/time -f "quarrix video-to-gif peak %M KB" "$quarrix" --cli video-to-gif --fps 10 --width 320 "$ours" >/dev/null 2>&1
+/usr/bin/time -f "ffmpeg palettegen peak %M KB (one clip)" ffmpeg -nostdin -v error -i "$work/clips/clip01.mp4" \
+  -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/one.gif"
+for clip in "$theirs"/*.mp4; do
+  ffmpeg -nostdin -v error -i "$clip" -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" \
+    "${clip%.mp4}.gif"
+done
+ssim() {  # mean SSIM of a GIF's frames against the palette-free frames
+  ffmpeg -nostdin -i "$1" -i "$2" -lavfi "[0]format=rgb24[a];[1]format=rgb24[b];[a][b]ssim" -f null - 2>&1 |
+    grep -o 'All:[0-9.]*' | cut -d: -f2
+}
+echo "clip     quarrix SSIM  ffmpeg SSIM  quarrix size  ffmpeg size"
+for clip in "$work"/clips/*.mp4; do
+  name=$(basename "$clip" .mp4)
+  printf "%s  %-12s  %-11s  %-12s  %s\n" "$name" "$(ssim "$ours/$name.gif" "$work/frames/$name.exact.mkv")" \
+    "$(ssim "$theirs/$name.gif" "$work/frames/$name.fps.mkv")" "$(du -h "$ours/$name.gif" | cut -f1)" \
+    "$(du -h "$theirs/$name.gif" | cut -f1)"
+done
+
+videos=$(fresh songs)
+stills=$(fresh songs)
+"$quarrix" --cli audio-to-mp4 --bitrate 192 "$videos" >/dev/null 2>&1
+run_ffmpeg_mp4_in() {
+  ls "$1"/*.mp3 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -loop 1 -r 1 -i "$work/cover.png" -i {} \
+    -map 0:v -map 1:a -vf scale=720:720 -c:v libx264 -tune stillimage -pix_fmt yuv420p -c:a aac -b:a 192k \
+    -shortest -fflags +shortest -max_interleave_delta 100M {}.mp4
+}
+run_ffmpeg_mp4_in "$stills"
+echo "sizes: quarrix $(du -ch "$videos"/*.mp4 | tail -1 | cut -f1) · ffmpeg $(du -ch "$stills"/*.mp4 | tail -1 | cut -f1)"
+duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
+for song in "$work"/songs/*.mp3; do
+  name=$(basename "$song" .mp3)
+  echo "$name: sound $(duration "$song") s · quarrix $(duration "$videos/$name.mp4") s · ffmpeg $(duration "$stills/$name.mp3.mp4") s"
+done
+echo "results in $work (gif.md, mp4.md)"

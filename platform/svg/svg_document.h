@@ -1,0 +1,66 @@
+// An SVG drawing loaded by librsvg, drawn by cairo: its size, a one-page PDF of it, and PNG or
+// raw RGBA renderings at any pixel size.
+//
+// Hostile files are expected. librsvg keeps its XML and element limits on; the drawing may use
+// pictures and other files only from its own folder and the folders below it (librsvg resolves
+// links on the real paths, so a link out of the folder is refused), never from the network, and a
+// drawing made from text in memory loads no file at all. Renderings are capped at maxPixels and
+// drawn in bands, so memory stays bounded however large the result. One document belongs to one
+// thread at a time; separate documents may be used on several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace quarrix::svg {
+
+// The most pixels a rendering may have (1 GiB of RGBA).
+inline constexpr std::int64_t maxPixels = std::int64_t{1} << 28;
+
+struct DrawingSize {
+    double width = 0;   // CSS pixels, taken as points: a 100 px drawing makes a 100 pt page
+    double height = 0;
+};
+
+// Told the share of rows written after each band; returning false stops the rendering.
+using BandCallback = std::function<bool(double fraction)>;
+
+class SvgDocument {
+public:
+    // Throws SvgFailure::Unreadable when the file is not a readable SVG or has no positive,
+    // finite size (from its width and height, else from its viewBox).
+    static SvgDocument open(const std::filesystem::path& file);
+    static SvgDocument fromText(std::string_view text);
+
+    SvgDocument(SvgDocument&&) noexcept;
+    SvgDocument& operator=(SvgDocument&&) noexcept;
+    ~SvgDocument();
+
+    DrawingSize size() const;
+
+    // A one-page PDF whose page is size() in points, the drawing as vectors. Creates
+    // `destination`. Throws SvgFailure: WriteFailed when the file cannot be made, EncodeFailed
+    // when cairo fails, Unreadable when librsvg cannot draw the document.
+    void writePdf(const std::filesystem::path& destination) const;
+
+    // An 8-bit RGBA PNG of exactly width × height pixels, the drawing stretched to fill it.
+    // Creates `destination`; returns false when `onBand` stopped it (the file is then partial).
+    // Throws SvgFailure: TooLarge over maxPixels or when memory is refused, WriteFailed,
+    // EncodeFailed, Unreadable.
+    bool writePng(const std::filesystem::path& destination, int width, int height, const BandCallback& onBand) const;
+
+    // The same rendering as packed RGBA rows in memory, alpha not premultiplied.
+    std::vector<std::uint8_t> rgba(int width, int height) const;
+
+    struct Handle;  // defined in the source file
+
+private:
+    explicit SvgDocument(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
+
+}  // namespace quarrix::svg

@@ -1,0 +1,193 @@
+// Both GIF conversions on small generated files, outputs checked with ffprobe and ffmpeg.
+#include "convert/media/gif/media_ops.h"
+
+#include "catalog/media_error.h"
+#include "platform/media/gif_writer.h"
+#include "support/media_tools.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace quarrix {
+
+using testing::probeLines;
+using testing::TempFolder;
+
+namespace {
+
+struct Colour {
+    uint8_t red, green, blue;
+    bool operator==(const Colour&) const = default;
+};
+
+// A GIF of one plain colour per frame with the given delays in hundredths (0 included, which our
+// own writer would never store): written with delays of 7, then each frame's control block set.
+void makeGif(const std::filesystem::path& path, int width, int height, const std::vector<Colour>& colours,
+             const std::vector<int>& delays) {
+    {
+        GifWriter writer(path, width, height);
+        for (const auto& colour : colours) {
+            std::vector<uint8_t> pixels;
+            for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {colour.blue, colour.green, colour.red, 255});
+            VideoFrame frame;
+            frame.width = width;
+            frame.height = height;
+            frame.planes[0] = pixels.data();
+            frame.strides[0] = width * 4;
+            writer.add(quantizeForGif(frame), 7);
+        }
+        writer.finish();
+    }
+    std::string bytes = testing::readFile(path);
+    size_t at = 0;
+    for (const int delay : delays) {
+        at = bytes.find("\x21\xF9\x04", at);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 4] = char(delay & 0xFF);
+        bytes[at + 5] = char(delay >> 8);
+        at += 8;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The first frame's top-left pixel as ffmpeg shows it (rotation applied for videos).
+Colour topLeft(const std::filesystem::path& file) {
+    const std::string raw = testing::commandOutput("ffmpeg -nostdin -v error -i " + testing::quoted(file) +
+                                                   " -frames:v 1 -vf format=rgb24,crop=1:1:0:0 -f rawvideo -pix_fmt rgb24 -");
+    if (raw.size() < 3) return {};
+    return {uint8_t(raw[0]), uint8_t(raw[1]), uint8_t(raw[2])};
+}
+
+bool isNear(Colour a, Colour b) {
+    return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 && std::abs(a.blue - b.blue) < 40;
+}
+
+std::string failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const MediaError& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+class GifConversionTest : public ::testing::Test {
+protected:
+    TempFolder m_sources;
+    TempFolder m_outputs;
+};
+
+}  // namespace
+
+TEST_F(GifConversionTest, VideoBecomesALoopingGifOfEvenlyTimedFrames) {
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=30:d=0.5 -c:v libx264 -pix_fmt yuv420p",
+                                m_sources / "clip.mp4"));
+    struct Case {
+        const char* name;
+        int64_t fps;
+        std::vector<std::string> delays;
+    };
+    const Case cases[] = {
+        {"10 fps", 10, {"10", "10", "10", "10", "10"}},
+        {"30 fps", 30, {"3", "4", "3", "3", "4", "3", "3", "4", "3", "3", "4", "3", "3", "4", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = m_outputs / (std::string(c.name) + ".gif");
+        ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "clip.mp4", output, c.fps, 320, nullptr, nullptr));
+        EXPECT_EQ(probeLines("-show_entries frame=pkt_duration", output), c.delays);
+        EXPECT_EQ(probeLines("-show_entries stream=width,height", output), std::vector<std::string>{"320,180"});
+        EXPECT_NE(testing::readFile(output).find("NETSCAPE2.0"), std::string::npos) << "loops";
+    }
+}
+
+TEST_F(GifConversionTest, ARotatedPhoneClipComesOutUpright) {
+    // Stored landscape, red on the left and blue on the right, with a display rotation.
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i color=red:s=64x32:d=0.3 -f lavfi -i color=blue:s=64x32:d=0.3 "
+                                "-filter_complex hstack -c:v libx264 -pix_fmt yuv420p",
+                                m_sources / "flat.mp4"));
+    ASSERT_TRUE(testing::ffmpeg("-i " + testing::quoted(m_sources / "flat.mp4") + " -c copy -metadata:s:v:0 rotate=90",
+                                m_sources / "phone.mp4"));
+    const auto output = m_outputs / "phone.gif";
+    ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "phone.mp4", output, 10, 480, nullptr, nullptr));
+    EXPECT_EQ(probeLines("-show_entries stream=width,height", output), std::vector<std::string>{"32,128"});
+    // ffmpeg turns the source the way players do; the GIF must match it without any turning.
+    const Colour expected = topLeft(m_sources / "phone.mp4");
+    EXPECT_TRUE(isNear(topLeft(output), expected));
+    EXPECT_FALSE(isNear(expected, topLeft(m_sources / "flat.mp4"))) << "the fixture must really turn";
+}
+
+TEST_F(GifConversionTest, AStopPartwayLeavesNothing) {
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc2=s=320x180:r=30:d=4 -c:v libx264 -pix_fmt yuv420p",
+                                m_sources / "long.mp4"));
+    makeGif(m_sources / "long.gif", 32, 32, std::vector<Colour>(200, Colour{255, 0, 0}), {});
+    JobControl control;
+    std::atomic<int> reports = 0;
+    const auto cancelOnFirstReport = [&](double) {
+        ++reports;
+        control.cancel();
+    };
+    EXPECT_FALSE(MediaOps::videoToGIF(m_sources / "long.mp4", m_outputs / "long.gif", 10, 320, &control,
+                                      cancelOnFirstReport));
+    EXPECT_GE(reports, 1);
+    JobControl other;
+    EXPECT_FALSE(MediaOps::gifToVideo(m_sources / "long.gif", m_outputs / "long.mp4", &other, [&](double) {
+        other.cancel();
+    }));
+    EXPECT_EQ(m_outputs.entries(), std::vector<std::string>{});
+}
+
+TEST_F(GifConversionTest, GifFramesStartWhereTheirDelaysPutThem) {
+    const std::vector<Colour> colours{{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 0}};
+    makeGif(m_sources / "odd.gif", 3, 5, colours, {0, 1, 50, 25});
+    const auto output = m_outputs / "odd.mp4";
+    ASSERT_TRUE(MediaOps::gifToVideo(m_sources / "odd.gif", output, nullptr, nullptr));
+    EXPECT_EQ(probeLines("-show_entries stream=codec_name,width,height", output),
+              std::vector<std::string>{"h264,2,4"});
+    EXPECT_EQ(probeLines("-show_entries packet=pts_time -select_streams v", output),
+              (std::vector<std::string>{"0.000000", "0.100000", "0.200000", "0.700000"}));
+    // The last frame plays for its own delay too.
+    EXPECT_EQ(probeLines("-show_entries stream=duration", output), std::vector<std::string>{"0.950000"});
+    EXPECT_TRUE(isNear(topLeft(output), colours[0]));
+}
+
+TEST_F(GifConversionTest, InputsWithNothingToConvertFailWithTheirMessage) {
+    makeGif(m_sources / "still.gif", 8, 8, {Colour{255, 0, 0}}, {});
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i sine=duration=0.5", m_sources / "voice.m4a"));
+    const std::string animated = [&] {
+        makeGif(m_sources / "whole.gif", 16, 16, std::vector<Colour>(6, Colour{0, 0, 255}), {});
+        return testing::readFile(m_sources / "whole.gif");
+    }();
+    std::ofstream(m_sources / "cut.gif", std::ios::binary) << animated.substr(0, animated.size() / 3);
+    std::ofstream(m_sources / "text.gif", std::ios::binary) << "not a picture";
+    // A canvas of 9000 × 9000 stated in four bytes of a GIF whose frames are 16 × 16.
+    std::string huge = animated;
+    huge.replace(6, 4, std::string("\x28\x23\x28\x23", 4));
+    std::ofstream(m_sources / "huge.gif", std::ios::binary) << huge;
+    std::ofstream(m_sources / "empty.mp4", std::ios::binary) << "";
+
+    const auto toVideo = [&](const char* name) {
+        return failureOf([&] { MediaOps::gifToVideo(m_sources / name, m_outputs / "out.mp4", nullptr, nullptr); });
+    };
+    const auto toGif = [&](const char* name) {
+        return failureOf([&] { MediaOps::videoToGIF(m_sources / name, m_outputs / "out.gif", 10, 320, nullptr, nullptr); });
+    };
+    EXPECT_EQ(toVideo("still.gif"), "Only one frame, so there's nothing to animate");
+    EXPECT_EQ(toVideo("text.gif"), "Couldn't read this GIF");
+    EXPECT_EQ(toVideo("huge.gif"), "Couldn't write the result (a video can’t be 9000 × 9000 pixels)");
+    EXPECT_EQ(toGif("voice.m4a"), "Couldn't read this video");
+    EXPECT_EQ(toGif("empty.mp4"), "Couldn't read this video");
+    EXPECT_EQ(toGif("text.gif"), "Couldn't read this video");
+    // A GIF cut short converts the frames it still holds, or says why it can't.
+    const std::string cut = toVideo("cut.gif");
+    if (cut != "no failure") {
+        EXPECT_EQ(cut, "Only one frame, so there's nothing to animate");
+    }
+    m_outputs.entries();
+    for (const auto& name : m_outputs.entries()) EXPECT_EQ(name, "out.mp4") << "only a converted cut GIF may remain";
+}
+
+}  // namespace quarrix

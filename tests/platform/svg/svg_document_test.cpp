@@ -1,0 +1,187 @@
+#include "platform/svg/svg_document.h"
+
+#include <array>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/image/image_decoder.h"
+#include "platform/svg/svg_failure.h"
+#include "support/shell.h"
+#include "support/temp_folder.h"
+
+namespace quarrix::svg {
+
+namespace {
+
+using testing::TempFolder;
+
+std::string drawing(const std::string& size, const std::string& body = {}) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + size + ">" +
+           body + "</svg>";
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::array<int, 4> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
+};
+
+Picture decoded(const std::filesystem::path& png) {
+    const auto picture = image::decode(png, std::int64_t{1} << 30).bitmap;
+    return {picture.width(), picture.height(), picture.rgba()};
+}
+
+SvgFailure::Kind failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const SvgFailure& failure) {
+        return failure.kind();
+    }
+    ADD_FAILURE() << "no SvgFailure";
+    return SvgFailure::Kind::EncodeFailed;
+}
+
+constexpr std::array<int, 4> red{255, 0, 0, 255};
+constexpr std::array<int, 4> blue{0, 0, 255, 255};
+constexpr std::array<int, 4> clear{0, 0, 0, 0};
+
+}  // namespace
+
+TEST(SvgDocument, TakesItsSizeFromWidthAndHeightElseTheViewBox) {
+    struct Case {
+        const char* name;
+        std::string size;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"pixels", R"(width="120" height="80.5")", 120, 80.5},
+        {"points at 96 pixels to the inch", R"(width="72pt" height="36pt")", 96, 48},
+        {"viewBox alone", R"(viewBox="0 0 300 150")", 300, 150},
+        {"percentages fall back to the viewBox", R"(width="100%" height="100%" viewBox="10 10 40 20")", 40, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto size = SvgDocument::fromText(drawing(c.size)).size();
+        EXPECT_DOUBLE_EQ(size.width, c.width);
+        EXPECT_DOUBLE_EQ(size.height, c.height);
+    }
+}
+
+TEST(SvgDocument, RefusesWhatIsNotADrawingWithASize) {
+    for (const std::string text : {std::string("not an SVG"), drawing(""), drawing(R"(width="0" height="10")"),
+                                   std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"")}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(failureOf([&] { SvgDocument::fromText(text); }), SvgFailure::Kind::Unreadable);
+    }
+    TempFolder folder;
+    EXPECT_EQ(failureOf([&] { SvgDocument::open(folder / "missing.svg"); }), SvgFailure::Kind::Unreadable);
+}
+
+TEST(SvgDocument, WritesPngsOfTheExactSizeWithStraightAlpha) {
+    TempFolder folder;
+    const auto document = SvgDocument::fromText(
+        drawing(R"(width="10" height="10")", R"(<rect width="5" height="10" fill="#ff0000" fill-opacity="0.5"/>)"));
+    ASSERT_TRUE(document.writePng(folder / "half.png", 30, 20, {}));
+    const Picture png = decoded(folder / "half.png");
+    EXPECT_EQ(png.width, 30);
+    EXPECT_EQ(png.height, 20);
+    // Stretched over every pixel; half-transparent red stays red, not darkened.
+    EXPECT_EQ(png.at(2, 2), (std::array<int, 4>{255, 0, 0, 128}));
+    EXPECT_EQ(png.at(20, 19), clear);
+    // Never over an existing file.
+    EXPECT_EQ(failureOf([&] { document.writePng(folder / "half.png", 30, 20, {}); }), SvgFailure::Kind::WriteFailed);
+}
+
+TEST(SvgDocument, RendersPastCairosLimitInColumnsAndBands) {
+    // 40,000 pixels is wider than one cairo surface, and 900 rows of it more than one band: the
+    // shapes must continue across both seams.
+    TempFolder folder;
+    const auto document = SvgDocument::fromText(drawing(
+        R"(width="40000" height="900")",
+        R"(<rect width="40000" height="900" fill="#0000ff"/><rect x="32760" width="20" height="900" fill="#ff0000"/>)"
+        R"(<rect y="830" width="40000" height="20" fill="#ff0000"/>)"));
+    int bands = 0;
+    ASSERT_TRUE(document.writePng(folder / "wide.png", 40000, 900, [&](double) { return ++bands > 0; }));
+    EXPECT_GE(bands, 2);
+    const Picture png = decoded(folder / "wide.png");
+    ASSERT_EQ(png.width, 40000);
+    ASSERT_EQ(png.height, 900);
+    for (int y : {0, 400, 899}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(png.at(32759, y), blue);
+        EXPECT_EQ(png.at(32766, y), red);
+        EXPECT_EQ(png.at(32767, y), red);
+        EXPECT_EQ(png.at(32779, y), red);
+        EXPECT_EQ(png.at(32780, y), blue);
+    }
+    for (int x : {0, 32767, 39999}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(png.at(x, 829), x == 32767 ? red : blue);
+        EXPECT_EQ(png.at(x, 830), red);
+        EXPECT_EQ(png.at(x, 849), red);
+    }
+}
+
+TEST(SvgDocument, StopsAfterABandWhenAsked) {
+    TempFolder folder;
+    const auto document = SvgDocument::fromText(drawing(R"(width="400" height="100")"));
+    std::vector<double> fractions;
+    EXPECT_FALSE(document.writePng(folder / "stopped.png", 400, 100, [&](double fraction) {
+        fractions.push_back(fraction);
+        return false;
+    }));
+    EXPECT_EQ(fractions, std::vector<double>{1.0});
+}
+
+TEST(SvgDocument, CapsTheRenderingAtTwoToTheTwentyEighthPixels) {
+    const auto document = SvgDocument::fromText(drawing(R"(width="10" height="10")"));
+    TempFolder folder;
+    EXPECT_EQ(failureOf([&] { document.rgba(20000, 20000); }), SvgFailure::Kind::TooLarge);
+    EXPECT_EQ(failureOf([&] { document.writePng(folder / "big.png", 16385, 16384, {}); }), SvgFailure::Kind::TooLarge);
+    EXPECT_FALSE(std::filesystem::exists(folder / "big.png"));
+}
+
+TEST(SvgDocument, LoadsPicturesOnlyFromItsOwnFolderAndBelow) {
+    TempFolder folder;
+    const auto square = SvgDocument::fromText(drawing(R"(width="4" height="4")", R"(<rect width="4" height="4" fill="red"/>)"));
+    folder.folder("art/sub");
+    for (const char* name : {"outside.png", "art/same.png", "art/sub/inner.png"})
+        ASSERT_TRUE(square.writePng(folder / name, 4, 4, {}));
+    std::filesystem::create_symlink("../outside.png", folder / "art/link.png");
+    const std::string outside = "file://" + (folder / "outside.png").string();
+    const std::string body = R"(<image x="0" width="10" height="10" xlink:href="same.png"/>)"
+                             R"(<image x="10" width="10" height="10" xlink:href="sub/inner.png"/>)"
+                             R"(<image x="20" width="10" height="10" xlink:href="../outside.png"/>)"
+                             R"(<image x="30" width="10" height="10" xlink:href="link.png"/>)"
+                             R"(<image x="40" width="10" height="10" xlink:href=")" + outside + R"("/>)"
+                             R"(<image x="50" width="10" height="10" xlink:href="http://127.0.0.1:9/a.png"/>)";
+    const std::string text = drawing(R"(width="60" height="10")", body);
+    folder.file("art/logo.svg", text);
+
+    const auto fromFile = SvgDocument::open(folder / "art/logo.svg").rgba(60, 10);
+    const auto fromText = SvgDocument::fromText(text).rgba(60, 10);
+    for (int slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::size_t centre = (5 * 60 + slot * 10 + 5) * 4;
+        EXPECT_EQ(fromFile[centre + 3], slot < 2 ? 255 : 0);
+        EXPECT_EQ(fromText[centre + 3], 0);
+    }
+}
+
+TEST(SvgDocument, WritesAOnePagePdfAtTheDrawingsSizeInPoints) {
+    TempFolder folder;
+    const auto document =
+        SvgDocument::fromText(drawing(R"(width="300" height="150.5")", R"(<circle cx="50" cy="50" r="40" fill="red"/>)"));
+    document.writePdf(folder / "logo.pdf");
+    const std::string info = testing::commandOutput("pdfinfo " + testing::quoted(folder / "logo.pdf"));
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+300 x 150.5 pts)"))) << info;
+}
+
+}  // namespace quarrix::svg

@@ -1,0 +1,114 @@
+#include "platform/zip/zip_archive.h"
+
+#include "support/temp_folder.h"
+#include "support/zip_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix::zip {
+namespace {
+
+using testing::TempFolder;
+using testing::ZipBuilder;
+
+TEST(ZipArchive, EntryNamesThatWouldLeaveTheFolderAreRefused) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"animations/a.json", "animations/a.json"},
+        {"./images//pic.png", "images/pic.png"},
+        {"images/", "images"},
+        {"a..b/c", "a..b/c"},
+        {"../evil.json", std::nullopt},
+        {"animations/../../evil", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"C:evil", std::nullopt},
+        {"..\\evil", std::nullopt},
+        {"a\nb", std::nullopt},
+        {"./", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(safeEntryName(c.name), c.expected);
+    }
+}
+
+TEST(ZipArchive, WritesAndReadsBackEntriesInOrder) {
+    TempFolder folder;
+    const std::string picture(3000, 'x');
+    const std::vector<Entry> entries{{"manifest.json", "{}", false},
+                                     {"animations", {}, true},
+                                     {"animations/intro.json", std::string(5000, '{'), false},
+                                     {"images/pic.png", picture, false},
+                                     {"empty.txt", {}, false}};
+    writeArchive(folder / "out.lottie", entries);
+    const auto read = readArchive(folder / "out.lottie");
+    ASSERT_EQ(read.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_EQ(read[i].name, entries[i].name);
+        EXPECT_EQ(read[i].data, entries[i].data);
+        EXPECT_EQ(read[i].isFolder, entries[i].isFolder);
+    }
+    // Never over an existing file.
+    EXPECT_THROW(writeArchive(folder / "out.lottie", entries), ZipFailure);
+    EXPECT_EQ(readArchive(folder / "out.lottie").size(), entries.size());
+}
+
+TEST(ZipArchive, HostileOrDamagedArchivesFailWithTheirKind) {
+    TempFolder folder;
+    using Kind = ZipFailure::Kind;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Kind expected;
+    };
+    const std::string archive = ZipBuilder().add("a.json", "{}").bytes();
+    const Case cases[] = {
+        {"text file", "just some text, not an archive", Kind::NotZip},
+        {"empty file", "", Kind::NotZip},
+        {"symbolic link", ZipBuilder().add("animations/a.json", "/etc/passwd", ZipBuilder::symbolicLink).bytes(),
+         Kind::UnsafeEntry},
+        {"device", ZipBuilder().add("dev", "", 020644).bytes(), Kind::UnsafeEntry},
+        {"parent folder", ZipBuilder().add("../a.json", "{}").bytes(), Kind::UnsafeName},
+        {"absolute", ZipBuilder().add("/tmp/a.json", "{}").bytes(), Kind::UnsafeName},
+        {"10 GB declared", ZipBuilder().add("big.json", "{}", ZipBuilder::regularFile, 10'000'000'000ull).bytes(),
+         Kind::TooLarge},
+        {"data longer than declared", ZipBuilder().add("a.json", "0123456789", ZipBuilder::regularFile, 4).bytes(),
+         Kind::Damaged},
+        {"cut short", archive.substr(0, archive.size() - 10), Kind::NotZip},
+        {"duplicate names", ZipBuilder().add("a.json", "1").add("a.json", "2").bytes(), Kind::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.file("in.zip", c.bytes);
+        try {
+            readArchive(file);
+            ADD_FAILURE() << "read without error";
+        } catch (const ZipFailure& failure) {
+            EXPECT_EQ(failure.kind(), c.expected) << failure.what();
+        }
+    }
+}
+
+TEST(ZipArchive, LimitsCountEntriesAndTotalSize) {
+    TempFolder folder;
+    const auto file = ZipBuilder().add("a", std::string(600, 'a')).add("b", std::string(600, 'b')).write(folder / "in.zip");
+    EXPECT_EQ(readArchive(file, {2, 1200}).size(), 2u);
+    const std::pair<ReadLimits, ZipFailure::Kind> cases[] = {{{1, 1200}, ZipFailure::Kind::TooManyEntries},
+                                                             {{2, 1199}, ZipFailure::Kind::TooLarge}};
+    for (const auto& [limits, kind] : cases) {
+        try {
+            readArchive(file, limits);
+            ADD_FAILURE() << "read over the limits";
+        } catch (const ZipFailure& failure) {
+            EXPECT_EQ(failure.kind(), kind);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarrix::zip
