@@ -2,6 +2,11 @@
 
 #include "catalog/file_kind.h"
 #include "engine/file_collector.h"
+#include "look/fonts.h"
+#include "look/icons.h"
+#include "look/palette.h"
+#include "look/shadow_cache.h"
+#include "look/tool_colors.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_failure.h"
 #include "platform/image/pixel_operations.h"
@@ -9,7 +14,6 @@
 
 #include <QConicalGradient>
 #include <QFont>
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +21,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace quarrix::NotificationArt {
@@ -43,61 +46,10 @@ const QColor orange = rgb(0.98, 0.55, 0.2);
 const QColor green = rgb(0.16, 0.7, 0.4);
 const QColor gray = rgb(0.56, 0.56, 0.58);
 
-// Symbols are drawn from the Material Icons font by ligature name; without the font a tool shows
-// the first letter of its title instead.
-const QString iconFamily = QStringLiteral("Material Icons");
-
-bool hasIconFont() {
-    static const bool present = QFontDatabase::families().contains(iconFamily);
-    return present;
-}
-
-QString toolIconName(Tool tool) {
-    static constexpr std::array<const char*, toolCount> names = {
-        "auto_fix_high", "swap_horiz", "photo_size_select_large", "compress", "rotate_right", "filter_b_and_w",
-        "location_off", "picture_as_pdf", "collections", "merge_type", "call_split", "compress",
-        "document_scanner", "rotate_90_degrees_ccw", "lock", "edit", "text_snippet", "description", "animation",
-        "inventory_2", "polyline", "draw", "video_settings", "movie", "music_note", "gif", "slideshow",
-        "graphic_eq", "music_video"};
-    return QString::fromLatin1(names[static_cast<std::size_t>(tool)]);
-}
-
-void drawSymbol(QPainter& painter, const QRectF& frame, const QString& iconName, const QString& fallback,
-                double size, const QBrush& brush) {
-    QFont font;
-    QString text = fallback;
-    if (hasIconFont()) {
-        font = QFont(iconFamily);
-        text = iconName;
-    } else {
-        font.setWeight(QFont::Bold);
-        size *= 0.8;
-    }
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-    painter.setFont(font);
-    painter.setPen(QPen(brush, 0));
-    painter.drawText(frame, Qt::AlignCenter, text);
-}
-
-// A few widening, fading copies of a rounded shape stand in for a blur.
-void drawSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, const QColor& colour, double radius,
-                    double dy) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    const int steps = 6;
-    painter.setBrush(withOpacity(colour, colour.alphaF() / steps * 1.6));
-    for (int step = steps; step >= 1; --step) {
-        const double grow = radius * step / steps;
-        const QRectF halo = shape.adjusted(-grow, -grow, grow, grow).translated(0, dy);
-        painter.drawRoundedRect(halo, cornerRadius + grow, cornerRadius + grow);
-    }
-    painter.restore();
-}
-
 void drawToolCircle(QPainter& painter, Tool tool, const QPointF& centre, double size) {
-    const QColor tint = toolColour(tool);
+    const QColor tint = toolColor(tool);
     const QRectF frame(centre.x() - size / 2, centre.y() - size / 2, size, size);
-    drawSoftShadow(painter, frame, size / 2, withOpacity(tint, 0.22), 0.12 * size, 0.05 * size);
+    ShadowCache::paint(painter, {frame, size / 2, withOpacity(tint, 0.22), 0.12 * size, QPointF(0, 0.05 * size)});
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(frame);
@@ -105,8 +57,7 @@ void drawToolCircle(QPainter& painter, Tool tool, const QPointF& centre, double 
     QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
     fill.setColorAt(0, withOpacity(tint, 0.75));
     fill.setColorAt(1, tint);
-    const QString title = QString::fromUtf8(quarrix::title(tool).data(), 1);
-    drawSymbol(painter, frame, toolIconName(tool), title, 0.44 * size * 1.3, fill);
+    Icons::paint(painter, frame, symbol(tool), fill, 0.44 * size);
 }
 
 void drawRing(QPainter& painter, Status status, double progress, const Colours& colours) {
@@ -144,7 +95,7 @@ void drawRing(QPainter& painter, Status status, double progress, const Colours& 
 
 void drawPreview(QPainter& painter, const QImage& preview) {
     const QRectF tile((points - 236) / 2, (points - 236) / 2, 236, 236);
-    drawSoftShadow(painter, tile, 34, rgb(0.42, 0.28, 0.66, 0.18), 16, 8);
+    ShadowCache::paint(painter, {tile, 34, rgb(0.42, 0.28, 0.66, 0.18), 16, QPointF(0, 8)});
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Qt::white, 0.9));
     painter.drawRoundedRect(tile, 34, 34);
@@ -163,9 +114,7 @@ QString percentText(double progress) {
 }
 
 void drawPercentBadge(QPainter& painter, double progress, const Colours& colours) {
-    QFont font;
-    font.setPixelSize(26);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = Fonts::rounded(26, QFont::DemiBold);
     const QString text = percentText(progress);
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text) + 28;
@@ -185,14 +134,13 @@ void drawPercentBadge(QPainter& painter, double progress, const Colours& colours
 
 void drawSymbolBadge(QPainter& painter, Status status) {
     struct Badge {
-        const char* icon;
-        const char* fallback;
+        std::string_view symbol;
         QColor colour;
     };
-    const Badge badge = status == Status::Paused  ? Badge{"pause", "II", orange}
-                        : status == Status::Done  ? Badge{"check", "✓", green}
-                        : status == Status::Problem ? Badge{"priority_high", "!", orange}
-                                                    : Badge{"stop", "■", gray};
+    const Badge badge = status == Status::Paused    ? Badge{"pause.fill", orange}
+                        : status == Status::Done    ? Badge{"checkmark", green}
+                        : status == Status::Problem ? Badge{"exclamationmark", orange}
+                                                    : Badge{"stop.fill", gray};
     const QRectF frame(points - 16 - 56, 16, 56, 56);
     QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
     fill.setColorAt(0, badge.colour.lighter(115));
@@ -200,22 +148,15 @@ void drawSymbolBadge(QPainter& painter, Status status) {
     painter.setBrush(fill);
     painter.setPen(QPen(Qt::white, 4));
     painter.drawEllipse(frame.adjusted(2, 2, -2, -2));  // the stroke stays inside the circle
-    drawSymbol(painter, frame, QString::fromLatin1(badge.icon), QString::fromUtf8(badge.fallback), 34, Qt::white);
+    Icons::paint(painter, frame, badge.symbol, Qt::white, 26);
 }
 
 }  // namespace
 
-QColor toolColour(Tool tool) {
-    static const std::array<QColor, toolCount> colours = {
-        rgb(0.93, 0.35, 0.62), rgb(0.49, 0.23, 0.93), rgb(0.2, 0.55, 1),    rgb(0.08, 0.66, 0.62),
-        rgb(0.98, 0.55, 0.2),  rgb(0.4, 0.4, 0.52),   rgb(0.94, 0.3, 0.36), rgb(0.95, 0.38, 0.24),
-        rgb(0.25, 0.5, 0.98),  rgb(0.62, 0.45, 0.99), rgb(0.91, 0.47, 0.98), rgb(0.1, 0.62, 0.7),
-        rgb(0.36, 0.34, 0.95), rgb(0.97, 0.62, 0.18), rgb(0.9, 0.62, 0.1),  rgb(0.86, 0.26, 0.7),
-        rgb(0.16, 0.7, 0.4),   rgb(0.2, 0.62, 0.95),  rgb(0.05, 0.7, 0.58), rgb(0.1, 0.58, 0.86),
-        rgb(0.72, 0.3, 0.92),  rgb(0.96, 0.5, 0.14),  rgb(0.13, 0.66, 0.7), rgb(0.24, 0.48, 0.98),
-        rgb(0.98, 0.45, 0.22), rgb(0.93, 0.29, 0.45), rgb(0.3, 0.42, 0.96), rgb(0.95, 0.3, 0.48),
-        rgb(0.55, 0.36, 0.96)};
-    return colours[static_cast<std::size_t>(tool)];
+Colours Colours::live() {
+    const Palette& palette = Palette::current();
+    const auto light = [](const AdaptiveColor& colour) { return colour.resolve(ColorScheme::Light); };
+    return {light(palette.highlight), light(palette.cool), light(palette.accent2), light(palette.accent)};
 }
 
 std::optional<fs::path> previewCandidate(const std::vector<fs::path>& outputs) {

@@ -20,13 +20,14 @@ namespace NotificationArt {
 
 enum class Status { Running, Paused, Done, Problem, Stopped };
 
-// The theme colours the card is drawn with; the classic theme's until the look-and-feel layer
-// hands in the live palette.
+// The theme colours the card is drawn with.
 struct Colours {
-    QColor pink{232, 120, 250};    // highlight
-    QColor sky{115, 184, 255};     // cool
-    QColor violet{158, 115, 252};  // second accent
-    QColor purple{125, 59, 237};   // accent
+    QColor pink;    // highlight
+    QColor sky;     // cool
+    QColor violet;  // second accent
+    QColor purple;  // accent
+    // The live palette's, in its light variant: the card is always drawn light.
+    static Colours live();
 };
 
 inline constexpr int side = 600;
@@ -43,15 +44,13 @@ std::optional<std::filesystem::path> previewCandidate(const std::vector<std::fil
 // cannot be read.
 QImage thumbnail(const std::filesystem::path& file);
 
-QImage render(Tool tool, Status status, double progress, const QImage& preview = {}, const Colours& colours = {});
+QImage render(Tool tool, Status status, double progress, const QImage& preview = {},
+              const Colours& colours = Colours::live());
 
 // Renders and writes a new PNG into the artwork folder; nothing when either fails.
 std::optional<QString> file(Tool tool, Status status, double progress,
                             const std::optional<std::filesystem::path>& preview = std::nullopt,
-                            const Colours& colours = {});
-
-// The tool's fixed tint.
-QColor toolColour(Tool tool);
+                            const Colours& colours = Colours::live());
 
 }  // namespace NotificationArt
 

@@ -1,6 +1,7 @@
 #include "app/notification_content.h"
 
 #include "app/app_texts.h"
+#include "look/tool_colors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ int percentDown(double fraction) {
 }
 
 QString subtitleOf(Tool tool, const QString& source) {
-    return categoryShortName(category(tool)) + AppTexts::separator + source;
+    return toQString(shortName(category(tool))) + AppTexts::separator + source;
 }
 
 QPair<QString, QString> button(const QString& identifier, const QString& title) { return {identifier, title}; }
@@ -39,17 +40,6 @@ std::optional<Notifier::Control> controlOf(const QString& action) {
     if (action == stopAction) return Notifier::Control::Stop;
     if (action == cancelAllAction) return Notifier::Control::CancelAll;
     return std::nullopt;
-}
-
-QString categoryShortName(ToolCategory category) {
-    switch (category) {
-    case ToolCategory::Image: return QStringLiteral("Image");
-    case ToolCategory::Pdf: return QStringLiteral("PDF");
-    case ToolCategory::Editor: return QStringLiteral("Editor");
-    case ToolCategory::Media: return QStringLiteral("Media");
-    case ToolCategory::Text: return QStringLiteral("Text");
-    }
-    return {};
 }
 
 Content progress(const Notifier::Progress& progress, bool canAnswer) {

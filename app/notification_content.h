@@ -38,9 +38,6 @@ struct Content {
 // The control a button stands for; nothing for any other identifier.
 std::optional<Notifier::Control> controlOf(const QString& action);
 
-// The short label of a category ("Image", "PDF", "Editor", "Media", "Text").
-QString categoryShortName(ToolCategory category);
-
 // `canAnswer`: whether the server shows buttons. Without them the body stops offering to pause
 // or resume "here".
 Content progress(const Notifier::Progress& progress, bool canAnswer = true);
