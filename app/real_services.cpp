@@ -1,6 +1,7 @@
 #include "app/real_services.h"
 
 #include "app/app_texts.h"
+#include "app/notifier.h"
 #include "catalog/option_enums.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
@@ -14,15 +15,6 @@
 namespace quarrix {
 
 namespace {
-
-// Until the notification service exists, outside jobs simply run without notifications.
-class SilentNotifier : public Notifier {
-public:
-    void setControlHandler(ControlHandler) override {}
-    void requestPermissionIfNeeded() override {}
-    void jobProgress(const Progress&) override {}
-    void jobFinished(const QUuid&, const JobRecord&) override {}
-};
 
 // Until the password prompt exists, a request for a password is a cancelled one.
 class NoPasswordPrompt : public PasswordPrompt {
@@ -89,7 +81,7 @@ AppServices defaultAppServices() {
     services.engine = std::make_unique<ProcessorEngine>();
     services.optionsStore = std::make_unique<StoredOptions>();
     services.clock = std::make_unique<SystemClock>();
-    services.notifier = std::make_unique<SilentNotifier>();
+    services.notifier = std::make_unique<DesktopNotifier>(std::make_unique<DesktopFileRevealer>());
     services.passwordPrompt = std::make_unique<NoPasswordPrompt>();
     services.editorOpener = std::make_unique<NoEditor>();
     services.fileChooser = std::make_unique<FileDialogs>();

@@ -57,6 +57,7 @@ constexpr Entry entries[] = {
     {"doc.zipper", 0xeb2c},  // folder_zip
     {"ellipsis", 0xe5d3},  // more_horiz
     {"eraser", 0xe14a},  // backspace
+    {"exclamationmark", 0xe645},  // priority_high
     {"exclamationmark.circle.fill", 0xe000},  // error
     {"exclamationmark.shield", 0xf014},  // gpp_maybe
     {"exclamationmark.triangle", 0xf083},  // warning_amber

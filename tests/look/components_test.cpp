@@ -28,7 +28,8 @@ TEST(Icons, EveryToolAndInputKindSymbolIsMappedToAGlyphTheFontHas) {
     }
     for (const Tool tool : allTools()) EXPECT_TRUE(Icons::has(symbol(tool))) << symbol(tool);
     for (const InputKind kind : allInputKinds()) EXPECT_TRUE(Icons::has(symbol(kind))) << symbol(kind);
-    for (const char* symbol : {"info.circle", "checkmark.circle.fill", "xmark.circle.fill", "play.fill", "pause.fill"})
+    for (const char* symbol : {"info.circle", "checkmark.circle.fill", "xmark.circle.fill", "play.fill", "pause.fill",
+                               "checkmark", "exclamationmark", "stop.fill"})
         EXPECT_TRUE(Icons::has(symbol)) << symbol;
     EXPECT_FALSE(Icons::has("no.such.symbol"));
     EXPECT_FALSE(Icons::has(""));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_environment.h"
+
 namespace quarrix::testing {
 
 struct RgbPicture {
@@ -61,24 +63,5 @@ inline RgbPicture plainWall(int width, int height) {
     }
     return picture;
 }
-
-// Sets an environment variable for one scope and puts the old value back afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 }  // namespace quarrix::testing

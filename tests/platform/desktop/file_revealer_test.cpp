@@ -3,7 +3,7 @@
 #include "platform/desktop/file_revealer.h"
 
 #include "support/qt_application.h"
-#include "support/shell.h"
+#include "support/private_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,35 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-
 namespace quarrix {
 
 namespace {
 
 using Paths = std::vector<std::filesystem::path>;
 
-// A session bus of the test's own, started before Qt first connects to one.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const std::string output = testing::commandOutput("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null");
-        const auto newline = output.find('\n');
-        if (newline == std::string::npos) return;
-        m_address = output.substr(0, newline);
-        m_pid = std::atoi(output.c_str() + newline + 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-    }
-    ~PrivateBus() {
-        if (m_pid > 0) ::kill(m_pid, SIGTERM);
-    }
-    bool isRunning() const { return !m_address.empty() && m_pid > 0; }
-
-private:
-    std::string m_address;
-    int m_pid = 0;
-};
+using testing::PrivateBus;
 
 }  // namespace
 
