@@ -20,7 +20,7 @@ class ExtensionProbe : public QObject {
 public:
     static inline const QString identifier = QStringLiteral("com.velmora.Quarrix.Clovent");
     // The module's file name in Nautilus's extension folder.
-    static inline const QString moduleName = QStringLiteral("libquarrix-clovent.so");
+    static inline const QString moduleName = QStringLiteral("libquarrix-nautilus.so");
 
     // Where to look: the file manager's program (found on PATH when only a name) and the folders
     // it loads extension modules from, first match wins.
