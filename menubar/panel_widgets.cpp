@@ -195,7 +195,8 @@ RunningCard::RunningCard(AppState& state, QWidget* parent)
     m_stop = new CircleButton("stop.fill", QStringLiteral("Stop"), this);
     connect(m_pause, &QAbstractButton::clicked, this, [this] { m_state.togglePause(); });
     connect(m_stop, &QAbstractButton::clicked, this, [this] { m_state.stop(); });
-    setMinimumHeight(92);
+    setMinimumHeight(84);
+    connect(&state, &AppState::currentDoneChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::progressChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::statusChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::isPausedChanged, this, &RunningCard::follow);
@@ -220,12 +221,17 @@ void RunningCard::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& job = m_state.current();
     const QRectF inner = QRectF(rect()).adjusted(14, 12, -14, -14);
-    const QString title = job ? QString::fromUtf8(quarrix::title(job->tool)) : QStringLiteral("Quarrix");
-    const QString detail = m_state.status();
+    QString title = job ? QString::fromUtf8(quarrix::title(job->tool)) : QStringLiteral("Quarrix");
+    if (m_state.isPaused()) title += QStringLiteral(" · Paused");
+    QString detail = QStringLiteral("%1 of %2").arg(m_state.currentDone()).arg(m_state.currentTotal());
+    if (job) detail += QStringLiteral(" · ") + job->inputSummary();
     paintTitledRow(painter, QRectF(inner.left(), inner.top(), inner.width() - 76, 36),
                    job ? symbol(job->tool) : std::string_view("sparkles"),
                    job ? toolColor(job->tool) : Theme::accent(), 36, title, detail, Qt::ElideMiddle);
-    const QRectF track(inner.left(), inner.bottom() - 6, inner.width(), 6);
+    // The bar, with the percentage at its end.
+    const QFont font = Fonts::rounded(11, QFont::DemiBold);
+    const qreal percentWidth = QFontMetricsF(font).horizontalAdvance(QStringLiteral("100%")) + 2;
+    const QRectF track(inner.left(), inner.bottom() - 10, inner.width() - percentWidth - 10, 6);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::chip());
     painter.drawRoundedRect(track, 3, 3);
@@ -233,10 +239,9 @@ void RunningCard::paintEvent(QPaintEvent* event) {
     bar.setWidth(std::max(track.width() * std::clamp(m_state.progress(), 0.0, 1.0), 6.0));
     painter.setBrush(m_state.isPaused() ? QBrush(Theme::statusOrange()) : QBrush(Theme::accentGradient(track)));
     painter.drawRoundedRect(bar, 3, 3);
-    const QString percent = QStringLiteral("%1%").arg(int(std::lround(std::clamp(m_state.progress(), 0.0, 1.0) * 100)));
-    drawLine(painter, QRectF(inner.left(), track.top() - 20, inner.width(), 16),
-             m_state.isPaused() ? QStringLiteral("Paused · %1").arg(percent) : percent, Fonts::rounded(11, QFont::DemiBold),
-             Theme::secondary(), Qt::ElideRight, Qt::AlignRight | Qt::AlignVCenter);
+    drawLine(painter, QRectF(inner.right() - percentWidth, track.center().y() - 8, percentWidth, 16),
+             QStringLiteral("%1%").arg(int(std::lround(std::clamp(m_state.progress(), 0.0, 1.0) * 100))), font,
+             Theme::secondary(), Qt::ElideNone, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 WaitingRow::WaitingRow(AppState& state, const Job& job, QWidget* parent)

@@ -100,7 +100,7 @@ class RunningCard : public SurfaceWidget {
 
 public:
     RunningCard(AppState& state, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {368, 92}; }
+    QSize sizeHint() const override { return {368, 84}; }
     CircleButton* pauseButton() const { return m_pause; }
     CircleButton* stopButton() const { return m_stop; }
 

@@ -28,6 +28,7 @@ namespace {
 class StatusPill : public QWidget {
 public:
     explicit StatusPill(const AppState& state, QWidget* parent = nullptr) : QWidget(parent), m_state(state) {
+        setFont(Fonts::rounded(11, QFont::DemiBold));
         setFixedHeight(22);
     }
     QSize sizeHint() const override {
@@ -174,8 +175,10 @@ QWidget* StatusPanel::makeHeader() {
     layout->addLayout(names);
     layout->addStretch();
     auto* pill = new StatusPill(m_state);
-    pill->setFont(Fonts::rounded(11, QFont::DemiBold));
     layout->addWidget(pill);
+    // The label's width changes with the state.
+    connect(&m_state, &AppState::isRunningChanged, pill, &QWidget::updateGeometry);
+    connect(&m_state, &AppState::isPausedChanged, pill, &QWidget::updateGeometry);
     return header;
 }
 
@@ -209,8 +212,9 @@ QWidget* StatusPanel::makeSearchField() {
     clear->setFixedSize(22, 22);
     clear->setAccessibleName(QStringLiteral("Clear search"));
     connect(clear, &QAbstractButton::clicked, this, [this] { m_search->clear(); });
-    layout->addWidget(badge);
-    layout->addWidget(clear);
+    badge->setFixedHeight(18);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+    layout->addWidget(clear, 0, Qt::AlignVCenter);
     auto follow = [badge, clear](const QString& text) {
         badge->setVisible(text.isEmpty());
         clear->setVisible(!text.isEmpty());
@@ -235,7 +239,12 @@ void StatusPanel::rebuildBody() {
     m_tiles.clear();
     m_running = nullptr;
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Gone from sight at once; deleted once the event that asked for this has returned
+            // (a tile's own drop or a row's click may be on the stack).
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     if (m_dragActive) m_dragActive = false;
