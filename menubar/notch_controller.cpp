@@ -18,6 +18,9 @@ constexpr std::chrono::milliseconds hideWhenNothingShown{400};
 constexpr std::chrono::milliseconds retryHide{1000};
 constexpr std::chrono::milliseconds orderOutDelay{500};
 constexpr std::chrono::milliseconds leaveGrace{250};
+constexpr int nearInterval = 1000 / 30;
+constexpr int farInterval = 100;
+constexpr qreal farDistance = 300;
 
 }  // namespace
 
@@ -28,7 +31,7 @@ NotchController::NotchController(AppState& state, std::function<void()> openWind
     m_panel->resize(panelWidth, panelHeight);
     setAcceptsMouse(false);
 
-    m_mouseTimer.setInterval(1000 / 30);
+    m_mouseTimer.setInterval(nearInterval);
     connect(&m_mouseTimer, &QTimer::timeout, this, &NotchController::trackMouse);
 
     connect(&state, &AppState::isRunningChanged, this, &NotchController::update);
@@ -142,6 +145,11 @@ void NotchController::trackMouse() {
     if (m_model.phase().isHidden()) return;
     if (!m_environment.screen || !m_environment.screen()) return;
     const QPoint pointer = m_environment.pointer();
+    // Far from the pill the poll slows to 10 a second: even a quick hand needs more than a tenth
+    // of a second to cross 300 points, so the pill still answers on arrival, and a long job
+    // costs the resident program a third of the wake-ups.
+    const QRectF near = hitRect().adjusted(-farDistance, 0, farDistance, farDistance);
+    m_mouseTimer.setInterval(near.contains(pointer) || m_model.hovering() ? nearInterval : farInterval);
     if (hitRect().contains(pointer)) {
         m_leftAt.reset();
         if (!m_model.hovering()) m_model.setHovering(true);

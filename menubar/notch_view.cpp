@@ -71,11 +71,19 @@ NotchView::NotchView(NotchModel& model, AppState& state, std::function<void()> o
     });
     connect(&m_opacity, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&model, &NotchModel::changed, this, &NotchView::modelChanged);
-    connect(&state, &AppState::progressChanged, this, qOverload<>(&QWidget::update));
+    // Progress arrives many times a second; the pill only shows whole percents.
+    connect(&state, &AppState::progressChanged, this, [this](double progress) {
+        const int percent = wholePercent(progress);
+        if (percent == m_shownPercent) return;
+        m_shownPercent = percent;
+        update();
+    });
     connect(&state, &AppState::isPausedChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::currentChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::queueChanged, this, qOverload<>(&QWidget::update));
-    connect(&state, &AppState::currentDoneChanged, this, qOverload<>(&QWidget::update));
+    connect(&state, &AppState::currentDoneChanged, this, [this] {
+        if (showDetails()) update();
+    });
     modelChanged();
     finishAnimations();
 }

@@ -63,6 +63,7 @@ private:
     QVariantAnimation m_size;     // the body's size, QSizeF
     QVariantAnimation m_opacity;  // of the whole pill: a hidden pill fades out
     int m_hoveredButton = -1;
+    int m_shownPercent = -1;
 };
 
 // The progress ring of the pill: a faint track and an arc from the top, clockwise.

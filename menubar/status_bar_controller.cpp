@@ -91,10 +91,18 @@ void StatusBarController::refresh() {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) togglePanel();
         });
     }
-    m_item->setIcon(icon(m_look, now.progress));
+    // Drawing the icon and handing it to the tray host is the costly part: only a visible change
+    // (symbol, colour, whole percent) does it.
+    const auto drawn = std::tuple(m_look.symbol, m_look.green, m_look.title, m_look.percent);
+    if (!m_item->isVisible() || drawn != m_drawn) {
+        m_item->setIcon(icon(m_look, now.progress));
+        m_drawn = drawn;
+    }
     // A tray item has no spoken label of its own: the tooltip carries it while a job runs.
-    m_item->setToolTip(now.isRunning ? m_look.accessibleLabel + QStringLiteral("\n") + m_look.toolTip : m_look.toolTip);
-    m_item->show();
+    const QString toolTip =
+        now.isRunning ? m_look.accessibleLabel + QStringLiteral("\n") + m_look.toolTip : m_look.toolTip;
+    if (m_item->toolTip() != toolTip) m_item->setToolTip(toolTip);
+    if (!m_item->isVisible()) m_item->show();
 }
 
 void StatusBarController::flashDone() {

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <tuple>
 
 class QSystemTrayIcon;
 
@@ -70,6 +71,7 @@ private:
     bool m_justFinished = false;
     StatusItemLook m_look;
     bool m_refreshQueued = false;
+    std::tuple<std::string, bool, QString, int> m_drawn;  // what the tray icon shows
 };
 
 }  // namespace quarrix
