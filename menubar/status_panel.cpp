@@ -77,6 +77,15 @@ QWidget* sectionTitleRow(const QString& title, const QString& trailing) {
     return row;
 }
 
+// A section: its title row, then what the caller adds, 8 apart.
+QVBoxLayout* sectionColumn(QWidget* section, const QString& title, const QString& trailing) {
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(sectionTitleRow(title, trailing));
+    return column;
+}
+
 // The "All tools" card: opens the main window.
 class AllToolsCard : public PanelCard {
 public:
@@ -286,10 +295,7 @@ QWidget* StatusPanel::makeResults() {
 
 void StatusPanel::addSections(QVBoxLayout* layout) {
     auto* quick = new QWidget;
-    auto* quickLayout = new QVBoxLayout(quick);
-    quickLayout->setContentsMargins(0, 0, 0, 0);
-    quickLayout->setSpacing(8);
-    quickLayout->addWidget(sectionTitleRow(QStringLiteral("Quick actions"), QStringLiteral("Click, or drop files")));
+    auto* quickLayout = sectionColumn(quick, QStringLiteral("Quick actions"), QStringLiteral("Click, or drop files"));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     const auto& tools = PanelTexts::quickTools();
@@ -310,20 +316,14 @@ void StatusPanel::addSections(QVBoxLayout* layout) {
     const auto& queue = m_state.queue();
     if (!queue.empty()) {
         auto* waiting = new QWidget;
-        auto* column = new QVBoxLayout(waiting);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(sectionTitleRow(QStringLiteral("Waiting"), PanelTexts::waitingTrailing(int(queue.size()))));
+        auto* column = sectionColumn(waiting, QStringLiteral("Waiting"), PanelTexts::waitingTrailing(int(queue.size())));
         for (const Job& job : queue) column->addWidget(new WaitingRow(m_state, job));
         layout->addWidget(waiting);
     }
     const auto& history = m_state.history();
     if (!history.empty()) {
         auto* recent = new QWidget;
-        auto* column = new QVBoxLayout(recent);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(sectionTitleRow(QStringLiteral("Recent"), PanelTexts::recentTrailing(int(history.size()))));
+        auto* column = sectionColumn(recent, QStringLiteral("Recent"), PanelTexts::recentTrailing(int(history.size())));
         for (std::size_t index = 0; index < history.size() && index < 2; ++index) {
             auto* row = new RecentRow(history[index]);
             connect(row, &QAbstractButton::clicked, this, [this, outputs = history[index].outputs] {
