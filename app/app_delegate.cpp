@@ -8,6 +8,8 @@
 #include "convert/job/staging.h"
 #include "look/pastel_background.h"
 #include "look/theme_center.h"
+#include "menubar/notch_controller.h"
+#include "menubar/status_bar_controller.h"
 #include "platform/hotkey/hot_key.h"
 
 #include <QApplication>
@@ -37,7 +39,11 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     QApplication::setWindowIcon(logoIcon());
 }
 
-AppDelegate::~AppDelegate() { delete m_window; }
+AppDelegate::~AppDelegate() {
+    m_notch.reset();
+    m_statusBar.reset();
+    delete m_window;
+}
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launch) {
     // No shortcut when the display refuses the grab (Wayland, or another program holds it):
@@ -45,6 +51,18 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launch) {
     m_pauseHotKey = hotkey::HotKey::grab(hotkey::pauseKeysym, hotkey::pauseModifiers, [this] {
         QMetaObject::invokeMethod(this, [] { AppState::shared().togglePause(); }, Qt::QueuedConnection);
     });
+    m_clock = std::make_unique<SystemClock>();
+    StatusBarController::Actions actions;
+    actions.openWindow = [this] { showWindow(); };
+    actions.openSettings = [this] {
+        AppState::shared().setShowingSettings(true);
+        showWindow();
+    };
+    actions.quit = [this] { requestQuit(); };
+    actions.chooseFiles = [](const FileChooser::Request& request) { return FileDialogs().choose(request); };
+    m_statusBar = std::make_unique<StatusBarController>(AppState::shared(), *m_clock, std::move(actions));
+    m_notch = std::make_unique<NotchController>(AppState::shared(), [this] { showWindow(); },
+                                                NotchController::desktopEnvironment(*m_clock));
     handleLaunch(launch);
 }
 

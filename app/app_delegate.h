@@ -22,6 +22,9 @@ namespace quarrix {
 namespace hotkey {
 class HotKey;
 }
+class Clock;
+class NotchController;
+class StatusBarController;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -53,6 +56,9 @@ private:
 
     QPointer<QWidget> m_window;
     std::unique_ptr<hotkey::HotKey> m_pauseHotKey;
+    std::unique_ptr<Clock> m_clock;  // the tray's and the activity pill's timers
+    std::unique_ptr<StatusBarController> m_statusBar;
+    std::unique_ptr<NotchController> m_notch;
     bool m_isQuitting = false;
 };
 

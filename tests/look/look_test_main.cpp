@@ -1,6 +1,7 @@
-// Look tests paint real widgets, so they need an application object. They run on the offscreen
-// platform, and with no session bus, so that no desktop portal answers in the middle of a test:
-// the tests set the desktop's values themselves through SystemAppearance::applySetting.
+// Look, tray and pill tests paint real widgets, so they need an application object. They run on
+// the offscreen platform, and with no session bus, so that no desktop portal answers in the
+// middle of a test: the tests set the desktop's values themselves through
+// SystemAppearance::applySetting.
 #include <QApplication>
 #include <gtest/gtest.h>
 
