@@ -9,6 +9,7 @@
 #include "look/pastel_background.h"
 #include "look/theme_center.h"
 #include "platform/hotkey/hot_key.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -87,9 +88,7 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
 
 void AppDelegate::showWindow() {
     if (!m_window) {
-        m_window = new QWidget;
-        m_window->setWindowTitle("Quarrix");
-        m_window->resize(1240, 840);
+        m_window = new MainWindow(AppState::shared());
     }
     m_window->show();
     m_window->raise();

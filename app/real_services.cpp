@@ -6,6 +6,7 @@
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
 #include "platform/desktop/system_clipboard.h"
+#include "window/password_prompt.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -22,12 +23,6 @@ public:
     void requestPermissionIfNeeded() override {}
     void jobProgress(const Progress&) override {}
     void jobFinished(const QUuid&, const JobRecord&) override {}
-};
-
-// Until the password prompt exists, a request for a password is a cancelled one.
-class NoPasswordPrompt : public PasswordPrompt {
-public:
-    std::optional<std::string> ask() override { return std::nullopt; }
 };
 
 class NoEditor : public EditorOpener {
@@ -90,7 +85,7 @@ AppServices defaultAppServices() {
     services.optionsStore = std::make_unique<StoredOptions>();
     services.clock = std::make_unique<SystemClock>();
     services.notifier = std::make_unique<SilentNotifier>();
-    services.passwordPrompt = std::make_unique<NoPasswordPrompt>();
+    services.passwordPrompt = std::make_unique<PasswordDialogs>();
     services.editorOpener = std::make_unique<NoEditor>();
     services.fileChooser = std::make_unique<FileDialogs>();
     services.revealer = std::make_unique<DesktopFileRevealer>();

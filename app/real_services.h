@@ -1,6 +1,6 @@
 // The real services of the running program: the job engine over the processor, options in the
 // user's settings, Qt timers, desktop reveal, sounds and clipboard, and file dialogs. Parts
-// whose windows come later (notifications, password prompt, editor) start as quiet stand-ins
+// whose windows come later (notifications, editor) start as quiet stand-ins
 // that their own code replaces.
 #pragma once
 
