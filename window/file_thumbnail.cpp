@@ -1,5 +1,8 @@
 #include "window/file_thumbnail.h"
 
+#include "catalog/file_kind.h"
+#include "engine/file_collector.h"
+#include "look/icons.h"
 #include "look/theme.h"
 #include "window/thumbnail_loader.h"
 
@@ -19,9 +22,14 @@ QIcon fileTypeIcon(const std::filesystem::path& file) {
     const QMimeType type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) icon = QIcon::fromTheme(type.inherits(QStringLiteral("inode/directory")) ? QStringLiteral("folder")
-                                                                                              : QStringLiteral("text-x-generic"));
     return icon;
+}
+
+// Drawn where the desktop's icon theme has no icon: the symbol of the file's kind.
+std::string fallbackSymbol(const std::filesystem::path& file) {
+    if (FileCollector::isDirectory(file)) return "folder.fill";
+    if (const auto kind = fileKind(file)) return std::string(symbol(*kind));
+    return "doc.fill";
 }
 
 }  // namespace
@@ -74,6 +82,8 @@ void FileThumbnail::paintEvent(QPaintEvent*) {
         const qreal inset = m_size * 0.14;
         const QRectF box = circle.adjusted(inset, inset, -inset, -inset);
         m_icon.paint(&painter, box.toAlignedRect());
+    } else {
+        Icons::paint(painter, circle, fallbackSymbol(m_file), withAlpha(Theme::secondary(), 0.8), m_size * 0.42);
     }
     painter.setClipping(false);
     QPen ring(Theme::chip(), ringWidth);

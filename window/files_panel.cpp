@@ -23,6 +23,7 @@ namespace quarrix {
 namespace {
 
 constexpr int stripSize = 36;
+constexpr int stripOverlap = 8;
 
 QFont headlineFont() { return Fonts::rounded(17, QFont::DemiBold); }
 QFont captionFont() { return Fonts::system(11); }
@@ -134,14 +135,12 @@ QWidget* FilesPanel::makeSelectionCard() {
     m_cardLayout->addLayout(header);
 
     auto* strip = new QHBoxLayout;
-    strip->setSpacing(-8);
-    for (std::size_t index = 0; index < FilesPanelModel::thumbnailLimit; ++index) {
-        auto* thumbnail = new FileThumbnail(stripSize, m_loader);
-        m_thumbnails.push_back(thumbnail);
-        strip->addWidget(thumbnail, 0, Qt::AlignVCenter);
-    }
-    m_badge = new CountBadge(stripSize);
-    strip->addWidget(m_badge, 0, Qt::AlignVCenter);
+    // The circles overlap by 8: placed by hand, since a layout cannot space below zero.
+    m_strip = new QWidget;
+    for (std::size_t index = 0; index < FilesPanelModel::thumbnailLimit; ++index)
+        m_thumbnails.push_back(new FileThumbnail(stripSize, m_loader, m_strip));
+    m_badge = new CountBadge(stripSize, m_strip);
+    strip->addWidget(m_strip, 0, Qt::AlignVCenter);
     strip->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -206,6 +205,11 @@ void FilesPanel::applyThumbnails(const FilesPanelModel& model) {
     }
     m_badge->setText(model.thumbnailBadge);
     m_badge->setVisible(!model.thumbnailBadge.isEmpty());
+    int circles = 0;
+    for (std::size_t index = 0; index < model.thumbnails.size(); ++index)
+        m_thumbnails[index]->move(circles++ * (stripSize - stripOverlap), 0);
+    if (!model.thumbnailBadge.isEmpty()) m_badge->move(circles++ * (stripSize - stripOverlap), 0);
+    m_strip->setFixedSize(std::max(0, circles * (stripSize - stripOverlap) + stripOverlap), stripSize);
 }
 
 void FilesPanel::applyWarning(const QString& warning) {

@@ -54,6 +54,7 @@ private:
     QWidget* m_selection = nullptr;
     ThemedLabel* m_headline = nullptr;
     ThemedLabel* m_summary = nullptr;
+    QWidget* m_strip = nullptr;
     std::vector<FileThumbnail*> m_thumbnails;
     CountBadge* m_badge = nullptr;
     StyledButton* m_run = nullptr;

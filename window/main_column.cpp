@@ -5,6 +5,7 @@
 #include "look/components.h"
 #include "look/fonts.h"
 #include "look/theme.h"
+#include "look/theme_center.h"
 #include "window/files_panel.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
@@ -50,6 +51,8 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    styleScrollBar();
+    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, &MainColumn::styleScrollBar);
     outer->addWidget(m_scroll);
 
     // A band at most 1000 wide, centred in the column.
@@ -100,6 +103,18 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     connect(&state, &AppState::resultsToolChanged, this, &MainColumn::followSections);
     followTool();
     followSections();
+}
+
+void MainColumn::styleScrollBar() {
+    // A thin rounded thumb in the secondary text colour, no arrows, no groove.
+    const QColor thumb = withAlpha(Theme::secondary(), 0.28);
+    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(thumb.red()).arg(thumb.green()).arg(thumb.blue()).arg(thumb.alphaF());
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 8px 2px 8px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(rgba));
 }
 
 void MainColumn::followTool() {

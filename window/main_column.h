@@ -39,6 +39,7 @@ public:
     QVBoxLayout* optionsSlot() const { return m_optionsSlot; }
 
 private:
+    void styleScrollBar();
     void followTool();
     void followSections();
 

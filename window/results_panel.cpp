@@ -75,7 +75,7 @@ QWidget* ResultsPanel::makeRow(const ResultRow& row) {
     line->addWidget(symbol, 0, Qt::AlignTop);
     auto* source = new ElidedLabel(Fonts::system(13), TextStyle::Primary, Qt::ElideMiddle);
     source->setText(row.source);
-    line->addWidget(source, 1, Qt::AlignTop);
+    line->addWidget(source, 0, Qt::AlignTop);
     if (!row.firstOutput.isEmpty()) {
         auto* arrow = new SymbolView("arrow.right", 11, TextStyle::Secondary);
         arrow->setColor(std::nullopt, 0.55);
@@ -83,9 +83,9 @@ QWidget* ResultsPanel::makeRow(const ResultRow& row) {
         auto* output = new LinkButton(row.firstOutput, std::nullopt, Fonts::system(13));
         output->setToolTip(QStringLiteral("Show in Files"));
         connect(output, &QAbstractButton::clicked, this, [this, outputs = row.outputs] { m_state.reveal(outputs); });
-        line->addWidget(output, 1, Qt::AlignTop);
+        line->addWidget(output, 0, Qt::AlignTop);
     }
-    line->addStretch(0);
+    line->addStretch(1);
     if (!row.detail.isEmpty()) line->addWidget(new DetailLabel(row.detail), 0, Qt::AlignTop);
     return widget;
 }

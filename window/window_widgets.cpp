@@ -31,8 +31,9 @@ void ElidedLabel::setText(const QString& text) {
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // A pixel or two over the advance: eliding measures with rounding the advance does not.
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_text), metrics.height());
+    return QSize(metrics.horizontalAdvance(m_text) + 2, metrics.height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

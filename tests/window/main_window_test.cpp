@@ -1,7 +1,9 @@
 #include "window/main_window.h"
 
 #include "look/styled_button.h"
+#include "app/real_services.h"
 #include "support/app_fakes.h"
+#include "support/temp_folder.h"
 #include "window/file_drop.h"
 #include "window/files_panel.h"
 #include "window/main_column.h"
@@ -10,6 +12,7 @@
 #include "window/window_widgets.h"
 
 #include <QDragEnterEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -143,6 +146,45 @@ TEST(MainWindow, InputRowsAreReusedAndRemoveTheirOwnInput) {
     ASSERT_TRUE(pumpUntil([&] { return !state->isScanning(); }));
     EXPECT_EQ(files->findChildren<SymbolButton*>().size(), 2);
     EXPECT_EQ(files->model().rows, (Paths{"/in/a.jpg", "/in/c.jpg"}));
+}
+
+TEST(MainWindow, BlackAndWhiteRunsThroughTheRealEngineAndRevealsBothOutputs) {
+    testing::ensureApplication();
+    testing::TempFolder folder;
+    const Paths photos{folder.path() / "a.jpg", folder.path() / "b.jpg"};
+    for (const auto& photo : photos) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 80, 40));
+        ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    }
+    testing::Fakes fakes;
+    AppServices services = fakes.services();
+    services.engine = std::make_unique<ProcessorEngine>();
+    AppState state(std::move(services));
+    state.setSelectedTool(Tool::Grayscale);
+    MainWindow window(state);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    state.open(photos);
+    ASSERT_TRUE(pumpUntil([&] { return !state.isScanning() && state.expanded().size() == 2; }));
+    FilesPanel* files = window.mainColumn()->filesPanel();
+    EXPECT_EQ(files->model().headline.toStdString(), "2 images ready");
+
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !state.results().empty() && !state.isRunning(); }, 30000));
+    const auto& rows = window.mainColumn()->resultsPanel()->model().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.status, ItemResult::Status::Done);
+        EXPECT_FALSE(row.detail.isEmpty());  // the size written
+        ASSERT_EQ(row.outputs.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(row.outputs.front()));
+    }
+    const std::size_t revealedBefore = fakes.revealer->revealed.size();
+    files->revealLink()->click();
+    ASSERT_EQ(fakes.revealer->revealed.size(), revealedBefore + 1);
+    EXPECT_EQ(fakes.revealer->revealed.back(), (Paths{rows[0].outputs.front(), rows[1].outputs.front()}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/mini_pdf.h"
 #include "support/temp_folder.h"
 #include "window/main_column.h"
+#include "window/password_prompt.h"
 #include "window/thumbnail_loader.h"
 
 #include <QDir>
@@ -112,6 +113,17 @@ TEST(WindowGallery, EmptySelectionRunningAndResultsInTwoThemes) {
         save(window, prefix + "results");
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+TEST(WindowGallery, PasswordDialogs) {
+    PasswordDialog protect(QStringLiteral("Protect"), true);
+    protect.setTexts(PasswordTexts::chooseTitle, PasswordTexts::mismatch);
+    protect.show();
+    save(protect, "password-protect");
+    PasswordDialog unlock(QStringLiteral("Open"), false);
+    unlock.setTexts(PasswordTexts::unlockTitle(QStringLiteral("Quarterly report 2026.pdf")), PasswordTexts::unlockExplanation);
+    unlock.show();
+    save(unlock, "password-unlock");
 }
 
 }  // namespace
