@@ -47,6 +47,27 @@ protected:
     }
 };
 
+// The logo of the drop zone, tilted a little as if just dropped there.
+class TiltedLogo : public LogoImage {
+public:
+    explicit TiltedLogo(qreal size) : LogoImage(size), m_size(size) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre(m_size / 2, m_size / 2);
+        painter.translate(centre);
+        painter.rotate(-5);
+        painter.translate(-centre);
+        paintLogo(painter, QRectF(QPointF(0, 0), QSizeF(m_size, m_size)));
+    }
+
+private:
+    qreal m_size;
+};
+
 }  // namespace
 
 FilesPanel::FilesPanel(AppState& state, ThumbnailLoader* loader, QWidget* parent)
@@ -90,7 +111,7 @@ QWidget* FilesPanel::makeEmptyZone() {
     auto* row = new QHBoxLayout(zone);
     row->setContentsMargins(24, 22, 24, 22);
     row->setSpacing(18);
-    row->addWidget(new LogoImage(54), 0, Qt::AlignVCenter);
+    row->addWidget(new TiltedLogo(54), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_dropTitle = new ThemedLabel(QString(), headlineFont(), TextStyle::Primary);

@@ -91,7 +91,7 @@ QSize LinkButton::sizeHint() const {
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text());
     if (m_symbol) width += metrics.height() + symbolGap;
-    return QSize(width + 2, metrics.height() + 2);
+    return QSize(width + 2, metrics.height());
 }
 
 QSize LinkButton::minimumSizeHint() const {

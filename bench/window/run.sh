@@ -18,8 +18,12 @@ work=$(mktemp -d /tmp/quarrix-bench-window-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/photos" "$work/thumbs" "$work/many"
-vips gaussnoise "$work/noise.v" 6000 4000
-vips colourspace "$work/noise.v" "$work/seed.jpg[Q=85]" srgb
+# Soft noise blown up to 24 MP: photo-like detail that compresses like a photo (a few MB).
+vips gaussnoise "$work/noise.v" 600 400
+vips resize "$work/noise.v" "$work/big.v" 10
+vips cast "$work/big.v" "$work/grey.v" uchar
+vips bandjoin "$work/grey.v $work/grey.v $work/grey.v" "$work/rgb.v"
+vips copy "$work/rgb.v" "$work/seed.jpg[Q=85]"
 for i in $(seq 1 "$photos"); do cp "$work/seed.jpg" "$work/photos/photo $i.jpg"; done
 echo "$photos photos of 6000×4000"
 
