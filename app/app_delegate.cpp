@@ -12,6 +12,7 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -88,11 +89,55 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
 
 void AppDelegate::showWindow() {
     if (!m_window) {
-        m_window = new MainWindow(AppState::shared());
+        auto* window = new QMainWindow;
+        window->setWindowTitle("Quarrix");
+        window->setCentralWidget(new MainWindow(AppState::shared()));
+        window->resize(MainWindow::defaultSize);
+        window->setMenuBar(MainMenu::build(window, menuCommands()));
+        m_window = window;
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+MainMenu::Commands AppDelegate::menuCommands() {
+    MainMenu::Commands commands;
+    commands.about = [this] {
+        QMessageBox::about(m_window, QStringLiteral("About Quarrix"),
+                           QStringLiteral("Quarrix %1\nBatch file tools for images, PDFs, documents, video and audio.")
+                               .arg(QCoreApplication::applicationVersion()));
+    };
+    commands.showSettings = [this] {
+        AppState::shared().setShowingSettings(true);
+        showWindow();
+    };
+    commands.hideWindow = [this] {
+        if (m_window) m_window->hide();
+    };
+    commands.quit = [this] { requestQuit(); };
+    commands.addFiles = [this] {
+        showWindow();
+        AppState::shared().chooseFiles();
+    };
+    commands.addFolder = [this] {
+        showWindow();
+        AppState::shared().chooseFolder();
+    };
+    commands.clearFiles = [] { AppState::shared().clear(); };
+    commands.runSelectedTool = [] { AppState::shared().run(); };
+    commands.closeWindow = [this] {
+        if (m_window) m_window->close();
+    };
+    commands.minimize = [this] {
+        if (m_window) m_window->showMinimized();
+    };
+    commands.zoom = [this] {
+        if (!m_window) return;
+        if (m_window->isMaximized()) m_window->showNormal();
+        else m_window->showMaximized();
+    };
+    return commands;
 }
 
 void AppDelegate::requestQuit() {
@@ -102,20 +147,12 @@ void AppDelegate::requestQuit() {
         return;
     }
     const auto& current = state.current();
-    const QString toolTitle = current ? QString::fromUtf8(std::string(title(current->tool))) : QStringLiteral("the job");
-    const int waiting = static_cast<int>(state.queue().size());
-    QString details = QStringLiteral("Files already finished are kept. The one being worked on is stopped, and nothing "
-                                     "half-done is left behind");
-    if (waiting >= 1)
-        details += QStringLiteral(". The %1 waiting job%2 cancelled.").arg(waiting).arg(waiting == 1 ? " is" : "s are");
-    else
-        details += QStringLiteral(".");
     QMessageBox alert(m_window);
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(QStringLiteral("Stop %1 and quit?").arg(toolTitle));
-    alert.setInformativeText(details);
-    QPushButton* stopAndQuit = alert.addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
-    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setText(AppTexts::quitQuestion(current ? std::optional<Tool>(current->tool) : std::nullopt));
+    alert.setInformativeText(AppTexts::quitDetails(static_cast<int>(state.queue().size())));
+    QPushButton* stopAndQuit = alert.addButton(AppTexts::stopAndQuitButton(), QMessageBox::AcceptRole);
+    alert.addButton(AppTexts::cancelButton(), QMessageBox::RejectRole);
     alert.setDefaultButton(stopAndQuit);
     alert.exec();
     if (alert.clickedButton() != stopAndQuit) return;

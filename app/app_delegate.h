@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/launch_request.h"
+#include "app/main_menu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,6 +39,9 @@ public:
     void handleLaunch(const LaunchRequest& request);
     // Shows, creating if needed, the main window and brings it forward.
     void showWindow();
+
+    // The menu bar's commands, wired to this delegate and the shared state.
+    MainMenu::Commands menuCommands();
 
     // The quit command: asks first while a job runs ("Stop Compress Video and quit?").
     void requestQuit();

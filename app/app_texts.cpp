@@ -68,4 +68,19 @@ QString useFolderButton() { return QStringLiteral("Use Folder"); }
 QString useImageButton() { return QStringLiteral("Use Image"); }
 QString chooseImageMessage() { return QStringLiteral("Choose the picture to show in the videos"); }
 
+QString quitQuestion(const std::optional<Tool>& tool) {
+    return QStringLiteral("Stop ") + (tool ? titleOf(*tool) : QStringLiteral("the job")) + QStringLiteral(" and quit?");
+}
+
+QString quitDetails(int waitingJobs) {
+    QString text = QStringLiteral(
+        "Files already finished are kept. The one being worked on is stopped, and nothing half-done is left behind");
+    if (waitingJobs < 1) return text + QStringLiteral(".");
+    return text + QStringLiteral(". The ") + QString::number(waitingJobs) + QStringLiteral(" waiting job") +
+           (waitingJobs == 1 ? QStringLiteral(" is") : QStringLiteral("s are")) + QStringLiteral(" cancelled.");
+}
+
+QString stopAndQuitButton() { return QStringLiteral("Stop and Quit"); }
+QString cancelButton() { return QStringLiteral("Cancel"); }
+
 }  // namespace quarrix::AppTexts

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quarrix {
@@ -51,6 +52,12 @@ QString chooseInputsMessage();   // "Choose files or folders"
 QString useFolderButton();       // "Use Folder"
 QString useImageButton();        // "Use Image"
 QString chooseImageMessage();    // "Choose the picture to show in the videos"
+
+// The question before quitting while a job runs. A null tool stands for a job not known yet.
+QString quitQuestion(const std::optional<Tool>& tool);  // "Stop Compress Video and quit?"
+QString quitDetails(int waitingJobs);                    // "Files already finished are kept. … cancelled."
+QString stopAndQuitButton();                             // "Stop and Quit"
+QString cancelButton();                                  // "Cancel"
 
 }  // namespace AppTexts
 

@@ -17,7 +17,11 @@ ItemResult runAudioTool(const FileJob& job) {
     const int bitrate = static_cast<int>(job.options.audioBitrate);
     if (!isVideoToMP3) {
         const std::string extension = lowercaseExtension(job.source);
-        if (extension == fileExtension(format) || (format == AudioFormat::Aiff && extension == "aif"))
+        // Only a file that really is readable sound in that format is left alone; anything else
+        // under its name goes on to the conversion, which says what is wrong with it.
+        const bool isNamedAsFormat =
+            extension == fileExtension(format) || (format == AudioFormat::Aiff && extension == "aif");
+        if (isNamedAsFormat && AudioOps::isReadableAs(job.source, format))
             return job.skipped("Already " + std::string(title(format)));
     }
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, fileExtension(format));

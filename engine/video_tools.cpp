@@ -36,7 +36,9 @@ std::string mp4Message(const VideoOps::Outcome& outcome) {
 }
 
 ItemResult videoToMP4(const FileJob& job) {
-    if (lowercaseExtension(job.source) == "mp4") return job.skipped("Already an MP4");
+    // A damaged or mislabelled file named .mp4 goes on to the conversion, which says what is wrong.
+    if (lowercaseExtension(job.source) == "mp4" && VideoOps::isReadableMP4(job.source))
+        return job.skipped("Already an MP4");
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "mp4");
     const auto outcome =
         VideoOps::convertToMP4(job.source, output, job.options, job.control, job.progress, Processor::threadsPerFile(job.tool));

@@ -1,4 +1,4 @@
-// The main window: the pastel background, the tool sidebar beside the main column, and the whole
+// The main window's content: the pastel background, the tool sidebar beside the main column, and the whole
 // window as a drop target for files and folders. A drag of files is framed by a highlight over the
 // two columns; a drop hands the files to the state in the order they were dragged, always as a
 // copy (a move would let the file manager delete the originals).

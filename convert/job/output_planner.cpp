@@ -159,9 +159,9 @@ std::filesystem::path OutputPlanner::makeFolder(const std::filesystem::path& fol
 
 void OutputPlanner::recordPlacedLocked(const std::filesystem::path& placed) {
     if (!binding.owner) return;
-    const std::optional<fs::ItemIdentity> identity = fs::identityOf(placed);
-    if (!identity) return;
-    m_placed[placed] = *identity;
+    std::optional<fs::HeldItem> item = fs::HeldItem::hold(placed);
+    if (!item) return;
+    m_placed.insert_or_assign(placed, std::move(*item));
     m_placedFor[*binding.owner].push_back(placed);
 }
 
@@ -194,7 +194,7 @@ std::filesystem::path OutputPlanner::finalPath(const std::filesystem::path& rese
 }
 
 void OutputPlanner::cleanUp(const std::filesystem::path& owner) {
-    std::vector<std::pair<std::filesystem::path, fs::ItemIdentity>> placed;
+    std::vector<std::pair<std::filesystem::path, fs::HeldItem>> placed;
     {
         std::lock_guard guard(m_lock);
         m_reservedFor.erase(owner);
@@ -203,7 +203,7 @@ void OutputPlanner::cleanUp(const std::filesystem::path& owner) {
         for (const auto& path : found->second) {
             auto item = m_placed.find(path);
             if (item == m_placed.end()) continue;
-            placed.emplace_back(path, item->second);
+            placed.emplace_back(path, std::move(item->second));
             m_placed.erase(item);
         }
         m_placedFor.erase(found);
@@ -214,15 +214,15 @@ void OutputPlanner::cleanUp(const std::filesystem::path& owner) {
 
 void OutputPlanner::discard(const std::filesystem::path& reserved) {
     const std::filesystem::path path = finalPath(reserved);
-    std::optional<fs::ItemIdentity> identity;
+    std::optional<fs::HeldItem> held;
     {
         std::lock_guard guard(m_lock);
         auto item = m_placed.find(path);
         if (item == m_placed.end()) return;
-        identity = item->second;
+        held.emplace(std::move(item->second));
         m_placed.erase(item);
     }
-    fs::removeIfSame(path, *identity);
+    fs::removeIfSame(path, *held);
 }
 
 void OutputPlanner::removeEmptyFolders() {

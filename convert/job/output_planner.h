@@ -127,7 +127,7 @@ private:
     std::map<std::filesystem::path, NameParts> m_nameParts;
     std::map<std::filesystem::path, std::filesystem::path> m_movedTo;   // reserved name → final name
     std::map<std::filesystem::path, std::filesystem::path> m_movedFrom; // final name → reserved name
-    std::map<std::filesystem::path, fs::ItemIdentity> m_placed;
+    std::map<std::filesystem::path, fs::HeldItem> m_placed;
     std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_placedFor;
     std::vector<std::filesystem::path> m_createdFolders;
 };

@@ -18,8 +18,6 @@ namespace {
 
 using Path = std::filesystem::path;
 
-std::string orDefault(const std::string& reason, const char* fallback) { return reason.empty() ? fallback : reason; }
-
 // Feeds every block of the reader to `write` on this thread, polling the job between blocks.
 // Returns false when the job was stopped.
 template <typename Write>
@@ -42,9 +40,9 @@ bool pumpHere(AudioReader& reader, double duration, const JobControl* control, c
     return true;
 }
 
-void throwIfReaderFailed(const AudioReader& reader) {
-    if (reader.isFailed())
-        throw MediaError::unreadable("file (" + reader.failureReason().value_or("it stopped partway") + ")");
+// Throws when the reader failed or fell far short of the sound the file claims.
+void throwIfReadingFailed(const AudioReader& reader, const AudioOps::Source& source) {
+    if (auto failure = MediaPipeline::readingFailure({&reader}, source.claimedSoundDuration)) throw *failure;
 }
 
 bool writeMP3(const Path& staged, const AudioOps::Source& source, AudioOps::OutputShape shape, int bitrate,
@@ -53,7 +51,7 @@ bool writeMP3(const Path& staged, const AudioOps::Source& source, AudioOps::Outp
     const bool isComplete = pumpHere(reader, source.duration, control, progress,
                                      [&](const AudioBlock& block) { writer.write(block.samples, block.frames); });
     if (!isComplete) return false;
-    throwIfReaderFailed(reader);
+    throwIfReadingFailed(reader, source);
     writer.finish();
     return true;
 }
@@ -87,7 +85,7 @@ OpenedWriter openWriter(const Path& staged, AudioFormat format, const AudioOps::
     try {
         opened.writer = std::make_unique<MediaWriter>(staged, choice.container);
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "the file couldn’t be started"));
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     AudioEncoderSettings settings;
     settings.codec = choice.codec;
@@ -105,7 +103,7 @@ OpenedWriter openWriter(const Path& staged, AudioFormat format, const AudioOps::
     try {
         opened.writer->start();
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "the file couldn’t be started"));
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     return opened;
 }
@@ -115,13 +113,13 @@ bool writeFLAC(const Path& staged, const AudioOps::Source& source, AudioOps::Out
     OpenedWriter opened = openWriter(staged, AudioFormat::Flac, source, shape, 0, codecThreads);
     const bool isComplete = pumpHere(reader, source.duration, control, progress, [&](const AudioBlock& block) {
         if (!opened.input->append(block))
-            throw MediaError::writeFailed(orDefault(opened.writer->failureReason().value_or(""), "the file couldn’t be finished"));
+            throw MediaError::writeFailed(opened.writer->failureReason().value_or("the file couldn’t be finished"));
     });
     if (!isComplete) {
         opened.writer->cancel();
         return false;
     }
-    MediaPipeline::finish(*opened.writer, &reader);
+    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration);
     return true;
 }
 
@@ -134,7 +132,7 @@ bool writeThroughPipeline(const Path& staged, AudioFormat format, const AudioOps
         opened.writer->cancel();
         return false;
     }
-    MediaPipeline::finish(*opened.writer, &reader);
+    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration);
     return true;
 }
 

@@ -22,15 +22,23 @@ struct Source {
     std::shared_ptr<const MediaAsset> asset;
     std::vector<TrackInfo> tracks;  // every decodable audio track, in file order; never empty
     double duration = 0;            // seconds, positive
+    // Seconds of sound the file claims: its longest sound track's own length, else the file's;
+    // 0 when the length is only a guess from the bit rate. Decoding far less fails the file.
+    double claimedSoundDuration = 0;
     int sampleRate = 0;             // the largest over all tracks
     int channels = 0;               // the largest over all tracks
     int bitDepth = 16;              // 16, or 24 for a source deeper than 16 bits or in float
     AudioTags tags;
 };
 
-// Throws MediaError: unreadable when the file can't be opened as sound, noSound when it has no
-// sound track or no usable duration, rate or channel count.
+// Throws MediaError: unreadable when the file can't be opened as sound (not a media file, or no
+// sound track we can decode), noSound when it is a video without a sound track or its sound has
+// no usable duration.
 Source source(const std::filesystem::path& file);
+
+// Whether `file` is a sound file in `format`'s own container with sound we can decode: only then
+// is it "Already" in that format. Never throws.
+bool isReadableAs(const std::filesystem::path& file, AudioFormat format);
 
 // 24 when a track stores more than 16 bits per sample, or float samples; otherwise 16.
 int bitDepth(const AudioTrackFormat& format);

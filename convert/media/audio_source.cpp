@@ -11,10 +11,25 @@ namespace quarrix {
 
 namespace {
 
-// What the platform says about a source it can't open, as the sentence's end.
+constexpr const char* UnsupportedFormat = "file (this format isn’t supported)";
+
+// What the platform says about a source it can't open, as the sentence's end: the system's
+// reason when it refused the file, else the format is one we can't play.
 std::string unreadableReason(const MediaFailure& failure) {
-    if (failure.kind() == MediaFailure::Kind::Unsupported) return "file (this format isn’t supported)";
-    return "file (" + failure.detail() + ")";
+    if (failure.kind() == MediaFailure::Kind::Unreadable && failure.reason()) return "file (" + *failure.reason() + ")";
+    return UnsupportedFormat;
+}
+
+// The sound track names of each output format's container, as the media layer knows them.
+const char* containerName(AudioFormat format) {
+    switch (format) {
+    case AudioFormat::Mp3: return "mp3";
+    case AudioFormat::M4a: return "m4a";
+    case AudioFormat::Wav: return "wav";
+    case AudioFormat::Aiff: return "aiff";
+    case AudioFormat::Flac: return "flac";
+    }
+    return "";
 }
 
 }  // namespace
@@ -33,11 +48,13 @@ AudioOps::Source AudioOps::source(const std::filesystem::path& file) {
         throw MediaError::unreadable(unreadableReason(failure));
     }
     Source source;
+    // The media layer opens only files with a sound or picture track, so a file without sound
+    // here is a video.
     const auto audioTracks = asset->tracks(TrackKind::Audio);
     if (audioTracks.empty()) throw MediaError::noSound();
     std::copy_if(audioTracks.begin(), audioTracks.end(), std::back_inserter(source.tracks),
                  [](const TrackInfo& track) { return track.canDecode; });
-    if (source.tracks.empty()) throw MediaError::unreadable("file (this format isn’t supported)");
+    if (source.tracks.empty()) throw MediaError::unreadable(UnsupportedFormat);
 
     for (const auto& track : source.tracks) {
         source.sampleRate = std::max(source.sampleRate, track.audio.sampleRate);
@@ -47,9 +64,23 @@ AudioOps::Source AudioOps::source(const std::filesystem::path& file) {
     source.duration = asset->duration();
     if (!(source.duration > 0) || !std::isfinite(source.duration) || source.sampleRate <= 0 || source.channels <= 0)
         throw MediaError::noSound();
+    double longestTrack = 0;
+    for (const auto& track : source.tracks) longestTrack = std::max(longestTrack, track.duration);
+    if (!asset->isDurationGuessed()) source.claimedSoundDuration = longestTrack > 0 ? longestTrack : source.duration;
     source.tags = tags(asset->metadata());
     source.asset = std::move(asset);
     return source;
+}
+
+bool AudioOps::isReadableAs(const std::filesystem::path& file, AudioFormat format) {
+    try {
+        const MediaAsset asset = MediaAsset::open(file);
+        const auto tracks = asset.tracks(TrackKind::Audio);
+        return asset.isContainer(containerName(format)) &&
+               std::any_of(tracks.begin(), tracks.end(), [](const TrackInfo& track) { return track.canDecode; });
+    } catch (const MediaFailure&) {
+        return false;
+    }
 }
 
 AudioOps::OutputShape AudioOps::outputShape(AudioFormat format, const Source& source) {

@@ -1,10 +1,12 @@
 #include "convert/media/media_pipeline.h"
 
 #include "catalog/media_error.h"
+#include "platform/diagnostics/debug_log.h"
 #include "platform/media/media_failure.h"
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -17,6 +19,16 @@
 namespace quarrix {
 
 namespace {
+
+constexpr const char* StoppedPartway = "it stopped partway";
+
+void closeFile(MediaWriter& writer) {
+    try {
+        writer.finish();
+    } catch (const MediaFailure& failure) {
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be finished"));
+    }
+}
 
 // Remembers the last reported fraction and passes on rises of half a per cent or more.
 class ProgressThinner {
@@ -139,16 +151,41 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
     return isFinished;
 }
 
+std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<const MediaReader*> readers,
+                                                        double claimedDuration) {
+    bool hasReader = false;
+    bool hasDelivered = false;
+    double reached = 0;
+    for (const MediaReader* reader : readers) {
+        if (!reader) continue;
+        hasReader = true;
+        if (reader->isFailed())
+            return MediaError::unreadable("file (" + reader->failureReason().value_or(StoppedPartway) + ")");
+        hasDelivered = hasDelivered || reader->hasDelivered();
+        reached = std::max(reached, reader->deliveredDuration());
+    }
+    if (!hasReader) return std::nullopt;
+    if (hasDelivered && reached >= claimedDuration / 2) return std::nullopt;
+    diagnostics::debugLog("media", "the media read reaches " + std::to_string(reached) + " s of the " +
+                                       std::to_string(claimedDuration) + " s the file claims");
+    return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
+}
+
 void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {
     if (reader && reader->isFailed()) {
         writer.cancel();
-        throw MediaError::unreadable("file (" + reader->failureReason().value_or("it stopped partway") + ")");
+        throw MediaError::unreadable("file (" + reader->failureReason().value_or(StoppedPartway) + ")");
     }
-    try {
-        writer.finish();
-    } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(failure.detail().empty() ? "the file couldn’t be finished" : failure.detail());
+    closeFile(writer);
+}
+
+void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers,
+                           double claimedDuration) {
+    if (auto failure = readingFailure(readers, claimedDuration)) {
+        writer.cancel();
+        throw *failure;
     }
+    closeFile(writer);
 }
 
 }  // namespace quarrix

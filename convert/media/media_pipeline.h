@@ -8,6 +8,7 @@
 // staging removes the partial output.
 #pragma once
 
+#include "catalog/media_error.h"
 #include "convert/job/job_control.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_writer.h"
@@ -15,6 +16,8 @@
 #include "platform/media/video_reader.h"
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace quarrix {
@@ -46,10 +49,22 @@ Track samples(PacketReader& reader, CopiedWriterInput& input, double duration, P
 // exception thrown by a step is passed on to the caller once all tracks have ended.
 bool run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer);
 
+// Why the media the readers handed out can't stand for their source, as the error a person
+// sees; none when it can. A reader that failed gives unreadable ("file (" + reason + ")", or
+// "it stopped partway" without one). So do readers that together reached less than half of
+// `claimedDuration`, the source's own statement of its length in seconds: a file cut short or
+// damaged past some point, which would otherwise pass as a much shorter success. A claim of 0
+// (none, or only a guess) passes any length, but readers that handed out nothing never pass.
+// Null readers are passed over.
+std::optional<MediaError> readingFailure(std::initializer_list<const MediaReader*> readers, double claimedDuration);
+
 // Closes the output. A failed reader wins: the writer is cancelled and the file reported
 // unreadable ("file (" + reason + ")"); otherwise a writer that cannot complete the file
 // throws writeFailed with its reason.
 void finish(MediaWriter& writer, const MediaReader* reader);
+// The same for the readers of every track, which also cancels a file whose media falls short of
+// `claimedDuration` (see readingFailure).
+void finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers, double claimedDuration);
 
 }  // namespace MediaPipeline
 

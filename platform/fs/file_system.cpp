@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarrix::fs {
@@ -205,16 +206,45 @@ void removeQuietly(const stdfs::path& path) noexcept {
     stdfs::remove_all(path, ignored);
 }
 
-std::optional<ItemIdentity> identityOf(const stdfs::path& path) noexcept {
+std::optional<HeldItem> HeldItem::hold(const stdfs::path& path) noexcept {
+    const int descriptor = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-    return ItemIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    if (::fstat(descriptor, &info) != 0) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return HeldItem(descriptor, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
 }
 
-void removeIfSame(const stdfs::path& path, const ItemIdentity& identity) noexcept {
-    const std::optional<ItemIdentity> current = identityOf(path);
-    if (!current || *current != identity) return;
-    removeQuietly(path);
+HeldItem::HeldItem(int descriptor, std::uint64_t device, std::uint64_t inode)
+    : m_descriptor(descriptor), m_device(device), m_inode(inode) {}
+
+HeldItem::HeldItem(HeldItem&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_device(other.m_device), m_inode(other.m_inode) {}
+
+HeldItem& HeldItem::operator=(HeldItem&& other) noexcept {
+    if (this != &other) {
+        if (m_descriptor >= 0) ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+HeldItem::~HeldItem() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+}
+
+bool HeldItem::isAt(const stdfs::path& path) const noexcept {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return static_cast<std::uint64_t>(info.st_dev) == m_device && static_cast<std::uint64_t>(info.st_ino) == m_inode;
+}
+
+void removeIfSame(const stdfs::path& path, const HeldItem& item) noexcept {
+    if (item.isAt(path)) removeQuietly(path);
 }
 
 }  // namespace quarrix::fs

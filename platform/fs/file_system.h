@@ -74,19 +74,32 @@ void removeFolderIfEmpty(const stdfs::path& folder) noexcept;
 // Removes a file or a folder tree, ignoring every error.
 void removeQuietly(const stdfs::path& path) noexcept;
 
-// Which item a name stands for: the device and inode lstat() reports. A name is only a label;
-// clean-up compares identities so that it never deletes an item someone else put under a name
-// this program had chosen.
-struct ItemIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const ItemIdentity&) const = default;
-};
-// The identity of the item at `path` itself (a link is not followed), if anything is there.
-std::optional<ItemIdentity> identityOf(const stdfs::path& path) noexcept;
+// An item this program put in place, held open (O_PATH, nothing read or written) so the name can
+// be told from anything put under it later. A name is only a label; clean-up compares the item
+// standing there now with the one held, by device and inode — and since the item is held, its
+// inode number can't be handed to a new file while we may still clean up.
+class HeldItem {
+public:
+    // The item at `path` itself (a link is not followed); nothing when nothing is there.
+    static std::optional<HeldItem> hold(const stdfs::path& path) noexcept;
+    HeldItem(HeldItem&& other) noexcept;
+    HeldItem& operator=(HeldItem&& other) noexcept;
+    HeldItem(const HeldItem&) = delete;
+    HeldItem& operator=(const HeldItem&) = delete;
+    ~HeldItem();
 
-// Removes the item at `path` (a file, a link or a folder tree) only while it is still the item
-// `identity` names; anything else standing there is left alone. Ignores every error.
-void removeIfSame(const stdfs::path& path, const ItemIdentity& identity) noexcept;
+    // Whether the item standing at `path` now is this one.
+    bool isAt(const stdfs::path& path) const noexcept;
+
+private:
+    HeldItem(int descriptor, std::uint64_t device, std::uint64_t inode);
+    int m_descriptor = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
+
+// Removes the item at `path` (a file, a link or a folder tree) only while it is still `item`;
+// anything else standing there is left alone. Ignores every error.
+void removeIfSame(const stdfs::path& path, const HeldItem& item) noexcept;
 
 }  // namespace quarrix::fs

@@ -161,7 +161,7 @@ std::optional<AudioBlock> AudioReader::next() {
     State& state = *m_state;
     if (isFailed()) return std::nullopt;
     auto failWith = [this](int code) -> std::optional<AudioBlock> {
-        setFailed(av::errorText(code));
+        setFailed(av::failureReason("decoding sound", code));
         return std::nullopt;
     };
     for (;;) {
@@ -177,6 +177,7 @@ std::optional<AudioBlock> AudioReader::next() {
                                          ? double(state.output->pts) * av_q2d(timeBase)
                                          : double(state.framesDelivered) / state.sampleRate;
             state.framesDelivered += block.frames;
+            noteDelivered(double(state.framesDelivered) / state.sampleRate);
             return block;
         }
         if (pulled == AVERROR_EOF) return std::nullopt;

@@ -1,10 +1,12 @@
 #include "platform/media/media_asset.h"
 
+#include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -19,6 +21,14 @@ namespace {
 double seconds(int64_t value, AVRational timeBase) {
     if (value == AV_NOPTS_VALUE || value <= 0) return 0;
     return static_cast<double>(value) * av_q2d(timeBase);
+}
+
+// Matroska keeps a track's length as a tag ("00:00:04.023000000") rather than on the stream.
+double taggedSeconds(const AVDictionary* metadata) {
+    const AVDictionaryEntry* entry = av_dict_get(metadata, "DURATION", nullptr, 0);
+    int64_t microseconds = 0;
+    if (!entry || av_parse_time(&microseconds, entry->value, 1) < 0 || microseconds <= 0) return 0;
+    return double(microseconds) / 1e6;
 }
 
 bool isFloatFormat(int format) {
@@ -95,6 +105,15 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     MediaAsset asset;
     asset.m_path = path;
     asset.m_duration = seconds(input->duration, AVRational{1, AV_TIME_BASE});
+    asset.m_isDurationGuessed = input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (input->iformat && input->iformat->name) {
+        std::string names = input->iformat->name;  // "mov,mp4,m4a,3gp,3g2,mj2"
+        for (size_t start = 0; start <= names.size();) {
+            const size_t comma = std::min(names.find(',', start), names.size());
+            asset.m_containerNames.push_back(names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
     addTags(input->metadata, asset.m_metadata.tags);
 
     for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -110,10 +129,14 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         track.codecName = avcodec_get_name(stream->codecpar->codec_id);
         track.canDecode = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
         track.duration = seconds(stream->duration, stream->time_base);
+        if (track.duration <= 0) track.duration = taggedSeconds(stream->metadata);
         switch (stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
             track.kind = TrackKind::Audio;
             track.audio = audioFormat(*stream->codecpar);
+            // A stream that names no rate or channels (what an empty file under a sound name
+            // gives) has nothing a decoder could make sound of.
+            track.canDecode = track.canDecode && track.audio.sampleRate > 0 && track.audio.channels > 0;
             // Some containers (Ogg, FLAC) keep the song's tags on the stream.
             addTags(stream->metadata, asset.m_metadata.tags);
             break;
@@ -127,7 +150,16 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         asset.m_duration = std::max(asset.m_duration, track.duration);
         asset.m_tracks.push_back(std::move(track));
     }
+    // Text, subtitles or data that FFmpeg happens to recognise (random bytes pass as lyrics) are
+    // no media file for us.
+    if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
+                     [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
+        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
     return asset;
+}
+
+bool MediaAsset::isContainer(std::string_view name) const {
+    return std::find(m_containerNames.begin(), m_containerNames.end(), name) != m_containerNames.end();
 }
 
 std::vector<TrackInfo> MediaAsset::tracks(TrackKind kind) const {

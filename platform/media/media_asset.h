@@ -6,27 +6,37 @@
 #include "platform/media/media_types.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrix {
 
 class MediaAsset {
 public:
-    // Throws MediaFailure: Unsupported when the file is not a media format FFmpeg knows,
-    // Unreadable when it cannot be read at all.
+    // Throws MediaFailure: Unsupported when the file is not a media format FFmpeg knows or holds
+    // no sound or picture track, Unreadable when the system refuses to read it.
     static MediaAsset open(const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return m_path; }
     // Seconds; 0 when neither the container nor any track states a length.
     double duration() const { return m_duration; }
+    // Whether FFmpeg had to guess the duration from the bit rate (an MP3 without a length in its
+    // header, say): then it may be far off either way, and is no measure of a file cut short.
+    bool isDurationGuessed() const { return m_isDurationGuessed; }
     // Every track in file order, cover pictures excluded (they are metadata, not video).
     const std::vector<TrackInfo>& tracks() const { return m_tracks; }
     std::vector<TrackInfo> tracks(TrackKind kind) const;
     const MediaMetadata& metadata() const { return m_metadata; }
+    // Whether the file's container goes by `name` among FFmpeg's names for it ("mp3", "flac",
+    // "wav", "aiff", "mp4", "m4a", "matroska").
+    bool isContainer(std::string_view name) const;
 
 private:
     std::filesystem::path m_path;
     double m_duration = 0;
+    bool m_isDurationGuessed = false;
+    std::vector<std::string> m_containerNames;
     std::vector<TrackInfo> m_tracks;
     MediaMetadata m_metadata;
 };

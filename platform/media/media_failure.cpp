@@ -2,7 +2,7 @@
 
 namespace quarrix {
 
-MediaFailure::MediaFailure(Kind kind, std::string detail)
-    : std::runtime_error(detail), m_kind(kind), m_detail(std::move(detail)) {}
+MediaFailure::MediaFailure(Kind kind, std::string detail, std::optional<std::string> reason)
+    : std::runtime_error(detail), m_kind(kind), m_detail(std::move(detail)), m_reason(std::move(reason)) {}
 
 }  // namespace quarrix

@@ -1,8 +1,11 @@
 // The one exception of the media layer. Every FFmpeg failure leaves the layer as a MediaFailure
-// with a kind the engines can act on and the library's own description as detail; the engines
-// turn it into the program's MediaError or VideoError where they know which file and step failed.
+// with a kind the engines can act on; the engines turn it into the program's MediaError or
+// VideoError where they know which file and step failed. The library's own description is kept
+// as detail for the debug log only; what may be shown is reason(), present only for failures of
+// the operating system that a person can act on (a full disk, a folder they may not write to).
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,20 +14,25 @@ namespace quarrix {
 class MediaFailure : public std::runtime_error {
 public:
     enum class Kind {
-        Unsupported,  // not a media file we can open, or no decoder or encoder for it
-        Unreadable,   // the file is there but reading or decoding it failed
+        Unsupported,  // not a media file we can open (unknown, damaged or cut short), or no codec for it
+        Unreadable,   // the system refused to read the file (missing, not allowed)
         WriteFailed,  // encoding or writing the output failed
     };
 
-    MediaFailure(Kind kind, std::string detail);
+    MediaFailure(Kind kind, std::string detail, std::optional<std::string> reason = std::nullopt);
 
     Kind kind() const { return m_kind; }
-    // The library's description of what went wrong ("No such file or directory").
+    // The library's description of what went wrong ("Invalid data found when processing input"):
+    // for the debug log, never for people.
     const std::string& detail() const { return m_detail; }
+    // The system's description of an operating-system failure ("No space left on device"); none
+    // when the library failed on its own.
+    const std::optional<std::string>& reason() const { return m_reason; }
 
 private:
     Kind m_kind;
     std::string m_detail;
+    std::optional<std::string> m_reason;
 };
 
 }  // namespace quarrix

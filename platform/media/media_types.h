@@ -57,8 +57,8 @@ struct TrackInfo {
     int index = 0;  // stream index inside the file
     TrackKind kind = TrackKind::Other;
     std::string codecName;  // FFmpeg's short name: "aac", "h264", "pcm_s24le"
-    bool canDecode = false;
-    double duration = 0;  // seconds; 0 when the container does not say
+    bool canDecode = false;  // FFmpeg has a decoder, and a sound track names its rate and channels
+    double duration = 0;  // seconds, from the stream or its Matroska tag; 0 when the file does not say
     AudioTrackFormat audio;
     VideoTrackFormat video;
 };

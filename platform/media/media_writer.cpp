@@ -116,7 +116,7 @@ struct MediaWriter::State {
         std::lock_guard guard(lock);
         if (isFailed || isClosed) return false;
         const int written = av_interleaved_write_frame(output.context, packet);
-        if (written < 0) failLocked(av::errorText(written));
+        if (written < 0) failLocked(av::failureReason("writing a packet", written));
         return written >= 0;
     }
 };
@@ -139,14 +139,14 @@ protected:
     bool send(AVFrame* frame) {
         const int sent = avcodec_send_frame(m_encoder.get(), frame);
         if (sent < 0 && sent != AVERROR_EOF) {
-            m_state.fail(av::errorText(sent));
+            m_state.fail(av::failureReason("encoding", sent));
             return false;
         }
         for (;;) {
             const int received = avcodec_receive_packet(m_encoder.get(), m_packet.get());
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return !m_state.hasFailed();
             if (received < 0) {
-                m_state.fail(av::errorText(received));
+                m_state.fail(av::failureReason("encoding", received));
                 return false;
             }
             complete(*m_packet);
@@ -534,7 +534,8 @@ std::optional<std::string> MediaWriter::failureReason() const {
 void MediaWriter::finish() {
     State& state = *m_state;
     auto throwFailure = [&] {
-        throw MediaFailure(Writing, failureReason().value_or(std::string()));
+        const auto reason = failureReason();
+        throw MediaFailure(Writing, reason.value_or(std::string()), reason);
     };
     if (!state.isStarted) state.fail(std::nullopt);
     if (state.hasFailed()) throwFailure();
@@ -547,8 +548,8 @@ void MediaWriter::finish() {
     if (result >= 0) result = closed;
     state.isClosed = true;
     if (result < 0) {
-        state.failLocked(av::errorText(result));
-        throw MediaFailure(Writing, *state.failureReason);
+        state.failLocked(av::failureReason("closing the file", result));
+        throw MediaFailure(Writing, av::errorText(result), state.failureReason);
     }
 }
 

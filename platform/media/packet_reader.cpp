@@ -25,10 +25,19 @@ bool PacketReader::next() {
         const int read = av_read_frame(state.input.get(), state.packet.get());
         if (read == AVERROR_EOF) return false;
         if (read < 0) {
-            setFailed(av::errorText(read));
+            setFailed(av::failureReason("reading packets", read));
             return false;
         }
-        if (state.packet->stream_index == state.streamIndex) return true;
+        if (state.packet->stream_index == state.streamIndex) {
+            // Packets come in decoding order, where a picture shown late is read early; their
+            // summed lengths tell how much was read. Only without lengths does the latest
+            // presentation time stand in.
+            const int64_t length = state.packet->duration;
+            state.hasAllLengths = state.hasAllLengths && length > 0;
+            if (length > 0) state.summedLength += double(length) * av_q2d(state.stream().time_base);
+            noteDelivered(state.hasAllLengths ? state.summedLength : presentationTime());
+            return true;
+        }
     }
 }
 

@@ -9,6 +9,22 @@
 
 namespace quarrix {
 
+namespace {
+
+// How long a picture stays on screen: its packet's duration, else one frame at the track's rate.
+double pictureDuration(const AVFrame& picture, const AVStream& stream) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    const int64_t length = picture.duration;  // pkt_duration's successor
+#else
+    const int64_t length = picture.pkt_duration;
+#endif
+    if (length > 0) return double(length) * av_q2d(stream.time_base);
+    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0) return 1 / av_q2d(stream.avg_frame_rate);
+    return 0;
+}
+
+}  // namespace
+
 struct VideoReader::State {
     av::Input input;
     av::Codec decoder;
@@ -47,7 +63,7 @@ std::optional<VideoFrame> VideoReader::next() {
     State& state = *m_state;
     if (isFailed()) return std::nullopt;
     auto failWith = [this](int code) -> std::optional<VideoFrame> {
-        setFailed(av::errorText(code));
+        setFailed(av::failureReason("decoding video", code));
         return std::nullopt;
     };
     for (;;) {
@@ -88,6 +104,7 @@ std::optional<VideoFrame> VideoReader::next() {
             const int64_t pts = state.decoded->best_effort_timestamp;
             const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
             frame.presentationTime = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(stream->time_base);
+            noteDelivered(frame.presentationTime + pictureDuration(*state.decoded, *stream));
             return frame;
         }
         if (received == AVERROR_EOF) return std::nullopt;

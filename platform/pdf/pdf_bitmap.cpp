@@ -5,6 +5,7 @@
 #include "platform/pdf/private/file_sink.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/page_bounds.h"
 
 #include <utility>
 
@@ -61,7 +62,7 @@ void Bitmap::writeJpeg(const std::filesystem::path& file, int quality) const {
     }
 }
 
-Bitmap Document::render(int index, int width, int height) const {
+Bitmap Document::render(int index, int width, int height, PageBox box) const {
     pdf_page* page = nullptr;
     guarded(m_context, [&] { page = pdf_load_page(m_context, m_document, index); });
     PageHandle pageOwner(page, {m_context});
@@ -76,7 +77,7 @@ Bitmap Document::render(int index, int width, int height) const {
     // Scale each axis on its own so the rounded bitmap is covered edge to edge.
     fz_matrix transform{};
     guarded(m_context, [&] {
-        const fz_rect bounds = pdf_bound_page(m_context, page);
+        const fz_rect bounds = pageBounds(m_context, page->obj, box);
         const float scaleX = static_cast<float>(width) / (bounds.x1 - bounds.x0);
         const float scaleY = static_cast<float>(height) / (bounds.y1 - bounds.y0);
         transform = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(scaleX, scaleY));

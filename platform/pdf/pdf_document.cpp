@@ -1,8 +1,12 @@
 #include "platform/pdf/pdf_document.h"
 
+#include "platform/pdf/private/deep_stack.h"
+#include "platform/pdf/private/document_repair.h"
 #include "platform/pdf/private/file_sink.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/page_bounds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,18 +14,32 @@ namespace quarrix::pdf {
 
 using namespace detail;
 
+namespace {
+
+constexpr std::size_t maxObjectsToDeduplicate = 10'000;
+
+std::size_t objectCount(fz_context* context, pdf_document* document) {
+    int count = 0;
+    guarded(context, [&] { count = pdf_xref_len(context, document); });
+    return static_cast<std::size_t>(std::max(count, 0));
+}
+
+}  // namespace
+
 Document Document::open(const std::filesystem::path& file) {
     fz_context* context = threadContext();
     pdf_document* document = nullptr;
     const std::string name = file.string();
     try {
         guarded(context, [&] { document = pdf_open_document(context, name.c_str()); });
+        Document opened(context, document);
+        settlePageTree(context, document);
+        return opened;
     } catch (const PdfFailure& failure) {
         // Whatever MuPDF could not open or repair is, to the user, a file that is not a PDF.
         if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
         throw PdfFailure(PdfFailure::Kind::Damaged, failure.what());
     }
-    return Document(context, document);
 }
 
 Document Document::create() {
@@ -32,15 +50,24 @@ Document Document::create() {
 }
 
 Document::Document(Document&& other) noexcept
-    : m_context(std::exchange(other.m_context, nullptr)), m_document(std::exchange(other.m_document, nullptr)) {}
+    : m_context(std::exchange(other.m_context, nullptr)),
+      m_document(std::exchange(other.m_document, nullptr)),
+      m_areStreamLengthsSettled(other.m_areStreamLengthsSettled) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
         if (m_document) pdf_drop_document(m_context, m_document);
         m_context = std::exchange(other.m_context, nullptr);
         m_document = std::exchange(other.m_document, nullptr);
+        m_areStreamLengthsSettled = other.m_areStreamLengthsSettled;
     }
     return *this;
+}
+
+void Document::settleStreamLengths() const {
+    if (m_areStreamLengthsSettled) return;
+    detail::settleStreamLengths(m_context, m_document);
+    m_areStreamLengthsSettled = true;
 }
 
 Document::~Document() {
@@ -65,15 +92,9 @@ int Document::pageCount() const {
     return count;
 }
 
-Size Document::pageSize(int index) const {
+Size Document::pageSize(int index, PageBox box) const {
     fz_rect bounds{};
-    guarded(m_context, [&] {
-        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
-        fz_rect box;
-        fz_matrix transform;
-        pdf_page_obj_transform(m_context, page, &box, &transform);
-        bounds = fz_transform_rect(box, transform);
-    });
+    guarded(m_context, [&] { bounds = pageBounds(m_context, pdf_lookup_page_obj(m_context, m_document, index), box); });
     return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
 }
 
@@ -97,7 +118,10 @@ void Document::setRotation(int index, int degrees) {
 }
 
 void Document::appendPage(const Document& source, int index) {
-    guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
+    source.settleStreamLengths();
+    runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
+        guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
+    });
 }
 
 void Document::appendAllPages(const Document& source) {
@@ -107,8 +131,11 @@ void Document::appendAllPages(const Document& source) {
     guarded(m_context, [&] { map = pdf_new_graft_map(m_context, m_document); });
     GraftMapHandle owner(map, {m_context});
     const int count = source.pageCount();
-    for (int index = 0; index < count; ++index)
-        guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
+    source.settleStreamLengths();
+    runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
+        for (int index = 0; index < count; ++index)
+            guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
+    });
 }
 
 void Document::setCreator(const std::string& creator) {
@@ -152,19 +179,32 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         break;
     }
     if (options.isCompact) {
-        settings.do_garbage = 3;
+        // Merging duplicates compares every object with every other, and tidying up after it
+        // costs as much again: minutes for a file of 50 000 objects. Larger documents are only
+        // swept of unused objects and renumbered.
+        settings.do_garbage = objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? 3 : 2;
         settings.do_compress = 1;
         settings.do_compress_images = 1;
         settings.do_compress_fonts = 1;
     }
 
+    settleStreamLengths();
     FileSink sink(file, check);
     OutputHandle output(sink.makeOutput(m_context), {m_context});
     fz_output* raw = output.get();
-    guarded(m_context, [&] {
-        pdf_write_document(m_context, m_document, raw, &settings);
-        fz_close_output(m_context, raw);
-    });
+    try {
+        runWithStack(stackForObjects(objectCount(m_context, m_document)), [&] {
+            guarded(m_context, [&] {
+                pdf_write_document(m_context, m_document, raw, &settings);
+                fz_close_output(m_context, raw);
+            });
+        });
+    } catch (const PdfFailure& failure) {
+        // The sink knows whether the file failed; any other error came from the document.
+        if (failure.kind() == PdfFailure::Kind::Stopped || sink.errorNumber() != 0) throw;
+        if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
+        throw PdfFailure(PdfFailure::Kind::Damaged, failure.what());
+    }
 }
 
 }  // namespace quarrix::pdf

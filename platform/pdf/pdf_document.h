@@ -35,6 +35,12 @@ struct Rect {
 
 enum class Encryption { Keep, None, Aes256 };
 
+// Which box of a page to measure or draw.
+enum class PageBox {
+    Visible,  // the crop box (within the media box), as viewers show the page
+    Media,    // the whole sheet, the media box
+};
+
 struct SaveOptions {
     Encryption encryption = Encryption::Keep;
     // For Aes256: the password that opens the file and that owns it.
@@ -59,7 +65,8 @@ struct PictureRework {
 
 class Document {
 public:
-    // Throws PdfFailure Damaged when the file is no PDF MuPDF can read or repair.
+    // Throws PdfFailure Damaged when the file is no PDF MuPDF can read or repair, or when its
+    // page tree loops. Page counts the tree claims wrongly are set right in the opened copy.
     static Document open(const std::filesystem::path& file);
     static Document create();
 
@@ -74,9 +81,9 @@ public:
     bool authenticate(const std::string& password);
 
     int pageCount() const;
-    // The visible page box (crop box) in points, as shown: a page turned a quarter has its width
-    // and height swapped.
-    Size pageSize(int index) const;
+    // The page's box in points, as shown: a page turned a quarter has its width and height
+    // swapped.
+    Size pageSize(int index, PageBox box = PageBox::Visible) const;
     // The page's /Rotate value brought into 0, 90, 180, 270.
     int rotation(int index) const;
     void setRotation(int index, int degrees);
@@ -96,8 +103,8 @@ public:
     std::string pageText(int index) const;
 
 
-    // Renders the page onto opaque white at exactly width × height pixels (RGB, 8 bits).
-    Bitmap render(int index, int width, int height) const;
+    // Renders the page's `box` onto opaque white at exactly width × height pixels (RGB, 8 bits).
+    Bitmap render(int index, int width, int height, PageBox box = PageBox::Visible) const;
 
     // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
     // than the policy asks, keeping each new picture only when it is smaller than the old one.
@@ -106,14 +113,20 @@ public:
     int reworkPictures(const PictureRework& policy, const StepCheck& step);
 
     // Writes the whole document to `file`, which must not exist (it is created exclusively).
-    // A failed or stopped save leaves the partial file for the caller to remove.
+    // A failed or stopped save leaves the partial file for the caller to remove. Throws
+    // PdfFailure Failed when the file cannot be made or written, Damaged when objects of the
+    // document itself cannot be read, Stopped when `check` said so.
     void save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check = {});
 
 private:
     friend class TextLayerWriter;  // pdf_text_layer.h: adds invisible text to this document's pages
     Document(fz_context* context, pdf_document* document) : m_context(context), m_document(document) {}
+    // Mends stream lengths MuPDF's writer and page copier would choke on, once per document,
+    // before its objects are first written or copied.
+    void settleStreamLengths() const;
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;
+    mutable bool m_areStreamLengthsSettled = false;
 };
 
 }  // namespace quarrix::pdf

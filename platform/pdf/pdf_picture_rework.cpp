@@ -62,9 +62,11 @@ bool isCandidate(fz_context* context, pdf_obj* object, const std::unordered_set<
     if (pdf_dict_get(context, object, PDF_NAME(SMask)) || pdf_dict_get(context, object, PDF_NAME(Mask))) return false;
     if (softMasks.count(pdf_to_num(context, object))) return false;
     if (pdf_dict_get_int(context, object, PDF_NAME(BitsPerComponent)) < 8) return false;
-    if (pdf_dict_get_int(context, object, PDF_NAME(Width)) * pdf_dict_get_int(context, object, PDF_NAME(Height)) <
-        64 * 64)
-        return false;
+    // The sizes are the file's claims: multiplied in 64 bits, and past the pixel cap the picture
+    // is left as it is rather than decoded.
+    const std::int64_t pixels = std::int64_t{pdf_dict_get_int(context, object, PDF_NAME(Width))} *
+                                pdf_dict_get_int(context, object, PDF_NAME(Height));
+    if (pixels < 64 * 64 || pixels > Image::maxPixels) return false;
     pdf_obj* space = pdf_dict_get(context, object, PDF_NAME(ColorSpace));
     if (pdf_is_array(context, space)) space = pdf_array_get(context, space, 0);
     // Spot colours would be turned into process colours.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,26 @@ TEST(ProgramEntry, TheSessionBusStartsTheProgramForACallAndTheCallRuns) {
                          " >/dev/null 2>&1 </dev/null"),
               0);
     EXPECT_TRUE(std::filesystem::exists(pictures / "photo-rotated.png"));
+}
+
+TEST(ProgramEntry, QuittingDuringAJobLeavesNothingHalfDone) {
+    TempFolder runtime, videos;
+    const std::string clip = (videos / "clip.mp4").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=1280x720:rate=30 -t 30 -pix_fmt yuv420p "
+                         "-c:v libx264 -preset ultrafast " + shellQuoted(clip)),
+              0);
+    const std::string link = "quarrix://run?action=compressVideo&path=" + clip;
+    // The job starts (its staging folder appears beside the clip), then the session ends it.
+    const std::string script =
+        "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; " +
+        "unset DBUS_SESSION_BUS_ADDRESS; " + binary + " >/dev/null 2>&1 & first=$!; " +
+        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
+        "timeout 5 " + binary + " " + shellQuoted(link) + " || exit 11; " +
+        "for i in $(seq 300); do ls -A " + shellQuoted(videos.path().string()) +
+        " | grep -q '^.quarrix-staging' && break; sleep 0.1; done; " +
+        "kill -TERM $first; wait $first; exit $?";
+    EXPECT_EQ(exitStatus(script), 0);
+    EXPECT_EQ(videos.entries(), std::vector<std::string>{"clip.mp4"});
 }
 
 TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {

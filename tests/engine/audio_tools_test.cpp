@@ -80,4 +80,78 @@ TEST(AudioTools, VideoToMP3KeepsTheTitleAndReportsASilentVideo) {
     EXPECT_FALSE(std::filesystem::exists(temp / "quiet.mp3"));
 }
 
+TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
+    TempFolder temp;
+    const auto sources = temp.folder("sources");
+    const auto whole = testing::makeTone(sources / "whole.flac", 44100, 1, "", 2);
+    const auto clip = sources / "clip.mkv";
+    ASSERT_FALSE(whole.empty());
+    ASSERT_TRUE(testing::makeClip(clip, 2));
+    temp.file("empty.mp3");
+    temp.file("empty.flac");
+    temp.file("noise.mp3", testing::noise(5000));
+    temp.file("noise.flac", testing::noise(5000));
+    testing::cutShort(whole, 0.3, temp / "cut.flac");
+    testing::cutShort(clip, 0.3, temp / "cut.mkv");
+
+    constexpr const char* Unsupported = "Couldn't read this file (this format isn’t supported)";
+    constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> tool;
+        const char* file;
+        const char* message;
+    };
+    const std::vector<std::string> toMP3{"convert-audio", "--audio-format", "mp3"};
+    const std::vector<std::string> toFLAC{"convert-audio", "--audio-format", "flac"};
+    const std::vector<std::string> toM4A{"convert-audio", "--audio-format", "m4a"};
+    const Case cases[] = {
+        {"zero-length MP3 is not already MP3", toMP3, "empty.mp3", Unsupported},
+        {"zero-length FLAC is not already FLAC", toFLAC, "empty.flac", Unsupported},
+        {"random bytes as MP3", toMP3, "noise.mp3", Unsupported},
+        {"random bytes as FLAC, converted", toM4A, "noise.flac", Unsupported},
+        {"zero-length FLAC, converted", toMP3, "empty.flac", Unsupported},
+        {"FLAC cut to a third", toMP3, "cut.flac", CutShort},
+        {"FLAC cut to a third, pumped", toM4A, "cut.flac", CutShort},
+        {"video cut to a third", {"video-to-mp3"}, "cut.mkv", CutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = c.tool;
+        arguments.insert(arguments.end(), {"--out", temp.folder("out").string(), (temp / c.file).string()});
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(contains(run.out, "✗ " + std::string(c.file) + ": " + c.message)) << run.out;
+        EXPECT_TRUE(temp.entries("out").empty());
+    }
+}
+
+TEST(AudioTools, TheLibrarysOwnWordsReachOnlyTheDebugLog) {
+    TempFolder temp;
+    const auto noise = temp.file("noise.wav", testing::noise(5000));
+    const std::string command = testing::shellQuoted(QUARRIX_BINARY) + " --cli convert-audio --out " +
+                                testing::quoted(temp.folder("out")) + " " + testing::quoted(noise);
+    const std::string quiet = testing::commandOutput(command + " 2>&1");
+    const std::string debug = testing::commandOutput("QUARRIX_DEBUG=1 " + command + " 2>&1");
+    for (const std::string* output : {&quiet, &debug})
+        EXPECT_TRUE(contains(*output, "✗ noise.wav: Couldn't read this file (this format isn’t supported)")) << *output;
+    EXPECT_FALSE(contains(quiet, "quarrix debug (media)")) << quiet;
+    // Which step failed on which file, in FFmpeg's words.
+    EXPECT_TRUE(contains(debug, "quarrix debug (media): opening " + noise.string() + ": ")) << debug;
+}
+
+TEST(AudioTools, ASoundShorterThanItsPictureIsNoFileCutShort) {
+    TempFolder temp;
+    // The sound stops after half a second of two: its own track says so, in both containers.
+    for (const char* name : {"talk.mkv", "talk.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=2 -f lavfi -i sine=duration=0.5"
+                                    " -c:v libx264 -pix_fmt yuv420p -c:a aac",
+                                    temp / name));
+        const CliRun run = runCli({"video-to-mp3", "--out", temp.folder(name + std::string(" out")), temp / name});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, "(MP3 · 192 kbps)")) << run.out;
+    }
+}
+
 }  // namespace quarrix

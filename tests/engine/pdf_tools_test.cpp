@@ -2,6 +2,7 @@
 #include "platform/pdf/pdf_bitmap.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
+#include "convert/job/output_planner.h"
 #include "support/pdf_fixtures.h"
 #include "support/cli_run.h"
 #include "support/temp_folder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <random>
 
 namespace quarrix {
@@ -193,6 +195,47 @@ TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(contains(run.out, "✗ fake.pdf: Couldn’t read “fake.pdf”.")) << run.out;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"fake.pdf"});
+}
+
+TEST(PdfTools, DamagedPdfsFailAloneAsUnreadable) {
+    TempFolder folder;
+    using testing::Damage;
+    // A stream whose length is its own object once overflowed the stack while saving: the whole
+    // batch ended with it.
+    const auto self = testing::writeDamagedPdf(folder / "self.pdf", Damage::SelfLength);
+    const auto good = testing::writePdf(folder / "good.pdf", testing::letterPages(1));
+    const Transcript batch = runCli({"compress-pdf", self.string(), good.string()});
+    EXPECT_TRUE(contains(batch.out, "✓ self.pdf → ")) << batch.out;
+    EXPECT_TRUE(contains(batch.out, "good.pdf")) << batch.out;
+
+    const std::vector<std::pair<std::string, Damage>> cases = {
+        {"pdf-to-images", Damage::NoPages}, {"split-pdf", Damage::NoPages}, {"pdf-to-images", Damage::TreeLoop},
+        {"split-pdf", Damage::TreeLoop},    {"extract-text", Damage::TreeLoop}, {"ocr-pdf", Damage::BrokenObject},
+        {"protect-pdf", Damage::BrokenObject},
+    };
+    for (const auto& [tool, damage] : cases) {
+        TempFolder place;
+        const auto file = testing::writeDamagedPdf(place / "bad.pdf", damage);
+        const Transcript run = runCli({tool, "--password", "pw", file.string()});
+        EXPECT_EQ(run.status, 2) << tool;
+        EXPECT_TRUE(contains(run.out, "✗ bad.pdf: Couldn’t read “bad.pdf”.")) << tool << ": " << run.out;
+        EXPECT_EQ(place.entries(), std::vector<std::string>{"bad.pdf"}) << tool;
+    }
+}
+
+TEST(PdfTools, PageFilesOfALongNameFitTheFileSystem) {
+    TempFolder folder;
+    const auto file = testing::writePdf(folder / (std::string(250, 'P') + ".pdf"), testing::letterPages(2));
+    const Transcript run = runCli({"pdf-to-images", "--dpi", "10", file.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "(2 pages)")) << run.out;
+    // The page folder's own name is the planner's business; the files in it are checked here.
+    std::vector<std::string> pages;
+    for (const auto& entry : stdfs::recursive_directory_iterator(folder.path()))
+        if (entry.is_regular_file() && entry.path().extension() == ".png") pages.push_back(entry.path().filename());
+    const std::string base(OutputPlanner::maximumNameBytes, 'P');
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(std::find(pages.begin(), pages.end(), base + " page 02.png") != pages.end()) << run.out;
 }
 
 }  // namespace

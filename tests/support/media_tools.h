@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/shell.h"
+#include "support/temp_folder.h"
 
 namespace quarrix::testing {
 
@@ -33,10 +36,36 @@ inline std::filesystem::path makeTone(const std::filesystem::path& output, int r
     return output;
 }
 
+// A 64×48 H.264 picture at ten frames a second with a tone in AAC, `seconds` long, in the
+// container the output's extension names. Two seconds leave room to cut a file to well under
+// half its media: the container's header and the decoder's look-ahead take a share of a tiny one.
+inline bool makeClip(const std::filesystem::path& output, int seconds) {
+    const std::string length = std::to_string(seconds);
+    return ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=" + length + " -f lavfi -i sine=duration=" + length +
+                      " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest",
+                  output);
+}
+
 // A 16×16 PNG picture (a cover).
 inline std::filesystem::path makeCover(const std::filesystem::path& output) {
     if (!ffmpeg("-f lavfi -i color=c=red:s=16x16 -frames:v 1", output)) return {};
     return output;
+}
+
+// The first `fraction` of a file's bytes, as an interrupted download or copy leaves it.
+inline std::filesystem::path cutShort(const std::filesystem::path& source, double fraction,
+                                      const std::filesystem::path& output) {
+    const std::string bytes = readFile(source);
+    std::ofstream(output, std::ios::binary) << bytes.substr(0, static_cast<size_t>(double(bytes.size()) * fraction));
+    return output;
+}
+
+// `size` bytes that are no media at all, the same on every run.
+inline std::string noise(size_t size) {
+    std::mt19937 generator(17);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xff);
+    return bytes;
 }
 
 // ffprobe's streams and format of a file as JSON; null when ffprobe can't read it.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pdf_fixtures.h"
 #include "support/text_picture.h"
 
 namespace quarrix::testing {
@@ -99,21 +100,7 @@ inline void writeMiniPdf(const std::filesystem::path& file, const std::vector<Mi
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
 
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const auto xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (auto offset : offsets) {
-        std::string number = std::to_string(offset);
-        out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(file, std::ios::binary) << out;
+    std::ofstream(file, std::ios::binary) << pdfFromObjects(objects);
 }
 
 // A scanned page: the picture of `text` at 150 dpi filling a page of its own size, made in

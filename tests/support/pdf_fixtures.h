@@ -19,6 +19,26 @@ struct FixturePage {
     std::string text = "Hello";
 };
 
+// A PDF holding `objects` (object n is objects[n - 1]; object 1 must be the catalog) with a
+// correct cross-reference table, so that any damage a test builds lies in the objects alone.
+inline std::string pdfFromObjects(const std::vector<std::string>& objects) {
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 inline std::string pdfText(const std::vector<FixturePage>& pages) {
     std::vector<std::string> objects;
     std::string kids;
@@ -37,21 +57,7 @@ inline std::string pdfText(const std::vector<FixturePage>& pages) {
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                           "\nendstream");
     }
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t index = 0; index < objects.size(); ++index) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfFromObjects(objects);
 }
 
 // `count` Letter pages reading "Page 1", "Page 2", ...
@@ -64,6 +70,60 @@ inline std::vector<FixturePage> letterPages(int count) {
 inline std::filesystem::path writePdf(const std::filesystem::path& file, const std::vector<FixturePage>& pages) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << pdfText(pages);
+    return file;
+}
+
+// One 200 × 200 point sheet whose crop box is its middle 100 × 100, with a black square at
+// 10…40 points, outside the crop box.
+inline std::string croppedPdf() {
+    const std::string content = "0 g 10 10 30 30 re f";
+    return pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /CropBox [50 50 150 150] "
+                           "/Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                               "\nendstream"});
+}
+
+// PDFs whose damage a reader meets only past the cross-reference table, each built around one
+// real page of text.
+enum class Damage {
+    SelfLength,     // the page's content stream gives its own object as its /Length
+    NegativeLength, // the page's content stream claims a /Length of -5
+    InflatedCount,  // the page tree claims 2000000000 pages
+    NoPages,        // the page tree has no kids
+    TreeLoop,       // a page tree node lists its own parent among its kids
+    BrokenObject,   // an object outside the pages nests too deep for any reader to parse
+};
+
+inline std::string damagedPdf(Damage damage) {
+    const std::string content = "BT /F1 24 Tf 72 72 Td (Hello) Tj ET";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                             "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> "
+                             "/Contents 4 0 R >>";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page,
+                                        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                                            "\nendstream"};
+    switch (damage) {
+    case Damage::SelfLength: objects[3] = "<< /Length 4 0 R >>\nstream\n" + content + "\nendstream"; break;
+    case Damage::NegativeLength: objects[3] = "<< /Length -5 >>\nstream\n" + content + "\nendstream"; break;
+    case Damage::InflatedCount: objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 >>"; break;
+    case Damage::NoPages: objects[1] = "<< /Type /Pages /Kids [] /Count 0 >>"; break;
+    case Damage::TreeLoop:
+        objects[1] = "<< /Type /Pages /Kids [5 0 R] /Count 2 >>";
+        objects.push_back("<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 2 >>");
+        break;
+    case Damage::BrokenObject:
+        objects[0] = "<< /Type /Catalog /Pages 2 0 R /Extra 5 0 R >>";
+        objects.push_back(std::string(1000, '[') + std::string(1000, ']'));
+        break;
+    }
+    return pdfFromObjects(objects);
+}
+
+inline std::filesystem::path writeDamagedPdf(const std::filesystem::path& file, Damage damage) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << damagedPdf(damage);
     return file;
 }
 

@@ -22,6 +22,10 @@ LoadedImage load(const std::filesystem::path& file) {
     }
 }
 
+void verifyDecodes(const std::filesystem::path& file) {
+    if (!image::decodesCompletely(file)) throw ToolError::unreadable(file.filename().string());
+}
+
 bool hasAlpha(const image::Bitmap& image) { return image.hasAlpha(); }
 
 const std::vector<ImageFormat>& writableFormats() {

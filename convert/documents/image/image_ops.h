@@ -37,6 +37,9 @@ enum class Enlargement { Forbidden, Allowed };
 
 // Throws ToolError::unreadable(file name), or tooLarge over maxPixels.
 LoadedImage load(const std::filesystem::path& file);
+// Decodes every pixel of the file once, keeping none: for a picture that is passed on as it is.
+// Throws ToolError::unreadable(file name) when its data is damaged or cut short.
+void verifyDecodes(const std::filesystem::path& file);
 
 // Writes `image` to `destination` as `format`: flattened on white when the format has no alpha,
 // `quality` (clamped to 0…1) where the format is lossy, `metadata` where the format holds it,

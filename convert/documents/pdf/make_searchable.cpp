@@ -47,7 +47,8 @@ std::vector<pdf::InvisibleWord> invisibleWords(const std::vector<ocr::Recognized
     return words;
 }
 
-void addTextLayer(pdf::Document& document, const JobControl* control, const ProgressCallback& progress) {
+void addTextLayer(pdf::Document& document, const std::string& sourceName, const JobControl* control,
+                  const ProgressCallback& progress) {
     const int count = document.pageCount();
     pdf::TextLayerWriter writer(document, ocr::glyphlessFontData());
     auto& pool = ocr::RecognitionPool::shared();
@@ -86,15 +87,12 @@ void addTextLayer(pdf::Document& document, const JobControl* control, const Prog
             }
             size = document.pageSize(index);
         } catch (const pdf::PdfFailure&) {
-            ++finished;
-            continue;
+            throw ToolError::unreadable(sourceName);
         }
         const int dpi = ocr::recognitionDpi(size.width, size.height, layerDpi);
-        std::optional<pdf::Bitmap> bitmap = render(document, index, dpi);
-        if (!bitmap) {
-            ++finished;  // a page that cannot be drawn keeps its look and gets no text
-            continue;
-        }
+        // The words are placed over the page as viewers show it, so that is what is read.
+        std::optional<pdf::Bitmap> bitmap = render(document, index, dpi, pdf::PageBox::Visible);
+        if (!bitmap) throw ToolError::unreadable(sourceName);
         PendingPage page{index, size.width / bitmap->width(), size.height / bitmap->height(), {}};
         ocr::Picture picture = ocr::greyPicture(bitmap->samples().data(), bitmap->width(), bitmap->height());
         bitmap.reset();
@@ -112,7 +110,7 @@ void makeSearchable(const std::filesystem::path& source, const std::filesystem::
         if (progress) progress(recognitionShare + fraction * (1 - recognitionShare));
     };
     save(source, destination, {}, control, writeProgress,
-         [&](pdf::Document& document) { addTextLayer(document, control, progress); });
+         [&](pdf::Document& document) { addTextLayer(document, source.filename().string(), control, progress); });
 }
 
 }  // namespace quarrix::PDFOps

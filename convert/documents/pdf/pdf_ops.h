@@ -38,21 +38,25 @@ struct WriteOptions {
 
 // ---- Walking pages (pdf_pages.cpp) ----
 
-// Throws unreadable(name) when the file is no PDF, lockedPDF when it needs a password.
+// Throws unreadable(name) when the file is no PDF or its page tree holds no page or loops,
+// lockedPDF when it needs a password.
 pdf::Document openDocument(const stdfs::path& file);
 
 // Call before working on page `index` of `count`: waits while paused, throws stopped when the
 // job was stopped, reports index ÷ count.
 void nextPage(int index, int count, const JobControl* control, const ProgressCallback& progress);
 
-// The page at `dpi` on white, or nothing when it cannot be drawn. Throws tooLarge when the
-// bitmap would pass the pixel limit, before taking any memory.
-std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, int dpi);
+// The page's `box` (the whole sheet unless asked otherwise) at `dpi` on white, or nothing when
+// the page cannot be loaded or drawn. Throws tooLarge when the bitmap would pass the pixel
+// limit, before taking any memory.
+std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, int dpi,
+                                  pdf::PageBox box = pdf::PageBox::Media);
 
 // The largest bitmap render() makes, in pixels.
 inline constexpr std::int64_t maxRenderPixels = std::int64_t{1} << 28;
 
 // "report page 07.png": base, " page ", the number zero-padded to max(2, digits of the count).
+// A long base is cut as output names are, so every page file fits the file system's limit.
 std::string pageFileName(const std::string& base, int pageNumber, int pageCount, const std::string& extension);
 
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
@@ -101,7 +105,10 @@ void protect(const stdfs::path& source, const stdfs::path& destination, const st
 // Writes an opened document to `destination` (which must not exist). Returns false when the
 // control stopped it; the partial file is left for the caller's staging to remove. Throws
 // writeFailed(name) on a failed write. `expectedBytes` (the source's size, say) paces progress.
+// A document whose own objects cannot be read throws unreadable(sourceName), or writeFailed
+// when no source is named (documents this program assembled).
 bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
-           const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes = 0);
+           const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes = 0,
+           const std::string& sourceName = {});
 
 }  // namespace quarrix::PDFOps

@@ -4,6 +4,8 @@
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
+#include "convert/job/output_planner.h"
+#include "platform/text/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,13 +54,19 @@ void writePage(const pdf::Bitmap& bitmap, const stdfs::path& file, ImageFormat f
 
 pdf::Document openDocument(const stdfs::path& file) {
     std::optional<pdf::Document> document;
+    bool isLocked = false;
+    int pageCount = 0;
     try {
         document.emplace(pdf::Document::open(file));
-        if (!document->needsPassword()) return std::move(*document);
+        isLocked = document->needsPassword();
+        // A page tree without a page, or one that loops, leaves nothing any tool could use.
+        if (!isLocked) pageCount = document->pageCount();
     } catch (const pdf::PdfFailure&) {
         throw ToolError::unreadable(nameOf(file));
     }
-    throw ToolError::lockedPDF();
+    if (isLocked) throw ToolError::lockedPDF();
+    if (pageCount == 0) throw ToolError::unreadable(nameOf(file));
+    return std::move(*document);
 }
 
 void nextPage(int index, int count, const JobControl* control, const ProgressCallback& progress) {
@@ -67,10 +75,10 @@ void nextPage(int index, int count, const JobControl* control, const ProgressCal
     if (progress) progress(static_cast<double>(index) / std::max(count, 1));
 }
 
-std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, int dpi) {
+std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, int dpi, pdf::PageBox box) {
     pdf::Size size;
     try {
-        size = document.pageSize(pageIndex);
+        size = document.pageSize(pageIndex, box);
     } catch (const pdf::PdfFailure&) {
         return std::nullopt;
     }
@@ -82,7 +90,7 @@ std::optional<pdf::Bitmap> render(const pdf::Document& document, int pageIndex, 
         throw ToolError::tooLarge(capped(width) + " × " + capped(height) + " pixels");
     }
     try {
-        return document.render(pageIndex, pixels(size.width, dpi), pixels(size.height, dpi));
+        return document.render(pageIndex, pixels(size.width, dpi), pixels(size.height, dpi), box);
     } catch (const pdf::PdfFailure& failure) {
         if (failure.kind() == pdf::PdfFailure::Kind::TooLarge)
             throw ToolError::tooLarge(std::to_string(static_cast<long long>(width)) + " × " +
@@ -95,7 +103,7 @@ std::string pageFileName(const std::string& base, int pageNumber, int pageCount,
     const size_t width = std::max<size_t>(2, std::to_string(std::max(pageCount, 0)).size());
     std::string number = std::to_string(pageNumber);
     if (number.size() < width) number.insert(0, width - number.size(), '0');
-    return base + " page " + number + "." + extension;
+    return text::cutToBytes(base, OutputPlanner::maximumNameBytes) + " page " + number + "." + extension;
 }
 
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
@@ -108,7 +116,7 @@ std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::pa
     for (int index = 0; index < count; ++index) {
         nextPage(index, count, control, progress);
         std::optional<pdf::Bitmap> bitmap = render(document, index, dpi);
-        if (!bitmap) throw ToolError::writeFailed(base);
+        if (!bitmap) throw ToolError::unreadable(nameOf(pdfFile));
         const stdfs::path file = folder / pageFileName(base, index + 1, count, extension);
         writePage(*bitmap, file, format);
         written.push_back(file);
@@ -129,10 +137,10 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
             single.emplace(pdf::Document::create());
             single->appendPage(document, index);
         } catch (const pdf::PdfFailure&) {
-            continue;  // a page that cannot be copied gives no file
+            throw ToolError::unreadable(nameOf(pdfFile));
         }
         const stdfs::path file = folder / pageFileName(base, index + 1, count, "pdf");
-        if (!write(*single, file, {}, control, {})) throw ToolError::stopped();
+        if (!write(*single, file, {}, control, {}, 0, nameOf(pdfFile))) throw ToolError::stopped();
         written.push_back(file);
     }
     return written;

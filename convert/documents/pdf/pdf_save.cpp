@@ -9,7 +9,8 @@
 namespace quarrix::PDFOps {
 
 bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
-           const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes) {
+           const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes,
+           const std::string& sourceName) {
     pdf::SaveOptions settings;
     switch (options.kind) {
     case WriteOptions::Kind::Plain: break;
@@ -32,6 +33,8 @@ bool write(pdf::Document& document, const stdfs::path& destination, const WriteO
         document.save(destination, settings, check);
     } catch (const pdf::PdfFailure& failure) {
         if (failure.kind() == pdf::PdfFailure::Kind::Stopped) return false;
+        if (failure.kind() == pdf::PdfFailure::Kind::Damaged && !sourceName.empty())
+            throw ToolError::unreadable(sourceName);
         throw ToolError::writeFailed(destination.filename().string());
     }
     return true;
@@ -45,7 +48,8 @@ void save(const stdfs::path& source, const stdfs::path& destination, const Write
     std::error_code error;
     const auto sourceBytes = stdfs::file_size(source, error);
     const bool isWritten = Staging::write(destination, [&](const stdfs::path& staged) {
-        return write(document, staged, options, control, progress, error ? 0 : static_cast<std::int64_t>(sourceBytes));
+        return write(document, staged, options, control, progress, error ? 0 : static_cast<std::int64_t>(sourceBytes),
+                     source.filename().string());
     });
     if (!isWritten) throw ToolError::stopped();
 }

@@ -32,9 +32,9 @@ std::string textFromPDF(const std::filesystem::path& file, const JobControl* con
         pdf::Size size;
         try {
             layer = document.pageText(index);
-            size = document.pageSize(index);
+            size = document.pageSize(index, pdf::PageBox::Media);
         } catch (const pdf::PdfFailure&) {
-            continue;  // a page that cannot be read contributes nothing
+            throw ToolError::unreadable(file.filename().string());
         }
         const std::string_view shortLayer = detail::trimmed(layer);
         std::string pageText;
@@ -43,7 +43,7 @@ std::string textFromPDF(const std::filesystem::path& file, const JobControl* con
         } else {
             const int dpi = ocr::recognitionDpi(size.width, size.height, 200);
             std::optional<pdf::Bitmap> bitmap = PDFOps::render(document, index, dpi);
-            if (!bitmap) continue;
+            if (!bitmap) throw ToolError::unreadable(file.filename().string());
             pageText = recognize(pixelsOf(*bitmap), dpi);
             // Free the page's pixels before the next page is drawn.
             bitmap.reset();

@@ -18,8 +18,6 @@ namespace {
 
 using Path = std::filesystem::path;
 
-std::string orDefault(const std::string& reason, const char* fallback) { return reason.empty() ? fallback : reason; }
-
 // The one picture every video frame shows: the source picture stretched to the frame (the sides
 // were rounded to whole, even pixels), over black, as BGRA.
 struct StillFrame {
@@ -62,7 +60,7 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
     try {
         writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4, WriterOptions{true});
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "the file couldn’t be started"));
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     writer->setMetadata(itunesMetadata(source.tags));
 
@@ -111,7 +109,7 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "the file couldn’t be started"));
+        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     if (!MediaPipeline::run(tracks, control, writer.get())) {
         writer->cancel();

@@ -20,8 +20,6 @@ namespace {
 
 using Path = std::filesystem::path;
 
-std::string orDefault(const std::string& reason, const char* fallback) { return reason.empty() ? fallback : reason; }
-
 std::string sizeText(PixelSize size) { return std::to_string(size.width) + " × " + std::to_string(size.height); }
 
 // A GIF states its canvas size in its first bytes, and every frame is decoded at that size: a
@@ -43,7 +41,7 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
     try {
         writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4);
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+        throw MediaError::writeFailed(failure.reason().value_or("video"));
     }
     try {
         VideoEncoderSettings settings;
@@ -60,7 +58,7 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(orDefault(failure.detail(), "video"));
+        throw MediaError::writeFailed(failure.reason().value_or("video"));
     }
 
     FrameCursor cursor;

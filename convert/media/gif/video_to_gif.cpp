@@ -152,7 +152,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         output.drain();
         writer->finish();
     } catch (const MediaFailure& failure) {
-        throw MediaError::writeFailed(failure.detail().empty() ? "GIF" : failure.detail());
+        throw MediaError::writeFailed(failure.reason().value_or("GIF"));
     } catch (const std::bad_alloc&) {
         throw MediaError::writeFailed("out of memory");
     }

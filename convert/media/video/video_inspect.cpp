@@ -29,13 +29,18 @@ bool isQuarterTurned(const VideoTrackFormat& format) {
 
 }  // namespace
 
+VideoError unreadableVideo(const MediaFailure& failure) {
+    if (failure.kind() == MediaFailure::Kind::Unreadable && failure.reason())
+        return VideoError::unreadable(*failure.reason());
+    return VideoError::unreadable(UnsupportedFormat);
+}
+
 VideoSource openVideoSource(const std::filesystem::path& file) {
     std::shared_ptr<MediaAsset> asset;
     try {
         asset = std::make_shared<MediaAsset>(MediaAsset::open(file));
     } catch (const MediaFailure& failure) {
-        if (failure.kind() == MediaFailure::Kind::Unsupported) throw VideoError::unreadable(UnsupportedFormat);
-        throw VideoError::unreadable(failure.detail());
+        throw unreadableVideo(failure);
     }
     const auto& tracks = asset->tracks();
     if (!tracks.empty() && std::none_of(tracks.begin(), tracks.end(), [](const auto& t) { return t.canDecode; }))
@@ -63,6 +68,7 @@ VideoSource openVideoSource(const std::filesystem::path& file) {
     const auto size = std::filesystem::file_size(file, error);
     info.fileSize = error ? 0 : int64_t(size);
     info.isHDR = format.color.isHighDynamicRange();
+    if (!asset->isDurationGuessed()) source.claimedDuration = info.duration;
     source.asset = std::move(asset);
     return source;
 }
@@ -72,6 +78,17 @@ VideoInfo VideoOps::inspect(const std::filesystem::path& file) { return openVide
 bool VideoOps::hevcAvailable() {
     static const bool isAvailable = canOpenEncoder(VideoCompression::Hevc);
     return isAvailable;
+}
+
+bool VideoOps::isReadableMP4(const std::filesystem::path& file) {
+    try {
+        const MediaAsset asset = MediaAsset::open(file);
+        const auto& tracks = asset.tracks();
+        return asset.isContainer("mp4") &&
+               std::any_of(tracks.begin(), tracks.end(), [](const TrackInfo& track) { return track.canDecode; });
+    } catch (const MediaFailure&) {
+        return false;
+    }
 }
 
 std::string VideoOps::outputExtension(const std::filesystem::path& source) {

@@ -50,6 +50,10 @@ int64_t estimatedSize(const VideoInfo& info, const ToolOptions& options);
 // Whether an HEVC encoder really opens here; decided once per process.
 bool hevcAvailable();
 
+// Whether `file` is an MP4 with a track we can decode, so putting it into MP4 has nothing to do.
+// Never throws.
+bool isReadableMP4(const std::filesystem::path& file);
+
 // "mov" for a .mov source (any case), else "mp4".
 std::string outputExtension(const std::filesystem::path& source);
 

@@ -34,11 +34,6 @@ const ColorTags StandardColor{"bt709", "bt709", "bt709"};
 // encoder that the new file doesn't have.
 const std::set<std::string> MuxerTags{"major_brand", "minor_version", "compatible_brands", "encoder"};
 
-std::optional<std::string> reasonOf(const MediaFailure& failure) {
-    if (failure.detail().empty()) return std::nullopt;
-    return failure.detail();
-}
-
 // The decisions taken before anything is written, from the source and the plan.
 struct Decisions {
     VideoOps::Plan plan;
@@ -72,6 +67,15 @@ Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPoli
     else decisions.color = own.isComplete() ? own : StandardColor;
     if (isHDR && !plan.keepsHDR) decisions.toneMapping = ToneMapping::ToStandard;
     return decisions;
+}
+
+// The length the tracks being read claim: the longest of their own stated lengths, else the
+// file's. A sound left out, or a subtitle running on, says nothing about the new file's length.
+double claimedLength(const VideoSource& source, const Decisions& decisions) {
+    if (!(source.claimedDuration > 0)) return 0;
+    double longest = source.video.duration;
+    for (const auto& track : decisions.soundTracks) longest = std::max(longest, track.duration);
+    return longest > 0 ? longest : source.claimedDuration;
 }
 
 VideoEncoderSettings encoderSettings(const Decisions& decisions, const TrackInfo& video, int codecThreads) {
@@ -138,7 +142,7 @@ Readers openReaders(const VideoSource& source, Decisions& decisions, int codecTh
             readers.videoPictures = std::make_unique<VideoReader>(*source.asset, source.video.index, settings);
         }
     } catch (const MediaFailure& failure) {
-        throw VideoError::unreadable(reasonOf(failure));
+        throw unreadableVideo(failure);
     }
     if (decisions.soundTracks.empty()) return readers;
     try {
@@ -190,7 +194,7 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
     try {
         writer = std::make_unique<MediaWriter>(staged, container, WriterOptions{.isFastStart = true});
     } catch (const MediaFailure& failure) {
-        throw VideoError::encoderFailed(reasonOf(failure));
+        throw VideoError::encoderFailed(failure.reason());
     }
     writer->setMetadata(containerMetadata(*source.asset));
 
@@ -213,17 +217,19 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
-        throw VideoError::encoderFailed(reasonOf(failure));
+        throw VideoError::encoderFailed(failure.reason());
     }
     if (!MediaPipeline::run(tracks, control, writer.get())) {
         writer->cancel();
         return false;
     }
-    if (const MediaReader* sound = readers.sound(); sound && sound->isFailed()) {
+    // A source whose pictures all failed to decode would otherwise leave a file with no video.
+    if (const MediaReader* video = readers.video(); !video->isFailed() && !video->hasDelivered()) {
         writer->cancel();
-        throw MediaError::unreadable("file (" + sound->failureReason().value_or("it stopped partway") + ")");
+        throw VideoError::unreadable("it has no playable frames");
     }
-    MediaPipeline::finish(*writer, readers.video());
+    // The sound counts towards the length too: a still picture over a song is a whole video.
+    MediaPipeline::finish(*writer, {readers.video(), readers.sound()}, claimedLength(source, decisions));
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/media/private/av_failure.h"
 
+#include "platform/diagnostics/debug_log.h"
+
 extern "C" {
 #include <libavutil/error.h>
 }
 
 #include <cerrno>
+#include <cstring>
 
 namespace quarrix::av {
 
@@ -14,19 +17,44 @@ std::string errorText(int code) {
     return text;
 }
 
-MediaFailure::Kind inputKind(int code) {
+std::optional<std::string> systemReason(int code) {
     switch (code) {
-    case AVERROR_INVALIDDATA:
-    case AVERROR_DECODER_NOT_FOUND:
-    case AVERROR_DEMUXER_NOT_FOUND:
-    case AVERROR_PATCHWELCOME:
-    case AVERROR(ENOSYS):
-        return MediaFailure::Kind::Unsupported;
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+    case AVERROR(EFBIG):
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+    case AVERROR(EROFS):
+    case AVERROR(ENOENT):
+    case AVERROR(ENOMEM):
+        return std::string(std::strerror(AVUNERROR(code)));
     default:
-        return MediaFailure::Kind::Unreadable;
+        return std::nullopt;
     }
 }
 
-void fail(MediaFailure::Kind kind, int code) { throw MediaFailure(kind, errorText(code)); }
+void logFailure(const std::string& step, int code) { diagnostics::debugLog("media", step + ": " + errorText(code)); }
+
+std::optional<std::string> failureReason(const std::string& step, int code) {
+    logFailure(step, code);
+    return systemReason(code);
+}
+
+MediaFailure::Kind inputKind(int code) {
+    switch (code) {
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+    case AVERROR(ENOENT):
+    case AVERROR(ENOMEM):
+        return MediaFailure::Kind::Unreadable;
+    default:
+        return MediaFailure::Kind::Unsupported;
+    }
+}
+
+void fail(MediaFailure::Kind kind, int code, const std::string& step) {
+    logFailure(step, code);
+    throw MediaFailure(kind, errorText(code), systemReason(code));
+}
 
 }  // namespace quarrix::av

@@ -1,9 +1,11 @@
 // The single place where FFmpeg's AVERROR codes become MediaFailure. Every call into the
-// libraries that can fail goes through check(), so the mapping of codes to kinds lives here only.
+// libraries that can fail goes through check(), so the mapping of codes to kinds lives here only,
+// and every library text is written to the debug log here rather than shown.
 #pragma once
 
 #include "platform/media/media_failure.h"
 
+#include <optional>
 #include <string>
 
 namespace quarrix::av {
@@ -11,11 +13,24 @@ namespace quarrix::av {
 // FFmpeg's text for an AVERROR code ("Invalid data found when processing input").
 std::string errorText(int code);
 
-// Kind for a failure while opening or probing an input: codes that mean "not a format or codec
-// we know" become Unsupported, the rest Unreadable.
+// The system's words for the operating-system failures a person can act on (no space, no
+// permission, a read-only disk, a missing file); none for every other code, FFmpeg's own among
+// them, and for EIO, which demuxers also return for damaged data.
+std::optional<std::string> systemReason(int code);
+
+// Writes FFmpeg's text for `code` to the debug log, with what was being done.
+void logFailure(const std::string& step, int code);
+
+// The reason a reader or writer that failed with `code` may show (see systemReason), after
+// logging the library's text.
+std::optional<std::string> failureReason(const std::string& step, int code);
+
+// Kind for a failure while opening or probing an input: Unreadable when the system refused the
+// file, Unsupported for everything else (an unknown format, a damaged or cut-short file).
 MediaFailure::Kind inputKind(int code);
 
-[[noreturn]] void fail(MediaFailure::Kind kind, int code);
+// Throws MediaFailure of `kind` for `code`, after logging FFmpeg's text with what was being done.
+[[noreturn]] void fail(MediaFailure::Kind kind, int code, const std::string& step = "media");
 
 // Returns `code` when it is not an error; otherwise throws MediaFailure of `kind`.
 inline int check(int code, MediaFailure::Kind kind) {

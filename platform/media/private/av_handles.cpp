@@ -1,5 +1,6 @@
 #include "platform/media/private/av_handles.h"
 
+#include "platform/diagnostics/debug_log.h"
 #include "platform/media/private/av_failure.h"
 
 #include <mutex>
@@ -8,7 +9,8 @@ namespace quarrix::av {
 
 void quietLibraries() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    // With the debug log on, FFmpeg's own warnings join it on standard error.
+    std::call_once(once, [] { av_log_set_level(diagnostics::isDebugLogOn() ? AV_LOG_WARNING : AV_LOG_QUIET); });
 }
 
 Frame makeFrame() {
@@ -28,10 +30,10 @@ Input openInput(const char* path) {
     AVFormatContext* raw = nullptr;
     // On failure avformat_open_input frees the context itself.
     const int opened = avformat_open_input(&raw, path, nullptr, nullptr);
-    if (opened < 0) fail(inputKind(opened), opened);
+    if (opened < 0) fail(inputKind(opened), opened, std::string("opening ") + path);
     Input input(raw);
     const int probed = avformat_find_stream_info(input.get(), nullptr);
-    if (probed < 0) fail(inputKind(probed), probed);
+    if (probed < 0) fail(inputKind(probed), probed, std::string("probing ") + path);
     return input;
 }
 

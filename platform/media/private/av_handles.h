@@ -39,8 +39,9 @@ using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Graph = std::unique_ptr<AVFilterGraph, GraphFreer>;
 using Scaler = std::unique_ptr<SwsContext, ScaleFreer>;
 
-// Silences FFmpeg's own console chatter once per process: failures reach the user through our
-// messages, and the command line's report must not be interleaved with encoder statistics.
+// Silences FFmpeg's own console chatter once per process (unless the debug log is on): failures
+// reach the user through our messages, and the command line's report must not be interleaved
+// with encoder statistics.
 void quietLibraries();
 
 // Allocation helpers that throw instead of handing back null.

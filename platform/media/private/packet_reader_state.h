@@ -10,6 +10,8 @@ struct PacketReader::State {
     av::Input input;
     int streamIndex = 0;
     av::Packet packet = av::makePacket();  // the current packet; empty before next()
+    double summedLength = 0;    // seconds, of the packets read so far
+    bool hasAllLengths = true;  // every packet so far stated its length
 
     const AVStream& stream() const { return *input->streams[streamIndex]; }
 };

@@ -44,7 +44,7 @@ bool ToneMapper::build(const AVFrame& picture) {
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     if (result < 0) {
-        m_failureReason = errorText(result);
+        m_failureReason = av::failureReason("tone mapping", result);
         m_graph.reset();
         return false;
     }
@@ -68,7 +68,7 @@ const AVFrame* ToneMapper::map(AVFrame& picture) {
     av_frame_unref(m_mapped.get());
     if (result >= 0) result = av_buffersink_get_frame(m_sink, m_mapped.get());
     if (result < 0) {
-        m_failureReason = errorText(result);
+        m_failureReason = av::failureReason("tone mapping", result);
         return nullptr;
     }
     return m_mapped.get();

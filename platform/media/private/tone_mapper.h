@@ -5,6 +5,7 @@
 
 #include "platform/media/private/av_handles.h"
 
+#include <optional>
 #include <string>
 
 namespace quarrix::av {
@@ -14,7 +15,7 @@ public:
     // The mapped picture (yuv420p, BT.709, limited range), owned by the mapper until the next
     // call; null on failure, with the reason in failureReason().
     const AVFrame* map(AVFrame& picture);
-    const std::string& failureReason() const { return m_failureReason; }
+    const std::optional<std::string>& failureReason() const { return m_failureReason; }
 
 private:
     bool build(const AVFrame& picture);
@@ -26,7 +27,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_format = -1;
-    std::string m_failureReason;
+    std::optional<std::string> m_failureReason;
 };
 
 }  // namespace quarrix::av

@@ -26,6 +26,13 @@ struct FailedReader : MediaReader {
     explicit FailedReader(std::optional<std::string> reason) { setFailed(std::move(reason)); }
 };
 
+// A reader that handed out media reaching `reached` seconds, or nothing at all.
+struct ReadReader : MediaReader {
+    explicit ReadReader(std::optional<double> reached) {
+        if (reached) noteDelivered(*reached);
+    }
+};
+
 MediaPipeline::Track countingTrack(CountingInput& input, int blocks, std::atomic<int>& steps) {
     return {&input, [&steps, blocks] { return ++steps < blocks ? Step::More : Step::Done; }};
 }
@@ -104,7 +111,7 @@ TEST(MediaPipeline, FinishReportsAFailedReaderBeforeTheWriter) {
     };
     const Case cases[] = {
         {"without a reason", std::nullopt, "Couldn't read this file (it stopped partway)"},
-        {"with the library's reason", "Input/output error", "Couldn't read this file (Input/output error)"},
+        {"with the system's reason", "Permission denied", "Couldn't read this file (Permission denied)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +126,49 @@ TEST(MediaPipeline, FinishReportsAFailedReaderBeforeTheWriter) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+TEST(MediaPipeline, MediaFarShorterThanTheSourceClaimsIsAReadingFailure) {
+    constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    ReadReader nothing(std::nullopt), instant(0.0), third(0.3), half(0.5), most(0.9);
+    FailedReader failed("Permission denied");
+    struct Case {
+        const char* name;
+        std::vector<const MediaReader*> readers;
+        double claimed;
+        const char* message;  // null: the media stands for the source
+    };
+    const Case cases[] = {
+        {"whole", {&most}, 1.0, nullptr},
+        {"half is enough", {&half}, 1.0, nullptr},
+        {"a third is cut short", {&third}, 1.0, CutShort},
+        {"nothing at all", {&nothing}, 1.0, CutShort},
+        {"nothing, with no claim to measure by", {&nothing}, 0, CutShort},
+        {"one instant, with no claim", {&instant}, 0, nullptr},
+        {"the longer track counts", {&third, &most}, 1.0, nullptr},
+        {"a failed track wins", {&most, &failed}, 1.0, "Couldn't read this file (Permission denied)"},
+        {"no reader, nothing to judge", {nullptr}, 1.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MediaReader* first = c.readers.at(0);
+        const MediaReader* second = c.readers.size() > 1 ? c.readers[1] : nullptr;
+        const auto failure = MediaPipeline::readingFailure({first, second}, c.claimed);
+        if (c.message) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_STREQ(failure->what(), c.message);
+        } else {
+            EXPECT_FALSE(failure.has_value()) << failure->what();
+        }
+    }
+
+    // finish cancels the file rather than closing it as a success.
+    TempFolder temp;
+    MediaWriter writer(temp / "out.wav", ContainerFormat::Wav);
+    writer.addAudioTrack({AudioCodec::PcmLittleEndian, 44100, 1});
+    writer.start();
+    EXPECT_THROW(MediaPipeline::finish(writer, {&third}, 1.0), MediaError);
+    EXPECT_TRUE(writer.isFailed());
 }
 
 TEST(MediaPipeline, FinishReportsAWriterThatNeverStarted) {

@@ -87,4 +87,54 @@ TEST(VideoTools, VideoToMP4CopiesReencodesOrSkips) {
     EXPECT_FALSE(std::filesystem::exists(temp / "voice.mp4"));
 }
 
+TEST(VideoTools, DamagedVideosFailInsteadOfPassingAsShortOrEmptyCopies) {
+    TempFolder temp;
+    const auto whole = temp / "sources" / "whole.mkv";
+    std::filesystem::create_directories(whole.parent_path());
+    ASSERT_TRUE(testing::makeClip(whole, 2));
+    // Its header and the start of its first cluster: a length and tracks, but no whole picture.
+    const std::string bytes = testing::readFile(whole);
+    const size_t cluster = bytes.find("\x1f\x43\xb6\x75");
+    ASSERT_NE(cluster, std::string::npos);
+    temp.file("header.mkv", bytes.substr(0, cluster + 40));
+    testing::cutShort(whole, 0.3, temp / "cut.mkv");
+    temp.file("empty.mp4");
+    temp.file("noise.mp4", testing::noise(5000));
+
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* message;
+    };
+    // Video to MP4 skips only a file that reads as an MP4, so the last two fail there as well.
+    const Case cases[] = {
+        {"no picture decodes", "header.mkv", "✗ header.mkv: Couldn’t read this video (it has no playable frames)"},
+        {"cut to a third", "cut.mkv", "✗ cut.mkv: Couldn't read this file (it stopped partway)"},
+        {"zero-length MP4", "empty.mp4", "✗ empty.mp4: Couldn’t read this video (this format isn’t supported)"},
+        {"random bytes as MP4", "noise.mp4", "✗ noise.mp4: Couldn’t read this video (this format isn’t supported)"},
+    };
+    for (const char* tool : {"compress-video", "video-to-mp4"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tool) + ": " + c.name);
+            const auto output = temp.folder("out");
+            const CliRun run = runCli({tool, "--out", output, temp / c.file});
+            EXPECT_EQ(run.status, 2) << run.out;
+            EXPECT_TRUE(contains(run.out, c.message)) << run.out;
+            EXPECT_TRUE(temp.entries("out").empty());
+        }
+    }
+}
+
+TEST(VideoTools, APictureShorterThanTheFileIsNoFileCutShort) {
+    TempFolder temp;
+    // Half a second of picture over two seconds of sound: without the sound, the new file is
+    // as long as the picture claims to be.
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=0.5 -f lavfi -i sine=duration=2"
+                                " -c:v libx264 -pix_fmt yuv420p -c:a aac",
+                                temp / "slides.mkv"));
+    const CliRun run = runCli({"compress-video", "--no-audio", "--out", temp.folder("out"), temp / "slides.mkv"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "✓ slides.mkv")) << run.out;
+}
+
 }  // namespace quarrix

@@ -2,6 +2,7 @@
 #include "platform/media/media_asset.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
+#include "platform/media/packet_reader.h"
 #include "platform/media/video_reader.h"
 
 #include "support/media_tools.h"
@@ -55,10 +56,14 @@ TEST(MediaAsset, TellsUnsupportedFromUnreadable) {
         const char* name;
         std::filesystem::path path;
         MediaFailure::Kind kind;
+        std::optional<std::string> reason;  // what may be shown; FFmpeg's own words never are
     };
     const Case cases[] = {
-        {"text under a sound name", temp.file("notes.wav", "plain words, no sound"), MediaFailure::Kind::Unsupported},
-        {"missing file", temp / "gone.wav", MediaFailure::Kind::Unreadable},
+        {"text under a sound name", temp.file("notes.wav", "plain words, no sound"), MediaFailure::Kind::Unsupported,
+         std::nullopt},
+        {"subtitles only", temp.file("words.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n"),
+         MediaFailure::Kind::Unsupported, std::nullopt},
+        {"missing file", temp / "gone.wav", MediaFailure::Kind::Unreadable, "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +73,45 @@ TEST(MediaAsset, TellsUnsupportedFromUnreadable) {
         } catch (const MediaFailure& failure) {
             EXPECT_EQ(failure.kind(), c.kind);
             EXPECT_FALSE(failure.detail().empty());
+            EXPECT_EQ(failure.reason(), c.reason);
         }
     }
+}
+
+TEST(MediaReaders, TellHowFarTheMediaTheyHandedOutReaches) {
+    TempFolder temp;
+    const auto whole = temp / "whole.mkv";
+    ASSERT_TRUE(testing::makeClip(whole, 2));
+    const auto cut = testing::cutShort(whole, 0.3, temp / "cut.mkv");
+    struct Reached {
+        double sound, pictures, packets;
+    };
+    auto readAll = [](const std::filesystem::path& file) {
+        const MediaAsset asset = MediaAsset::open(file);
+        const int video = asset.tracks(TrackKind::Video).at(0).index;
+        AudioReader sound(asset, {}, AudioReaderSettings{});
+        while (sound.next()) {}
+        VideoReader pictures(asset, video, VideoReaderSettings{});
+        while (pictures.next()) {}
+        PacketReader packets(asset, video);
+        while (packets.next()) {}
+        EXPECT_FALSE(sound.isFailed() || pictures.isFailed() || packets.isFailed());
+        EXPECT_TRUE(sound.hasDelivered() && pictures.hasDelivered() && packets.hasDelivered());
+        return Reached{sound.deliveredDuration(), pictures.deliveredDuration(), packets.deliveredDuration()};
+    };
+    const MediaAsset claimed = MediaAsset::open(cut);
+    EXPECT_NEAR(claimed.duration(), 2.0, 0.1);  // the header still states the whole length
+    EXPECT_FALSE(claimed.isDurationGuessed());
+
+    const Reached full = readAll(whole);
+    EXPECT_NEAR(full.sound, 2.0, 0.1);
+    EXPECT_NEAR(full.pictures, 2.0, 0.1);  // ten pictures a second, the last one shown until 2 s
+    EXPECT_NEAR(full.packets, 2.0, 0.1);
+    const Reached part = readAll(cut);
+    EXPECT_GT(part.sound, 0);
+    EXPECT_LT(part.sound, 1.0);
+    EXPECT_LT(part.pictures, 1.0);
+    EXPECT_LT(part.packets, 1.0);
 }
 
 TEST(AudioReader, MixesTracksAndResamplesToTheAskedShape) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -162,6 +164,110 @@ TEST(PdfDocument, WorksOnSeveralThreadsAtOnce) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(rendered, 12);
+}
+
+PdfFailure::Kind failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const PdfFailure& failure) {
+        return failure.kind();
+    }
+    ADD_FAILURE() << "no PdfFailure";
+    return PdfFailure::Kind::Failed;
+}
+
+TEST(PdfDocument, CountsThePagesTheTreeReallyHolds) {
+    TempFolder folder;
+    using testing::Damage;
+    Document inflated = Document::open(testing::writeDamagedPdf(folder / "inflated.pdf", Damage::InflatedCount));
+    ASSERT_EQ(inflated.pageCount(), 1);
+    // A copy tells other readers the truth too.
+    inflated.save(folder / "copy.pdf", {});
+    EXPECT_EQ(testing::readFile(folder / "copy.pdf").find("2000000000"), std::string::npos);
+    EXPECT_EQ(Document::open(folder / "copy.pdf").pageCount(), 1);
+
+    EXPECT_EQ(Document::open(testing::writeDamagedPdf(folder / "none.pdf", Damage::NoPages)).pageCount(), 0);
+    EXPECT_EQ(failureOf([&] { Document::open(testing::writeDamagedPdf(folder / "loop.pdf", Damage::TreeLoop)); }),
+              PdfFailure::Kind::Damaged);
+}
+
+TEST(PdfDocument, SavesStreamsWhoseLengthIsNoLength) {
+    TempFolder folder;
+    for (const auto damage : {testing::Damage::SelfLength, testing::Damage::NegativeLength}) {
+        const auto file = testing::writeDamagedPdf(folder / "damaged.pdf", damage);
+        for (const bool isCompact : {false, true}) {
+            Document document = Document::open(file);
+            const auto copy =
+                folder / (std::to_string(static_cast<int>(damage)) + (isCompact ? "compact.pdf" : "plain.pdf"));
+            document.save(copy, {Encryption::Keep, {}, isCompact});
+            EXPECT_NE(Document::open(copy).pageText(0).find("Hello"), std::string::npos) << copy;
+        }
+        // Copying the page reads the stream the same way.
+        Document single = Document::create();
+        single.appendPage(Document::open(file), 0);
+        EXPECT_NE(single.pageText(0).find("Hello"), std::string::npos);
+    }
+}
+
+TEST(PdfDocument, FollowsAReferenceChainLongerThanAThreadStackHolds) {
+    TempFolder folder;
+    // MuPDF's writer and page copier take a stack frame for each reference they follow: 150 000
+    // of them overflow an ordinary 8 MB stack.
+    const int chain = 150'000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Chain 4 0 R >>"};
+    for (int number = 4; number < 4 + chain; ++number) objects.push_back("[" + std::to_string(number + 1) + " 0 R]");
+    objects.push_back("null");
+    const auto file = folder.file("chain.pdf", testing::pdfFromObjects(objects));
+
+    Document document = Document::open(file);
+    document.save(folder / "compact.pdf", {Encryption::Keep, {}, true});
+    Document copy = Document::create();
+    copy.appendAllPages(document);
+    copy.save(folder / "copy.pdf", {});
+    EXPECT_EQ(Document::open(folder / "compact.pdf").pageCount(), 1);
+    EXPECT_EQ(Document::open(folder / "copy.pdf").pageCount(), 1);
+}
+
+TEST(PdfDocument, ASaveTellsABrokenDocumentFromAFailedFile) {
+    TempFolder folder;
+    Document broken = Document::open(testing::writeDamagedPdf(folder / "broken.pdf", testing::Damage::BrokenObject));
+    EXPECT_EQ(failureOf([&] { broken.save(folder / "out.pdf", {}); }), PdfFailure::Kind::Damaged);
+    Document good = Document::open(testing::writePdf(folder / "good.pdf", testing::letterPages(1)));
+    EXPECT_EQ(failureOf([&] { good.save(folder / "good.pdf", {}); }), PdfFailure::Kind::Failed);
+}
+
+TEST(PdfDocument, MeasuresAndDrawsEitherBox) {
+    TempFolder folder;
+    const auto file = folder.file("cropped.pdf", testing::croppedPdf());
+    const Document document = Document::open(file);
+    EXPECT_DOUBLE_EQ(document.pageSize(0).width, 100);
+    EXPECT_DOUBLE_EQ(document.pageSize(0, PageBox::Media).width, 200);
+    const Bitmap sheet = document.render(0, 200, 200, PageBox::Media);
+    EXPECT_EQ(sheet.samples()[(175 * 200 + 25) * 3], 0);  // the square, y counted from the top
+    EXPECT_EQ(sheet.samples()[(100 * 200 + 100) * 3], 255);
+    const Bitmap visible = document.render(0, 100, 100);
+    const auto samples = visible.samples();
+    EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), 255);
+}
+
+TEST(PdfDocument, ReworkLeavesAPictureClaimingBillionsOfPixelsAlone) {
+    TempFolder folder;
+    const std::string content = "q 200 0 0 200 0 0 cm /Im1 Do Q";
+    const auto file = folder.file(
+        "huge.pdf",
+        testing::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> >> "
+             "/Contents 4 0 R >>",
+             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+             "<< /Type /XObject /Subtype /Image /Width 60000 /Height 60000 /ColorSpace /DeviceRGB "
+             "/BitsPerComponent 8 /Filter /FlateDecode /Length 10 >>\nstream\n0123456789\nendstream"}));
+    Document document = Document::open(file);
+    EXPECT_EQ(document.reworkPictures({}, {}), 0);
+    document.save(folder / "out.pdf", {Encryption::Keep, {}, true});
+    EXPECT_EQ(Document::open(folder / "out.pdf").pageCount(), 1);
 }
 
 }  // namespace

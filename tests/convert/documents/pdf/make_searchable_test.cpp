@@ -4,6 +4,7 @@
 
 #include "catalog/tool_error.h"
 #include "support/mini_pdf.h"
+#include "support/pdf_fixtures.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 #include "support/text_picture.h"
@@ -80,6 +81,23 @@ TEST(MakeSearchable, StoppedOrUnreadableLeavesNothing) {
         EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+    // A document MuPDF can open but not write is as unreadable as one it cannot open.
+    const auto unwritable = writeDamagedPdf(folder / "unwritable.pdf", Damage::BrokenObject);
+    try {
+        PDFOps::makeSearchable(unwritable, folder / "out.pdf", nullptr, {});
+        FAIL() << "wrote a broken document";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+        EXPECT_EQ(error.payload(), "unwritable.pdf");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+}
+
+TEST(MakeSearchable, AnInflatedPageCountEndsAfterTheRealPages) {
+    TempFolder folder;
+    const auto source = writeDamagedPdf(folder / "inflated.pdf", Damage::InflatedCount);
+    PDFOps::makeSearchable(source, folder / "out.pdf", nullptr, {});
+    EXPECT_TRUE(pageText(folder / "out.pdf", 1).find("Hello") != std::string::npos);
 }
 
 }  // namespace

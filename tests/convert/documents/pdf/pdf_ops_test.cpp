@@ -2,6 +2,7 @@
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "catalog/tool_error.h"
+#include "convert/job/output_planner.h"
 #include "platform/pdf/pdf_image.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
@@ -64,6 +65,64 @@ TEST(PDFOps, PageFileNamesPadToTheCountsDigits) {
     const Case cases[] = {{1, 5, "r page 01.png"}, {9, 9, "r page 09.png"}, {7, 100, "r page 007.png"},
                           {120, 120, "r page 120.png"}, {1, 1000, "r page 0001.png"}};
     for (const Case& c : cases) EXPECT_EQ(PDFOps::pageFileName("r", c.page, c.count, "png"), c.expected);
+}
+
+TEST(PDFOps, LongNamesAreCutSoEveryPageFileFits) {
+    const std::string base(250, 'P');
+    const std::string name = PDFOps::pageFileName(base, 7, 12000, "jpeg");
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name, std::string(OutputPlanner::maximumNameBytes, 'P') + " page 00007.jpeg");
+    // Cut at a character boundary: 125 two-byte letters keep whole letters only.
+    std::string accented;
+    for (int i = 0; i < 125; ++i) accented += "é";
+    const std::string cut = PDFOps::pageFileName(accented, 1, 1, "png");
+    EXPECT_EQ(cut.substr(0, cut.size() - std::string(" page 01.png").size()).size() % 2, 0u);
+    EXPECT_TRUE(cut.ends_with(" page 01.png"));
+}
+
+TEST(PDFOps, RendersTheWholeSheet) {
+    TempFolder folder;
+    const pdf::Document document = PDFOps::openDocument(folder.file("cropped.pdf", testing::croppedPdf()));
+    const auto sheet = PDFOps::render(document, 0, 72);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), 200);
+    EXPECT_EQ(sheet->samples()[(175 * 200 + 25) * 3], 0);  // the square outside the crop box
+}
+
+TEST(PDFOps, DamagedPageTreesAreUnreadableAndInflatedCountsAreCorrected) {
+    TempFolder folder;
+    using testing::Damage;
+    using Operation = std::function<void(const stdfs::path&)>;
+    const std::vector<std::pair<std::string, Operation>> operations = {
+        {"renderPages",
+         [&](const stdfs::path& file) {
+             PDFOps::renderPages(file, folder.folder("out"), ImageFormat::Png, 10, nullptr, {});
+         }},
+        {"split", [&](const stdfs::path& file) { PDFOps::split(file, folder.folder("out"), nullptr, {}); }},
+        {"compress", [&](const stdfs::path& file) { PDFOps::compress(file, folder / "out.pdf", nullptr, {}); }},
+        {"rotate", [&](const stdfs::path& file) { PDFOps::rotate(file, folder / "out.pdf", 90); }},
+        {"protect", [&](const stdfs::path& file) { PDFOps::protect(file, folder / "out.pdf", "pw"); }},
+    };
+    for (const Damage damage : {Damage::NoPages, Damage::TreeLoop}) {
+        const auto file = testing::writeDamagedPdf(folder / "damaged.pdf", damage);
+        for (const auto& [name, operation] : operations) {
+            EXPECT_EQ(kindOf([&] { operation(file); }), ToolError::Kind::Unreadable) << name;
+            EXPECT_FALSE(stdfs::exists(folder / "out.pdf")) << name;
+            if (stdfs::exists(folder / "out")) EXPECT_TRUE(folder.entries("out").empty()) << name;
+        }
+    }
+    // The one real page of a tree that claims two billion is all there is to work on.
+    const auto inflated = testing::writeDamagedPdf(folder / "inflated.pdf", Damage::InflatedCount);
+    EXPECT_EQ(PDFOps::split(inflated, folder.folder("pages"), nullptr, {}).size(), 1u);
+    EXPECT_EQ(PDFOps::renderPages(inflated, folder.folder("pictures"), ImageFormat::Png, 10, nullptr, {}).size(), 1u);
+}
+
+TEST(PDFOps, ADocumentThatCannotBeWrittenIsUnreadableNotUnsaved) {
+    TempFolder folder;
+    const auto file = testing::writeDamagedPdf(folder / "broken.pdf", testing::Damage::BrokenObject);
+    EXPECT_EQ(kindOf([&] { PDFOps::protect(file, folder / "out.pdf", "pw"); }), ToolError::Kind::Unreadable);
+    EXPECT_EQ(kindOf([&] { PDFOps::rotate(file, folder / "out.pdf", 90); }), ToolError::Kind::Unreadable);
+    EXPECT_FALSE(stdfs::exists(folder / "out.pdf"));
 }
 
 TEST(PDFOps, RendersAtTheDpiWithThePagesRotation) {
@@ -226,6 +285,49 @@ TEST(PDFOps, MakePdfLeavesNothingWhenItCannotFinish) {
     EXPECT_EQ(kindOf([&] { PDFOps::makePDF({}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::Around, {}); }),
               ToolError::Kind::EmptyInput);
     EXPECT_FALSE(stdfs::exists(folder / "out.pdf"));
+}
+
+// A 24-bit BMP of 100 × 100 pixels; `keptRows` of its rows are written, the rest cut off.
+std::string bmp(int keptRows) {
+    const int side = 100;
+    const int rowBytes = side * 3;
+    std::string pixels(static_cast<size_t>(rowBytes) * side, '\x80');
+    std::string header = "BM";
+    const auto put = [&header](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) header += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    put(54 + pixels.size(), 4), put(0, 4), put(54, 4);
+    put(40, 4), put(side, 4), put(side, 4), put(1, 2), put(24, 2), put(0, 4), put(pixels.size(), 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    return header + pixels.substr(0, static_cast<size_t>(rowBytes) * keptRows);
+}
+
+TEST(PDFOps, MakePdfRefusesPicturesTheImageEngineRefuses) {
+    TempFolder folder;
+    const auto jpeg = picture(folder, "photo.jpg", 64, 48);
+    const std::string bytes = testing::readFile(jpeg);
+    // The start-of-frame header claims 65500 × 65500 pixels.
+    std::string huge = bytes;
+    const size_t frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");
+    const struct {
+        std::string name, bytes;
+        ToolError::Kind kind;
+    } cases[] = {
+        {"cut.bmp", bmp(10), ToolError::Kind::Unreadable},
+        {"cut.jpg", bytes.substr(0, bytes.size() / 2), ToolError::Kind::Unreadable},
+        {"huge.jpg", huge, ToolError::Kind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder.file(c.name, c.bytes);
+        const auto make = [&] { PDFOps::makePDF({file}, folder / "out.pdf", PDFPageSize::A4, PDFOps::Margins::None, {}); };
+        EXPECT_EQ(kindOf(make), c.kind) << c.name;
+        EXPECT_FALSE(stdfs::exists(folder / "out.pdf")) << c.name;
+    }
+    PDFOps::makePDF({folder.file("whole.bmp", bmp(100))}, folder / "out.pdf", PDFPageSize::A4,
+                    PDFOps::Margins::None, {});
+    EXPECT_EQ(PDFOps::openDocument(folder / "out.pdf").pageCount(), 1);
 }
 
 TEST(PDFOps, MergeSkipsLockedAndUnreadableInputs) {

@@ -3,6 +3,7 @@
 #include "catalog/tool_error.h"
 #include "convert/documents/text/text_ops.h"
 #include "support/mini_pdf.h"
+#include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
 #include "support/text_picture.h"
 
@@ -96,6 +97,20 @@ TEST(TextOpsPDF, StopUnreadableAndLocked) {
         FAIL() << "read a locked file";
     } catch (const ToolError& error) {
         EXPECT_EQ(error.kind(), ToolError::Kind::LockedPDF);
+    }
+}
+
+TEST(TextOpsPDF, ReadsThePagesATreeReallyHoldsAndRefusesALoop) {
+    TempFolder folder;
+    // Claims two billion pages over one: read in one pass, not page by missing page.
+    const auto inflated = writeDamagedPdf(folder / "inflated.pdf", Damage::InflatedCount);
+    EXPECT_EQ(TextOps::textFromPDF(inflated, nullptr, {}), "Hello");
+    try {
+        TextOps::textFromPDF(writeDamagedPdf(folder / "loop.pdf", Damage::TreeLoop), nullptr, {});
+        FAIL() << "read a looping page tree";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+        EXPECT_EQ(error.payload(), "loop.pdf");
     }
 }
 

@@ -1,0 +1,129 @@
+// The editor's only way of putting a PDF on disk: a new copy, written in a staging folder beside
+// its destination and moved into place whole, never over the opened file.
+#include "editor/pdf_editor.h"
+
+#include "catalog/tool_error.h"
+#include "convert/job/output_planner.h"
+#include "convert/job/staging.h"
+#include "platform/pdf/pdf_document.h"
+
+#include <system_error>
+
+namespace quarrix::editor {
+
+namespace {
+
+// Pictures of a copy made smaller for the screen: the staged file is read back (decrypted in
+// memory only), reworked and written again with the same protection.
+void compressPictures(const std::filesystem::path& staged, const std::optional<std::string>& password) {
+    auto document = pdf::Document::open(staged);
+    if (password) document.authenticate(*password);
+    pdf::PictureRework policy;
+    policy.targetDpi = 144;
+    if (document.reworkPictures(policy, {}) == 0) return;
+    pdf::SaveOptions options;
+    if (password) {
+        options.encryption = pdf::Encryption::Aes256;
+        options.password = *password;
+    } else {
+        options.encryption = pdf::Encryption::None;
+    }
+    const auto smaller = staged.parent_path() / ("smaller " + staged.filename().string());
+    document.save(smaller, options);
+    std::filesystem::rename(smaller, staged);
+}
+
+}  // namespace
+
+bool PdfEditor::isSameFile(const std::filesystem::path& first, const std::filesystem::path& second) {
+    std::error_code error;
+    const auto firstPath = std::filesystem::weakly_canonical(std::filesystem::absolute(first), error);
+    const auto secondPath = std::filesystem::weakly_canonical(std::filesystem::absolute(second), error);
+    if (!error && firstPath == secondPath) return true;
+    // Hard links and other names of one file: the same device and inode.
+    const bool same = std::filesystem::equivalent(first, second, error);
+    return !error && same;
+}
+
+void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const std::filesystem::path& destination) {
+    const std::string fileName = destination.filename().string();
+    if (isSameFile(destination, m_source)) throw ToolError::writeFailed(fileName);
+    std::vector<pdf::CopyPage> copy;
+    for (const PageRef& page : pages.value_or(m_document)) {
+        pdf::CopyPage& entry = copy.emplace_back();
+        entry.source = page->source.get();
+        entry.index = page->sourceIndex;
+        entry.rotation = page->rotation;
+        for (const AnnotationRef& annotation : page->annotations) entry.marks.push_back(annotation->mark);
+    }
+    pdf::CopyOptions options;
+    options.flatten = m_flatten;
+    if (m_password && m_keepPassword) options.password = m_password;
+    Staging::Folder folder(destination);
+    const auto staged = folder.path() / destination.filename();
+    try {
+        pdf::MarkupSource::writeCopy(copy, options, staged);
+        if (m_compress) compressPictures(staged, options.password);
+        // Replaces an earlier copy of this editor in place, in one step.
+        std::filesystem::rename(staged, destination);
+    } catch (const pdf::PdfFailure&) {
+        throw ToolError::writeFailed(fileName);
+    } catch (const std::filesystem::filesystem_error&) {
+        throw ToolError::writeFailed(fileName);
+    }
+}
+
+bool PdfEditor::save() {
+    try {
+        std::filesystem::path target;
+        if (m_savedURL) {
+            target = *m_savedURL;
+        } else {
+            OutputPlanner planner(m_options);
+            const auto folder = planner.directory(m_source.parent_path());
+            target = planner.reserveFile(folder, m_source.stem().string() + "-edited", "pdf");
+        }
+        write(std::nullopt, target);
+        didSave(target);
+        return true;
+    } catch (const std::exception& error) {
+        showError(error);
+        return false;
+    }
+}
+
+void PdfEditor::saveAs() {
+    const std::string name = m_savedURL ? m_savedURL->filename().string() : defaultCopyName();
+    const auto folder = m_savedURL ? m_savedURL->parent_path() : m_source.parent_path();
+    const auto target = m_dialogs.saveAsTarget(name, folder, "Saves a copy with your changes. The original PDF isn’t changed.");
+    if (target) saveCopy(*target);
+}
+
+void PdfEditor::saveCopy(const std::filesystem::path& destination) {
+    if (isSameFile(destination, m_source)) {
+        m_dialogs.alert("Choose a different name",
+                        "Quarrix doesn’t save over the original PDF, so it’s always there if you need it. Pick "
+                        "another name or folder.");
+        return;
+    }
+    try {
+        write(std::nullopt, destination);
+        didSave(destination);
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void PdfEditor::didSave(const std::filesystem::path& written) {
+    m_savedURL = written;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(written, error);
+    m_savedSize = error ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(size));
+    setDirty(false);
+}
+
+void PdfEditor::showError(const std::exception& error) {
+    m_dialogs.alert(error.what(), {});
+}
+
+}  // namespace quarrix::editor

@@ -1,0 +1,45 @@
+// A saved signature: the user's handwriting, or their name typed in a script font. Placed on a
+// page as an ordinary annotation; nothing here signs a document cryptographically.
+#pragma once
+
+#include "editor/editor_page.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrix::editor {
+
+struct Signature {
+    enum class Kind { Drawn, Typed };
+
+    std::string id;  // an upper-case hyphenated UUID
+    Kind kind = Kind::Drawn;
+    // Drawn: points normalised to the drawing's box, x 0…1 left to right, y 0…1 bottom to top.
+    std::vector<std::vector<pdf::Point>> strokes;
+    double aspect = 3;  // width ÷ height
+    std::string text;
+    std::string fontName;
+    double created = 0;  // seconds since 2001-01-01 00:00:00 UTC
+
+    static constexpr const char* annotationName = "Signature (Quarrix)";
+
+    // From the pad's strokes (y down); nothing when there is no point at all.
+    static std::optional<Signature> drawn(const std::vector<std::vector<pdf::Point>>& strokes);
+    // Nothing when the name is empty once trimmed.
+    static std::optional<Signature> typed(const std::string& name, const std::string& fontName);
+
+    // The ink annotation of a drawn signature `width` points wide, centred on `center` and kept
+    // inside `cropBox`; nothing for a typed one.
+    AnnotationRef annotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const;
+
+    bool operator==(const Signature&) const = default;
+};
+
+// Moves `rect` to lie 12 points inside `box` where it fits, keeping its size.
+pdf::Rect keepInside(pdf::Rect rect, pdf::Rect box);
+
+std::string newUuid();
+double secondsSince2001();
+
+}  // namespace quarrix::editor

@@ -1,0 +1,468 @@
+#include "platform/pdf/pdf_markup.h"
+
+#include "platform/pdf/private/mupdf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace quarrix::pdf {
+
+using detail::guarded;
+using detail::threadContext;
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", std::abs(value) < 0.0005 ? 0.0 : value);
+    std::string result = text;
+    while (!result.empty() && result.back() == '0') result.pop_back();
+    if (!result.empty() && result.back() == '.') result.pop_back();
+    return result;
+}
+
+std::string colorOperands(const Color& color) {
+    return number(color.red) + " " + number(color.green) + " " + number(color.blue);
+}
+
+// The smoothing the editor shows: quadratic-looking cubic segments through the midpoints, and a
+// tiny line for a single point so a click leaves a round dot.
+std::string smoothedPath(const std::vector<Point>& points) {
+    if (points.empty()) return {};
+    std::string path = number(points[0].x) + " " + number(points[0].y) + " m\n";
+    if (points.size() == 1) return path + number(points[0].x + 0.1) + " " + number(points[0].y) + " l\n";
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Point& previous = points[i - 1];
+        const Point middle{(previous.x + points[i].x) / 2, (previous.y + points[i].y) / 2};
+        const std::string control = number(previous.x) + " " + number(previous.y) + " ";
+        path += control + control + number(middle.x) + " " + number(middle.y) + " c\n";
+    }
+    return path + number(points.back().x) + " " + number(points.back().y) + " l\n";
+}
+
+const char* subtypeName(MarkKind kind) {
+    switch (kind) {
+    case MarkKind::Highlight: return "Highlight";
+    case MarkKind::Underline: return "Underline";
+    case MarkKind::StrikeOut: return "StrikeOut";
+    case MarkKind::Ink: return "Ink";
+    case MarkKind::Square: return "Square";
+    }
+    return "Square";
+}
+
+// Everything one mark needs written, prepared in C++ before the C calls.
+struct PreparedMark {
+    const Mark* mark = nullptr;
+    const char* author = "";
+    std::string appearance;
+    std::vector<float> quadPoints;               // absolute
+    std::vector<std::vector<float>> inkPoints;   // absolute
+};
+
+}  // namespace
+
+std::string markAppearance(const Mark& mark) {
+    const double width = mark.bounds.width;
+    const double height = mark.bounds.height;
+    switch (mark.kind) {
+    case MarkKind::Highlight:
+        return "/GS0 gs " + colorOperands(mark.color) + " rg 0 0 " + number(width) + " " + number(height) + " re f\n";
+    case MarkKind::Underline:
+    case MarkKind::StrikeOut: {
+        const double thickness = std::max(1.0, height / 14);
+        const double y = mark.kind == MarkKind::Underline ? thickness : height / 2;
+        return colorOperands(mark.color) + " RG " + number(thickness) + " w 0 " + number(y) + " m " + number(width) +
+               " " + number(y) + " l S\n";
+    }
+    case MarkKind::Ink: {
+        std::string content = "1 J 1 j " + number(mark.lineWidth) + " w " + colorOperands(mark.color) + " RG\n";
+        for (const auto& stroke : mark.strokes) content += smoothedPath(stroke) + "S\n";
+        return content;
+    }
+    case MarkKind::Square: {
+        const bool stroked = mark.color.alpha > 0 && mark.lineWidth > 0;
+        const double inset = stroked ? mark.lineWidth / 2 : 0;
+        std::string content;
+        if (mark.interior) content += colorOperands(*mark.interior) + " rg ";
+        if (stroked) content += colorOperands(mark.color) + " RG " + number(mark.lineWidth) + " w ";
+        content += number(inset) + " " + number(inset) + " " + number(std::max(0.0, width - 2 * inset)) + " " +
+                   number(std::max(0.0, height - 2 * inset)) + " re ";
+        content += mark.interior ? (stroked ? "B\n" : "f\n") : (stroked ? "S\n" : "n\n");
+        return content;
+    }
+    }
+    return {};
+}
+
+MarkupSource MarkupSource::open(const std::filesystem::path& file) {
+    fz_context* context = threadContext();
+    pdf_document* document = nullptr;
+    const std::string name = file.string();
+    guarded(context, [&] {
+        document = pdf_open_document(context, name.c_str());
+        // A file whose page tree cannot be walked is as broken as one that does not parse.
+        if (!pdf_needs_password(context, document)) pdf_count_pages(context, document);
+    });
+    return MarkupSource(context, document);
+}
+
+MarkupSource::MarkupSource(MarkupSource&& other) noexcept
+    : m_context(other.m_context), m_document(std::exchange(other.m_document, nullptr)) {}
+
+MarkupSource& MarkupSource::operator=(MarkupSource&& other) noexcept {
+    if (this != &other) {
+        if (m_document) pdf_drop_document(m_context, m_document);
+        m_context = other.m_context;
+        m_document = std::exchange(other.m_document, nullptr);
+    }
+    return *this;
+}
+
+MarkupSource::~MarkupSource() {
+    if (m_document) pdf_drop_document(m_context, m_document);
+}
+
+bool MarkupSource::needsPassword() const {
+    int needs = 0;
+    guarded(m_context, [&] { needs = pdf_needs_password(m_context, m_document); });
+    return needs != 0;
+}
+
+bool MarkupSource::authenticate(const std::string& password) {
+    int result = 0;
+    guarded(m_context, [&] { result = pdf_authenticate_password(m_context, m_document, password.c_str()); });
+    return result != 0;
+}
+
+int MarkupSource::pageCount() const {
+    int count = 0;
+    guarded(m_context, [&] { count = pdf_count_pages(m_context, m_document); });
+    return count;
+}
+
+Rect MarkupSource::pageBox(int index) const {
+    fz_rect box{};
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        fz_matrix ctm;
+        pdf_page_obj_transform(m_context, page, &box, &ctm);
+    });
+    return {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+}
+
+int MarkupSource::rotation(int index) const {
+    int degrees = 0;
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        degrees = pdf_to_int(m_context, pdf_dict_get_inheritable(m_context, page, PDF_NAME(Rotate)));
+    });
+    degrees %= 360;
+    if (degrees < 0) degrees += 360;
+    return degrees - degrees % 90;
+}
+
+std::vector<TextLine> MarkupSource::textLines(int index) const {
+    pdf_page* page = nullptr;
+    fz_stext_page* text = nullptr;
+    fz_matrix toPageSpace = fz_identity;
+    guarded(m_context, [&] {
+        page = pdf_load_page(m_context, m_document, index);
+        fz_rect mediaBox;
+        fz_matrix ctm;
+        pdf_page_transform(m_context, page, &mediaBox, &ctm);
+        toPageSpace = fz_invert_matrix(ctm);
+        text = fz_new_stext_page_from_page(m_context, &page->super, nullptr);
+    });
+    std::vector<TextLine> lines;
+    for (fz_stext_block* block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+        for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            TextLine result;
+            for (fz_stext_char* character = line->first_char; character; character = character->next) {
+                char bytes[8];
+                result.text.append(bytes, static_cast<size_t>(fz_runetochar(bytes, character->c)));
+            }
+            const fz_rect box = fz_transform_rect(line->bbox, toPageSpace);
+            result.bounds = {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+            lines.push_back(std::move(result));
+        }
+    }
+    fz_drop_stext_page(m_context, text);
+    fz_drop_page(m_context, &page->super);
+    return lines;
+}
+
+namespace {
+
+pdf_obj* newRectArray(fz_context* context, pdf_document* document, const Rect& rect) {
+    pdf_obj* array = pdf_new_array(context, document, 4);
+    pdf_array_push_real(context, array, rect.x);
+    pdf_array_push_real(context, array, rect.y);
+    pdf_array_push_real(context, array, rect.x + rect.width);
+    pdf_array_push_real(context, array, rect.y + rect.height);
+    return array;
+}
+
+pdf_obj* newColorArray(fz_context* context, pdf_document* document, const Color& color) {
+    pdf_obj* array = pdf_new_array(context, document, 3);
+    pdf_array_push_real(context, array, color.red);
+    pdf_array_push_real(context, array, color.green);
+    pdf_array_push_real(context, array, color.blue);
+    return array;
+}
+
+// Adds one of our marks to the page's /Annots, with its appearance stream. C calls only.
+void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const PreparedMark& prepared) {
+    const Mark& mark = *prepared.mark;
+    pdf_obj* annotation = pdf_add_new_dict(context, document, 12);
+    fz_buffer* content = nullptr;
+    pdf_obj* form = nullptr;
+    fz_try(context) {
+        pdf_dict_put(context, annotation, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put_name(context, annotation, PDF_NAME(Subtype), subtypeName(mark.kind));
+        pdf_dict_put_drop(context, annotation, PDF_NAME(Rect), newRectArray(context, document, mark.bounds));
+        pdf_dict_put_int(context, annotation, PDF_NAME(F), 4);  // Print
+        pdf_dict_put(context, annotation, PDF_NAME(P), page);
+        if (prepared.author[0]) pdf_dict_put_text_string(context, annotation, PDF_NAME(T), prepared.author);
+        if (mark.color.alpha > 0) pdf_dict_put_drop(context, annotation, PDF_NAME(C), newColorArray(context, document, mark.color));
+        else pdf_dict_put_array(context, annotation, PDF_NAME(C), 0);
+        if (mark.color.alpha < 1 && mark.color.alpha > 0) pdf_dict_put_real(context, annotation, PDF_NAME(CA), mark.color.alpha);
+        if (mark.interior) pdf_dict_put_drop(context, annotation, PDF_NAME(IC), newColorArray(context, document, *mark.interior));
+        if (mark.kind == MarkKind::Ink || mark.kind == MarkKind::Square) {
+            pdf_obj* border = pdf_dict_put_dict(context, annotation, PDF_NAME(BS), 2);
+            pdf_dict_put_real(context, border, PDF_NAME(W), mark.color.alpha > 0 ? mark.lineWidth : 0);
+        }
+        if (!prepared.quadPoints.empty()) {
+            pdf_obj* quads = pdf_dict_put_array(context, annotation, PDF_NAME(QuadPoints), 8);
+            for (float value : prepared.quadPoints) pdf_array_push_real(context, quads, value);
+        }
+        if (!prepared.inkPoints.empty()) {
+            pdf_obj* list = pdf_dict_put_array(context, annotation, PDF_NAME(InkList), 1);
+            for (const auto& stroke : prepared.inkPoints) {
+                pdf_obj* points = pdf_array_push_array(context, list, stroke.size());
+                for (float value : stroke) pdf_array_push_real(context, points, value);
+            }
+        }
+        content = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(prepared.appearance.data()),
+                                                 prepared.appearance.size());
+        form = pdf_new_dict(context, document, 5);
+        pdf_dict_put(context, form, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(context, form, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(context, form, PDF_NAME(BBox), fz_make_rect(0, 0, mark.bounds.width, mark.bounds.height));
+        if (mark.kind == MarkKind::Highlight) {
+            pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
+            pdf_obj* states = pdf_dict_put_dict(context, resources, PDF_NAME(ExtGState), 1);
+            pdf_obj* state = pdf_dict_puts_dict(context, states, "GS0", 3);
+            pdf_dict_put_real(context, state, PDF_NAME(CA), mark.color.alpha);
+            pdf_dict_put_real(context, state, PDF_NAME(ca), mark.color.alpha);
+            pdf_dict_put(context, state, PDF_NAME(BM), PDF_NAME(Multiply));
+        }
+        pdf_obj* stream = pdf_add_stream(context, document, content, form, 0);
+        pdf_obj* appearances = pdf_dict_put_dict(context, annotation, PDF_NAME(AP), 1);
+        pdf_dict_put_drop(context, appearances, PDF_NAME(N), stream);
+        pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
+        if (!pdf_is_array(context, annotations)) annotations = pdf_dict_put_array(context, page, PDF_NAME(Annots), 1);
+        pdf_array_push(context, annotations, annotation);
+    }
+    fz_always(context) {
+        pdf_drop_obj(context, form);
+        fz_drop_buffer(context, content);
+        pdf_drop_obj(context, annotation);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+// Adds a redaction over `rect` and applies it: text under it is removed from the content,
+// pictures lose the covered pixels. C calls only.
+void redact(fz_context* context, pdf_document* document, int pageIndex, const Rect* rects, size_t count) {
+    pdf_obj* page = pdf_lookup_page_obj(context, document, pageIndex);
+    pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
+    if (!pdf_is_array(context, annotations)) annotations = pdf_dict_put_array(context, page, PDF_NAME(Annots), 1);
+    for (size_t i = 0; i < count; ++i) {
+        pdf_obj* annotation = pdf_add_new_dict(context, document, 4);
+        pdf_dict_put(context, annotation, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put(context, annotation, PDF_NAME(Subtype), PDF_NAME(Redact));
+        pdf_dict_put_drop(context, annotation, PDF_NAME(Rect), newRectArray(context, document, rects[i]));
+        pdf_array_push_drop(context, annotations, annotation);
+    }
+    pdf_page* loaded = pdf_load_page(context, document, pageIndex);
+    fz_try(context) {
+        pdf_redact_options options{};
+        options.black_boxes = 0;
+        options.image_method = PDF_REDACT_IMAGE_PIXELS;
+        pdf_redact_page(context, document, loaded, &options);
+    }
+    fz_always(context) { fz_drop_page(context, &loaded->super); }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+pdf_obj* newContentStream(fz_context* context, pdf_document* document, const char* text) {
+    fz_buffer* buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(text), strlen(text));
+    pdf_obj* stream = nullptr;
+    fz_try(context) { stream = pdf_add_stream(context, document, buffer, nullptr, 0); }
+    fz_always(context) { fz_drop_buffer(context, buffer); }
+    fz_catch(context) { fz_rethrow(context); }
+    return stream;
+}
+
+// The appearance a reader shows for an annotation, or null (hidden, no appearance).
+pdf_obj* shownAppearance(fz_context* context, pdf_obj* annotation) {
+    const int flags = pdf_dict_get_int(context, annotation, PDF_NAME(F));
+    if (flags & (2 | 32)) return nullptr;  // Hidden, NoView
+    pdf_obj* normal = pdf_dict_getp(context, annotation, "AP/N");
+    if (!pdf_is_stream(context, normal) && pdf_is_dict(context, normal))
+        normal = pdf_dict_get(context, normal, pdf_dict_get(context, annotation, PDF_NAME(AS)));
+    return pdf_is_stream(context, normal) ? normal : nullptr;
+}
+
+// Draws every shown annotation of the page into its content, then drops /Annots. C calls only.
+void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
+    pdf_obj* page = pdf_lookup_page_obj(context, document, pageIndex);
+    pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
+    const int count = pdf_array_len(context, annotations);
+    if (count == 0) {
+        pdf_dict_del(context, page, PDF_NAME(Annots));
+        return;
+    }
+    fz_buffer* drawing = fz_new_buffer(context, 256);
+    pdf_obj* kept = nullptr;
+    fz_try(context) {
+        pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
+        if (!pdf_is_dict(context, resources)) resources = pdf_dict_put_dict(context, page, PDF_NAME(Resources), 1);
+        else if (!pdf_dict_get(context, page, PDF_NAME(Resources))) {
+            resources = pdf_copy_dict(context, resources);
+            pdf_dict_put_drop(context, page, PDF_NAME(Resources), resources);
+        }
+        pdf_obj* forms = pdf_dict_get(context, resources, PDF_NAME(XObject));
+        if (!pdf_is_dict(context, forms)) forms = pdf_dict_put_dict(context, resources, PDF_NAME(XObject), count);
+        fz_append_string(context, drawing, "\nQ\n");
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* annotation = pdf_array_get(context, annotations, i);
+            pdf_obj* appearance = shownAppearance(context, annotation);
+            if (!appearance) continue;
+            const fz_rect rect = pdf_to_rect(context, pdf_dict_get(context, annotation, PDF_NAME(Rect)));
+            const fz_rect box = fz_transform_rect(pdf_dict_get_rect(context, appearance, PDF_NAME(BBox)),
+                                                  pdf_dict_get_matrix(context, appearance, PDF_NAME(Matrix)));
+            if (fz_is_empty_rect(rect) || fz_is_empty_rect(box)) continue;
+            const float scaleX = (rect.x1 - rect.x0) / (box.x1 - box.x0);
+            const float scaleY = (rect.y1 - rect.y0) / (box.y1 - box.y0);
+            char name[32];
+            fz_snprintf(name, sizeof name, "QxFlat%d", i);
+            pdf_dict_puts(context, forms, name, appearance);
+            fz_append_printf(context, drawing, "q %g 0 0 %g %g %g cm /%s Do Q\n", scaleX, scaleY,
+                             rect.x0 - box.x0 * scaleX, rect.y0 - box.y0 * scaleY, name);
+        }
+        // The page's own content may leave its graphics state changed; wrap it so the marks are
+        // drawn in the page's default space.
+        pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
+        pdf_keep_obj(context, contents);  // the page's own reference goes with the replacement below
+        kept = contents;
+        pdf_obj* wrapped = pdf_new_array(context, document, 3);
+        pdf_dict_put_drop(context, page, PDF_NAME(Contents), wrapped);
+        pdf_array_push_drop(context, wrapped, newContentStream(context, document, "q\n"));
+        if (pdf_is_array(context, contents)) {
+            for (int i = 0; i < pdf_array_len(context, contents); ++i) pdf_array_push(context, wrapped, pdf_array_get(context, contents, i));
+        } else if (contents) {
+            pdf_array_push(context, wrapped, contents);
+        }
+        pdf_array_push_drop(context, wrapped, pdf_add_stream(context, document, drawing, nullptr, 0));
+        pdf_dict_del(context, page, PDF_NAME(Annots));
+    }
+    fz_always(context) {
+        pdf_drop_obj(context, kept);
+        fz_drop_buffer(context, drawing);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+PreparedMark prepare(const Mark& mark) {
+    PreparedMark prepared;
+    prepared.mark = &mark;
+    prepared.author = mark.author.c_str();
+    prepared.appearance = markAppearance(mark);
+    const double x = mark.bounds.x;
+    const double y = mark.bounds.y;
+    for (const Point& point : mark.quad) {
+        prepared.quadPoints.push_back(static_cast<float>(x + point.x));
+        prepared.quadPoints.push_back(static_cast<float>(y + point.y));
+    }
+    for (const auto& stroke : mark.strokes) {
+        std::vector<float> points;
+        for (const Point& point : stroke) {
+            points.push_back(static_cast<float>(x + point.x));
+            points.push_back(static_cast<float>(y + point.y));
+        }
+        prepared.inkPoints.push_back(std::move(points));
+    }
+    return prepared;
+}
+
+}  // namespace
+
+void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptions& options,
+                             const std::filesystem::path& file) {
+    fz_context* context = threadContext();
+    // Prepared outside the C calls: every string and list the writer reads.
+    std::vector<std::vector<PreparedMark>> prepared;
+    std::vector<std::vector<Rect>> covers;
+    std::vector<const MarkupSource*> sources;
+    for (const CopyPage& page : pages) {
+        if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
+        std::vector<PreparedMark> marks;
+        std::vector<Rect> pageCovers;
+        for (const Mark& mark : page.marks) {
+            marks.push_back(prepare(mark));
+            if (options.flatten && mark.removesCoveredContent) pageCovers.push_back(mark.bounds);
+        }
+        prepared.push_back(std::move(marks));
+        covers.push_back(std::move(pageCovers));
+        if (std::find(sources.begin(), sources.end(), page.source) == sources.end()) sources.push_back(page.source);
+    }
+    const std::string name = file.string();
+    pdf_write_options write{};
+    write.do_compress = 1;
+    write.do_compress_fonts = 1;
+    write.do_garbage = 1;
+    if (options.password) {
+        write.do_encrypt = PDF_ENCRYPT_AES_256;
+        write.permissions = -1;
+        const std::string& password = *options.password;
+        const size_t length = std::min(password.size(), sizeof write.upwd_utf8 - 1);
+        std::copy_n(password.data(), length, write.upwd_utf8);
+        std::copy_n(password.data(), length, write.opwd_utf8);
+    } else {
+        write.do_encrypt = PDF_ENCRYPT_NONE;
+    }
+    std::vector<pdf_graft_map*> maps(sources.size(), nullptr);
+
+    pdf_document* output = nullptr;
+    guarded(context, [&] {
+        fz_try(context) {
+            output = pdf_create_document(context);
+            for (size_t s = 0; s < sources.size(); ++s) maps[s] = pdf_new_graft_map(context, output);
+            for (size_t i = 0; i < pages.size(); ++i) {
+                const CopyPage& page = pages[i];
+                const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), page.source) - sources.begin());
+                pdf_graft_mapped_page(context, maps[s], -1, page.source->m_document, page.index);
+                const int index = static_cast<int>(i);
+                pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
+                pdf_dict_put_int(context, pageObject, PDF_NAME(Rotate), page.rotation);
+                if (!covers[i].empty()) redact(context, output, index, covers[i].data(), covers[i].size());
+                for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark);
+                if (options.flatten) flattenPage(context, output, index);
+            }
+            pdf_save_document(context, output, name.c_str(), &write);
+        }
+        fz_always(context) {
+            for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
+            pdf_drop_document(context, output);
+        }
+        fz_catch(context) { fz_rethrow(context); }
+    });
+}
+
+}  // namespace quarrix::pdf
