@@ -11,6 +11,7 @@
 #include "menubar/notch_controller.h"
 #include "menubar/status_bar_controller.h"
 #include "platform/hotkey/hot_key.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -108,7 +109,8 @@ void AppDelegate::showWindow() {
     if (!m_window) {
         auto* window = new QMainWindow;
         window->setWindowTitle("Quarrix");
-        window->resize(1240, 840);
+        window->setCentralWidget(new MainWindow(AppState::shared()));
+        window->resize(MainWindow::defaultSize);
         window->setMenuBar(MainMenu::build(window, menuCommands()));
         m_window = window;
     }

@@ -7,6 +7,7 @@
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
 #include "platform/desktop/system_clipboard.h"
+#include "window/password_prompt.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -15,12 +16,6 @@
 namespace quarrix {
 
 namespace {
-
-// Until the password prompt exists, a request for a password is a cancelled one.
-class NoPasswordPrompt : public PasswordPrompt {
-public:
-    std::optional<std::string> ask() override { return std::nullopt; }
-};
 
 class NoEditor : public EditorOpener {
 public:
@@ -82,7 +77,7 @@ AppServices defaultAppServices() {
     services.optionsStore = std::make_unique<StoredOptions>();
     services.clock = std::make_unique<SystemClock>();
     services.notifier = std::make_unique<DesktopNotifier>(std::make_unique<DesktopFileRevealer>());
-    services.passwordPrompt = std::make_unique<NoPasswordPrompt>();
+    services.passwordPrompt = std::make_unique<PasswordDialogs>();
     services.editorOpener = std::make_unique<NoEditor>();
     services.fileChooser = std::make_unique<FileDialogs>();
     services.revealer = std::make_unique<DesktopFileRevealer>();

@@ -1,7 +1,7 @@
 // The real services of the running program: the job engine over the processor, options in the
-// user's settings, Qt timers, desktop notifications, reveal, sounds and clipboard, and file
-// dialogs. Parts whose windows come later (password prompt, editor) start as quiet stand-ins that
-// their own code replaces.
+// user's settings, Qt timers, desktop notifications, reveal, sounds and clipboard, file dialogs
+// and password dialogs. The editor, whose windows come later, starts as a quiet stand-in that its
+// own code replaces.
 #pragma once
 
 #include "app/app_services.h"

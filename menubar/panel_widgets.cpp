@@ -189,7 +189,7 @@ void CircleButton::paintEvent(QPaintEvent*) {
     Icons::paint(painter, QRectF(rect()), m_symbol, Theme::accentText(), 13);
 }
 
-RunningCard::RunningCard(AppState& state, QWidget* parent)
+PanelRunningCard::PanelRunningCard(AppState& state, QWidget* parent)
     : SurfaceWidget(SurfaceLevel::Card, Theme::cardRadius, Border::Solid, parent), m_state(state) {
     m_pause = new CircleButton("pause.fill", QStringLiteral("Pause"), this);
     m_stop = new CircleButton("stop.fill", QStringLiteral("Stop"), this);
@@ -199,23 +199,23 @@ RunningCard::RunningCard(AppState& state, QWidget* parent)
     connect(&state, &AppState::currentDoneChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::progressChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::statusChanged, this, qOverload<>(&QWidget::update));
-    connect(&state, &AppState::isPausedChanged, this, &RunningCard::follow);
-    connect(&state, &AppState::currentChanged, this, &RunningCard::follow);
+    connect(&state, &AppState::isPausedChanged, this, &PanelRunningCard::follow);
+    connect(&state, &AppState::currentChanged, this, &PanelRunningCard::follow);
     follow();
 }
 
-void RunningCard::follow() {
+void PanelRunningCard::follow() {
     const bool paused = m_state.isPaused();
     m_pause->setSymbol(paused ? "play.fill" : "pause.fill", paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     update();
 }
 
-void RunningCard::resizeEvent(QResizeEvent*) {
+void PanelRunningCard::resizeEvent(QResizeEvent*) {
     m_stop->move(width() - 14 - 30, 14);
     m_pause->move(width() - 14 - 30 - 8 - 30, 14);
 }
 
-void RunningCard::paintEvent(QPaintEvent* event) {
+void PanelRunningCard::paintEvent(QPaintEvent* event) {
     SurfaceWidget::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -95,11 +95,11 @@ private:
 };
 
 // The running job: chip, title, status, bar, pause or resume and stop.
-class RunningCard : public SurfaceWidget {
+class PanelRunningCard : public SurfaceWidget {
     Q_OBJECT
 
 public:
-    RunningCard(AppState& state, QWidget* parent = nullptr);
+    PanelRunningCard(AppState& state, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {368, 84}; }
     CircleButton* pauseButton() const { return m_pause; }
     CircleButton* stopButton() const { return m_stop; }

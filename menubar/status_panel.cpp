@@ -310,7 +310,7 @@ void StatusPanel::addSections(QVBoxLayout* layout) {
     layout->addWidget(quick);
 
     if (m_state.current()) {
-        m_running = new RunningCard(m_state);
+        m_running = new PanelRunningCard(m_state);
         layout->addWidget(m_running);
     }
     const auto& queue = m_state.queue();

@@ -20,7 +20,7 @@ namespace quarrix {
 
 class ToolRow;
 class QuickActionTile;
-class RunningCard;
+class PanelRunningCard;
 
 class StatusPanel : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     // The rows shown for the query, in order.
     const std::vector<ToolRow*>& resultRows() const { return m_rows; }
     QuickActionTile* tile(Tool tool) const;
-    RunningCard* runningCard() const { return m_running; }
+    PanelRunningCard* runningCard() const { return m_running; }
     QLineEdit* searchField() const { return m_search; }
     // Whether a drag is over one of the tiles: the panel then stays open without focus.
     bool isDragActive() const { return m_dragActive; }
@@ -65,7 +65,7 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     std::vector<ToolRow*> m_rows;
     std::vector<QuickActionTile*> m_tiles;
-    RunningCard* m_running = nullptr;
+    PanelRunningCard* m_running = nullptr;
     int m_highlighted = 0;
     bool m_dragActive = false;
 };

@@ -1,0 +1,191 @@
+#include "window/main_window.h"
+
+#include "look/styled_button.h"
+#include "app/real_services.h"
+#include "support/app_fakes.h"
+#include "support/temp_folder.h"
+#include "window/file_drop.h"
+#include "window/files_panel.h"
+#include "window/main_column.h"
+#include "window/results_panel.h"
+#include "window/running_card.h"
+#include "window/window_widgets.h"
+
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace quarrix {
+namespace {
+
+using testing::FakeState;
+using testing::pumpUntil;
+
+std::unique_ptr<QMimeData> dragOf(const QList<QUrl>& urls) {
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+TEST(FileDrop, KeepsTheDraggedOrderAndSkipsWhatIsNoLocalFile) {
+    const auto data = dragOf({QUrl::fromLocalFile("/in/b.jpg"), QUrl("https://example.org/a.jpg"),
+                              QUrl::fromLocalFile("/in/a.jpg"), QUrl::fromLocalFile("/in/Scans")});
+    EXPECT_EQ(droppedFiles(data.get()), (Paths{"/in/b.jpg", "/in/a.jpg", "/in/Scans"}));
+    QMimeData text;
+    text.setText(QStringLiteral("/in/a.jpg"));
+    EXPECT_FALSE(carriesFiles(&text));
+    EXPECT_FALSE(carriesFiles(dragOf({QUrl("https://example.org/a.jpg")}).get()));
+}
+
+TEST(MainWindow, CannotShrinkBelowItsMinimum) {
+    FakeState state;
+    MainWindow window(*state.state);
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(920, 640));
+}
+
+TEST(MainWindow, FileDragIsFramedAndDroppedAsACopyInDraggedOrder) {
+    FakeState state;
+    MainWindow window(*state.state);
+    window.show();
+    const auto data = dragOf({QUrl::fromLocalFile("/in/c.jpg"), QUrl::fromLocalFile("/in/a.jpg")});
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(window.dropHighlight()->isVisible());
+    EXPECT_EQ(window.dropHighlight()->geometry(), window.rect().marginsRemoved(MainWindow::columnMargins));
+
+    state->setShowingSettings(true);
+    // The file manager offers a move as well; the window still takes a copy.
+    QDropEvent drop(QPointF(400, 300), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_FALSE(window.dropHighlight()->isVisible());
+    EXPECT_EQ(state->inputs(), (Paths{"/in/c.jpg", "/in/a.jpg"}));
+    EXPECT_FALSE(state->showingSettings());
+}
+
+TEST(MainWindow, TextDragIsRefusedAndNotFramed) {
+    FakeState state;
+    MainWindow window(*state.state);
+    window.show();
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(window.dropHighlight()->isVisible());
+}
+
+TEST(MainWindow, ChosenFilesRunWithCtrlReturnShowProgressAndRevealTheirResults) {
+    FakeState state;
+    state->setSelectedTool(Tool::Grayscale);
+    MainWindow window(*state.state);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    MainColumn* column = window.mainColumn();
+    FilesPanel* files = column->filesPanel();
+    EXPECT_TRUE(files->model().isEmpty);
+
+    state->add({"/in/a.jpg", "/in/b.jpg"});
+    ASSERT_TRUE(pumpUntil([&] { return !state->isScanning() && state->expanded().size() == 2; }));
+    EXPECT_EQ(files->model().headline.toStdString(), "2 images ready");
+    EXPECT_TRUE(files->runButton()->isEnabled());
+    EXPECT_FALSE(column->runningCard()->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return state.fakes.engine->runs() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return state->isRunning(); }));
+    EXPECT_TRUE(column->runningCard()->isVisible());
+    EXPECT_EQ(files->runButton()->text().toStdString(), "Add to Queue");
+    state.fakes.engine->report(1, 2, 0.5);
+    ASSERT_TRUE(pumpUntil([&] { return column->runningCard()->model().progressText == "1 of 2 · 50%"; }));
+
+    const Paths outputs{"/in/a-bw.jpg", "/in/b-bw.jpg"};
+    state.fakes.engine->finish(ItemResults{
+        ItemResult("/in/a.jpg", {outputs[0]}, ItemResult::Status::Done, std::nullopt, 100, 2000),
+        ItemResult("/in/b.jpg", {outputs[1]}, ItemResult::Status::Done, std::nullopt, 100, 3000)});
+    ASSERT_TRUE(pumpUntil([&] { return !state->isRunning(); }));
+    EXPECT_FALSE(column->runningCard()->isVisible());
+    EXPECT_TRUE(column->resultsPanel()->isVisible());
+    ASSERT_EQ(column->resultsPanel()->model().rows.size(), 2u);
+    EXPECT_EQ(column->resultsPanel()->model().rows[1].detail.toStdString(), "3 KB");
+
+    // (The job itself may already have shown its outputs, as the options ask.)
+    ASSERT_TRUE(files->revealLink()->isVisible());
+    const std::size_t revealedBefore = state.fakes.revealer->revealed.size();
+    files->revealLink()->click();
+    ASSERT_EQ(state.fakes.revealer->revealed.size(), revealedBefore + 1);
+    EXPECT_EQ(state.fakes.revealer->revealed.back(), outputs);
+
+    // Another tool hides the results; coming back shows them again.
+    state->setSelectedTool(Tool::Resize);
+    EXPECT_FALSE(column->resultsPanel()->isVisible());
+    state->setSelectedTool(Tool::Grayscale);
+    EXPECT_TRUE(column->resultsPanel()->isVisible());
+}
+
+TEST(MainWindow, InputRowsAreReusedAndRemoveTheirOwnInput) {
+    FakeState state;
+    MainWindow window(*state.state);
+    window.show();
+    state->add({"/in/a.jpg", "/in/b.jpg", "/in/c.jpg"});
+    ASSERT_TRUE(pumpUntil([&] { return !state->isScanning(); }));
+    FilesPanel* files = window.mainColumn()->filesPanel();
+    auto rows = files->findChildren<SymbolButton*>();
+    ASSERT_EQ(rows.size(), 3);
+    rows[1]->click();
+    EXPECT_EQ(state->inputs(), (Paths{"/in/a.jpg", "/in/c.jpg"}));
+    ASSERT_TRUE(pumpUntil([&] { return !state->isScanning(); }));
+    EXPECT_EQ(files->findChildren<SymbolButton*>().size(), 2);
+    EXPECT_EQ(files->model().rows, (Paths{"/in/a.jpg", "/in/c.jpg"}));
+}
+
+TEST(MainWindow, BlackAndWhiteRunsThroughTheRealEngineAndRevealsBothOutputs) {
+    testing::ensureApplication();
+    testing::TempFolder folder;
+    const Paths photos{folder.path() / "a.jpg", folder.path() / "b.jpg"};
+    for (const auto& photo : photos) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 80, 40));
+        ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+    }
+    testing::Fakes fakes;
+    AppServices services = fakes.services();
+    services.engine = std::make_unique<ProcessorEngine>();
+    AppState state(std::move(services));
+    state.setSelectedTool(Tool::Grayscale);
+    MainWindow window(state);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    state.open(photos);
+    ASSERT_TRUE(pumpUntil([&] { return !state.isScanning() && state.expanded().size() == 2; }));
+    FilesPanel* files = window.mainColumn()->filesPanel();
+    EXPECT_EQ(files->model().headline.toStdString(), "2 images ready");
+
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !state.results().empty() && !state.isRunning(); }, 30000));
+    const auto& rows = window.mainColumn()->resultsPanel()->model().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.status, ItemResult::Status::Done);
+        EXPECT_FALSE(row.detail.isEmpty());  // the size written
+        ASSERT_EQ(row.outputs.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(row.outputs.front()));
+    }
+    const std::size_t revealedBefore = fakes.revealer->revealed.size();
+    files->revealLink()->click();
+    ASSERT_EQ(fakes.revealer->revealed.size(), revealedBefore + 1);
+    EXPECT_EQ(fakes.revealer->revealed.back(), (Paths{rows[0].outputs.front(), rows[1].outputs.front()}));
+}
+
+}  // namespace
+}  // namespace quarrix

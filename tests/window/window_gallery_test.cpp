@@ -1,0 +1,130 @@
+// The main window in the states people see most (empty, a mixed selection, a running job, the
+// results), in a light and a dark theme, saved as PNGs in the build folder (gallery/) for people
+// to look at.
+#include "window/main_window.h"
+
+#include "look/theme_center.h"
+#include "support/app_fakes.h"
+#include "support/mini_pdf.h"
+#include "support/temp_folder.h"
+#include "window/main_column.h"
+#include "window/password_prompt.h"
+#include "window/thumbnail_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace quarrix {
+namespace {
+
+using testing::FakeState;
+using testing::pumpUntil;
+
+// A small photo-like picture: a diagonal gradient between two colours with a sun.
+void writePicture(const std::filesystem::path& file, QColor from, QColor to) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 240);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 240, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(210, 90), 40, 40);
+    painter.end();
+    image.save(QString::fromStdString(file.string()));
+}
+
+Paths mixedSelection(const std::filesystem::path& folder) {
+    const std::pair<QColor, QColor> colours[] = {{QColor("#ff9a8b"), QColor("#6a82fb")},
+                                                 {QColor("#43cea2"), QColor("#185a9d")},
+                                                 {QColor("#f7971e"), QColor("#ffd200")},
+                                                 {QColor("#c471f5"), QColor("#fa71cd")}};
+    Paths files;
+    const char* names[] = {"Beach day.jpg", "Harbour at dusk.jpg", "Sunflower field.png",
+                           "Lavender and the long road home to the hills.jpg"};
+    for (int index = 0; index < 4; ++index) {
+        files.push_back(folder / names[index]);
+        writePicture(files.back(), colours[index].first, colours[index].second);
+    }
+    files.push_back(folder / "Invoice March.pdf");
+    testing::writeMiniPdf(files.back(), {testing::MiniPage{612, 792, "Invoice", false, {}, 0}});
+    files.push_back(folder / "Logo.svg");
+    std::ofstream(files.back()) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+                                << R"(<circle cx="20" cy="20" r="18" fill="#7b5cff"/></svg>)";
+    files.push_back(folder / "Interview.mp3");
+    std::ofstream(files.back()) << "not really audio";
+    files.push_back(folder / "Notes.md");
+    std::ofstream(files.back()) << "# Notes\n";
+    return files;
+}
+
+void save(QWidget& window, const std::string& name) {
+    QDir().mkpath(QUARRIX_GALLERY_DIR);
+    testing::settle(80);
+    window.grab().save(QStringLiteral(QUARRIX_GALLERY_DIR "/window-%1.png").arg(QString::fromStdString(name)));
+}
+
+TEST(WindowGallery, EmptySelectionRunningAndResultsInTwoThemes) {
+    const std::pair<AppTheme, AppAppearance> looks[] = {{AppTheme::Classic, AppAppearance::Light},
+                                                        {AppTheme::Espresso, AppAppearance::Dark}};
+    for (const auto& [theme, appearance] : looks) {
+        ThemeCenter::shared().apply(theme, appearance);
+        const std::string prefix = std::string(theme == AppTheme::Classic ? "classic-light" : "espresso-dark") + "-";
+        testing::TempFolder folder;
+        FakeState state;
+        state->setSelectedTool(Tool::Grayscale);
+        MainWindow window(*state.state);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        save(window, prefix + "empty");
+
+        const Paths files = mixedSelection(folder.path());
+        state->add(files);
+        ASSERT_TRUE(pumpUntil([&] { return !state->isScanning() && state->expanded().size() == files.size(); }));
+        pumpUntil([&] {
+            return ThumbnailLoader::shared().isCached(ThumbnailLoader::key(files[3], 72)) &&
+                   ThumbnailLoader::shared().isCached(ThumbnailLoader::key(files[4], 60));
+        }, 5000);
+        save(window, prefix + "selection");
+
+        state->run();
+        ASSERT_TRUE(pumpUntil([&] { return state->isRunning(); }));
+        state.fakes.engine->report(3, 4, 0.75);
+        ASSERT_TRUE(pumpUntil([&] { return state->currentDone() == 3; }));
+        save(window, prefix + "running");
+
+        ItemResults results;
+        for (int index = 0; index < 4; ++index) {
+            const auto output = files[index].parent_path() / (files[index].stem().string() + " (B&W).jpg");
+            if (index == 2)
+                results.push_back(ItemResult::skipped(files[index], "Already black and white, so it was left alone."));
+            else
+                results.emplace_back(files[index], Paths{output}, ItemResult::Status::Done, std::nullopt, 90000,
+                                     40000 + index * 12345);
+        }
+        state.fakes.engine->finish(results);
+        ASSERT_TRUE(pumpUntil([&] { return !state->isRunning(); }));
+        save(window, prefix + "results");
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+TEST(WindowGallery, PasswordDialogs) {
+    PasswordDialog protect(QStringLiteral("Protect"), true);
+    protect.setTexts(PasswordTexts::chooseTitle, PasswordTexts::mismatch);
+    protect.show();
+    save(protect, "password-protect");
+    PasswordDialog unlock(QStringLiteral("Open"), false);
+    unlock.setTexts(PasswordTexts::unlockTitle(QStringLiteral("Quarterly report 2026.pdf")), PasswordTexts::unlockExplanation);
+    unlock.show();
+    save(unlock, "password-unlock");
+}
+
+}  // namespace
+}  // namespace quarrix

@@ -1,0 +1,158 @@
+#include "window/main_window.h"
+
+#include "app/app_state.h"
+#include "app/app_texts.h"
+#include "look/follows_theme.h"
+#include "look/fonts.h"
+#include "look/icon_chip.h"
+#include "look/pastel_background.h"
+#include "look/theme.h"
+#include "look/themed_label.h"
+#include "window/file_drop.h"
+#include "window/main_column.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quarrix {
+
+namespace {
+
+// The frame over the two columns while files are dragged over the window. It takes no clicks.
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        constexpr qreal line = 3;
+        const QRectF shape = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        QPainterPath path;
+        path.addRoundedRect(shape, Theme::panelRadius - line / 2, Theme::panelRadius - line / 2);
+        painter.fillPath(path, withAlpha(Theme::violet(), 0.08));
+        painter.strokePath(path, QPen(QBrush(Theme::accentGradient(QRectF(rect()))), line));
+    }
+};
+
+// Where the tool sidebar goes: for now the selected tool, so the window reads as a whole.
+class SidebarPlace : public SurfaceWidget {
+public:
+    explicit SidebarPlace(AppState& state) : SurfaceWidget(SurfaceLevel::Panel, Theme::panelRadius) {
+        setFixedWidth(MainWindow::sidebarWidth);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 20, 16, 20);
+        column->setSpacing(10);
+        m_row = new QHBoxLayout;
+        m_row->setSpacing(10);
+        m_title = new ThemedLabel(QString(), Fonts::rounded(14, QFont::DemiBold), TextStyle::Primary);
+        m_title->setWordWrap(true);
+        m_row->addWidget(m_title, 1, Qt::AlignVCenter);
+        column->addLayout(m_row);
+        column->addStretch(1);
+        connect(&state, &AppState::selectedToolChanged, this, [this](Tool tool) { show(tool); });
+        show(state.selectedTool());
+    }
+
+private:
+    void show(Tool tool) {
+        delete m_chip;
+        m_chip = IconChip::forTool(tool, 28);
+        m_row->insertWidget(0, m_chip, 0, Qt::AlignVCenter);
+        m_title->setText(toQString(title(tool)));
+    }
+
+    QHBoxLayout* m_row;
+    QWidget* m_chip = nullptr;
+    ThemedLabel* m_title;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(AppState& state, ThumbnailLoader* loader, QWidget* parent)
+    : QWidget(parent), m_state(state), m_loader(loader) {
+    setWindowTitle(QStringLiteral("Quarrix"));
+    setMinimumSize(minimumSize);
+    resize(defaultSize);
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new FollowsTheme([this] { return makeContent(); });
+    layout->addWidget(m_root);
+    m_highlight = new DropHighlight(this);
+}
+
+QWidget* MainWindow::makeContent() {
+    auto* background = new PastelBackground;
+    auto* row = new QHBoxLayout(background);
+    row->setContentsMargins(columnMargins);
+    row->setSpacing(12);
+    // The tool sidebar and the settings page are placed here by the views that build them.
+    row->addWidget(new SidebarPlace(m_state));
+    row->addWidget(new MainColumn(m_state, m_loader), 1);
+    return background;
+}
+
+MainColumn* MainWindow::mainColumn() const { return m_root->findChild<MainColumn*>(); }
+
+void MainWindow::setDropTargeted(bool targeted) {
+    m_dropTargeted = targeted;
+    m_highlight->setGeometry(rect().marginsRemoved(columnMargins));
+    m_highlight->setVisible(targeted);
+    if (targeted) m_highlight->raise();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setDropTargeted(true);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_dropTargeted) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    setDropTargeted(false);
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    const Paths files = droppedFiles(event->mimeData());
+    // Always a copy: the files stay where they are, whatever the source offered.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (!files.empty()) m_state.add(files);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_highlight->setGeometry(rect().marginsRemoved(columnMargins));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The window is made once and only hidden; the program goes on in the tray.
+    hide();
+    event->ignore();
+}
+
+}  // namespace quarrix

@@ -1,0 +1,50 @@
+// The main window's content: the pastel background, the tool sidebar beside the main column, and the whole
+// window as a drop target for files and folders. A drag of files is framed by a highlight over the
+// two columns; a drop hands the files to the state in the order they were dragged, always as a
+// copy (a move would let the file manager delete the originals).
+#pragma once
+
+#include <QWidget>
+
+namespace quarrix {
+
+class AppState;
+class MainColumn;
+class ThumbnailLoader;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumSize{920, 640};
+    static constexpr QSize defaultSize{1240, 840};
+    static constexpr int sidebarWidth = 252;
+    // Around the two columns: the window's native title bar sits above, so the top is as narrow
+    // as the other edges.
+    static constexpr QMargins columnMargins{12, 12, 12, 12};
+
+    explicit MainWindow(AppState& state, ThumbnailLoader* loader = nullptr, QWidget* parent = nullptr);
+
+    MainColumn* mainColumn() const;
+    bool isDropTargeted() const { return m_dropTargeted; }
+    QWidget* dropHighlight() const { return m_highlight; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* makeContent();
+    void setDropTargeted(bool targeted);
+
+    AppState& m_state;
+    ThumbnailLoader* m_loader;
+    QWidget* m_root;
+    QWidget* m_highlight;
+    bool m_dropTargeted = false;
+};
+
+}  // namespace quarrix
