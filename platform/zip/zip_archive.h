@@ -1,0 +1,65 @@
+// ZIP archives read whole into memory and written from memory, over libzip. Archives come from
+// outside, so reading is defensive: every entry name is checked (no absolute paths, no "..", no
+// backslashes), links and device entries are refused, and the entry count and the total
+// uncompressed size are capped before anything is inflated. Nothing is ever extracted to disk,
+// so a hostile name has nowhere to point.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrix::zip {
+
+class ZipFailure : public std::runtime_error {
+public:
+    enum class Kind {
+        NotZip,          // not a ZIP archive at all, or a file that cannot be opened
+        Damaged,         // a ZIP whose directory or data does not hold together
+        Encrypted,       // an entry needs a password
+        UnsafeEntry,     // a link, a device or other special file
+        UnsafeName,      // a name that would reach outside the archive's folder
+        TooManyEntries,  // over the entry count
+        TooLarge,        // over the total size
+        WriteFailed,     // the new archive could not be made or finished
+    };
+
+    ZipFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// One member of an archive. Folders have no data; their names carry no trailing slash.
+struct Entry {
+    std::string name;  // relative, "/"-separated, never empty
+    std::string data;
+    bool isFolder = false;
+};
+
+struct ReadLimits {
+    std::size_t maxEntries = 10'000;
+    // Uncompressed, all entries together. Real animations with their pictures stay far below;
+    // parsing can briefly take a few times an entry's size, and several files run at once.
+    std::uint64_t maxTotalBytes = 128ull << 20;
+};
+
+// The entry name as stored on disk inside a destination folder: "./" parts and doubled or
+// trailing slashes are dropped. None when the name is absolute, holds a ".." part, a backslash,
+// a drive prefix or a control character, or is empty.
+std::optional<std::string> safeEntryName(std::string_view name);
+
+// Every entry of the archive, in the archive's order. Throws ZipFailure.
+std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimits& limits = {});
+
+// Creates a new archive at `file` (which must not exist yet) holding `entries` in that order:
+// pictures that are compressed already are stored, everything else deflated; files get mode 0644
+// and folders 0755. On failure nothing is left at `file`. Throws ZipFailure (WriteFailed).
+void writeArchive(const std::filesystem::path& file, const std::vector<Entry>& entries);
+
+}  // namespace quarrix::zip
