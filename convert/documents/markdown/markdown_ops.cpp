@@ -4,6 +4,8 @@
 #include "convert/documents/markdown/html_to_markdown.h"
 #include "convert/documents/markdown/markdown_blocks.h"
 #include "convert/documents/markdown/markdown_to_plain_text.h"
+#include "convert/documents/markdown/rich_text_reader.h"
+#include "convert/documents/markdown/rich_text_to_markdown.h"
 #include "convert/documents/markdown/text_file_reader.h"
 
 #include <algorithm>
@@ -34,6 +36,7 @@ std::string markdown(const std::filesystem::path& document, const JobControl* co
     const auto extension = lowercaseExtension(document);
     if (extension == "html" || extension == "htm") return fromHTML(readTextFile(document));
     if (extension == "txt" || extension == "text") return assemble(plainBlocks(readTextFile(document)));
+    if (isRichTextExtension(extension)) return fromStyledText(readRichText(document, extension));
     if (extension == "pdf") throw ToolError::unsupported("Converting PDF files to Markdown isn’t supported yet.");
     std::string kind = extension;
     std::transform(kind.begin(), kind.end(), kind.begin(),

@@ -40,8 +40,9 @@ TEST(MarkdownOps, Failures) {
         {"folder", folder.folder("dir.html"), ToolError::Kind::Unreadable, "Couldn’t read “dir.html”."},
         {"PDF not yet", folder.file("a.pdf", "%PDF"), ToolError::Kind::Unsupported,
          "Converting PDF files to Markdown isn’t supported yet."},
-        {"Word not yet", folder.file("a.docx", "PK"), ToolError::Kind::Unsupported,
-         "Converting DOCX files to Markdown isn’t supported yet."},
+        {"not a package", folder.file("a.docx", "PK"), ToolError::Kind::Unreadable, "Couldn’t read “a.docx”."},
+        {"other kinds", folder.file("a.pages", "x"), ToolError::Kind::Unsupported,
+         "Converting PAGES files to Markdown isn’t supported yet."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,18 @@
+// Word-processor documents (DOCX, ODT, RTF, RTFD, DOC) read into styled text, chosen by the
+// file's extension.
+#pragma once
+
+#include "convert/documents/markdown/styled_text.h"
+
+#include <filesystem>
+
+namespace quarrix::MarkdownOps {
+
+// Whether the extension (lowercased, without its dot) names a document this reader takes.
+bool isRichTextExtension(std::string_view extension);
+
+// Throws ToolError::unreadable with the file's name for a file that cannot be read as its kind:
+// damaged, not what its name says, or over the size limits of a packaged document.
+StyledText readRichText(const std::filesystem::path& document, std::string_view extension);
+
+}  // namespace quarrix::MarkdownOps
