@@ -1,6 +1,6 @@
 #include "convert/documents/markdown/docx_reader.h"
 
-#include "convert/documents/markdown/word_fonts.h"
+#include "convert/documents/markdown/word_documents.h"
 #include "platform/xml/xml_tree.h"
 
 #include <algorithm>
@@ -292,19 +292,6 @@ private:
                 walkInline(node, base, link);
             }
         }
-    }
-
-    // The target of a HYPERLINK field instruction: ‘HYPERLINK "https://…"’, or ‘HYPERLINK \l "x"’
-    // for a place in the document.
-    static std::optional<std::string> hyperlinkTarget(std::string_view instruction) {
-        const auto start = instruction.find_first_not_of(' ');
-        if (start == std::string_view::npos || !instruction.substr(start).starts_with("HYPERLINK")) return std::nullopt;
-        const bool isAnchor = instruction.find("\\l") != std::string_view::npos;
-        const auto open = instruction.find('"');
-        if (open == std::string_view::npos) return std::nullopt;
-        const auto close = instruction.find('"', open + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        return (isAnchor ? "#" : "") + std::string(instruction.substr(open + 1, close - open - 1));
     }
 
     void run(const Node& runNode, const RunProperties& base, const std::optional<std::string>& link) {

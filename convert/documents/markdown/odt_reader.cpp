@@ -1,6 +1,6 @@
 #include "convert/documents/markdown/odt_reader.h"
 
-#include "convert/documents/markdown/word_fonts.h"
+#include "convert/documents/markdown/word_documents.h"
 #include "platform/xml/xml_tree.h"
 
 #include <algorithm>

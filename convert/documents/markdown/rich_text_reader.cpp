@@ -3,10 +3,13 @@
 #include "catalog/tool_error.h"
 #include "convert/documents/markdown/docx_reader.h"
 #include "convert/documents/markdown/odt_reader.h"
+#include "convert/documents/markdown/rtf_reader.h"
 #include "platform/xml/xml_tree.h"
 #include "platform/zip/zip_archive.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace quarrix::MarkdownOps {
 
@@ -38,18 +41,40 @@ StyledText readOdt(const std::filesystem::path& document) {
     return odtText(content, partData(entries, "styles.xml"));
 }
 
+// RTF files hold their pictures as hexadecimal text, so a long report can be large; past this the
+// file is refused rather than read into memory whole.
+constexpr std::uintmax_t maxRtfBytes = 512ull << 20;
+
+StyledText readRtf(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > maxRtfBytes) throw RtfFailure("unreadable or too large");
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw RtfFailure("cannot open");
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) throw RtfFailure("cannot read");
+    return rtfText(bytes);
+}
+
 }  // namespace
 
-bool isRichTextExtension(std::string_view extension) { return extension == "docx" || extension == "odt"; }
+bool isRichTextExtension(std::string_view extension) { 
+    return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd";
+}
 
 StyledText readRichText(const std::filesystem::path& document, std::string_view extension) {
     const std::string name = document.filename().string();
     try {
         if (extension == "docx") return readDocx(document);
         if (extension == "odt") return readOdt(document);
+        if (extension == "rtf") return readRtf(document);
+        // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
+        if (extension == "rtfd") return readRtf(document / "TXT.rtf");
     } catch (const zip::ZipFailure&) {
         throw ToolError::unreadable(name);
     } catch (const xml::XmlFailure&) {
+        throw ToolError::unreadable(name);
+    } catch (const RtfFailure&) {
         throw ToolError::unreadable(name);
     } catch (const std::bad_alloc&) {
         throw ToolError::unreadable(name);

@@ -1,4 +1,4 @@
-#include "convert/documents/markdown/word_fonts.h"
+#include "convert/documents/markdown/word_documents.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,17 @@ bool isMonospaceFamily(std::string_view family) {
     static constexpr std::array<std::string_view, 8> names = {"courier", "consolas", "menlo",       "monaco",
                                                               "mono",    "fixedsys", "lucida console", "typewriter"};
     return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+std::optional<std::string> hyperlinkTarget(std::string_view instruction) {
+    const auto start = instruction.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || !instruction.substr(start).starts_with("HYPERLINK")) return std::nullopt;
+    const bool isAnchor = instruction.find("\\l") != std::string_view::npos;
+    const auto open = instruction.find('"');
+    if (open == std::string_view::npos) return std::nullopt;
+    const auto close = instruction.find('"', open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return (isAnchor ? "#" : "") + std::string(instruction.substr(open + 1, close - open - 1));
 }
 
 }  // namespace quarrix::MarkdownOps
