@@ -457,7 +457,8 @@ private:
 
     void endParagraph(bool endsCell) {
         flushBytes();
-        const ParagraphState& paragraph = state().paragraph;
+        // The document's last paragraph may end with the document's group, without a \par.
+        const ParagraphState paragraph = m_stack.empty() ? ParagraphState{} : state().paragraph;
         auto style = std::make_shared<ParagraphStyle>();
         if (paragraph.inTable || endsCell) {
             if (!m_isInTable) {

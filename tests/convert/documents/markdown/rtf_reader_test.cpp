@@ -55,6 +55,7 @@ TEST(RtfReader, MalformedInput) {
     // Cut short anywhere, a document keeps what it read: the trailing control word, the
     // half-written \' escape and the open groups cost nothing.
     EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 kept\\par {\\b cut\\'9")), "kept\n\n**cut**\n");
+    EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 no final par}")), "no final par\n");
     EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 {\\pict\\bin5 }}}}}} x\\par}")), "x\n");
 
     TempFolder folder;
