@@ -15,20 +15,6 @@ using xml::Node;
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
 
-struct RunProperties {
-    std::optional<bool> bold, italic, strike, monospace, underline;
-    std::optional<double> size;
-
-    void apply(const RunProperties& over) {
-        if (over.bold) bold = over.bold;
-        if (over.italic) italic = over.italic;
-        if (over.strike) strike = over.strike;
-        if (over.monospace) monospace = over.monospace;
-        if (over.underline) underline = over.underline;
-        if (over.size) size = over.size;
-    }
-};
-
 struct ListReference {
     std::string numberingId;
     int level = 0;
@@ -36,18 +22,10 @@ struct ListReference {
 
 struct StyleDefinition {
     std::string basedOn;
-    RunProperties run;
+    CharacterStyle run;
     std::optional<ListReference> list;
     int outlineLevel = 0;  // from 1; 0 for none
 };
-
-std::optional<int> number(const std::string* text) {
-    if (!text) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end == text->data()) return std::nullopt;
-    return value;
-}
 
 std::string value(const Node* node) {
     if (!node) return {};
@@ -63,15 +41,15 @@ std::optional<bool> toggle(const Node* node) {
     return !(*text == "0" || *text == "false" || *text == "off" || *text == "none");
 }
 
-RunProperties runProperties(const Node* properties) {
-    RunProperties run;
+CharacterStyle runProperties(const Node* properties) {
+    CharacterStyle run;
     if (!properties) return run;
     run.bold = toggle(properties->child("b"));
     run.italic = toggle(properties->child("i"));
     run.strike = toggle(properties->child("strike"));
     if (const auto doubled = toggle(properties->child("dstrike")); doubled && *doubled) run.strike = true;
     run.underline = toggle(properties->child("u"));
-    if (const auto halfPoints = number(properties->child("sz") ? properties->child("sz")->attribute("val") : nullptr);
+    if (const auto halfPoints = integerValue(properties->child("sz") ? properties->child("sz")->attribute("val") : nullptr);
         halfPoints && *halfPoints > 0 && *halfPoints < 4000)
         run.size = *halfPoints / 2.0;
     if (const Node* fonts = properties->child("rFonts")) {
@@ -87,7 +65,7 @@ std::optional<ListReference> listReference(const Node* paragraphProperties) {
     if (!numbering) return std::nullopt;
     ListReference reference;
     reference.numberingId = value(numbering->child("numId"));
-    reference.level = std::clamp(number(numbering->child("ilvl") ? numbering->child("ilvl")->attribute("val") : nullptr).value_or(0), 0, 8);
+    reference.level = std::clamp(integerValue(numbering->child("ilvl") ? numbering->child("ilvl")->attribute("val") : nullptr).value_or(0), 0, 8);
     return reference;
 }
 
@@ -137,7 +115,7 @@ private:
             definition.run = runProperties(style.child("rPr"));
             const Node* paragraph = style.child("pPr");
             definition.list = listReference(paragraph);
-            if (const auto outline = number(paragraph && paragraph->child("outlineLvl")
+            if (const auto outline = integerValue(paragraph && paragraph->child("outlineLvl")
                                                 ? paragraph->child("outlineLvl")->attribute("val")
                                                 : nullptr);
                 outline && *outline >= 0 && *outline < 9)
@@ -157,7 +135,7 @@ private:
             std::vector<std::string> formats(9, "{disc}");
             for (const Node& level : abstract.children) {
                 if (level.name != "lvl") continue;
-                const auto index = number(level.attribute("ilvl"));
+                const auto index = integerValue(level.attribute("ilvl"));
                 if (index && *index >= 0 && *index < 9) formats[*index] = markerFormat(value(level.child("numFmt")));
             }
             abstractFormats[*id] = std::move(formats);
@@ -218,7 +196,7 @@ private:
                 if (cellNode.name != "tc") continue;
                 walkBlocks(cellNode, outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column}));
                 const Node* properties = cellNode.child("tcPr");
-                const int span = number(properties && properties->child("gridSpan")
+                const int span = integerValue(properties && properties->child("gridSpan")
                                             ? properties->child("gridSpan")->attribute("val")
                                             : nullptr)
                                      .value_or(1);
@@ -241,7 +219,7 @@ private:
     void paragraph(const Node& paragraphNode, const std::optional<ParagraphStyle::Cell>& cell) {
         const Node* properties = paragraphNode.child("pPr");
         const std::string styleId = properties ? value(properties->child("pStyle")) : std::string();
-        RunProperties base = m_defaultRun;
+        CharacterStyle base = m_defaultRun;
         std::optional<ListReference> list;
         int outlineLevel = 0;
         for (const StyleDefinition* definition : styleChain(styleId)) {
@@ -254,7 +232,7 @@ private:
             list = direct;
         }
         if (properties)
-            if (const auto outline = number(properties->child("outlineLvl") ? properties->child("outlineLvl")->attribute("val") : nullptr))
+            if (const auto outline = integerValue(properties->child("outlineLvl") ? properties->child("outlineLvl")->attribute("val") : nullptr))
                 outlineLevel = *outline >= 0 && *outline < 9 ? *outline + 1 : 0;
 
         auto style = std::make_shared<ParagraphStyle>();
@@ -271,7 +249,7 @@ private:
         append("\n", base, std::nullopt);
     }
 
-    void walkInline(const Node& parent, const RunProperties& base, const std::optional<std::string>& link) {
+    void walkInline(const Node& parent, const CharacterStyle& base, const std::optional<std::string>& link) {
         for (const Node& node : parent.children) {
             if (node.name == "r") {
                 run(node, base, link);
@@ -294,8 +272,8 @@ private:
         }
     }
 
-    void run(const Node& runNode, const RunProperties& base, const std::optional<std::string>& link) {
-        RunProperties properties = base;
+    void run(const Node& runNode, const CharacterStyle& base, const std::optional<std::string>& link) {
+        CharacterStyle properties = base;
         const Node* direct = runNode.child("rPr");
         if (direct)
             for (const StyleDefinition* definition : styleChain(value(direct->child("rStyle")))) properties.apply(definition->run);
@@ -333,7 +311,7 @@ private:
         }
     }
 
-    void append(std::string text, const RunProperties& properties, const std::optional<std::string>& link) {
+    void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         // A line feed inside a run's text would split the paragraph; it is a space in Word.
         if (text != "\n") std::replace(text.begin(), text.end(), '\n', ' ');
         StyledRun run;
@@ -352,7 +330,7 @@ private:
         bool isResult = false;
     };
 
-    RunProperties m_defaultRun;
+    CharacterStyle m_defaultRun;
     std::map<std::string, StyleDefinition> m_styles;
     std::map<std::string, std::vector<std::string>> m_listFormats;
     std::map<std::string, std::string> m_targets;

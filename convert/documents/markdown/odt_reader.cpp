@@ -16,36 +16,14 @@ using xml::Node;
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
 
-struct TextProperties {
-    std::optional<bool> bold, italic, strike, monospace, underline;
-    std::optional<double> size;
-
-    void apply(const TextProperties& over) {
-        if (over.bold) bold = over.bold;
-        if (over.italic) italic = over.italic;
-        if (over.strike) strike = over.strike;
-        if (over.monospace) monospace = over.monospace;
-        if (over.underline) underline = over.underline;
-        if (over.size) size = over.size;
-    }
-};
-
 struct StyleDefinition {
     std::string parent;
-    TextProperties text;
+    CharacterStyle text;
 };
 
 std::string attributeOr(const Node& node, std::string_view name, std::string fallback = {}) {
     const std::string* value = node.attribute(name);
     return value ? *value : fallback;
-}
-
-std::optional<int> number(const std::string* text) {
-    if (!text) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end == text->data()) return std::nullopt;
-    return value;
 }
 
 // "24pt" → 24; sizes in other units or relative sizes are left to the parent style.
@@ -98,7 +76,7 @@ private:
                     auto& formats = m_listFormats[attributeOr(style, "name")];
                     formats.assign(10, "{disc}");
                     for (const Node& level : style.children) {
-                        const auto index = number(level.attribute("level"));
+                        const auto index = integerValue(level.attribute("level"));
                         if (index && *index >= 1 && *index <= 10) formats[*index - 1] = listFormat(level);
                     }
                 }
@@ -106,8 +84,8 @@ private:
         }
     }
 
-    TextProperties textProperties(const Node& style) const {
-        TextProperties text;
+    CharacterStyle textProperties(const Node& style) const {
+        CharacterStyle text;
         const Node* properties = style.child("text-properties");
         if (!properties) return text;
         if (const std::string* weight = properties->attribute("font-weight"))
@@ -121,7 +99,7 @@ private:
         return text;
     }
 
-    TextProperties resolved(const std::string& name, TextProperties base) const {
+    CharacterStyle resolved(const std::string& name, CharacterStyle base) const {
         std::vector<const StyleDefinition*> chain;
         std::string current = name;
         while (!current.empty() && chain.size() < 32) {
@@ -177,7 +155,7 @@ private:
                     if (cellNode.name != "table-cell" && cellNode.name != "covered-table-cell") continue;
                     const auto cell = outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column});
                     walkBlocks(cellNode, {}, cell);
-                    column += static_cast<std::size_t>(std::clamp(number(cellNode.attribute("number-columns-repeated")).value_or(1), 1, 64));
+                    column += static_cast<std::size_t>(std::clamp(integerValue(cellNode.attribute("number-columns-repeated")).value_or(1), 1, 64));
                 }
                 ++row;
             }
@@ -189,14 +167,14 @@ private:
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = cell;
         style->listMarkerFormats = list.formats;
-        if (node.name == "h") style->headerLevel = std::clamp(number(node.attribute("outline-level")).value_or(1), 1, 10);
+        if (node.name == "h") style->headerLevel = std::clamp(integerValue(node.attribute("outline-level")).value_or(1), 1, 10);
         m_paragraphStyle = style;
-        const TextProperties base = resolved(attributeOr(node, "style-name"), m_defaultText);
+        const CharacterStyle base = resolved(attributeOr(node, "style-name"), m_defaultText);
         walkInline(node, base, std::nullopt);
         append("\n", base, std::nullopt);
     }
 
-    void walkInline(const Node& parent, const TextProperties& base, const std::optional<std::string>& link) {
+    void walkInline(const Node& parent, const CharacterStyle& base, const std::optional<std::string>& link) {
         for (const Node& node : parent.children) {
             if (node.isText()) {
                 append(collapsed(node.text), base, link);
@@ -206,7 +184,7 @@ private:
                 const std::string* target = node.attribute("href");
                 walkInline(node, base, target ? std::optional(*target) : link);
             } else if (node.name == "s") {
-                append(std::string(static_cast<std::size_t>(std::clamp(number(node.attribute("c")).value_or(1), 1, 1000)), ' '), base, link);
+                append(std::string(static_cast<std::size_t>(std::clamp(integerValue(node.attribute("c")).value_or(1), 1, 1000)), ' '), base, link);
             } else if (node.name == "tab") {
                 append("\t", base, link);
             } else if (node.name == "line-break") {
@@ -234,7 +212,7 @@ private:
         return out;
     }
 
-    void append(std::string text, const TextProperties& properties, const std::optional<std::string>& link) {
+    void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         if (text.empty()) return;
         StyledRun run;
         run.text = std::move(text);
@@ -247,7 +225,7 @@ private:
         m_text.runs.push_back(std::move(run));
     }
 
-    TextProperties m_defaultText;
+    CharacterStyle m_defaultText;
     std::set<std::string> m_monospaceFaces;
     std::map<std::string, StyleDefinition> m_styles;
     std::map<std::string, std::vector<std::string>> m_listFormats;

@@ -67,15 +67,6 @@ PageStatistics statistics(const std::vector<Line>& lines) {
     return page;
 }
 
-int headingLevel(const Line& line, double bodySize) {
-    if (text::utf16Length(line.plain) > 200 || bodySize <= 0) return 0;
-    const double ratio = line.size / bodySize;
-    if (ratio >= 1.75) return 1;
-    if (ratio >= 1.4) return 2;
-    if (ratio >= 1.15) return 3;
-    return 0;
-}
-
 class PageBuilder {
 public:
     void flush() {
@@ -173,7 +164,7 @@ std::vector<Block> pdfBlocks(const std::vector<PdfLine>& sources) {
             const double allowance = std::max(0.35 * frame.height, 2.0);
             if (gap > page.medianGap + allowance) builder.flush();
         }
-        const int level = headingLevel(line, page.bodySize);
+        const int level = headingLevelBySize(line.plain, line.size, page.bodySize);
         if (level > 0 && text::utf16Length(line.plain) <= 119) {
             builder.heading(level, line.plain);
             continue;

@@ -59,7 +59,7 @@ StyledText readRtf(const std::filesystem::path& file) {
 }  // namespace
 
 bool isRichTextExtension(std::string_view extension) { 
-    return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd";
+    return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd" || extension == "doc";
 }
 
 StyledText readRichText(const std::filesystem::path& document, std::string_view extension) {
@@ -70,6 +70,7 @@ StyledText readRichText(const std::filesystem::path& document, std::string_view 
         if (extension == "rtf") return readRtf(document);
         // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
         if (extension == "rtfd") return readRtf(document / "TXT.rtf");
+        // Word 97 files have no reader of their own here; they fall through to unreadable.
     } catch (const zip::ZipFailure&) {
         throw ToolError::unreadable(name);
     } catch (const xml::XmlFailure&) {

@@ -1,5 +1,6 @@
-// Word-processor documents (DOCX, ODT, RTF, RTFD, DOC) read into styled text, chosen by the
-// file's extension.
+// Word-processor documents (DOCX, ODT, RTF, RTFD) read into styled text, chosen by the file's
+// extension. Word 97 (DOC) files are taken too, and are unreadable: their binary format has no
+// reader here.
 #pragma once
 
 #include "convert/documents/markdown/styled_text.h"

@@ -67,12 +67,7 @@ bool isOrderedFormat(std::string_view format) {
 
 int headingLevel(const Paragraph& paragraph, double bodySize) {
     if (paragraph.style && paragraph.style->headerLevel > 0) return std::min(paragraph.style->headerLevel, 6);
-    if (text::utf16Length(paragraph.plain) > 200 || bodySize <= 0) return 0;
-    const double ratio = bodyFontSize(paragraph.text) / bodySize;
-    if (ratio >= 1.75) return 1;
-    if (ratio >= 1.4) return 2;
-    if (ratio >= 1.15) return 3;
-    return 0;
+    return headingLevelBySize(paragraph.plain, bodyFontSize(paragraph.text), bodySize);
 }
 
 class Converter {

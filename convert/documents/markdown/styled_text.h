@@ -87,4 +87,9 @@ std::string inlineMarkdown(const StyledText& text, TextRange range);
 // The font size that covers most of the text, to the nearest half point; 12 without any font.
 double bodyFontSize(const StyledText& text);
 
+// The heading level that text set in `size` takes in a document whose body is `bodySize`: 1 from
+// 1.75 times the body, 2 from 1.4 times, 3 from 1.15 times; 0 below that, for text of over 200
+// UTF-16 units, or without a body size.
+int headingLevelBySize(std::string_view text, double size, double bodySize);
+
 }  // namespace quarrix::MarkdownOps

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace quarrix::MarkdownOps {
@@ -13,6 +14,14 @@ bool isMonospaceFamily(std::string_view family) {
     static constexpr std::array<std::string_view, 8> names = {"courier", "consolas", "menlo",       "monaco",
                                                               "mono",    "fixedsys", "lucida console", "typewriter"};
     return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+std::optional<int> integerValue(const std::string* text) {
+    if (!text) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end == text->data()) return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> hyperlinkTarget(std::string_view instruction) {

@@ -7,6 +7,25 @@
 
 namespace quarrix::MarkdownOps {
 
+// Character formatting as a style sheet gives it: each field unset until some level sets it, so
+// that a style applied over its parent changes only what it names.
+struct CharacterStyle {
+    std::optional<bool> bold, italic, strike, monospace, underline;
+    std::optional<double> size;
+
+    void apply(const CharacterStyle& over) {
+        if (over.bold) bold = over.bold;
+        if (over.italic) italic = over.italic;
+        if (over.strike) strike = over.strike;
+        if (over.monospace) monospace = over.monospace;
+        if (over.underline) underline = over.underline;
+        if (over.size) size = over.size;
+    }
+};
+
+// A decimal integer attribute value, or none when it is absent or not a number.
+std::optional<int> integerValue(const std::string* text);
+
 // Whether a font family of that name sets every character in the same width ("Courier New",
 // "Consolas", "DejaVu Sans Mono"…), which the Markdown writes as code.
 bool isMonospaceFamily(std::string_view family);
