@@ -33,6 +33,12 @@ std::string value(const Node* node) {
     return text ? *text : std::string();
 }
 
+// The number in the "val" attribute of the child element `name` of `parent`.
+std::optional<int> childNumber(const Node* parent, std::string_view name) {
+    const Node* child = parent ? parent->child(name) : nullptr;
+    return integerValue(child ? child->attribute("val") : nullptr);
+}
+
 // An on/off property: present means on unless its value says otherwise.
 std::optional<bool> toggle(const Node* node) {
     if (!node) return std::nullopt;
@@ -49,7 +55,7 @@ CharacterStyle runProperties(const Node* properties) {
     run.strike = toggle(properties->child("strike"));
     if (const auto doubled = toggle(properties->child("dstrike")); doubled && *doubled) run.strike = true;
     run.underline = toggle(properties->child("u"));
-    if (const auto halfPoints = integerValue(properties->child("sz") ? properties->child("sz")->attribute("val") : nullptr);
+    if (const auto halfPoints = childNumber(properties, "sz");
         halfPoints && *halfPoints > 0 && *halfPoints < 4000)
         run.size = *halfPoints / 2.0;
     if (const Node* fonts = properties->child("rFonts")) {
@@ -65,7 +71,7 @@ std::optional<ListReference> listReference(const Node* paragraphProperties) {
     if (!numbering) return std::nullopt;
     ListReference reference;
     reference.numberingId = value(numbering->child("numId"));
-    reference.level = std::clamp(integerValue(numbering->child("ilvl") ? numbering->child("ilvl")->attribute("val") : nullptr).value_or(0), 0, 8);
+    reference.level = std::clamp(childNumber(numbering, "ilvl").value_or(0), 0, 8);
     return reference;
 }
 
@@ -115,9 +121,7 @@ private:
             definition.run = runProperties(style.child("rPr"));
             const Node* paragraph = style.child("pPr");
             definition.list = listReference(paragraph);
-            if (const auto outline = integerValue(paragraph && paragraph->child("outlineLvl")
-                                                ? paragraph->child("outlineLvl")->attribute("val")
-                                                : nullptr);
+            if (const auto outline = childNumber(paragraph, "outlineLvl");
                 outline && *outline >= 0 && *outline < 9)
                 definition.outlineLevel = *outline + 1;
             else
@@ -196,10 +200,7 @@ private:
                 if (cellNode.name != "tc") continue;
                 walkBlocks(cellNode, outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column}));
                 const Node* properties = cellNode.child("tcPr");
-                const int span = integerValue(properties && properties->child("gridSpan")
-                                            ? properties->child("gridSpan")->attribute("val")
-                                            : nullptr)
-                                     .value_or(1);
+                const int span = childNumber(properties, "gridSpan").value_or(1);
                 column += static_cast<std::size_t>(std::clamp(span, 1, 64));
             }
             ++row;
@@ -232,7 +233,7 @@ private:
             list = direct;
         }
         if (properties)
-            if (const auto outline = integerValue(properties->child("outlineLvl") ? properties->child("outlineLvl")->attribute("val") : nullptr))
+            if (const auto outline = childNumber(properties, "outlineLvl"))
                 outlineLevel = *outline >= 0 && *outline < 9 ? *outline + 1 : 0;
 
         auto style = std::make_shared<ParagraphStyle>();

@@ -345,7 +345,8 @@ private:
             m_defaultFont = value;
             group.font = value;
         } else if (word == "ansicpg") {
-            m_decoder = std::make_unique<text::CodePageDecoder>(value);
+            if (!m_decoder || value != m_codePage) m_decoder = std::make_unique<text::CodePageDecoder>(value);
+            m_codePage = value;
         } else if (word == "uc") {
             group.unicodeSkip = std::clamp(value, 0, 16);
         } else if (word == "u") {
@@ -417,7 +418,7 @@ private:
 
     void flushBytes() {
         if (m_bytesPending.empty()) return;
-        if (!m_decoder) m_decoder = std::make_unique<text::CodePageDecoder>(1252);
+        if (!m_decoder) m_decoder = std::make_unique<text::CodePageDecoder>(m_codePage);
         const std::string decoded = m_decoder->decode(m_bytesPending);
         m_bytesPending.clear();
         text(decoded);
@@ -500,6 +501,7 @@ private:
     std::size_t m_at = 0;
     std::vector<GroupState> m_stack;
     std::unique_ptr<text::CodePageDecoder> m_decoder;
+    int m_codePage = 1252;
     std::string m_bytesPending;
     std::size_t m_skip = 0;
     std::optional<char32_t> m_highSurrogate;
