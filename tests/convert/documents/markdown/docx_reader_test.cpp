@@ -107,6 +107,14 @@ TEST(DocxReader, CellsWithSeveralParagraphsAndSpans) {
     EXPECT_EQ(markdown(docx(folder, body), nullptr, {}), "| wide |  | one two |\n| --- | --- | --- |\n");
 }
 
+TEST(DocxReader, LargePicturesDoNotCountTowardsTheTextLimit) {
+    TempFolder folder;
+    const auto file = testing::zipPackage(folder, "pictures.docx",
+                                          {{"word/document.xml", documentXml(paragraph(textRun("Caption")))},
+                                           {"word/media/scan.bin", std::string(65u << 20, '\0')}});
+    EXPECT_EQ(markdown(file, nullptr, {}), "Caption\n");
+}
+
 TEST(DocxReader, HostilePackagesAreUnreadable) {
     TempFolder folder;
     std::string deep;
