@@ -315,15 +315,7 @@ private:
     void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         // A line feed inside a run's text would split the paragraph; it is a space in Word.
         if (text != "\n") std::replace(text.begin(), text.end(), '\n', ' ');
-        StyledRun run;
-        run.text = std::move(text);
-        run.font = FontTraits{properties.size.value_or(10), properties.bold.value_or(false),
-                              properties.italic.value_or(false), properties.monospace.value_or(false)};
-        if (properties.strike.value_or(false)) run.strikethrough = 1;
-        run.link = link;
-        run.isUnderlined = properties.underline.value_or(false);
-        run.paragraph = m_paragraphStyle;
-        m_text.runs.push_back(std::move(run));
+        m_text.runs.push_back(styledRun(std::move(text), properties, 10, link, m_paragraphStyle));
     }
 
     struct Field {

@@ -214,15 +214,7 @@ private:
 
     void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         if (text.empty()) return;
-        StyledRun run;
-        run.text = std::move(text);
-        run.font = FontTraits{properties.size.value_or(12), properties.bold.value_or(false),
-                              properties.italic.value_or(false), properties.monospace.value_or(false)};
-        if (properties.strike.value_or(false)) run.strikethrough = 1;
-        run.link = link;
-        run.isUnderlined = properties.underline.value_or(false);
-        run.paragraph = m_paragraphStyle;
-        m_text.runs.push_back(std::move(run));
+        m_text.runs.push_back(styledRun(std::move(text), properties, 12, link, m_paragraphStyle));
     }
 
     CharacterStyle m_defaultText;

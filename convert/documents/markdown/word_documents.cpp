@@ -16,6 +16,19 @@ bool isMonospaceFamily(std::string_view family) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
+StyledRun styledRun(std::string text, const CharacterStyle& style, double defaultSize, std::optional<std::string> link,
+                    std::shared_ptr<const ParagraphStyle> paragraph) {
+    StyledRun run;
+    run.text = std::move(text);
+    run.font = FontTraits{style.size.value_or(defaultSize), style.bold.value_or(false), style.italic.value_or(false),
+                          style.monospace.value_or(false)};
+    if (style.strike.value_or(false)) run.strikethrough = 1;
+    run.link = std::move(link);
+    run.isUnderlined = style.underline.value_or(false);
+    run.paragraph = std::move(paragraph);
+    return run;
+}
+
 std::optional<int> integerValue(const std::string* text) {
     if (!text) return std::nullopt;
     int value = 0;

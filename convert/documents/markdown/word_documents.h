@@ -1,6 +1,8 @@
 // What the word-processor readers share: fonts and link fields.
 #pragma once
 
+#include "convert/documents/markdown/styled_text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,10 @@ struct CharacterStyle {
         if (over.size) size = over.size;
     }
 };
+
+// A run of `text` set in `style`; what the style leaves unset is plain, at `defaultSize` points.
+StyledRun styledRun(std::string text, const CharacterStyle& style, double defaultSize, std::optional<std::string> link,
+                    std::shared_ptr<const ParagraphStyle> paragraph);
 
 // A decimal integer attribute value, or none when it is absent or not a number.
 std::optional<int> integerValue(const std::string* text);
