@@ -32,8 +32,10 @@ std::vector<Paragraph> splitParagraphs(const StyledText& text) {
             const auto end = rest.find('\n');
             const auto piece = rest.substr(0, end);
             if (!piece.empty()) {
-                StyledRun part = run;
-                part.text = std::string(piece);
+                // Only the piece is copied: a run holding many line feeds must not be copied whole
+                // for each of them.
+                StyledRun part{std::string(piece), run.font, run.strikethrough, run.link, run.colour, run.isUnderlined,
+                               run.paragraph};
                 paragraphs.back().plain += piece;
                 paragraphs.back().text.runs.push_back(std::move(part));
             }
