@@ -114,7 +114,10 @@ std::optional<std::string> safeEntryName(std::string_view name) {
     return cleaned;
 }
 
-std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimits& limits) {
+namespace {
+
+std::vector<Entry> readChosen(const std::filesystem::path& file, const ReadLimits& limits,
+                              const std::vector<std::string>* chosen) {
     const ZipHandle archive = openForReading(file);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, "no entry count");
@@ -147,6 +150,7 @@ std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimi
         if (!name) throw ZipFailure(ZipFailure::Kind::UnsafeName, std::string(rawName));
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             throw ZipFailure(ZipFailure::Kind::Encrypted, *name);
+        if (chosen && std::find(chosen->begin(), chosen->end(), *name) == chosen->end()) continue;
         if (stat.size > limits.maxTotalBytes - total) throw ZipFailure(ZipFailure::Kind::TooLarge, *name);
         total += stat.size;
         planned.push_back({index, std::move(*name), isFolder ? 0 : stat.size, isFolder});
@@ -168,6 +172,17 @@ std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimi
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+}  // namespace
+
+std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimits& limits) {
+    return readChosen(file, limits, nullptr);
+}
+
+std::vector<Entry> readEntries(const std::filesystem::path& file, const std::vector<std::string>& names,
+                               const ReadLimits& limits) {
+    return readChosen(file, limits, &names);
 }
 
 void writeArchive(const std::filesystem::path& file, const std::vector<Entry>& entries) {

@@ -57,6 +57,13 @@ std::optional<std::string> safeEntryName(std::string_view name);
 // Every entry of the archive, in the archive's order. Throws ZipFailure.
 std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimits& limits = {});
 
+// Only the entries of the archive whose cleaned names are in `names`, in the archive's order.
+// Every name in the archive is still checked and counted, but only the chosen entries count
+// towards the size limit and are inflated: a document's pictures need not be read to get at its
+// text. Throws ZipFailure.
+std::vector<Entry> readEntries(const std::filesystem::path& file, const std::vector<std::string>& names,
+                               const ReadLimits& limits = {});
+
 // Creates a new archive at `file` (which must not exist yet) holding `entries` in that order:
 // pictures that are compressed already are stored, everything else deflated; files get mode 0644
 // and folders 0755. On failure nothing is left at `file`. Throws ZipFailure (WriteFailed).

@@ -135,4 +135,13 @@ double bodyFontSize(const StyledText& text) {
     return static_cast<double>(best->first) / 2;
 }
 
+int headingLevelBySize(std::string_view text, double size, double bodySize) {
+    if (text::utf16Length(text) > 200 || bodySize <= 0) return 0;
+    const double ratio = size / bodySize;
+    if (ratio >= 1.75) return 1;
+    if (ratio >= 1.4) return 2;
+    if (ratio >= 1.15) return 3;
+    return 0;
+}
+
 }  // namespace quarrix::MarkdownOps

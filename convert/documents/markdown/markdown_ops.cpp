@@ -4,6 +4,9 @@
 #include "convert/documents/markdown/html_to_markdown.h"
 #include "convert/documents/markdown/markdown_blocks.h"
 #include "convert/documents/markdown/markdown_to_plain_text.h"
+#include "convert/documents/markdown/pdf_to_markdown.h"
+#include "convert/documents/markdown/rich_text_reader.h"
+#include "convert/documents/markdown/rich_text_to_markdown.h"
 #include "convert/documents/markdown/text_file_reader.h"
 
 #include <algorithm>
@@ -28,13 +31,12 @@ bool isMarkdown(const std::filesystem::path& file) {
 }
 
 std::string markdown(const std::filesystem::path& document, const JobControl* control, const ProgressCallback& progress) {
-    // Only long conversions (PDF) poll for a stop or report progress; text is converted at once.
-    (void)control;
-    (void)progress;
+    // Only PDF polls for a stop and reports progress, page by page; text is converted at once.
     const auto extension = lowercaseExtension(document);
     if (extension == "html" || extension == "htm") return fromHTML(readTextFile(document));
     if (extension == "txt" || extension == "text") return assemble(plainBlocks(readTextFile(document)));
-    if (extension == "pdf") throw ToolError::unsupported("Converting PDF files to Markdown isn’t supported yet.");
+    if (isRichTextExtension(extension)) return fromStyledText(readRichText(document, extension));
+    if (extension == "pdf") return fromPDF(document, control, progress);
     std::string kind = extension;
     std::transform(kind.begin(), kind.end(), kind.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c & ~0x20 : c); });

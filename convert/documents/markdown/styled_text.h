@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,21 @@ struct FontTraits {
     bool operator==(const FontTraits&) const = default;
 };
 
+// Where a paragraph stands in the document's structure. Readers share one style between all the
+// runs of a paragraph; the conversion reads it at the paragraph's first run.
+struct ParagraphStyle {
+    // The lists the paragraph is in, outermost first, each by its marker format: "{decimal}",
+    // "{lower-alpha}", "{upper-roman}", "{disc}", "{hyphen}"…
+    std::vector<std::string> listMarkerFormats;
+    struct Cell {
+        std::size_t table = 0;  // tells tables apart within one document
+        std::size_t row = 0;
+        std::size_t column = 0;
+    };
+    std::optional<Cell> cell;
+    int headerLevel = 0;  // an outline level from 1, or 0
+};
+
 struct StyledRun {
     std::string text;  // UTF-8
     std::optional<FontTraits> font;
@@ -29,6 +45,7 @@ struct StyledRun {
     std::optional<std::string> link;
     std::optional<std::uint32_t> colour;  // ignored by the conversion
     bool isUnderlined = false;            // ignored by the conversion
+    std::shared_ptr<const ParagraphStyle> paragraph = nullptr;  // none for a plain paragraph
 };
 
 struct StyledText {
@@ -69,5 +86,10 @@ std::string inlineMarkdown(const StyledText& text, TextRange range);
 
 // The font size that covers most of the text, to the nearest half point; 12 without any font.
 double bodyFontSize(const StyledText& text);
+
+// The heading level that text set in `size` takes in a document whose body is `bodySize`: 1 from
+// 1.75 times the body, 2 from 1.4 times, 3 from 1.15 times; 0 below that, for text of over 200
+// UTF-16 units, or without a body size.
+int headingLevelBySize(std::string_view text, double size, double bodySize);
 
 }  // namespace quarrix::MarkdownOps

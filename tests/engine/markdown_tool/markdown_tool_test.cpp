@@ -59,15 +59,16 @@ TEST(MarkdownTool, NeverOverwritesAndSkipsEmptyDocuments) {
     EXPECT_EQ(testing::readFile(folder / "empty.txt"), "");
 }
 
-TEST(MarkdownTool, DocumentsWithoutAReaderFailClearly) {
+TEST(MarkdownTool, WordProcessorDocumentsConvertAndDamagedOnesFailClearly) {
     TempFolder folder;
+    const auto rtf = folder.file("letter.rtf", "{\\rtf1 {\\b Dear} reader\\par}");
     const auto docx = folder.file("report.docx", "PK");
     const auto pdf = folder.file("scan.pdf", "%PDF-1.4");
-    const auto transcript = runMarkdownTool({docx, pdf});
+    const auto transcript = runMarkdownTool({rtf, docx, pdf});
     EXPECT_EQ(transcript.status, 2);
-    EXPECT_NE(transcript.out.find("report.docx: Converting DOCX files to Markdown isn’t supported yet."), std::string::npos)
-        << transcript.out;
-    EXPECT_NE(transcript.out.find("scan.pdf: Converting PDF files to Markdown isn’t supported yet."), std::string::npos);
+    EXPECT_EQ(testing::readFile(folder / "letter.md"), "**Dear** reader\n");
+    EXPECT_NE(transcript.out.find("report.docx: Couldn’t read “report.docx”."), std::string::npos) << transcript.out;
+    EXPECT_NE(transcript.out.find("scan.pdf: Couldn’t read “scan.pdf”."), std::string::npos) << transcript.out;
     EXPECT_FALSE(std::filesystem::exists(folder / "report.md"));
 }
 

@@ -38,10 +38,11 @@ TEST(MarkdownOps, Failures) {
     const Case cases[] = {
         {"missing file", folder / "gone.txt", ToolError::Kind::Unreadable, "Couldn’t read “gone.txt”."},
         {"folder", folder.folder("dir.html"), ToolError::Kind::Unreadable, "Couldn’t read “dir.html”."},
-        {"PDF not yet", folder.file("a.pdf", "%PDF"), ToolError::Kind::Unsupported,
-         "Converting PDF files to Markdown isn’t supported yet."},
-        {"Word not yet", folder.file("a.docx", "PK"), ToolError::Kind::Unsupported,
-         "Converting DOCX files to Markdown isn’t supported yet."},
+        {"damaged PDF", folder.file("a.pdf", "%PDF"), ToolError::Kind::Unreadable, "Couldn’t read “a.pdf”."},
+        {"not a package", folder.file("a.docx", "PK"), ToolError::Kind::Unreadable, "Couldn’t read “a.docx”."},
+        {"Word 97", folder.file("old.DOC", "\xD0\xCF\x11\xE0"), ToolError::Kind::Unreadable, "Couldn’t read “old.DOC”."},
+        {"other kinds", folder.file("a.pages", "x"), ToolError::Kind::Unsupported,
+         "Converting PAGES files to Markdown isn’t supported yet."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

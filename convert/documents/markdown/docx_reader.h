@@ -1,0 +1,23 @@
+// Word documents (Office Open XML) as styled text: paragraphs and runs with their styles resolved
+// through the style sheet's inheritance, heading levels, list levels and formats from the
+// numbering definitions, tables cell by cell, and hyperlinks through the relationships.
+#pragma once
+
+#include "convert/documents/markdown/styled_text.h"
+
+#include <string>
+
+namespace quarrix::MarkdownOps {
+
+// The XML parts of a package that the text needs; all but the document may be empty.
+struct DocxParts {
+    std::string document;       // word/document.xml
+    std::string styles;         // word/styles.xml
+    std::string numbering;      // word/numbering.xml
+    std::string relationships;  // word/_rels/document.xml.rels
+};
+
+// Throws xml::XmlFailure for XML that does not parse or nests too deeply.
+StyledText docxText(const DocxParts& parts);
+
+}  // namespace quarrix::MarkdownOps

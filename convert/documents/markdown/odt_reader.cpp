@@ -1,0 +1,233 @@
+#include "convert/documents/markdown/odt_reader.h"
+
+#include "convert/documents/markdown/word_documents.h"
+#include "platform/xml/xml_tree.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+using xml::Node;
+
+constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+
+struct StyleDefinition {
+    std::string parent;
+    CharacterStyle text;
+};
+
+std::string attributeOr(const Node& node, std::string_view name, std::string fallback = {}) {
+    const std::string* value = node.attribute(name);
+    return value ? *value : fallback;
+}
+
+// "24pt" → 24; sizes in other units or relative sizes are left to the parent style.
+std::optional<double> points(const std::string* text) {
+    if (!text || !text->ends_with("pt")) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size() - 2, value);
+    if (error != std::errc() || end != text->data() + text->size() - 2 || value <= 0 || value > 2000)
+        return std::nullopt;
+    return value;
+}
+
+std::string listFormat(const Node& level) {
+    if (level.name != "list-level-style-number") return "{disc}";
+    const std::string format = attributeOr(level, "num-format");
+    if (format == "1") return "{decimal}";
+    if (format == "a" || format == "A") return "{lower-alpha}";
+    if (format == "i" || format == "I") return "{lower-roman}";
+    return "{none}";
+}
+
+class OdtWalker {
+public:
+    OdtWalker(std::string_view content, std::string_view styles) {
+        if (!styles.empty()) readStyleSheet(xml::parse(styles));
+        const Node document = xml::parse(content);
+        readStyleSheet(document);
+        if (const Node* body = document.child("body"))
+            if (const Node* text = body->child("text")) walkBlocks(*text, {}, std::nullopt);
+    }
+
+    StyledText take() { return std::move(m_text); }
+
+private:
+    void readStyleSheet(const Node& document) {
+        if (const Node* fonts = document.child("font-face-decls"))
+            for (const Node& face : fonts->children)
+                if (face.name == "font-face" && (attributeOr(face, "font-pitch") == "fixed" ||
+                                                 isMonospaceFamily(attributeOr(face, "font-family"))))
+                    m_monospaceFaces.insert(attributeOr(face, "name"));
+        for (const char* section : {"styles", "automatic-styles"}) {
+            const Node* styles = document.child(section);
+            if (!styles) continue;
+            for (const Node& style : styles->children) {
+                if (style.name == "default-style" && attributeOr(style, "family") == "paragraph") {
+                    m_defaultText.apply(textProperties(style));
+                } else if (style.name == "style") {
+                    m_styles[attributeOr(style, "name")] = {attributeOr(style, "parent-style-name"), textProperties(style)};
+                } else if (style.name == "list-style") {
+                    auto& formats = m_listFormats[attributeOr(style, "name")];
+                    formats.assign(10, "{disc}");
+                    for (const Node& level : style.children) {
+                        const auto index = integerValue(level.attribute("level"));
+                        if (index && *index >= 1 && *index <= 10) formats[*index - 1] = listFormat(level);
+                    }
+                }
+            }
+        }
+    }
+
+    CharacterStyle textProperties(const Node& style) const {
+        CharacterStyle text;
+        const Node* properties = style.child("text-properties");
+        if (!properties) return text;
+        if (const std::string* weight = properties->attribute("font-weight"))
+            text.bold = *weight == "bold" || *weight == "600" || *weight == "700" || *weight == "800" || *weight == "900";
+        if (const std::string* slant = properties->attribute("font-style")) text.italic = *slant == "italic" || *slant == "oblique";
+        if (const std::string* through = properties->attribute("text-line-through-style")) text.strike = *through != "none";
+        if (const std::string* under = properties->attribute("text-underline-style")) text.underline = *under != "none";
+        text.size = points(properties->attribute("font-size"));
+        if (const std::string* face = properties->attribute("font-name")) text.monospace = m_monospaceFaces.contains(*face);
+        if (const std::string* family = properties->attribute("font-family")) text.monospace = isMonospaceFamily(*family);
+        return text;
+    }
+
+    CharacterStyle resolved(const std::string& name, CharacterStyle base) const {
+        std::vector<const StyleDefinition*> chain;
+        std::string current = name;
+        while (!current.empty() && chain.size() < 32) {
+            const auto found = m_styles.find(current);
+            if (found == m_styles.end() || std::find(chain.begin(), chain.end(), &found->second) != chain.end()) break;
+            chain.push_back(&found->second);
+            current = found->second.parent;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) base.apply((*it)->text);
+        return base;
+    }
+
+    struct ListContext {
+        std::vector<std::string> formats;  // one per enclosing list, outermost first
+        std::string styleName;
+    };
+
+    void walkBlocks(const Node& parent, const ListContext& list, const std::optional<ParagraphStyle::Cell>& cell) {
+        for (const Node& node : parent.children) {
+            if (node.name == "p" || node.name == "h") {
+                paragraph(node, list, cell);
+            } else if (node.name == "list") {
+                ListContext inner = list;
+                if (const std::string* name = node.attribute("style-name")) inner.styleName = *name;
+                const auto formats = m_listFormats.find(inner.styleName);
+                const std::size_t depth = std::min<std::size_t>(inner.formats.size(), 9);
+                inner.formats.push_back(formats != m_listFormats.end() ? formats->second[depth] : "{disc}");
+                for (const Node& item : node.children)
+                    if (item.name == "list-item" || item.name == "list-header") walkBlocks(item, inner, cell);
+            } else if (node.name == "table") {
+                table(node, cell);
+            } else if (node.name == "section" || node.name == "index-body" || node.name == "table-of-content" ||
+                       node.name == "alphabetical-index" || node.name == "illustration-index" ||
+                       node.name == "bibliography" || node.name == "user-index" || node.name == "object-index" ||
+                       node.name == "table-index") {
+                walkBlocks(node, list, cell);
+            }
+        }
+    }
+
+    void table(const Node& table, const std::optional<ParagraphStyle::Cell>& outer) {
+        const std::size_t id = m_nextTable++;
+        std::size_t row = 0;
+        const auto walkRows = [&](const Node& parent, const auto& self) -> void {
+            for (const Node& rowNode : parent.children) {
+                if (rowNode.name == "table-header-rows" || rowNode.name == "table-rows" || rowNode.name == "table-row-group") {
+                    self(rowNode, self);
+                    continue;
+                }
+                if (rowNode.name != "table-row") continue;
+                std::size_t column = 0;
+                for (const Node& cellNode : rowNode.children) {
+                    if (cellNode.name != "table-cell" && cellNode.name != "covered-table-cell") continue;
+                    const auto cell = outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column});
+                    walkBlocks(cellNode, {}, cell);
+                    column += static_cast<std::size_t>(std::clamp(integerValue(cellNode.attribute("number-columns-repeated")).value_or(1), 1, 64));
+                }
+                ++row;
+            }
+        };
+        walkRows(table, walkRows);
+    }
+
+    void paragraph(const Node& node, const ListContext& list, const std::optional<ParagraphStyle::Cell>& cell) {
+        auto style = std::make_shared<ParagraphStyle>();
+        style->cell = cell;
+        style->listMarkerFormats = list.formats;
+        if (node.name == "h") style->headerLevel = std::clamp(integerValue(node.attribute("outline-level")).value_or(1), 1, 10);
+        m_paragraphStyle = style;
+        const CharacterStyle base = resolved(attributeOr(node, "style-name"), m_defaultText);
+        walkInline(node, base, std::nullopt);
+        append("\n", base, std::nullopt);
+    }
+
+    void walkInline(const Node& parent, const CharacterStyle& base, const std::optional<std::string>& link) {
+        for (const Node& node : parent.children) {
+            if (node.isText()) {
+                append(collapsed(node.text), base, link);
+            } else if (node.name == "span") {
+                walkInline(node, resolved(attributeOr(node, "style-name"), base), link);
+            } else if (node.name == "a") {
+                const std::string* target = node.attribute("href");
+                walkInline(node, base, target ? std::optional(*target) : link);
+            } else if (node.name == "s") {
+                append(std::string(static_cast<std::size_t>(std::clamp(integerValue(node.attribute("c")).value_or(1), 1, 1000)), ' '), base, link);
+            } else if (node.name == "tab") {
+                append("\t", base, link);
+            } else if (node.name == "line-break") {
+                append(std::string(lineSeparator), base, link);
+            } else if (node.name == "note" || node.name == "annotation" || node.name == "tracked-changes" ||
+                       node.name == "frame" || node.name == "bookmark-start" || node.name == "bookmark-end") {
+                continue;  // notes, comments and drawings are not the paragraph's own text
+            } else {
+                walkInline(node, base, link);  // fields, metadata and other wrappers show their text
+            }
+        }
+    }
+
+    // Runs of white space count as one space in OpenDocument text.
+    static std::string collapsed(std::string_view text) {
+        std::string out;
+        out.reserve(text.size());
+        bool inBlank = false;
+        for (const char c : text) {
+            const bool isBlank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (isBlank && inBlank) continue;
+            out += isBlank ? ' ' : c;
+            inBlank = isBlank;
+        }
+        return out;
+    }
+
+    void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
+        if (text.empty()) return;
+        m_text.runs.push_back(styledRun(std::move(text), properties, 12, link, m_paragraphStyle));
+    }
+
+    CharacterStyle m_defaultText;
+    std::set<std::string> m_monospaceFaces;
+    std::map<std::string, StyleDefinition> m_styles;
+    std::map<std::string, std::vector<std::string>> m_listFormats;
+    std::shared_ptr<const ParagraphStyle> m_paragraphStyle;
+    std::size_t m_nextTable = 0;
+    StyledText m_text;
+};
+
+}  // namespace
+
+StyledText odtText(std::string_view content, std::string_view styles) { return OdtWalker(content, styles).take(); }
+
+}  // namespace quarrix::MarkdownOps

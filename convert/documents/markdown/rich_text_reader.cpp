@@ -1,0 +1,86 @@
+#include "convert/documents/markdown/rich_text_reader.h"
+
+#include "catalog/tool_error.h"
+#include "convert/documents/markdown/docx_reader.h"
+#include "convert/documents/markdown/odt_reader.h"
+#include "convert/documents/markdown/rtf_reader.h"
+#include "platform/xml/xml_tree.h"
+#include "platform/zip/zip_archive.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+// Only the XML parts are inflated, and together they may not pass this: a real document's text
+// stays far below, while a small archive that inflates to gigabytes fails at once.
+constexpr zip::ReadLimits packageLimits{10'000, 64ull << 20};
+
+std::string partData(const std::vector<zip::Entry>& entries, std::string_view name) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const zip::Entry& entry) { return entry.name == name; });
+    return found == entries.end() ? std::string() : found->data;
+}
+
+StyledText readDocx(const std::filesystem::path& document) {
+    const std::vector<std::string> names = {"word/document.xml", "word/styles.xml", "word/numbering.xml",
+                                            "word/_rels/document.xml.rels"};
+    const auto entries = zip::readEntries(document, names, packageLimits);
+    DocxParts parts{partData(entries, names[0]), partData(entries, names[1]), partData(entries, names[2]),
+                    partData(entries, names[3])};
+    if (parts.document.empty()) throw xml::XmlFailure("no main document part");
+    return docxText(parts);
+}
+
+StyledText readOdt(const std::filesystem::path& document) {
+    const auto entries = zip::readEntries(document, {"content.xml", "styles.xml"}, packageLimits);
+    const std::string content = partData(entries, "content.xml");
+    if (content.empty()) throw xml::XmlFailure("no content part");
+    return odtText(content, partData(entries, "styles.xml"));
+}
+
+// RTF files hold their pictures as hexadecimal text, so a long report can be large; past this the
+// file is refused rather than read into memory whole.
+constexpr std::uintmax_t maxRtfBytes = 512ull << 20;
+
+StyledText readRtf(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || size > maxRtfBytes) throw RtfFailure("unreadable or too large");
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw RtfFailure("cannot open");
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) throw RtfFailure("cannot read");
+    return rtfText(bytes);
+}
+
+}  // namespace
+
+bool isRichTextExtension(std::string_view extension) { 
+    return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd" || extension == "doc";
+}
+
+StyledText readRichText(const std::filesystem::path& document, std::string_view extension) {
+    const std::string name = document.filename().string();
+    try {
+        if (extension == "docx") return readDocx(document);
+        if (extension == "odt") return readOdt(document);
+        if (extension == "rtf") return readRtf(document);
+        // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
+        if (extension == "rtfd") return readRtf(document / "TXT.rtf");
+        // Word 97 files have no reader of their own here; they fall through to unreadable.
+    } catch (const zip::ZipFailure&) {
+        throw ToolError::unreadable(name);
+    } catch (const xml::XmlFailure&) {
+        throw ToolError::unreadable(name);
+    } catch (const RtfFailure&) {
+        throw ToolError::unreadable(name);
+    } catch (const std::bad_alloc&) {
+        throw ToolError::unreadable(name);
+    }
+    throw ToolError::unreadable(name);
+}
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,195 @@
+#include "convert/documents/markdown/rich_text_to_markdown.h"
+
+#include "convert/documents/markdown/list_markers.h"
+#include "convert/documents/markdown/markdown_blocks.h"
+#include "platform/text/text.h"
+#include "platform/text/unicode_characters.h"
+
+#include <algorithm>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+// One paragraph cut out of the document, with runs of its own, so that converting it costs only
+// its own length.
+struct Paragraph {
+    StyledText text;
+    std::string plain;
+    std::shared_ptr<const ParagraphStyle> style;
+};
+
+std::vector<Paragraph> splitParagraphs(const StyledText& text) {
+    std::vector<Paragraph> paragraphs(1);
+    bool atStart = true;
+    for (const auto& run : text.runs) {
+        std::string_view rest = run.text;
+        while (true) {
+            if (atStart && !rest.empty()) {
+                paragraphs.back().style = run.paragraph;
+                atStart = false;
+            }
+            const auto end = rest.find('\n');
+            const auto piece = rest.substr(0, end);
+            if (!piece.empty()) {
+                // Only the piece is copied: a run holding many line feeds must not be copied whole
+                // for each of them.
+                StyledRun part{std::string(piece), run.font, run.strikethrough, run.link, run.colour, run.isUnderlined,
+                               run.paragraph};
+                paragraphs.back().plain += piece;
+                paragraphs.back().text.runs.push_back(std::move(part));
+            }
+            if (end == std::string_view::npos) break;
+            paragraphs.emplace_back();
+            atStart = true;
+            rest = rest.substr(end + 1);
+        }
+    }
+    return paragraphs;
+}
+
+// "1. ", "(2) ", "3)\t", "4\t": a number of one to three digits opening the paragraph.
+bool opensWithNumber(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '(') ++at;
+    std::size_t digits = 0;
+    while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9') ++digits;
+    if (digits < 1 || digits > 3) return false;
+    at += digits;
+    if (at >= text.size()) return false;
+    if (text[at] == '\t') return true;
+    return (text[at] == '.' || text[at] == ')') && at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\t');
+}
+
+bool isOrderedFormat(std::string_view format) {
+    return format.find("decimal") != std::string_view::npos || format.find("alpha") != std::string_view::npos ||
+           format.find("roman") != std::string_view::npos;
+}
+
+int headingLevel(const Paragraph& paragraph, double bodySize) {
+    if (paragraph.style && paragraph.style->headerLevel > 0) return std::min(paragraph.style->headerLevel, 6);
+    return headingLevelBySize(paragraph.plain, bodyFontSize(paragraph.text), bodySize);
+}
+
+class Converter {
+public:
+    explicit Converter(double bodySize) : m_bodySize(bodySize) {}
+
+    void add(const Paragraph& paragraph) {
+        if (paragraph.plain.empty()) return;  // an empty paragraph does not end a table
+        const ParagraphStyle* style = paragraph.style.get();
+        const std::size_t length = text::utf16Length(paragraph.plain);
+        if (style && style->cell) {
+            addCell(*style->cell, inlineMarkdown(paragraph.text, {0, length}));
+            return;
+        }
+        flushTable();
+        const std::string_view trimmed = text::trimWhiteSpace(paragraph.plain);
+        if (trimmed.empty()) return;
+        const std::size_t markerLength = std::min(listMarkerLength(paragraph.plain).value_or(0), length);
+        const auto itemText = [&] { return inlineMarkdown(paragraph.text, {markerLength, length - markerLength}); };
+
+        if (style && !style->listMarkerFormats.empty()) {
+            const int level = static_cast<int>(style->listMarkerFormats.size()) - 1;
+            m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()), itemText()});
+            return;
+        }
+        if (markerLength > 0) {
+            const std::string_view blankTrimmed = std::string_view(paragraph.plain).substr(paragraph.plain.find_first_not_of(" \t"));
+            std::size_t position = 0;
+            if (isBulletGlyph(text::nextCodePoint(blankTrimmed, position))) {
+                m_blocks.push_back(Item{0, false, itemText()});
+                return;
+            }
+        }
+        if (const int level = headingLevel(paragraph, m_bodySize); level > 0) {
+            m_blocks.push_back(Heading{level, std::string(trimmed)});
+            return;
+        }
+        if (markerLength > 0 && opensWithNumber(paragraph.plain)) {
+            m_blocks.push_back(Item{0, true, itemText()});
+            return;
+        }
+        std::string markdown = inlineMarkdown(paragraph.text, {0, length});
+        if (markdown.starts_with('#')) markdown = "\\" + markdown;
+        m_blocks.push_back(MarkdownOps::Paragraph{std::move(markdown)});
+    }
+
+    std::string finish() {
+        flushTable();
+        return assemble(m_blocks);
+    }
+
+private:
+    void addCell(const ParagraphStyle::Cell& cell, std::string text) {
+        if (!m_table || *m_table != cell.table) {
+            flushTable();
+            m_table = cell.table;
+        }
+        if (m_rows.size() <= cell.row) m_rows.resize(cell.row + 1);
+        auto& row = m_rows[cell.row];
+        if (row.size() <= cell.column) row.resize(cell.column + 1);
+        auto& held = row[cell.column];
+        if (!held.empty() && !text.empty()) held += ' ';
+        held += text;
+    }
+
+    void flushTable() {
+        if (!m_rows.empty()) m_blocks.push_back(Raw{markdownTable(m_rows)});
+        m_rows.clear();
+        m_table.reset();
+    }
+
+    double m_bodySize;
+    std::vector<Block> m_blocks;
+    std::vector<std::vector<std::string>> m_rows;
+    std::optional<std::size_t> m_table;
+};
+
+std::string tableCell(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '|') {
+            out += "\\|";
+        } else if (text.substr(index).starts_with("  \n")) {
+            out += ' ';
+            index += 2;
+        } else {
+            out += text[index];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string markdownTable(const std::vector<std::vector<std::string>>& rows) {
+    std::size_t columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    if (columns == 0) return {};
+    std::string out;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (index > 0) out += '\n';
+        out += "| ";
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (column > 0) out += " | ";
+            if (column < rows[index].size()) out += tableCell(rows[index][column]);
+        }
+        out += " |";
+        if (index == 0) {
+            out += "\n|";
+            for (std::size_t column = 0; column < columns; ++column) out += " --- |";
+        }
+    }
+    return out;
+}
+
+std::string fromStyledText(const StyledText& text) {
+    Converter converter(bodyFontSize(text));
+    for (const auto& paragraph : splitParagraphs(text)) converter.add(paragraph);
+    return converter.finish();
+}
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,532 @@
+#include "convert/documents/markdown/rtf_reader.h"
+
+#include "convert/documents/markdown/word_documents.h"
+#include "platform/text/code_page_decoder.h"
+#include "platform/text/unicode_characters.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quarrix::MarkdownOps {
+
+namespace {
+
+enum class Destination {
+    Text,
+    Skip,
+    FontTable,
+    ListTable,
+    ListOverrideTable,
+    FieldInstruction,
+    Marker,    // \listtext and \pntext: the list marker as the writer drew it
+    Numbering  // \pn: the older form of a list level
+};
+
+struct ParagraphState {
+    int listOverride = 0;  // \ls; 0 for none
+    int listLevel = 0;     // \ilvl
+    bool inTable = false;
+    int outlineLevel = 0;  // from 1; 0 for none
+    std::optional<std::string> oldListFormat;  // from \pn
+    int oldListLevel = 0;
+};
+
+struct GroupState {
+    bool bold = false, italic = false, strike = false, underline = false;
+    int halfPoints = 24;
+    int font = -1;
+    int unicodeSkip = 1;
+    Destination destination = Destination::Text;
+    bool isStarred = false;  // after \*: an unknown destination is skipped
+    bool isFirstWord = true;
+    int field = -1;  // index into the field instructions
+    std::optional<std::string> link;
+    ParagraphState paragraph;
+};
+
+// Destinations whose content is never document text.
+const std::unordered_set<std::string_view>& skippedDestinations() {
+    static const std::unordered_set<std::string_view> names = {
+        "info", "stylesheet", "colortbl", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
+        "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "xe", "tc", "txe", "rxe",
+        "private", "themedata", "colorschememapping", "datastore", "latentstyles", "rsidtbl", "generator",
+        "xmlnstbl", "mmathPr", "listpicture", "fchars", "lchars", "pgdsctbl", "revtbl", "nonshppict", "shp", "do",
+        "filetbl", "expandedcolortbl", "template", "docvar", "userprops", "bkmkstart", "bkmkend", "pnseclvl",
+        "objdata", "nesttableprops", "fldtype", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "mhtmltag", "htmltag"};
+    return names;
+}
+
+std::string listFormat(int numberFormat) {
+    switch (numberFormat) {
+    case 0: case 5: case 6: case 7: case 22: return "{decimal}";
+    case 1: return "{upper-roman}";
+    case 2: return "{lower-roman}";
+    case 3: return "{upper-alpha}";
+    case 4: return "{lower-alpha}";
+    case 255: return "{none}";
+    default: return "{disc}";
+    }
+}
+
+constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+
+class RtfReader {
+public:
+    explicit RtfReader(std::string_view bytes) : m_bytes(bytes) {
+        const auto start = bytes.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos || !bytes.substr(start).starts_with("{\\rtf")) throw RtfFailure("not RTF");
+        m_at = start;
+    }
+
+    StyledText read() {
+        while (m_at < m_bytes.size()) {
+            const char c = m_bytes[m_at++];
+            if (c == '{') {
+                flushBytes();
+                m_skip = 0;  // a fallback never reaches over a group's edge
+                if (m_stack.size() >= maxRtfGroupDepth) throw RtfFailure("groups nested too deeply");
+                GroupState inner = m_stack.empty() ? GroupState{} : m_stack.back();
+                inner.isStarred = false;
+                inner.isFirstWord = true;
+                m_stack.push_back(std::move(inner));
+            } else if (c == '}') {
+                flushBytes();
+                m_skip = 0;
+                if (m_stack.empty()) continue;
+                closeGroup();
+                if (m_stack.empty()) break;  // the end of the document
+            } else if (c == '\\') {
+                controlSequence();
+            } else if (c == '\r' || c == '\n' || c == '\0') {
+                continue;
+            } else if (!m_stack.empty()) {
+                if (c == '\t') {
+                    flushBytes();
+                    text("\t");
+                } else {
+                    byte(c);
+                }
+            }
+        }
+        flushBytes();
+        if (!m_pending.empty()) endParagraph(false);
+        return std::move(m_text);
+    }
+
+private:
+    GroupState& state() { return m_stack.back(); }
+
+    void closeGroup() {
+        const GroupState closing = std::move(m_stack.back());
+        m_stack.pop_back();
+        if (closing.destination == Destination::FontTable && !m_fontName.empty()) finishFont();
+        // \pn describes the paragraph it stands in, not only its own group.
+        if (closing.destination == Destination::Numbering && !m_stack.empty() &&
+            state().destination != Destination::Numbering) {
+            state().paragraph.oldListFormat = closing.paragraph.oldListFormat;
+            state().paragraph.oldListLevel = closing.paragraph.oldListLevel;
+        }
+    }
+
+    void controlSequence() {
+        if (m_at >= m_bytes.size()) return;
+        const char c = m_bytes[m_at];
+        const bool isLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!isLetter) {
+            ++m_at;
+            controlSymbol(c);
+            return;
+        }
+        const std::size_t start = m_at;
+        while (m_at < m_bytes.size() && m_at - start < 32 &&
+               ((m_bytes[m_at] >= 'a' && m_bytes[m_at] <= 'z') || (m_bytes[m_at] >= 'A' && m_bytes[m_at] <= 'Z')))
+            ++m_at;
+        const std::string_view word = m_bytes.substr(start, m_at - start);
+        std::optional<long> parameter;
+        const std::size_t numberStart = m_at;
+        if (m_at < m_bytes.size() && m_bytes[m_at] == '-') ++m_at;
+        while (m_at < m_bytes.size() && m_at - numberStart < 11 && m_bytes[m_at] >= '0' && m_bytes[m_at] <= '9') ++m_at;
+        if (m_at > numberStart && !(m_at == numberStart + 1 && m_bytes[numberStart] == '-'))
+            parameter = std::strtol(std::string(m_bytes.substr(numberStart, m_at - numberStart)).c_str(), nullptr, 10);
+        else
+            m_at = numberStart;
+        if (m_at < m_bytes.size() && m_bytes[m_at] == ' ') ++m_at;
+        if (m_stack.empty()) return;
+        if (word == "bin") {
+            // Binary data of that many bytes follows; it is never text.
+            const auto length = static_cast<std::size_t>(std::clamp<long>(parameter.value_or(0), 0, 1L << 40));
+            m_at = std::min(m_bytes.size(), m_at + length);
+            return;
+        }
+        if (word != "u") flushBytes();
+        controlWord(word, parameter);
+    }
+
+    void controlSymbol(char symbol) {
+        if (m_stack.empty()) return;
+        switch (symbol) {
+        case '\'': {
+            if (m_at + 2 > m_bytes.size()) {
+                m_at = m_bytes.size();  // cut short inside the escape
+                return;
+            }
+            const std::string hex(m_bytes.substr(m_at, 2));
+            char* end = nullptr;
+            const long value = std::strtol(hex.c_str(), &end, 16);
+            if (end != hex.c_str() + 2) return;
+            m_at += 2;
+            byte(static_cast<char>(value));
+            return;
+        }
+        case '*':
+            state().isStarred = true;
+            return;
+        case '\\': case '{': case '}':
+            byte(symbol);
+            return;
+        case '~':
+            flushBytes();
+            text("\xC2\xA0");
+            return;
+        case '_':
+            flushBytes();
+            text("\xE2\x80\x91");
+            return;
+        case '\r': case '\n':
+            flushBytes();
+            if (state().destination == Destination::Text) endParagraph(false);
+            return;
+        default:
+            return;  // \- (an optional hyphen), \: and others carry no text
+        }
+    }
+
+    void controlWord(std::string_view word, std::optional<long> parameter) {
+        GroupState& group = state();
+        const bool isFirst = group.isFirstWord;
+        group.isFirstWord = false;
+        const int value = static_cast<int>(std::clamp<long>(parameter.value_or(1), -100'000'000, 100'000'000));
+        if (destinationWord(word, isFirst)) return;
+        if (group.isStarred && isFirst) {
+            group.destination = Destination::Skip;
+            return;
+        }
+        switch (group.destination) {
+        case Destination::Skip:
+            return;
+        case Destination::FontTable:
+            if (word == "f") {
+                if (!m_fontName.empty()) finishFont();
+                m_font = value;
+                m_fontIsModern = false;
+            } else if (word == "fmodern") {
+                m_fontIsModern = true;
+            }
+            return;
+        case Destination::ListTable:
+            listTableWord(word, value);
+            return;
+        case Destination::ListOverrideTable:
+            if (word == "listid") m_overrideList = value;
+            else if (word == "ls") m_overrides[value] = m_overrideList;
+            return;
+        case Destination::Numbering:
+            numberingWord(word, value);
+            return;
+        default:
+            break;
+        }
+        documentWord(word, parameter, value);
+    }
+
+    // Words that start a destination of their own. True when the word was one.
+    bool destinationWord(std::string_view word, bool isFirst) {
+        GroupState& group = state();
+        if (group.destination == Destination::Skip) return true;
+        if (!isFirst) return false;
+        if (skippedDestinations().contains(word)) {
+            group.destination = Destination::Skip;
+        } else if (word == "fonttbl") {
+            group.destination = Destination::FontTable;
+        } else if (word == "listtable") {
+            group.destination = Destination::ListTable;
+        } else if (word == "listoverridetable") {
+            group.destination = Destination::ListOverrideTable;
+        } else if (word == "fldinst") {
+            group.destination = group.field >= 0 ? Destination::FieldInstruction : Destination::Skip;
+        } else if (word == "fldrslt") {
+            group.destination = Destination::Text;
+            if (group.field >= 0)
+                if (auto target = hyperlinkTarget(m_fieldInstructions[static_cast<std::size_t>(group.field)])) group.link = std::move(target);
+        } else if (word == "field") {
+            if (m_fieldInstructions.size() < 100'000) {
+                m_fieldInstructions.emplace_back();
+                group.field = static_cast<int>(m_fieldInstructions.size()) - 1;
+            }
+        } else if (word == "listtext" || word == "pntext") {
+            group.destination = Destination::Marker;
+        } else if (word == "pn") {
+            group.destination = Destination::Numbering;
+            group.paragraph.oldListFormat = "{decimal}";
+            group.paragraph.oldListLevel = 0;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void listTableWord(std::string_view word, int value) {
+        if (word == "list") {
+            m_listLevels.clear();
+        } else if (word == "listlevel") {
+            m_listLevels.push_back("{decimal}");
+        } else if (word == "levelnfc" && !m_listLevels.empty()) {
+            m_listLevels.back() = listFormat(value);
+        } else if (word == "listid") {
+            m_lists[value] = m_listLevels;
+        }
+    }
+
+    void numberingWord(std::string_view word, int value) {
+        auto& paragraph = state().paragraph;
+        if (word == "pnlvlblt") paragraph.oldListFormat = "{disc}";
+        else if (word == "pnlvlbody") paragraph.oldListLevel = 0;
+        else if (word == "pnlvl") paragraph.oldListLevel = std::clamp(value - 1, 0, 8);
+        else if (word == "pndec" || word == "pnord" || word == "pncard" || word == "pnordt" || word == "pncardt")
+            paragraph.oldListFormat = "{decimal}";
+        else if (word == "pnlcltr") paragraph.oldListFormat = "{lower-alpha}";
+        else if (word == "pnucltr") paragraph.oldListFormat = "{upper-alpha}";
+        else if (word == "pnlcrm") paragraph.oldListFormat = "{lower-roman}";
+        else if (word == "pnucrm") paragraph.oldListFormat = "{upper-roman}";
+    }
+
+    void documentWord(std::string_view word, std::optional<long> parameter, int value) {
+        GroupState& group = state();
+        const bool on = !parameter || *parameter != 0;
+        if (m_skip > 0 && word != "u") {
+            --m_skip;  // a control word can be the fallback of a \u character
+            return;
+        }
+        if (word == "par" || word == "sect") {
+            if (group.destination == Destination::Text) endParagraph(false);
+        } else if (word == "cell" || word == "nestcell") {
+            if (group.destination == Destination::Text) endParagraph(true);
+        } else if (word == "row") {
+            ++m_row;
+            m_column = 0;
+        } else if (word == "intbl") {
+            group.paragraph.inTable = true;
+        } else if (word == "itap") {
+            group.paragraph.inTable = value > 0;
+        } else if (word == "pard") {
+            group.paragraph = {};
+        } else if (word == "plain") {
+            group.bold = group.italic = group.strike = group.underline = false;
+            group.halfPoints = 24;
+            group.font = m_defaultFont;
+        } else if (word == "b") {
+            group.bold = on;
+        } else if (word == "i") {
+            group.italic = on;
+        } else if (word == "strike" || word == "striked") {
+            group.strike = on;
+        } else if (word == "ul") {
+            group.underline = on;
+        } else if (word == "ulnone") {
+            group.underline = false;
+        } else if (word == "fs") {
+            if (value > 0 && value < 4000) group.halfPoints = value;
+        } else if (word == "f") {
+            group.font = value;
+        } else if (word == "deff") {
+            m_defaultFont = value;
+            group.font = value;
+        } else if (word == "ansicpg") {
+            if (!m_decoder || value != m_codePage) m_decoder = std::make_unique<text::CodePageDecoder>(value);
+            m_codePage = value;
+        } else if (word == "uc") {
+            group.unicodeSkip = std::clamp(value, 0, 16);
+        } else if (word == "u") {
+            unicodeCharacter(parameter.value_or(0));
+        } else if (word == "ls") {
+            group.paragraph.listOverride = value;
+        } else if (word == "ilvl") {
+            group.paragraph.listLevel = std::clamp(value, 0, 8);
+        } else if (word == "outlinelevel") {
+            group.paragraph.outlineLevel = value >= 0 && value < 9 ? value + 1 : 0;
+        } else if (word == "tab") {
+            text("\t");
+        } else if (word == "line") {
+            text(lineSeparator);
+        } else if (const char* special = specialCharacter(word)) {
+            text(special);
+        }
+    }
+
+    static const char* specialCharacter(std::string_view word) {
+        static const std::unordered_map<std::string_view, const char*> characters = {
+            {"emdash", "\xE2\x80\x94"},   {"endash", "\xE2\x80\x93"},   {"bullet", "\xE2\x80\xA2"},
+            {"lquote", "\xE2\x80\x98"},   {"rquote", "\xE2\x80\x99"},   {"ldblquote", "\xE2\x80\x9C"},
+            {"rdblquote", "\xE2\x80\x9D"}, {"emspace", "\xE2\x80\x83"}, {"enspace", "\xE2\x80\x82"},
+            {"qmspace", "\xE2\x80\x85"}};
+        const auto found = characters.find(word);
+        return found == characters.end() ? nullptr : found->second;
+    }
+
+    void unicodeCharacter(long parameter) {
+        flushBytes();
+        auto unit = static_cast<char32_t>(parameter < 0 ? parameter + 65536 : parameter) & 0xFFFF;
+        m_skip = static_cast<std::size_t>(state().unicodeSkip);
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            m_highSurrogate = unit;
+            return;
+        }
+        if (unit >= 0xDC00 && unit < 0xE000) {
+            if (!m_highSurrogate) return;
+            unit = 0x10000 + ((*m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+        }
+        m_highSurrogate.reset();
+        std::string utf8;
+        text::appendCodePoint(utf8, unit);
+        text(utf8);
+    }
+
+    void byte(char c) {
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        const Destination destination = state().destination;
+        if (destination == Destination::FontTable) {
+            if (c == ';') finishFont();
+            else m_fontName += c;
+            return;
+        }
+        if (destination == Destination::FieldInstruction) {
+            if (state().field >= 0) {
+                auto& instruction = m_fieldInstructions[static_cast<std::size_t>(state().field)];
+                if (instruction.size() < 4096) instruction += c;
+            }
+            return;
+        }
+        if (destination != Destination::Text && destination != Destination::Marker) return;
+        m_bytesPending += c;
+    }
+
+    void flushBytes() {
+        if (m_bytesPending.empty()) return;
+        if (!m_decoder) m_decoder = std::make_unique<text::CodePageDecoder>(m_codePage);
+        const std::string decoded = m_decoder->decode(m_bytesPending);
+        m_bytesPending.clear();
+        text(decoded);
+    }
+
+    void finishFont() {
+        std::string name(text::trimWhiteSpace(m_fontName));
+        m_monospaceFonts[m_font] = m_fontIsModern || isMonospaceFamily(name);
+        m_fontName.clear();
+    }
+
+    void text(std::string_view utf8) {
+        if (m_stack.empty() || utf8.empty()) return;
+        const GroupState& group = state();
+        if (group.destination != Destination::Text && group.destination != Destination::Marker) return;
+        const bool isMarker = group.destination == Destination::Marker;
+        const auto monospace = m_monospaceFonts.find(group.font);
+        const FontTraits font{group.halfPoints / 2.0, group.bold, group.italic,
+                              monospace != m_monospaceFonts.end() && monospace->second};
+        const std::optional<std::int64_t> strike = group.strike ? std::optional<std::int64_t>(1) : std::nullopt;
+        if (!m_pending.empty()) {
+            auto& [last, lastIsMarker] = m_pending.back();
+            if (lastIsMarker == isMarker && last.font == font && last.strikethrough == strike && last.link == group.link &&
+                last.isUnderlined == group.underline) {
+                last.text += utf8;
+                return;
+            }
+        }
+        StyledRun run;
+        run.text = std::string(utf8);
+        run.font = font;
+        run.strikethrough = strike;
+        run.link = group.link;
+        run.isUnderlined = group.underline;
+        m_pending.emplace_back(std::move(run), isMarker);
+    }
+
+    void endParagraph(bool endsCell) {
+        flushBytes();
+        // The document's last paragraph may end with the document's group, without a \par.
+        const ParagraphState paragraph = m_stack.empty() ? ParagraphState{} : state().paragraph;
+        auto style = std::make_shared<ParagraphStyle>();
+        if (paragraph.inTable || endsCell) {
+            if (!m_isInTable) {
+                m_isInTable = true;
+                m_row = 0;
+                m_column = 0;
+            }
+            style->cell = ParagraphStyle::Cell{m_table, m_row, m_column};
+        } else if (m_isInTable) {
+            m_isInTable = false;
+            ++m_table;
+        }
+        if (paragraph.listOverride > 0) {
+            const auto list = m_overrides.find(paragraph.listOverride);
+            const auto levels = list == m_overrides.end() ? m_lists.end() : m_lists.find(list->second);
+            for (int level = 0; level <= paragraph.listLevel; ++level)
+                style->listMarkerFormats.push_back(levels != m_lists.end() && static_cast<std::size_t>(level) < levels->second.size()
+                                                       ? levels->second[static_cast<std::size_t>(level)]
+                                                       : "{disc}");
+        } else if (paragraph.oldListFormat) {
+            style->listMarkerFormats.assign(static_cast<std::size_t>(paragraph.oldListLevel) + 1, *paragraph.oldListFormat);
+        }
+        style->headerLevel = paragraph.outlineLevel;
+        const bool dropsMarkers = !style->listMarkerFormats.empty();
+        for (auto& [run, isMarker] : m_pending) {
+            if (isMarker && dropsMarkers) continue;
+            run.paragraph = style;
+            m_text.runs.push_back(std::move(run));
+        }
+        m_pending.clear();
+        StyledRun end;
+        end.text = "\n";
+        end.paragraph = style;
+        m_text.runs.push_back(std::move(end));
+        if (endsCell) ++m_column;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    std::vector<GroupState> m_stack;
+    std::unique_ptr<text::CodePageDecoder> m_decoder;
+    int m_codePage = 1252;
+    std::string m_bytesPending;
+    std::size_t m_skip = 0;
+    std::optional<char32_t> m_highSurrogate;
+
+    int m_defaultFont = -1;
+    int m_font = -1;
+    bool m_fontIsModern = false;
+    std::string m_fontName;
+    std::unordered_map<int, bool> m_monospaceFonts;
+
+    std::vector<std::string> m_listLevels;
+    std::map<int, std::vector<std::string>> m_lists;  // \listid → level formats
+    std::map<int, int> m_overrides;                   // \ls → \listid
+    int m_overrideList = 0;
+
+    std::vector<std::string> m_fieldInstructions;
+
+    std::vector<std::pair<StyledRun, bool>> m_pending;  // the open paragraph; true for marker runs
+    bool m_isInTable = false;
+    std::size_t m_table = 0, m_row = 0, m_column = 0;
+    StyledText m_text;
+};
+
+}  // namespace
+
+StyledText rtfText(std::string_view bytes) { return RtfReader(bytes).read(); }
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,25 @@
+// RTF as styled text, read by our own reader: groups and the destinations to skip, the font
+// table, character formatting, paragraphs, lists (list tables and the older \pn form), tables
+// cell by cell, HYPERLINK fields, and text in the document's code page or as \u characters.
+#pragma once
+
+#include "convert/documents/markdown/styled_text.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace quarrix::MarkdownOps {
+
+class RtfFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Groups nested deeper than this make the document unreadable.
+inline constexpr std::size_t maxRtfGroupDepth = 512;
+
+// Throws RtfFailure for bytes that do not open as RTF or nest too deeply. A document cut short
+// keeps what was read up to its end.
+StyledText rtfText(std::string_view bytes);
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,43 @@
+// What the word-processor readers share: fonts and link fields.
+#pragma once
+
+#include "convert/documents/markdown/styled_text.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarrix::MarkdownOps {
+
+// Character formatting as a style sheet gives it: each field unset until some level sets it, so
+// that a style applied over its parent changes only what it names.
+struct CharacterStyle {
+    std::optional<bool> bold, italic, strike, monospace, underline;
+    std::optional<double> size;
+
+    void apply(const CharacterStyle& over) {
+        if (over.bold) bold = over.bold;
+        if (over.italic) italic = over.italic;
+        if (over.strike) strike = over.strike;
+        if (over.monospace) monospace = over.monospace;
+        if (over.underline) underline = over.underline;
+        if (over.size) size = over.size;
+    }
+};
+
+// A run of `text` set in `style`; what the style leaves unset is plain, at `defaultSize` points.
+StyledRun styledRun(std::string text, const CharacterStyle& style, double defaultSize, std::optional<std::string> link,
+                    std::shared_ptr<const ParagraphStyle> paragraph);
+
+// A decimal integer attribute value, or none when it is absent or not a number.
+std::optional<int> integerValue(const std::string* text);
+
+// Whether a font family of that name sets every character in the same width ("Courier New",
+// "Consolas", "DejaVu Sans Mono"…), which the Markdown writes as code.
+bool isMonospaceFamily(std::string_view family);
+
+// The target of a HYPERLINK field instruction: ‘HYPERLINK "https://…"’, or ‘HYPERLINK \l "x"’
+// for a place in the document, which becomes "#x". None for any other field.
+std::optional<std::string> hyperlinkTarget(std::string_view instruction);
+
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,102 @@
+#include "convert/documents/markdown/pdf_to_markdown.h"
+
+#include "catalog/tool_error.h"
+#include "convert/documents/markdown/markdown_ops.h"
+#include "support/mini_pdf.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quarrix::MarkdownOps {
+namespace {
+
+using testing::TempFolder;
+
+// A PDF whose pages draw the given content streams with Helvetica (F1), Helvetica-Bold (F2) and
+// Courier (F3), on Letter pages.
+std::filesystem::path writeTextPdf(const std::filesystem::path& file, const std::vector<std::string>& contents) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
+    std::string kids;
+    for (const auto& content : contents) {
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+                          "/F2 4 0 R /F3 5 0 R >> >> /Contents " + std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(file, std::ios::binary) << pdf;
+    return file;
+}
+
+// One line of text at (72, y) from the top of the page.
+std::string line(const std::string& text, double y, int size = 12, const char* font = "F1") {
+    return "BT /" + std::string(font) + " " + std::to_string(size) + " Tf 72 " + std::to_string(792 - y) + " Td (" + text +
+           ") Tj ET\n";
+}
+
+TEST(PdfToMarkdown, HeadingsListsHyphensAndParagraphEnds) {
+    TempFolder folder;
+    std::string page = line("Main Title", 60, 24) + line("Second Level", 100, 18) + line("Third Level", 130, 14) +
+                       line("Body text runs on across the full width of the page in twelve pt", 160) +
+                       line("and it continues here with one more word that is written inter-", 175) +
+                       line("national and it ends short.", 190) +
+                       line("After a large gap, a new paragraph starts on this line here and", 250) +
+                       line("ends.", 265) +
+                       line("\\225 First point of the list, written long enough to fill a line", 290) +
+                       line("joined to the item on its second line", 305) + line("1. A numbered line is only text", 330) +
+                       line("Bold words", 350, 12, "F2") +
+                       line("Capital after a hyphen joins with a space: the word is inter-", 380) +
+                       line("National stays apart.", 395);
+    const auto file = writeTextPdf(folder / "doc.pdf", {page});
+    EXPECT_EQ(markdown(file, nullptr, {}),
+              "# Main Title\n\n## Second Level\n\n### Third Level\n\n"
+              "Body text runs on across the full width of the page in twelve pt and it continues here with one more "
+              "word that is written inter-national and it ends short.\n\n"
+              "After a large gap, a new paragraph starts on this line here and ends.\n\n"
+              "- First point of the list, written long enough to fill a line joined to the item on its second line\n\n"
+              "1. A numbered line is only text\n\n**Bold words**\n\n"
+              "Capital after a hyphen joins with a space: the word is inter- National stays apart.\n");
+}
+
+TEST(PdfToMarkdown, PagesWithoutTextAreRecognised) {
+    TempFolder folder;
+    const auto file = folder / "scan.pdf";
+    testing::MiniPage text;
+    text.text = "A page with a text layer of its own";
+    testing::writeMiniPdf(file, {text, testing::scannedPage(folder.path(), "scan", "Scanned words"), testing::MiniPage{}});
+    const std::string result = markdown(file, nullptr, {});
+    EXPECT_NE(result.find("A page with a text layer of its own\n\n"), std::string::npos) << result;
+    EXPECT_NE(result.find("Scanned words"), std::string::npos) << result;
+}
+
+TEST(PdfToMarkdown, DamagedFilesAreUnreadable) {
+    TempFolder folder;
+    try {
+        (void)markdown(folder.file("bad.pdf", "%PDF-1.4 nothing here"), nullptr, {});
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+    }
+}
+
+}  // namespace
+}  // namespace quarrix::MarkdownOps

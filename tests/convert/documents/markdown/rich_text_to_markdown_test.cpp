@@ -1,0 +1,56 @@
+#include "convert/documents/markdown/rich_text_to_markdown.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix::MarkdownOps {
+namespace {
+
+std::shared_ptr<const ParagraphStyle> inCell(std::size_t table, std::size_t row, std::size_t column) {
+    auto style = std::make_shared<ParagraphStyle>();
+    style->cell = ParagraphStyle::Cell{table, row, column};
+    return style;
+}
+
+StyledRun run(std::string text, double size = 12, std::shared_ptr<const ParagraphStyle> paragraph = nullptr) {
+    StyledRun made{std::move(text), FontTraits{size, false, false, false}};
+    made.paragraph = std::move(paragraph);
+    return made;
+}
+
+TEST(RichTextToMarkdown, ParagraphsByMarkerSizeAndText) {
+    const std::string longText(210, 'x');
+    const std::string body(400, 'b');  // sets the body size
+    const StyledText text{{run("Title\n", 24), run("Section\n", 17), run("Minor\n", 14), run(longText + "\n", 24),
+                           run("• Point\n"), run("2) Point\n"), run("b) Point\n"), run("# not a heading\n"),
+                           run("   \n"), run(body + "\n")}};
+    EXPECT_EQ(fromStyledText(text),
+              "# Title\n\n## Section\n\n### Minor\n\n" + longText +
+                  "\n\n- Point\n\n1. Point\n\nb) Point\n\n\\# not a heading\n\n" +
+                  body + "\n");
+}
+
+TEST(RichTextToMarkdown, TextListsGiveLevelsAndOrder) {
+    auto outer = std::make_shared<ParagraphStyle>();
+    outer->listMarkerFormats = {"{decimal}"};
+    auto inner = std::make_shared<ParagraphStyle>();
+    inner->listMarkerFormats = {"{decimal}", "{disc}"};
+    auto lettered = std::make_shared<ParagraphStyle>();
+    lettered->listMarkerFormats = {"{lower-alpha}"};
+    const StyledText text{{run("one\n", 12, outer), run("• sub\n", 12, inner), run("two\n", 12, outer),
+                           run("a) letter\n", 12, lettered)}};
+    EXPECT_EQ(fromStyledText(text), "1. one\n  - sub\n1. two\n1. letter\n");
+}
+
+TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
+    const StyledText text{{run("A\n", 12, inCell(0, 0, 0)), run("B\n", 12, inCell(0, 0, 1)), run("\n"),
+                           run("a|b\n", 12, inCell(0, 1, 0)), run("more\n", 12, inCell(0, 1, 0)),
+                           run("C\n", 12, inCell(1, 0, 0)), run("line\xE2\x80\xA8" "break\n", 12, inCell(1, 1, 0)),
+                           run("x\n", 12, inCell(1, 2, 1)), run(" \n"), run("D\n", 12, inCell(2, 0, 0))}};
+    EXPECT_EQ(fromStyledText(text),
+              "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n"
+              "| C |  |\n| --- | --- |\n| line break |  |\n|  | x |\n\n"
+              "| D |\n| --- |\n");
+}
+
+}  // namespace
+}  // namespace quarrix::MarkdownOps

@@ -1,0 +1,74 @@
+#include "convert/documents/markdown/rtf_reader.h"
+
+#include "catalog/tool_error.h"
+#include "convert/documents/markdown/markdown_ops.h"
+#include "convert/documents/markdown/rich_text_to_markdown.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quarrix::MarkdownOps {
+namespace {
+
+using testing::TempFolder;
+
+std::string fromRtf(const std::string& body, const std::string& header = "") {
+    return fromStyledText(rtfText(R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Helvetica;}{\f1\fmodern Courier New;}})"
+                                  R"({\colortbl;\red255\green0\blue0;}{\*\generator Test;}{\info{\title Not text}})" +
+                                  header + "\\fs24 " + body + "}"));
+}
+
+TEST(RtfReader, ParagraphsHeadingsAndInlineStyles) {
+    EXPECT_EQ(fromRtf(R"({\pard\fs48 Big title\par}{\pard\outlinelevel1 Outlined\par})"
+                      R"({\pard # hash, {\b bold}, {\i italic}, \b\i both\b0\i0 , {\strike gone}, {\f1 mono}\par})"
+                      R"({\pard caf\'e9 \u8364? \uc2\u8212**|\uc1\u-10179?\u-8704? na\~ve\line next\par})"
+                      R"({\pard {\field{\*\fldinst {HYPERLINK "https://example.org/?a=1"}}{\fldrslt {\ul a link}}} done\par})"),
+              "# Big title\n\n## Outlined\n\n\\# hash, **bold**, *italic*, ***both***, ~~gone~~, `mono`\n\n"
+              "caf\u00E9 \u20AC \u2014|\U0001F600 na\u00A0ve  \nnext\n\n[a link](https://example.org/?a=1) done\n");
+}
+
+TEST(RtfReader, ListTablesOldNumberingAndMarkers) {
+    const std::string lists =
+        R"({\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}})"
+        R"({\listlevel\levelnfc23{\leveltext\'01\u8226 ?;}{\levelnumbers;}}\listid7}})"
+        R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}})";
+    EXPECT_EQ(fromRtf(R"({\listtext 1.\tab}\pard\ls1\ilvl0 first\par)"
+                      R"(\pard\ls1\ilvl1{\listtext\pard\plain \u8226 ?\tab}nested\par)"
+                      R"(\pard{\pntext\f0 \bullet\tab}{\*\pn\pnlvlblt\pnindent0{\pntxtb\'B7}}old bullet\par\pard)"
+                      R"({\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}old number\par\pard)"
+                      R"(\u8226?\tab typed bullet\par 3) typed number\par)",
+                      lists),
+              "1. first\n  - nested\n- old bullet\n\n1. old number\n\n- typed bullet\n\n1. typed number\n");
+}
+
+TEST(RtfReader, TablesCellByCell) {
+    const std::string row = R"(\trowd\cellx1000\cellx2000 )";
+    EXPECT_EQ(fromRtf(row + R"(\pard\intbl A\cell B\cell\row)" + row +
+                      R"(\pard\intbl a|b\par more\cell \cell\row\pard\par)" + row + R"(\pard\intbl C\cell\row\pard after\par)"),
+              "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n| C |\n| --- |\n\nafter\n");
+}
+
+TEST(RtfReader, MalformedInput) {
+    EXPECT_THROW((void)rtfText("plain text"), RtfFailure);
+    EXPECT_THROW((void)rtfText(""), RtfFailure);
+    EXPECT_THROW((void)rtfText("{\\rtf1 " + std::string(100'000, '{') + "deep"), RtfFailure);
+    // Cut short anywhere, a document keeps what it read: the trailing control word, the
+    // half-written \' escape and the open groups cost nothing.
+    EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 kept\\par {\\b cut\\'9")), "kept\n\n**cut**\n");
+    EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 no final par}")), "no final par\n");
+    EXPECT_EQ(fromStyledText(rtfText("{\\rtf1 {\\pict\\bin5 }}}}}} x\\par}")), "x\n");
+
+    TempFolder folder;
+    try {
+        (void)markdown(folder.file("bad.rtf", "not rtf"), nullptr, {});
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+        EXPECT_EQ(error.payload(), "bad.rtf");
+    }
+    folder.file("Note.rtfd/TXT.rtf", "{\\rtf1 In a package\\par}");
+    EXPECT_EQ(markdown(folder / "Note.rtfd", nullptr, {}), "In a package\n");
+}
+
+}  // namespace
+}  // namespace quarrix::MarkdownOps
