@@ -2,6 +2,8 @@
 // page as an ordinary annotation; nothing here signs a document cryptographically.
 #pragma once
 
+#include "catalog/uuid.h"
+
 #include "editor/editor_page.h"
 
 #include <optional>
@@ -39,7 +41,6 @@ struct Signature {
 // Moves `rect` to lie 12 points inside `box` where it fits, keeping its size.
 pdf::Rect keepInside(pdf::Rect rect, pdf::Rect box);
 
-std::string newUuid();
 double secondsSince2001();
 
 }  // namespace quarrix::editor

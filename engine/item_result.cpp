@@ -1,5 +1,7 @@
 #include "engine/item_result.h"
 
+#include "catalog/uuid.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,22 +11,6 @@
 namespace quarrix {
 
 namespace {
-
-std::string newUuid() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::array<unsigned char, 16> bytes{};
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        std::uint64_t word = generator();
-        for (size_t j = 0; j < 8; ++j) bytes[i + j] = static_cast<unsigned char>(word >> (8 * j));
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
 
 std::string formatFixed(double value, int decimals) {
     char buffer[64];
