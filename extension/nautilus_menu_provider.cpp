@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "extension/menu_builder.h"
+#include "platform/free_with.h"
 #include "extension/tool_link_sender.h"
 
 namespace quarrix {
@@ -52,10 +53,6 @@ void onActivate(NautilusMenuItem*, gpointer data) {
     }
 }
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using OwnedString = std::unique_ptr<char, FreeWith<g_free>>;
 using OwnedFile = std::unique_ptr<GFile, FreeWith<g_object_unref>>;
 

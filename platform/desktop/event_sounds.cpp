@@ -1,4 +1,5 @@
 #include "platform/desktop/event_sounds.h"
+#include "platform/free_with.h"
 
 #include <canberra.h>
 
@@ -6,10 +7,6 @@ namespace quarrix {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using CanberraHandle = std::unique_ptr<ca_context, FreeWith<ca_context_destroy>>;
 
 }  // namespace

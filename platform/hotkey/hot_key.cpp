@@ -1,4 +1,5 @@
 #include "platform/hotkey/hot_key.h"
+#include "platform/free_with.h"
 
 #include <xcb/xcb.h>
 // xkb.h names a member "explicit", a C++ keyword.
@@ -19,10 +20,6 @@ namespace quarrix::hotkey {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using ConnectionHandle = std::unique_ptr<xcb_connection_t, FreeWith<xcb_disconnect>>;
 using Reply = std::unique_ptr<void, FreeWith<std::free>>;
 

@@ -1,4 +1,5 @@
 #include "platform/media/gif_writer.h"
+#include "platform/free_with.h"
 
 #include "platform/media/media_failure.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 constexpr auto Writing = MediaFailure::Kind::WriteFailed;
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* handle) const { Free(handle); }
-};
 using QuantizerSettings = std::unique_ptr<liq_attr, FreeWith<liq_attr_destroy>>;
 using QuantizerImage = std::unique_ptr<liq_image, FreeWith<liq_image_destroy>>;
 using QuantizerResult = std::unique_ptr<liq_result, FreeWith<liq_result_destroy>>;

@@ -1,4 +1,5 @@
 #include "platform/svg/svg_document.h"
+#include "platform/free_with.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,6 @@ namespace quarrix::svg {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using ObjectOwner = std::unique_ptr<GObject, FreeWith<g_object_unref>>;
 using ErrorOwner = std::unique_ptr<GError, FreeWith<g_error_free>>;
 using SurfaceOwner = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;

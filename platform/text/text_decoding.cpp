@@ -1,4 +1,5 @@
 #include "platform/text/text_decoding.h"
+#include "platform/free_with.h"
 
 #include <memory>
 
@@ -11,10 +12,6 @@ namespace quarrix::text {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using Converter = std::unique_ptr<UConverter, FreeWith<ucnv_close>>;
 
 bool isValidUtf8(std::string_view bytes) {

@@ -1,4 +1,5 @@
 #include "platform/text/unicode_regex.h"
+#include "platform/free_with.h"
 
 #include "platform/text/unicode_error.h"
 
@@ -9,10 +10,6 @@ namespace quarrix::text {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* pointer) const { Free(pointer); }
-};
 using TextHandle = std::unique_ptr<UText, FreeWith<utext_close>>;
 
 void check(UErrorCode status, const char* what) {

@@ -1,4 +1,5 @@
 #include "platform/zip/zip_archive.h"
+#include "platform/free_with.h"
 
 #include <zip.h>
 
@@ -12,10 +13,6 @@ namespace quarrix::zip {
 
 namespace {
 
-template <auto Free>
-struct FreeWith {
-    void operator()(auto* handle) const { Free(handle); }
-};
 using ZipHandle = std::unique_ptr<zip_t, FreeWith<zip_discard>>;
 using ZipFileHandle = std::unique_ptr<zip_file_t, FreeWith<zip_fclose>>;
 
