@@ -165,9 +165,10 @@ TEST(MainWindow, BlackAndWhiteRunsThroughTheRealEngineAndRevealsBothOutputs) {
     MainWindow window(state);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Generous waits: the real engine shares the machine with the rest of the suite.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 15000));
     state.open(photos);
-    ASSERT_TRUE(pumpUntil([&] { return !state.isScanning() && state.expanded().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return !state.isScanning() && state.expanded().size() == 2; }, 30000));
     FilesPanel* files = window.mainColumn()->filesPanel();
     EXPECT_EQ(files->model().headline.toStdString(), "2 images ready");
 
