@@ -22,7 +22,6 @@ constexpr Candidate candidates[] = {
     {"Dancing Script", "DancingScript", "Dancing Script"},
     {"Kristi", "Kristi", "Kristi"},
     {"Kaushan Script", "KaushanScript-Regular", "Kaushan Script"},
-    {"Femke Klaver", "femkeklaver", "femkeklaver"},
     {"Breip", "breipfont", "Breip"},
 };
 

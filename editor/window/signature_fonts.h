@@ -1,5 +1,5 @@
 // The script fonts a typed signature can be set in. They come from Debian's font packages
-// (fonts-dancingscript, fonts-kristi, fonts-kaushanscript, fonts-femkeklaver, fonts-breip) and
+// (fonts-dancingscript, fonts-kristi, fonts-kaushanscript, fonts-breip) and
 // are found through the desktop's font configuration when the list is first asked for; a font
 // installed later shows up after a restart. Any of them may be missing, and so may all of them:
 // then typed signatures cannot be made, and stored ones fall back to another face.

@@ -68,6 +68,9 @@ QPainterPath fittedStrokes(const Signature& signature, const QRectF& rect) {
 QPainterPath textOutline(const QString& text, const QFont& font, const QRectF& rect, qreal minimumScale) {
     QPainterPath outline;
     if (text.isEmpty()) return outline;
+    // Script faces overlap their strokes where letters join; only the winding rule fills those
+    // overlaps instead of punching holes in them.
+    outline.setFillRule(Qt::WindingFill);
     outline.addText(0, 0, font, text);
     const QRectF bounds = outline.boundingRect();
     if (bounds.isEmpty()) return outline;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -452,6 +453,12 @@ void SignatureSheet::confirmDelete(const Signature& signature) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quarrix"), SignatureSheetTexts::confirmTitle,
                                 QMessageBox::Cancel, this);
     box->setInformativeText(SignatureSheetTexts::confirmMessage);
+    // The question reads as the heading; the explanation gets room for two or three lines
+    // rather than a narrow column.
+    if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(Fonts::rounded(14, QFont::DemiBold));
+    if (auto* explanation = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        explanation->setMinimumWidth(300);
     QPushButton* remove = box->addButton(SignatureSheetTexts::confirmAction, QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     box->setWindowModality(Qt::WindowModal);
