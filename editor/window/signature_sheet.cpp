@@ -241,8 +241,7 @@ SignatureSheet::SignatureSheet(SignatureLibrary& library, const std::optional<Si
         use->setContext(Qt::WidgetWithChildrenShortcut);
         connect(use, &QShortcut::activated, this, &SignatureSheet::useSignature);
     }
-    rebuildSavedList();
-    refresh();
+    refreshLibrary();
 }
 
 QWidget* SignatureSheet::makeHeader() {
@@ -352,7 +351,7 @@ QWidget* SignatureSheet::makeFooter() {
     return plainRow(row);
 }
 
-void SignatureSheet::rebuildSavedList() {
+void SignatureSheet::refreshLibrary() {
     while (QLayoutItem* item = m_savedGrid->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -376,6 +375,8 @@ void SignatureSheet::rebuildSavedList() {
     connect(tile, &QAbstractButton::clicked, this, [this] { setCreating(true); });
     m_savedGrid->addWidget(tile, index / 3, index % 3);
     hoverChanged();
+    // "Saved Signatures" comes and goes with the library, and the sheet's height with the grid.
+    if (m_saved) refresh();
 }
 
 namespace {
@@ -442,7 +443,7 @@ void SignatureSheet::useSignature() {
     if (!signature) return;
     if (m_model.keep) {
         m_library.add(*signature);
-        rebuildSavedList();
+        refreshLibrary();
         emit libraryChanged();
     }
     emit chosen(*signature);
@@ -467,8 +468,7 @@ void SignatureSheet::confirmDelete(const Signature& signature) {
         if (box->clickedButton() != remove) return;
         m_library.remove(signature);
         m_model.leave(signature.id);
-        rebuildSavedList();
-        refresh();
+        refreshLibrary();
         emit libraryChanged();
     });
     m_confirmation = box;

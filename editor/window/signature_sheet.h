@@ -48,6 +48,9 @@ public:
     void setMethod(SignatureMethod method);
     // Runs "Use Signature" as its button does: nothing while it is disabled.
     void useSignature();
+    // Redraws the saved list from the library, for changes made outside this sheet (another
+    // window's sheet); changes made here redraw it by themselves.
+    void refreshLibrary();
     // Asks whether to delete the saved signature (the message box is a child of the sheet).
     void confirmDelete(const Signature& signature);
     QMessageBox* pendingConfirmation() const { return m_confirmation; }
@@ -74,7 +77,6 @@ private:
     QWidget* makeDrawPad();
     QWidget* makeTypePad();
     QWidget* makeFooter();
-    void rebuildSavedList();
     void refresh();
     void hoverChanged();
 
