@@ -3,6 +3,9 @@
 #include "look/fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -59,6 +62,16 @@ QFont typedSignatureFont(const std::string& postScriptName, qreal pixelSize) {
     const auto& fonts = SignatureFont::all();
     if (!fonts.empty()) return scriptFont(fonts.front().postScriptName, pixelSize);
     return Fonts::system(pixelSize);
+}
+
+double typedSignatureSize(double widthAtHundred, double width) {
+    const double size = widthAtHundred > 1 ? width * 100 / widthAtHundred : width * 100;
+    return std::clamp(size, 12.0, 96.0);
+}
+
+double typedSignatureSize(const Signature& signature, double width) {
+    const QFontMetricsF metrics(typedSignatureFont(signature.fontName, 100));
+    return typedSignatureSize(metrics.horizontalAdvance(QString::fromStdString(signature.text)), width);
 }
 
 }  // namespace quarrix::editor

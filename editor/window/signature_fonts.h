@@ -7,6 +7,8 @@
 // A font is named by its PostScript name, the name stored with a typed signature in the library.
 #pragma once
 
+#include "editor/signature.h"
+
 #include <QFont>
 #include <QString>
 
@@ -33,5 +35,11 @@ QFont scriptFont(const std::string& postScriptName, qreal pixelSize);
 // The font a stored typed signature is set in: its own, else the first installed script font,
 // else the interface font. A library written on another computer may name a font this one lacks.
 QFont typedSignatureFont(const std::string& postScriptName, qreal pixelSize);
+
+// The size at which a typed signature's name is `width` wide, from its width when set at size 100;
+// held to 12…96 so a one-letter name doesn't become a poster nor a long one a footnote.
+double typedSignatureSize(double widthAtHundred, double width);
+// The same for a typed signature, measured in its font (typedSignatureFont), for placing it.
+double typedSignatureSize(const Signature& signature, double width);
 
 }  // namespace quarrix::editor

@@ -113,5 +113,25 @@ TEST(SignatureFonts, UnknownFontsFallBack) {
     }
 }
 
+TEST(SignatureFonts, TypedNamesAreSizedToTheWantedWidthWithinLimits) {
+    struct Case {
+        const char* name;
+        double widthAtHundred, width, expected;
+    };
+    const Case cases[] = {
+        {"200 wide at 100, placed 160 wide", 200, 160, 80},
+        {"a very short name is capped", 10, 160, 96},
+        {"a very long name is floored", 5000, 160, 12},
+        {"nothing measurable is no division by zero", 0, 0.5, 50},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_DOUBLE_EQ(typedSignatureSize(test.widthAtHundred, test.width), test.expected);
+    }
+    const Signature longer = *Signature::typed("Eleanor Whitfield", "DancingScript");
+    const Signature shorter = *Signature::typed("E. W.", "DancingScript");
+    EXPECT_LT(typedSignatureSize(longer, 160), typedSignatureSize(shorter, 160));
+}
+
 }  // namespace
 }  // namespace quarrix::editor
