@@ -70,7 +70,9 @@ TEST(TextPopover, EscapeCancelsAndAClickOutsideSaysNothing) {
         Popover fixture(QStringLiteral("draft"));
         QSignalSpy done(fixture.popover.data(), &TextPopover::done);
         QSignalSpy cancelled(fixture.popover.data(), &TextPopover::cancelled);
-        fixture.popover->close();  // what a click outside a popup does
+        // Through the window system, as a real click arrives, so the open popup sees it first.
+        QTest::mouseClick(fixture.view.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 380));
+        EXPECT_FALSE(fixture.popover && fixture.popover->isVisible());
         EXPECT_EQ(done.count() + cancelled.count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(fixture.popover.isNull());
