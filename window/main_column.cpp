@@ -6,7 +6,10 @@
 #include "look/fonts.h"
 #include "look/theme.h"
 #include "look/theme_center.h"
+#include "app/extension_probe.h"
+#include "window/file_manager_menu.h"
 #include "window/files_panel.h"
+#include "window/recent_section.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
 
@@ -38,6 +41,7 @@ MainColumnSections MainColumnSections::of(const AppState& state) {
     MainColumnSections sections;
     sections.runningCard = state.isRunning() && state.current().has_value();
     sections.results = !state.results().empty() && state.resultsTool() && *state.resultsTool() == state.selectedTool();
+    sections.menuCard = !ExtensionProbe::shared().isEnabled();
     return sections;
 }
 
@@ -80,16 +84,25 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     header->addWidget(m_subtitle);
     column->addLayout(header);
 
+    // The invitation to finish the file manager's menu, only while it is off.
+    m_menuCard = new FileManagerMenuCard;
+    connect(m_menuCard, &FileManagerMenuCard::turnOnRequested, this,
+            [this] { finishFileManagerMenu(window(), ExtensionProbe::shared()); });
+    column->addWidget(m_menuCard);
+    connect(&ExtensionProbe::shared(), &ExtensionProbe::isEnabledChanged, this, &MainColumn::followSections);
+
     m_files = new FilesPanel(state, loader);
     column->addWidget(m_files);
     m_running = new RunningCard(state);
     column->addWidget(m_running);
     m_results = new ResultsPanel(state);
     column->addWidget(m_results);
-    // The tool's options panel and the recent jobs are placed here by the views that build them.
+    // The tool's options panel is placed here by the view that builds it; the recent jobs follow.
     m_optionsSlot = new QVBoxLayout;
     m_optionsSlot->setSpacing(20);
     column->addLayout(m_optionsSlot);
+    m_recent = new RecentSection(state);
+    column->addWidget(m_recent);
     column->addStretch(1);
     m_scroll->setWidget(content);
 
@@ -131,6 +144,7 @@ void MainColumn::followSections() {
     const MainColumnSections sections = MainColumnSections::of(m_state);
     m_running->setVisible(sections.runningCard);
     m_results->setVisible(sections.results);
+    m_menuCard->setVisible(sections.menuCard);
 }
 
 }  // namespace quarrix
