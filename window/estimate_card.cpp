@@ -153,14 +153,13 @@ QWidget* EstimateCard::makeLine(const EstimateLine& line) {
         auto* warning = new SymbolView("exclamationmark.triangle", 11, TextStyle::Secondary);
         warning->setColor(Theme::statusOrange());
         row->addWidget(warning, 0, Qt::AlignVCenter);
-        // The system orange in every theme, on one line.
+        // The system orange in every theme, on one line; the file's name gives way first.
         auto* text = new QLabel(line.failure);
         text->setFont(caption());
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, Theme::statusOrange());
         text->setPalette(palette);
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        text->setMinimumWidth(std::min(text->sizeHint().width(), 240));
+        text->setMaximumWidth(360);
         row->addWidget(text, 0, Qt::AlignVCenter);
         break;
     }

@@ -98,7 +98,7 @@ RecentCard::RecentCard(const RecentCardModel& card, QWidget* parent)
         top->addWidget(m_reveal, 0, Qt::AlignVCenter);
     } else {
         // Cards with and without the button line up their headlines.
-        top->addSpacing(30);
+        top->addItem(new QSpacerItem(30, 30, QSizePolicy::Fixed, QSizePolicy::Fixed));
     }
     column->addLayout(top);
     auto* headline = new ElidedLabel(Fonts::rounded(13.5, QFont::DemiBold), TextStyle::Primary, Qt::ElideMiddle);

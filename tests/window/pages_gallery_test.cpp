@@ -40,8 +40,10 @@ void runJob(FakeState& state, Tool tool, const Paths& files, ItemResults results
     state->setSelectedTool(tool);
     state->add(files);
     ASSERT_TRUE(pumpUntil([&] { return !state->isScanning() && state->expanded().size() == files.size(); }));
+    const int runs = state.fakes.engine->runs();
     state->run();
-    ASSERT_TRUE(pumpUntil([&] { return state->isRunning(); }));
+    // The engine waits for its orders before the job can be stopped or finished.
+    ASSERT_TRUE(pumpUntil([&] { return state->isRunning() && state.fakes.engine->runs() > runs; }));
     if (results.empty()) {
         state->stop();
         state.fakes.engine->finish();
