@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -94,6 +95,48 @@ private:
     QString m_text;
 };
 
+// The theme picker's row, scrolled sideways when the page is narrower than five swatches. Its
+// content paints the swatches' shadows, with room for them below the row.
+class PickerStrip : public QScrollArea {
+public:
+    explicit PickerStrip(QWidget* picker) {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+        const QColor thumb = withAlpha(Theme::secondary(), 0.28);
+        horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; }"
+                           "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                .arg(thumb.name(QColor::HexArgb)));
+        picker->setMinimumSize(picker->sizeHint());
+        auto* content = new PageContent;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, shadowRoom);
+        row->addWidget(picker, 0, Qt::AlignLeft | Qt::AlignTop);
+        row->addStretch(1);
+        setWidget(content);
+        setWidgetResizable(true);
+        m_pickerHeight = picker->sizeHint().height();
+        setFixedHeight(m_pickerHeight + shadowRoom);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        // Room for the scroll bar only while it is needed.
+        const bool scrolls = widget()->minimumSizeHint().width() > width();
+        setFixedHeight(m_pickerHeight + shadowRoom + (scrolls ? 8 : 0));
+    }
+
+private:
+    static constexpr int shadowRoom = 12;
+    int m_pickerHeight = 0;
+};
+
 StyledButton* smallButton(const QString& title) { return new StyledButton(title, ButtonStyle::SoftPill); }
 
 QColor fixed(float red, float green, float blue) { return QColor::fromRgbF(red, green, blue); }
@@ -156,7 +199,8 @@ SettingsPage::SettingsPage(AppState& state, SettingsServices services, QWidget* 
     column->addLayout(titles);
     column->addWidget(makeHeader());
     column->addWidget(makeThemeCard());
-    auto* columns = new QHBoxLayout;
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* columns = m_columns;
     columns->setSpacing(16);
     auto* left = new QVBoxLayout;
     left->setSpacing(16);
@@ -177,6 +221,12 @@ SettingsPage::SettingsPage(AppState& state, SettingsServices services, QWidget* 
 
     connect(&state, &AppState::optionsChanged, this, &SettingsPage::followOptions);
     followOptions();
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* event) {
+    SurfaceWidget::resizeEvent(event);
+    // Side by side where both columns have room, one above the other in a narrow window.
+    m_columns->setDirection(width() >= twoColumnWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 QWidget* SettingsPage::makeHeader() {
@@ -201,7 +251,7 @@ QWidget* SettingsPage::makeThemeCard() {
     connect(m_themePicker, &ThemePicker::themeChosen, this, [this](AppTheme theme) {
         m_state.updateOptions([theme](ToolOptions& options) { options.theme = theme; });
     });
-    card->add(m_themePicker);
+    card->add(new PickerStrip(m_themePicker));
     card->add(new Caption(SettingsTexts::themeCaption()));
     return card;
 }

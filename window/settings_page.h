@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class QBoxLayout;
 class QScrollArea;
 
 namespace quarrix {
@@ -46,6 +47,9 @@ struct SettingsServices {
 class SettingsPage : public SurfaceWidget {
     Q_OBJECT
 public:
+    // Narrower than this, the look and background cards stand one above the other.
+    static constexpr int twoColumnWidth = 820;
+
     explicit SettingsPage(AppState& state, SettingsServices services = SettingsServices::system(),
                           QWidget* parent = nullptr);
 
@@ -54,6 +58,9 @@ public:
     SettingsToggle* actionsToggle() const { return m_actions; }
     Caption* actionsNote() const { return m_actionsNote; }
     QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeHeader();
@@ -70,6 +77,7 @@ private:
     AppState& m_state;
     SettingsServices m_services;
     QScrollArea* m_scroll;
+    QBoxLayout* m_columns = nullptr;
     ThemePicker* m_themePicker = nullptr;
     SegmentedPicker* m_appearance = nullptr;
     SettingsToggle* m_actions = nullptr;

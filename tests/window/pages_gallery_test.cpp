@@ -6,6 +6,7 @@
 #include "look/theme_center.h"
 #include "support/app_fakes.h"
 #include "window/estimate_card.h"
+#include "window/file_manager_menu.h"
 #include "window/main_column.h"
 #include "window/recent_section.h"
 #include "window/settings_page.h"
@@ -153,10 +154,12 @@ TEST(PagesGallery, VideoEstimateInTwoThemes) {
         auto* card = new EstimateCard(*state.state, store);
         column->addWidget(card);
         column->addStretch(1);
-        background.resize(760, 340);
+        background.resize(760, 440);
         background.show();
         ASSERT_TRUE(pumpUntil([&] { return !card->model().isLoading; }));
         save(background, prefixOf(theme) + "estimate");
+        // The file manager's menu invitation, as the main column shows it while the menu is off.
+        column->insertWidget(0, new FileManagerMenuCard);
         state->updateOptions([](ToolOptions& options) { options.applyVideoPreset(VideoPreset::Smaller); });
         save(background, prefixOf(theme) + "estimate-smaller");
         EXPECT_EQ(card->model().lines.size(), 4u);
