@@ -27,8 +27,14 @@ void finishFileManagerMenu(QWidget* parent, ExtensionProbe& probe) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Quarrix"));
-    box.setText(ExtensionProbe::invitationTitle());
-    box.setInformativeText(ExtensionProbe::invitationText());
+    if (probe.isEnabled()) {
+        box.setText(QStringLiteral("The file manager’s menu is on"));
+        box.setInformativeText(QStringLiteral("Right-click files in Files and choose Quarrix. If the menu doesn’t "
+                                              "show, restart Files: run “nautilus -q”, then open Files again."));
+    } else {
+        box.setText(ExtensionProbe::invitationTitle());
+        box.setInformativeText(ExtensionProbe::invitationText());
+    }
     QPushButton* restart = box.addButton(QStringLiteral("Restart Files"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(restart);

@@ -10,8 +10,9 @@ namespace quarrix {
 
 class ExtensionProbe;
 
-// Asks whether to restart Files now and, when the user agrees, quits it (`nautilus -q`; it
-// starts again, with the menu, the next time it is opened) and checks the menu again.
+// Explains the menu (how to finish it while it is off, where to find it while it is on), offers
+// to restart Files now and, when the user agrees, quits it (`nautilus -q`; it starts again,
+// with the menu, the next time it is opened) and checks the menu again.
 void finishFileManagerMenu(QWidget* parent, ExtensionProbe& probe);
 
 // "Turn on the file manager's menu": an orange chip, the explanation and a "Turn On…" button.

@@ -44,7 +44,6 @@ public:
     FileManagerMenuCard* menuCard() const { return m_menuCard; }
 
 private:
-    void styleScrollBar();
     void followTool();
     void followSections();
 

@@ -12,6 +12,7 @@
 #include "look/theme.h"
 #include "look/theme_picker.h"
 #include "window/file_manager_menu.h"
+#include "window/scroll_column.h"
 #include "window/settings_controls.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #ifndef QUARRIX_VERSION
@@ -31,18 +31,6 @@
 namespace quarrix {
 
 namespace {
-
-// The content of the scroll view: it paints the shadows of its cards, so they scroll with them.
-class PageContent : public QWidget, public ShadowHost {
-public:
-    PageContent() { setAttribute(Qt::WA_TranslucentBackground); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintCastShadows(this, painter);
-    }
-};
 
 // "On" on green or "Off" on orange, white text.
 class StatusPill : public QWidget {
@@ -97,43 +85,35 @@ private:
 
 // The theme picker's row, scrolled sideways when the page is narrower than five swatches. Its
 // content paints the swatches' shadows, with room for them below the row.
-class PickerStrip : public QScrollArea {
+class PickerStrip : public QWidget {
 public:
     explicit PickerStrip(QWidget* picker) {
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        viewport()->setAutoFillBackground(false);
-        const QColor thumb = withAlpha(Theme::secondary(), 0.28);
-        horizontalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; }"
-                           "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
-                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-                .arg(thumb.name(QColor::HexArgb)));
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        m_area = makeThinScrollArea(ScrollAxis::Horizontal);
+        outer->addWidget(m_area);
         picker->setMinimumSize(picker->sizeHint());
-        auto* content = new PageContent;
+        auto* content = new ShadowedContent;
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, shadowRoom);
         row->addWidget(picker, 0, Qt::AlignLeft | Qt::AlignTop);
         row->addStretch(1);
-        setWidget(content);
-        setWidgetResizable(true);
+        m_area->setWidget(content);
         m_pickerHeight = picker->sizeHint().height();
         setFixedHeight(m_pickerHeight + shadowRoom);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
+        QWidget::resizeEvent(event);
         // Room for the scroll bar only while it is needed.
-        const bool scrolls = widget()->minimumSizeHint().width() > width();
+        const bool scrolls = m_area->widget()->minimumSizeHint().width() > width();
         setFixedHeight(m_pickerHeight + shadowRoom + (scrolls ? 8 : 0));
     }
 
 private:
     static constexpr int shadowRoom = 12;
+    QScrollArea* m_area;
     int m_pickerHeight = 0;
 };
 
@@ -172,22 +152,10 @@ SettingsPage::SettingsPage(AppState& state, SettingsServices services, QWidget* 
     setAccessibleName(SettingsTexts::title());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    const QColor thumb = withAlpha(Theme::secondary(), 0.28);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 8px 2px 8px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(thumb.name(QColor::HexArgb)));
+    m_scroll = makeThinScrollArea();
     outer->addWidget(m_scroll);
 
-    auto* content = new PageContent;
+    auto* content = new ShadowedContent;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(16);
