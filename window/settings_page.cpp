@@ -32,38 +32,14 @@ namespace quarrix {
 
 namespace {
 
-// "On" on green or "Off" on orange, white text.
-class StatusPill : public QWidget {
+// Text on a filled capsule: the version on the accent, the menu's "On" on green or "Off" on
+// orange. The colours are asked for when painting, so they follow the theme.
+class Capsule : public QWidget {
 public:
-    explicit StatusPill(bool on) : m_on(on) {
-        setFont(Fonts::rounded(11.5, QFont::DemiBold));
-        setFixedSize(fontMetrics().horizontalAdvance(text()) + 18, fontMetrics().height() + 6);
-        setAccessibleName(text());
-    }
-    QString text() const { return SettingsTexts::menuStatus(m_on); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_on ? Theme::statusGreen() : Theme::statusOrange());
-        const QRectF box(rect());
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_on;
-};
-
-// "Version 0.1.0" on an accent capsule.
-class VersionPill : public QWidget {
-public:
-    explicit VersionPill(const QString& text) : m_text(text) {
-        setFont(Fonts::rounded(11, QFont::DemiBold));
-        setFixedSize(fontMetrics().horizontalAdvance(text) + 20, fontMetrics().height() + 10);
+    Capsule(const QString& text, qreal pointSize, QSize padding, std::function<QColor()> fill, std::function<QColor()> ink)
+        : m_text(text), m_fill(std::move(fill)), m_ink(std::move(ink)) {
+        setFont(Fonts::rounded(pointSize, QFont::DemiBold));
+        setFixedSize(fontMetrics().horizontalAdvance(text) + 2 * padding.width(), fontMetrics().height() + 2 * padding.height());
         setAccessibleName(text);
     }
 
@@ -72,16 +48,25 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::accent());
+        painter.setBrush(m_fill());
         const QRectF box(rect());
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(Theme::onAccent());
+        painter.setPen(m_ink());
         painter.drawText(box, Qt::AlignCenter, m_text);
     }
 
 private:
     QString m_text;
+    std::function<QColor()> m_fill;
+    std::function<QColor()> m_ink;
 };
+
+Capsule* statusPill(bool on) {
+    return new Capsule(SettingsTexts::menuStatus(on), 11.5, QSize(9, 3), [on] { return on ? Theme::statusGreen() : Theme::statusOrange(); },
+                       [] { return QColor(Qt::white); });
+}
+
+Capsule* versionPill(const QString& text) { return new Capsule(text, 11, QSize(10, 5), &Theme::accent, &Theme::onAccent); }
 
 // The theme picker's row, scrolled sideways when the page is narrower than five swatches. Its
 // content paints the swatches' shadows, with room for them below the row.
@@ -209,7 +194,7 @@ QWidget* SettingsPage::makeHeader() {
     words->addWidget(new ThemedLabel(SettingsTexts::tagline(), Fonts::callout(), TextStyle::Secondary));
     row->addLayout(words);
     row->addStretch(1);
-    row->addWidget(new VersionPill(SettingsTexts::version(m_services.programVersion)), 0, Qt::AlignVCenter);
+    row->addWidget(versionPill(SettingsTexts::version(m_services.programVersion)), 0, Qt::AlignVCenter);
     return card;
 }
 
@@ -255,7 +240,7 @@ QWidget* SettingsPage::makeRightClickCard() {
         connect(button, &QAbstractButton::clicked, this, [this] {
             if (m_services.finishMenu) m_services.finishMenu(window());
         });
-        menuLayout->addWidget(settingsRow(SettingsTexts::fileManagerMenuRow(), {new StatusPill(enabled), button}));
+        menuLayout->addWidget(settingsRow(SettingsTexts::fileManagerMenuRow(), {statusPill(enabled), button}));
     };
     buildMenuRow();
     if (m_services.probe) connect(m_services.probe, &ExtensionProbe::isEnabledChanged, menuRow, buildMenuRow);

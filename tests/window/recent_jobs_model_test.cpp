@@ -1,5 +1,10 @@
 #include "window/recent_jobs_model.h"
 
+#include "app/app_state.h"
+#include "window/recent_section.h"
+
+#include <QSignalSpy>
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -81,6 +86,23 @@ TEST(RecentJobsModel, FinishTimesFollowTheLocale) {
 TEST(RecentJobsModel, AsManyColumnsOfAtLeast240AsFit) {
     const std::pair<int, int> cases[] = {{0, 1}, {240, 1}, {491, 1}, {492, 2}, {743, 2}, {744, 3}, {936, 3}};
     for (const auto& [width, columns] : cases) EXPECT_EQ(RecentJobsModel::columns(width), columns) << width;
+}
+
+TEST(RecentCard, TheRevealButtonHandsOverTheFirst300OutputsAndIsMissingWithoutOutputs) {
+    JobRecord many = record(1);
+    many.outputs.clear();
+    for (int index = 0; index < 1000; ++index) many.outputs.push_back("/out/" + std::to_string(index) + ".jpg");
+    RecentCard card(RecentCardModel::make(many));
+    ASSERT_NE(card.revealButton(), nullptr);
+    EXPECT_EQ(card.revealButton()->toolTip(), "Show in Files");
+    QSignalSpy revealed(&card, &RecentCard::revealRequested);
+    card.revealButton()->click();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed.front().front().value<Paths>().size(), 300u);
+
+    JobRecord nothing = record(2);
+    nothing.outputs.clear();
+    EXPECT_EQ(RecentCard(RecentCardModel::make(nothing)).revealButton(), nullptr);
 }
 
 }  // namespace
