@@ -55,6 +55,11 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         entry.index = page->sourceIndex;
         entry.rotation = page->rotation;
         for (const AnnotationRef& annotation : page->annotations) entry.marks.push_back(annotation->mark);
+        // Only the fields the user changed get new values (and new appearances).
+        for (const FormFieldRef& field : page->fields) {
+            if (field->value == fileValue(field->widget)) continue;
+            entry.fieldValues.push_back({field->widgetIndex, field->value.text, field->value.state != 0});
+        }
     }
     pdf::CopyOptions options;
     options.flatten = m_flatten;
@@ -74,6 +79,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
 }
 
 bool PdfEditor::save() {
+    commitFormEditing();
     try {
         std::filesystem::path target;
         if (m_savedURL) {
@@ -93,6 +99,7 @@ bool PdfEditor::save() {
 }
 
 void PdfEditor::saveAs() {
+    commitFormEditing();
     const std::string name = m_savedURL ? m_savedURL->filename().string() : defaultCopyName();
     const auto folder = m_savedURL ? m_savedURL->parent_path() : m_source.parent_path();
     const auto target = m_dialogs.saveAsTarget(name, folder, "Saves a copy with your changes. The original PDF isn’t changed.");

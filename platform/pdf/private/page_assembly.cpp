@@ -1,0 +1,147 @@
+#include "platform/pdf/private/page_assembly.h"
+
+#include "platform/pdf/pdf_failure.h"
+
+// qpdf 11 asks its users to choose how its old smart pointer behaves; we use none of it.
+#define POINTERHOLDER_TRANSITION 4
+
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+namespace quarrix::pdf::detail {
+
+namespace {
+
+struct Input {
+    std::unique_ptr<QPDF> document;
+    std::unique_ptr<QPDFAcroFormDocumentHelper> form;
+    std::vector<QPDFObjectHandle> pages;
+    bool hasForm = false;
+};
+
+// Keeps only the parts of the field tree under `node` that end in a widget of `widgets`;
+// answers whether anything of it is left.
+bool pruneField(QPDFObjectHandle node, const std::set<QPDFObjGen>& widgets, int depth) {
+    if (depth > 32 || !node.isDictionary()) return false;
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray()) return widgets.count(node.getObjGen()) > 0;
+    std::vector<QPDFObjectHandle> kept;
+    for (QPDFObjectHandle kid : kids.getArrayAsVector())
+        if (pruneField(kid, widgets, depth + 1)) kept.push_back(kid);
+    kids = QPDFObjectHandle::newArray(kept);
+    node.replaceKey("/Kids", kids);
+    return !kept.empty();
+}
+
+// Drops the fields that lost every widget with the pages left out.
+void pruneForm(QPDF& output) {
+    QPDFObjectHandle form = output.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary()) return;
+    std::set<QPDFObjGen> widgets;
+    for (QPDFObjectHandle page : output.getAllPages()) {
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (!annotations.isArray()) continue;
+        for (QPDFObjectHandle annotation : annotations.getArrayAsVector())
+            if (annotation.isIndirect()) widgets.insert(annotation.getObjGen());
+    }
+    QPDFObjectHandle fields = form.getKey("/Fields");
+    std::vector<QPDFObjectHandle> kept;
+    if (fields.isArray())
+        for (QPDFObjectHandle field : fields.getArrayAsVector())
+            if (pruneField(field, widgets, 0)) kept.push_back(field);
+    if (kept.empty()) {
+        output.getRoot().removeKey("/AcroForm");
+        return;
+    }
+    form.replaceKey("/Fields", QPDFObjectHandle::newArray(kept));
+}
+
+std::string assemble(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages) {
+    std::vector<Input> inputs(sources.size());
+    for (size_t s = 0; s < sources.size(); ++s) {
+        Input& input = inputs[s];
+        input.document = std::make_unique<QPDF>();
+        input.document->setSuppressWarnings(true);
+        try {
+            input.document->processMemoryFile("source", reinterpret_cast<const char*>(sources[s].data), sources[s].size);
+            input.pages = input.document->getAllPages();
+        } catch (const std::exception& error) {
+            throw PdfFailure(PdfFailure::Kind::Damaged, error.what());
+        }
+        input.form = std::make_unique<QPDFAcroFormDocumentHelper>(*input.document);
+        input.hasForm = input.form->hasAcroForm();
+    }
+
+    QPDF output;
+    output.emptyPDF();
+    output.setSuppressWarnings(true);
+    QPDFPageDocumentHelper outputPages(output);
+    QPDFAcroFormDocumentHelper outputForm(output);
+
+    // Every page goes in before any annotation is copied, so that links and other references
+    // between the copied pages find their copies; references to pages left out become null.
+    std::vector<QPDFObjectHandle> copies;
+    std::set<std::pair<size_t, int>> seen;
+    for (const AssemblyPage& page : pages) {
+        Input& input = inputs.at(page.source);
+        QPDFObjectHandle foreign = input.pages.at(static_cast<size_t>(page.index));
+        QPDFObjectHandle annotations = foreign.getKey("/Annots");
+        foreign.removeKey("/Annots");
+        if (seen.insert({page.source, page.index}).second) {
+            outputPages.addPage(QPDFPageObjectHelper(foreign), false);
+        } else {
+            // The same page twice: the second is a page object of its own.
+            outputPages.addPage(QPDFPageObjectHelper(output.copyForeignObject(foreign)).shallowCopyPage(), false);
+        }
+        if (!annotations.isNull()) foreign.replaceKey("/Annots", annotations);
+        QPDFObjectHandle copy = output.getAllPages().back();
+        copy.replaceKey("/Rotate", QPDFObjectHandle::newInteger(page.rotation));
+        copies.push_back(copy);
+    }
+    bool needsAppearances = false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        Input& input = inputs[pages[i].source];
+        QPDFObjectHandle foreign = input.pages.at(static_cast<size_t>(pages[i].index));
+        if (!foreign.getKey("/Annots").isArray()) continue;
+        if (input.hasForm) {
+            outputForm.fixCopiedAnnotations(copies[i], foreign, *input.form);
+            needsAppearances = needsAppearances || input.form->getNeedAppearances();
+        } else {
+            copies[i].replaceKey("/Annots", output.copyForeignObject(foreign.getKey("/Annots")));
+        }
+    }
+    pruneForm(output);
+    if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
+        output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+
+    std::string bytes;
+    Pl_String sink("assembled pages", nullptr, bytes);
+    QPDFWriter writer(output);
+    writer.setOutputPipeline(&sink);
+    writer.setCompressStreams(false);  // MuPDF compresses the final copy
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.write();
+    return bytes;
+}
+
+}  // namespace
+
+std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages) {
+    try {
+        return assemble(sources, pages);
+    } catch (const PdfFailure&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw PdfFailure(PdfFailure::Kind::Failed, error.what());
+    }
+}
+
+}  // namespace quarrix::pdf::detail
