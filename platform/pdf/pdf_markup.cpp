@@ -557,7 +557,10 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 if (!covers[i].empty()) redact(context, output, index, covers[i].data(), covers[i].size());
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
                 for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark);
-                if (options.flatten) flattenPage(context, output, index);
+                if (options.flatten) {
+                    detail::drawMissingAppearances(context, output, index);
+                    flattenPage(context, output, index);
+                }
             }
             if (options.flatten) detail::dropForm(context, output);
             pdf_save_document(context, output, name.c_str(), &write);

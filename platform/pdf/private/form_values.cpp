@@ -72,6 +72,24 @@ void applyFieldValues(fz_context* context, pdf_document* document, int pageIndex
     fz_catch(context) { fz_rethrow(context); }
 }
 
+void drawMissingAppearances(fz_context* context, pdf_document* document, int pageIndex) {
+    pdf_obj* pageObject = pdf_lookup_page_obj(context, document, pageIndex);
+    if (!nthWidget(context, pageObject, 0)) return;  // no need to load a page without widgets
+    pdf_page* page = pdf_load_page(context, document, pageIndex);
+    fz_try(context) {
+        for (pdf_annot* widget = pdf_first_widget(context, page); widget; widget = pdf_next_widget(context, widget)) {
+            if (pdf_dict_getp(context, pdf_annot_obj(context, widget), "AP/N")) continue;
+            fz_try(context) {
+                pdf_dirty_annot(context, widget);
+                pdf_update_annot(context, widget);
+            }
+            fz_catch(context) {}  // left without an appearance, as it came
+        }
+    }
+    fz_always(context) { fz_drop_page(context, &page->super); }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
 void dropForm(fz_context* context, pdf_document* document) {
     pdf_dict_del(context, pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Root)), PDF_NAME(AcroForm));
 }

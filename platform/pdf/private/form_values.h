@@ -21,6 +21,10 @@ pdf_obj* nthWidget(fz_context* context, pdf_obj* page, int index);
 void applyFieldValues(fz_context* context, pdf_document* document, int pageIndex, const PreparedValue* values,
                       size_t count);
 
+// Gives widgets that have no appearance of their own one made from their value, so that a
+// flattened copy shows them too (a widget MuPDF cannot draw stays without).
+void drawMissingAppearances(fz_context* context, pdf_document* document, int pageIndex);
+
 // Removes the interactive form (a flattened copy has drawn its fields into the pages).
 void dropForm(fz_context* context, pdf_document* document);
 
