@@ -64,6 +64,26 @@ void pruneForm(QPDF& output) {
     form.replaceKey("/Fields", QPDFObjectHandle::newArray(kept));
 }
 
+// The bookmarks and named destinations of the first source (the opened document), so links and
+// bookmarks keep working in its copy; those that lead to pages left out lead nowhere.
+void carryNavigation(const Input& input, QPDF& output) {
+    QPDFObjectHandle root = input.document->getRoot();
+    QPDFObjectHandle target = output.getRoot();
+    const auto carry = [&](QPDFObjectHandle value) {
+        if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
+        return output.copyForeignObject(value);
+    };
+    for (const char* key : {"/Outlines", "/Dests"})
+        if (root.getKey(key).isDictionary()) target.replaceKey(key, carry(root.getKey(key)));
+    if (root.getKey("/PageMode").isName()) target.replaceKey("/PageMode", QPDFObjectHandle::newName(root.getKey("/PageMode").getName()));
+    QPDFObjectHandle destinations = root.getKey("/Names").getKey("/Dests");
+    if (destinations.isDictionary()) {
+        QPDFObjectHandle names = QPDFObjectHandle::newDictionary();
+        names.replaceKey("/Dests", carry(destinations));
+        target.replaceKey("/Names", names);
+    }
+}
+
 std::string assemble(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages) {
     std::vector<Input> inputs(sources.size());
     for (size_t s = 0; s < sources.size(); ++s) {
@@ -115,10 +135,14 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             outputForm.fixCopiedAnnotations(copies[i], foreign, *input.form);
             needsAppearances = needsAppearances || input.form->getNeedAppearances();
         } else {
-            copies[i].replaceKey("/Annots", output.copyForeignObject(foreign.getKey("/Annots")));
+            // qpdf copies only indirect objects; a page's own array often is not one.
+            QPDFObjectHandle annotations = foreign.getKey("/Annots");
+            if (!annotations.isIndirect()) annotations = input.document->makeIndirectObject(annotations);
+            copies[i].replaceKey("/Annots", output.copyForeignObject(annotations));
         }
     }
     pruneForm(output);
+    if (!inputs.empty()) carryNavigation(inputs.front(), output);
     if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
         output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
 
