@@ -189,5 +189,43 @@ TEST(PdfEditorForms, InsertedFormsGetFreeNamesAndDeletedPagesTakeTheirFields) {
     EXPECT_EQ(qpdfShow("--check", fixture.folder / "Plain page.pdf").find("ERROR"), std::string::npos);
 }
 
+TEST(PdfEditorForms, ARadioGroupSplitAcrossPagesKeepsOnlyTheButtonsOfPagesKept) {
+    EditorFixture fixture;
+    const std::string on = "<< /Type /XObject /Subtype /Form /BBox [0 0 15 15] /Length 18 >>\nstream\n0 g 2 2 11 11 re f\nendstream";
+    const auto page = [](int annotation) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + std::to_string(annotation) + " 0 R] >>";
+    };
+    const auto button = [](const std::string& state, int pageObject) {
+        return "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [100 600 115 615] /P " + std::to_string(pageObject) +
+               " 0 R /F 4 /AS /Off /AP << /N << /" + state + " 8 0 R /Off 8 0 R >> >> >>";
+    };
+    const auto file = fixture.folder / "Split.pdf";
+    std::ofstream(file, std::ios::binary) << pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        page(6),
+        page(7),
+        "<< /FT /Btn /Ff 49152 /T (choice) /V /Off /Kids [6 0 R 7 0 R] >>",
+        button("First", 3),
+        button("Second", 4),
+        on,
+    });
+    PdfEditor& editor = fixture.open(file);
+    ASSERT_EQ(editor.formFields().size(), 2u);
+    editor.setFieldOn(editor.formFields()[1], true);
+    editor.checkFormChanges();
+    editor.setFlatten(false);
+    fixture.dialogs.pages = "2";
+    editor.extractPages(std::nullopt);
+    const auto extracted = fixture.folder / "Split pages 2.pdf";
+    ASSERT_TRUE(std::filesystem::exists(extracted));
+    EXPECT_EQ(fieldNames(extracted), std::vector<std::string>{"choice"});
+    const std::string objects = qdfText(extracted);
+    EXPECT_NE(objects.find("/V /Second"), std::string::npos);
+    EXPECT_EQ(objects.find("/First"), std::string::npos) << objects;
+    EXPECT_EQ(qpdfShow("--check", extracted).find("WARNING"), std::string::npos);
+    EXPECT_EQ(qpdfShow("--show-npages", extracted), "1\n");
+}
+
 }  // namespace
 }  // namespace quarrix::testing
