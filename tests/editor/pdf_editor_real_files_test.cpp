@@ -99,5 +99,18 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
     }
 }
 
+TEST(PdfEditorRealFiles, LinksOfAnInsertedManualStillLeadSomewhere) {
+    const std::filesystem::path manual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";  // links by named destinations
+    if (!std::filesystem::exists(manual)) GTEST_SKIP() << "libtasn1-doc is not installed";
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open("Cover.pdf", letterPages(1));
+    editor.insertPages({manual}, 1);
+    editor.setFlatten(false);
+    editor.saveCopy(fixture.folder / "Bound.pdf");
+    ASSERT_TRUE(fixture.dialogs.alerts.empty());
+    EXPECT_EQ(complaints("mutool draw -q -r 10 -o /dev/null " + quoted(fixture.folder / "Bound.pdf")), "");
+    EXPECT_NE(qdfText(fixture.folder / "Bound.pdf").find("/Link"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quarrix::testing

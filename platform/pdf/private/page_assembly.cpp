@@ -8,6 +8,7 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -26,6 +27,35 @@ struct Input {
     std::vector<QPDFObjectHandle> pages;
     bool hasForm = false;
 };
+
+// The explicit destination a named one stands for in `input`, or null.
+QPDFObjectHandle namedDestination(Input& input, QPDFObjectHandle name) {
+    const std::string key = name.isName() ? name.getName().substr(1) : name.getUTF8Value();
+    QPDFObjectHandle root = input.document->getRoot();
+    QPDFObjectHandle found;
+    QPDFObjectHandle tree = root.getKey("/Names").getKey("/Dests");
+    if (tree.isDictionary()) QPDFNameTreeObjectHelper(tree, *input.document).findObject(key, found);
+    if (found.isNull() && root.getKey("/Dests").isDictionary()) found = root.getKey("/Dests").getKey("/" + key);
+    if (found.isDictionary()) found = found.getKey("/D");
+    return found.isArray() ? found : QPDFObjectHandle::newNull();
+}
+
+// Links of a page that name their destination point at it directly instead, so they still
+// work in a copy that does not carry the source's table of names (any source but the first).
+void resolveNamedLinks(Input& input, QPDFObjectHandle annotations) {
+    for (QPDFObjectHandle link : annotations.getArrayAsVector()) {
+        if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+        QPDFObjectHandle holder = link;
+        if (!link.hasKey("/Dest") && link.getKey("/A").isDictionary() &&
+            link.getKey("/A").getKey("/S").isNameAndEquals("/GoTo"))
+            holder = link.getKey("/A");
+        const char* key = holder.hasKey("/Dest") ? "/Dest" : "/D";
+        QPDFObjectHandle destination = holder.getKey(key);
+        if (!destination.isName() && !destination.isString()) continue;
+        QPDFObjectHandle explicitOne = namedDestination(input, destination);
+        if (!explicitOne.isNull()) holder.replaceKey(key, explicitOne);
+    }
+}
 
 // Keeps only the parts of the field tree under `node` that end in a widget of `widgets`;
 // answers whether anything of it is left.
@@ -131,6 +161,7 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
         Input& input = inputs[pages[i].source];
         QPDFObjectHandle foreign = input.pages.at(static_cast<size_t>(pages[i].index));
         if (!foreign.getKey("/Annots").isArray()) continue;
+        resolveNamedLinks(input, foreign.getKey("/Annots"));
         if (input.hasForm) {
             outputForm.fixCopiedAnnotations(copies[i], foreign, *input.form);
             needsAppearances = needsAppearances || input.form->getNeedAppearances();
