@@ -64,6 +64,9 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
     pdf::CopyOptions options;
     options.flatten = m_flatten;
     if (m_password && m_keepPassword) options.password = m_password;
+    // Only a save of the whole document keeps its bookmarks; extracted pages and a copy without
+    // the password are new documents without them, as the save options say.
+    options.keepsBookmarks = !pages && (!m_password || m_keepPassword);
     Staging::Folder folder(destination);
     const auto staged = folder.path() / destination.filename();
     try {

@@ -536,7 +536,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         const size_t size = fz_buffer_storage(context, buffer, &data);
         inputs.push_back({data, size});
     }
-    const std::string assembled = detail::assemblePages(inputs, order);
+    const std::string assembled = detail::assemblePages(inputs, order, options.keepsBookmarks);
     bytes.clear();
 
     // Then MuPDF gives them their values, covers, marks and flattening, and saves the copy.

@@ -117,6 +117,8 @@ struct CopyOptions {
     bool flatten = false;
     // Protect the copy with AES-256 under this password (as user and owner password).
     std::optional<std::string> password;
+    // Carry the bookmarks (and the named destinations they use) of the first page's source.
+    bool keepsBookmarks = true;
 };
 
 class MarkupSource {

@@ -69,6 +69,7 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
         ASSERT_TRUE(fixture.dialogs.alerts.empty());
         markEveryPage(editor);
         const size_t pageCount = editor.pages().size();
+        const bool hasBookmarks = qdfText(file).find("/Outlines") != std::string::npos;
         for (const bool flatten : {false, true}) {
             editor.setFlatten(flatten);
             const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
@@ -89,6 +90,7 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
             EXPECT_EQ(reopened.editor->pages().size(), pageCount);
             const std::string objects = qdfText(copy);
             EXPECT_EQ(objects.find("/Annots") != std::string::npos, !flatten);
+            EXPECT_EQ(objects.find("/Outlines") != std::string::npos, hasBookmarks);
             if (flatten) {
                 const std::string text = pdfTextOf(copy);
                 size_t boxes = 0;

@@ -94,9 +94,9 @@ void pruneForm(QPDF& output) {
     form.replaceKey("/Fields", QPDFObjectHandle::newArray(kept));
 }
 
-// The bookmarks and named destinations of the first source (the opened document), so links and
-// bookmarks keep working in its copy; those that lead to pages left out lead nowhere.
-void carryNavigation(const Input& input, QPDF& output) {
+// The bookmarks of the first source (the opened document) with the named destinations they may
+// use; those that lead to pages left out lead nowhere.
+void carryBookmarks(const Input& input, QPDF& output) {
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
     const auto carry = [&](QPDFObjectHandle value) {
@@ -114,7 +114,8 @@ void carryNavigation(const Input& input, QPDF& output) {
     }
 }
 
-std::string assemble(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages) {
+std::string assemble(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
+                     bool keepsBookmarks) {
     std::vector<Input> inputs(sources.size());
     for (size_t s = 0; s < sources.size(); ++s) {
         Input& input = inputs[s];
@@ -173,7 +174,7 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
         }
     }
     pruneForm(output);
-    if (!inputs.empty()) carryNavigation(inputs.front(), output);
+    if (keepsBookmarks && !inputs.empty()) carryBookmarks(inputs.front(), output);
     if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
         output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
 
@@ -189,9 +190,10 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
 
 }  // namespace
 
-std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages) {
+std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
+                          bool keepsBookmarks) {
     try {
-        return assemble(sources, pages);
+        return assemble(sources, pages, keepsBookmarks);
     } catch (const PdfFailure&) {
         throw;
     } catch (const std::exception& error) {

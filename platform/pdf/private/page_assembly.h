@@ -21,7 +21,9 @@ struct AssemblyPage {
     int rotation = 0;
 };
 
-// Throws PdfFailure Damaged when a source cannot be read, Failed when the result cannot be made.
-std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages);
+// With `keepsBookmarks`, the first source's bookmarks come along. Throws PdfFailure Damaged when a
+// source cannot be read, Failed when the result cannot be made.
+std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
+                          bool keepsBookmarks);
 
 }  // namespace quarrix::pdf::detail
