@@ -26,12 +26,12 @@ struct FieldValue {
 };
 
 // One widget of a form field on a page. Two widgets of one field are two entries.
-struct FormField {
+struct FieldWidget {
     pdf::FormWidget widget;  // as the opened file holds it: kind, name, bounds, options
     int widgetIndex = 0;     // among its page's widgets, for writing the value back
     FieldValue value;        // what it shows now
 };
-using FormFieldRef = std::shared_ptr<FormField>;
+using FieldWidgetRef = std::shared_ptr<FieldWidget>;
 
 // The value a widget shows in the file.
 FieldValue fileValue(const pdf::FormWidget& widget);
@@ -42,7 +42,7 @@ struct EditorPage {
     int rotation = 0;
     pdf::Rect box;  // the visible page box in page space
     std::vector<AnnotationRef> annotations;
-    std::vector<FormFieldRef> fields;  // the page's form widgets, in annotation order
+    std::vector<FieldWidgetRef> fields;  // the page's form widgets, in annotation order
 };
 using PageRef = std::shared_ptr<EditorPage>;
 

@@ -32,7 +32,7 @@ std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& doc
             widgets.clear();  // a page whose annotations cannot be read offers no fields
         }
         for (size_t widget = 0; widget < widgets.size(); ++widget) {
-            auto field = std::make_shared<FormField>();
+            auto field = std::make_shared<FieldWidget>();
             field->widget = std::move(widgets[widget]);
             field->widgetIndex = static_cast<int>(widget);
             field->value = fileValue(field->widget);

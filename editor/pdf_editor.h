@@ -141,13 +141,13 @@ public:
     bool hasForm() const { return m_hasForm; }
     // Some field differs from its value when the editor first saw it (the Reset button shows).
     bool formEdited() const { return m_formEdited; }
-    const std::vector<FormFieldRef>& formFields() const { return m_formFields; }
-    PageRef pageOfField(const FormFieldRef& field) const;
+    const std::vector<FieldWidgetRef>& formFields() const { return m_formFields; }
+    PageRef pageOfField(const FieldWidgetRef& field) const;
     // Typing or picking in a text or choice field: the field shows `text` and the document is
     // changed; no undo step until checkFormChanges().
-    void setFieldText(const FormFieldRef& field, const std::string& text);
+    void setFieldText(const FieldWidgetRef& field, const std::string& text);
     // Ticking a check box or choosing a radio button (which turns the others of its group off).
-    void setFieldOn(const FormFieldRef& field, bool on);
+    void setFieldOn(const FieldWidgetRef& field, bool on);
     void checkFormChanges();
     // The window's way of ending typing in a field, so that its text reaches setFieldText.
     void setFormEditingEnder(std::function<void()> ender) { m_endFormEditing = std::move(ender); }
@@ -224,7 +224,7 @@ private:
     int indexOf(const PageRef& page) const;
     void didSave(const std::filesystem::path& written);
     void showError(const std::exception& error);
-    using FormValues = std::map<FormFieldRef, FieldValue>;
+    using FormValues = std::map<FieldWidgetRef, FieldValue>;
     void scanForm();
     FormValues formSnapshot() const;
     void restoreForm(const FormValues& values, const std::string& name);
@@ -268,7 +268,7 @@ private:
     bool m_showingSignatures = false;
     bool m_hasForm = false;
     bool m_formEdited = false;
-    std::vector<FormFieldRef> m_formFields;
+    std::vector<FieldWidgetRef> m_formFields;
     FormValues m_formValues;
     FormValues m_originalFormValues;
     std::function<void()> m_endFormEditing;

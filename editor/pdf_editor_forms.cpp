@@ -18,7 +18,7 @@ FieldValue fileValue(const pdf::FormWidget& widget) {
     return value;
 }
 
-PageRef PdfEditor::pageOfField(const FormFieldRef& field) const {
+PageRef PdfEditor::pageOfField(const FieldWidgetRef& field) const {
     for (const PageRef& page : m_document)
         if (std::find(page->fields.begin(), page->fields.end(), field) != page->fields.end()) return page;
     return nullptr;
@@ -29,7 +29,7 @@ void PdfEditor::scanForm() {
     for (const PageRef& page : m_document) m_formFields.insert(m_formFields.end(), page->fields.begin(), page->fields.end());
     m_hasForm = !m_formFields.empty();
     // Fields of inserted pages join with the value they have now as their first-seen value.
-    for (const FormFieldRef& field : m_formFields) {
+    for (const FieldWidgetRef& field : m_formFields) {
         if (m_formValues.count(field)) continue;
         m_formValues[field] = field->value;
         m_originalFormValues[field] = field->value;
@@ -37,19 +37,19 @@ void PdfEditor::scanForm() {
     updateFormEdited();
 }
 
-void PdfEditor::setFieldText(const FormFieldRef& field, const std::string& text) {
+void PdfEditor::setFieldText(const FieldWidgetRef& field, const std::string& text) {
     if (!field || field->widget.isReadOnly || field->value.text == text) return;
     if (field->widget.kind != pdf::FieldKind::Text && field->widget.kind != pdf::FieldKind::Choice) return;
     field->value.text = text;
     setDirty(true);
 }
 
-void PdfEditor::setFieldOn(const FormFieldRef& field, bool on) {
+void PdfEditor::setFieldOn(const FieldWidgetRef& field, bool on) {
     if (!field || field->widget.isReadOnly) return;
     const pdf::FieldKind kind = field->widget.kind;
     if (kind != pdf::FieldKind::CheckBox && kind != pdf::FieldKind::RadioButton) return;
     bool changed = false;
-    for (const FormFieldRef& other : m_formFields) {
+    for (const FieldWidgetRef& other : m_formFields) {
         if (other->widget.kind != kind || other->widget.name != field->widget.name) continue;
         // Widgets of one field that share the on state go together; a radio button chosen turns
         // the others of its group off.
@@ -66,7 +66,7 @@ void PdfEditor::setFieldOn(const FormFieldRef& field, bool on) {
 
 PdfEditor::FormValues PdfEditor::formSnapshot() const {
     FormValues snapshot = m_formValues;
-    for (const FormFieldRef& field : m_formFields) snapshot[field] = field->value;
+    for (const FieldWidgetRef& field : m_formFields) snapshot[field] = field->value;
     return snapshot;
 }
 
@@ -88,7 +88,7 @@ void PdfEditor::commitFormEditing() {
 
 void PdfEditor::restoreForm(const FormValues& values, const std::string& name) {
     FormValues present = m_formValues;
-    for (const FormFieldRef& field : m_formFields) {
+    for (const FieldWidgetRef& field : m_formFields) {
         const auto wanted = values.find(field);
         if (wanted != values.end()) field->value = wanted->second;
     }
@@ -109,7 +109,7 @@ void PdfEditor::formDidChange() {
 }
 
 void PdfEditor::updateFormEdited() {
-    m_formEdited = std::any_of(m_formFields.begin(), m_formFields.end(), [this](const FormFieldRef& field) {
+    m_formEdited = std::any_of(m_formFields.begin(), m_formFields.end(), [this](const FieldWidgetRef& field) {
         const auto recorded = m_formValues.find(field);
         const auto original = m_originalFormValues.find(field);
         if ((recorded == m_formValues.end()) != (original == m_originalFormValues.end())) return true;

@@ -56,7 +56,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         entry.rotation = page->rotation;
         for (const AnnotationRef& annotation : page->annotations) entry.marks.push_back(annotation->mark);
         // Only the fields the user changed get new values (and new appearances).
-        for (const FormFieldRef& field : page->fields) {
+        for (const FieldWidgetRef& field : page->fields) {
             if (field->value == fileValue(field->widget)) continue;
             entry.fieldValues.push_back({field->widgetIndex, field->value.text, field->value.state != 0});
         }

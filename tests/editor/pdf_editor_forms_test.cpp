@@ -9,7 +9,7 @@
 namespace quarrix::testing {
 namespace {
 
-using editor::FormFieldRef;
+using editor::FieldWidgetRef;
 using editor::Mode;
 using editor::PdfEditor;
 
@@ -21,8 +21,8 @@ struct FormFixture : EditorFixture {
         std::ofstream(file, std::ios::binary) << formPdf();
         return open(file);
     }
-    FormFieldRef field(const std::string& name, int nth = 0) const {
-        for (const FormFieldRef& field : editor.formFields())
+    FieldWidgetRef field(const std::string& name, int nth = 0) const {
+        for (const FieldWidgetRef& field : editor.formFields())
             if (field->widget.name == name && nth-- == 0) return field;
         return nullptr;
     }
