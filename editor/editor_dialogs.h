@@ -2,12 +2,24 @@
 // with sheets (or application-modal panels when it is gone), tests with a scripted fake.
 #pragma once
 
+#include "editor/editor_page.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quarrix::editor {
+
+// The small text prompt that opens next to a place on a page.
+struct TextPrompt {
+    std::string title;
+    std::string initial;
+    std::string button;
+    PageRef page;
+    pdf::Rect anchor;  // page space; a zero-size rectangle for a point
+};
 
 class EditorDialogs {
 public:
@@ -24,6 +36,12 @@ public:
     // The Save As target, or nothing on Cancel.
     virtual std::optional<std::filesystem::path> saveAsTarget(const std::string& name, const std::filesystem::path& folder,
                                                               const std::string& message) = 0;
+    // Shows the text prompt and returns at once; `done` runs only when the user confirms, with the
+    // entered text. Without a window nothing is asked.
+    virtual void askForText(const TextPrompt& prompt, std::function<void(const std::string&)> done) {
+        (void)prompt;
+        (void)done;
+    }
 };
 
 }  // namespace quarrix::editor

@@ -25,6 +25,19 @@ std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& doc
         page->sourceIndex = index;
         page->rotation = document->rotation(index);
         page->box = document->pageBox(index);
+        std::vector<pdf::FormWidget> widgets;
+        try {
+            widgets = document->widgets(index);
+        } catch (const pdf::PdfFailure&) {
+            widgets.clear();  // a page whose annotations cannot be read offers no fields
+        }
+        for (size_t widget = 0; widget < widgets.size(); ++widget) {
+            auto field = std::make_shared<FieldWidget>();
+            field->widget = std::move(widgets[widget]);
+            field->widgetIndex = static_cast<int>(widget);
+            field->value = fileValue(field->widget);
+            page->fields.push_back(std::move(field));
+        }
         pages.push_back(std::move(page));
     }
     return pages;
@@ -72,6 +85,7 @@ PdfEditor::PdfEditor(const std::filesystem::path& source, std::shared_ptr<pdf::M
     m_document = pagesOf(m_sourceDocument);
     m_pages = m_document;
     if (!m_document.empty()) m_currentPage = m_document.front();
+    scanForm();
     updatePageLabel();
 }
 
@@ -94,9 +108,13 @@ pdf::Color PdfEditor::color() const {
 }
 
 std::string PdfEditor::hint() const {
+    if (m_hasForm && m_mode == Mode::Select)
+        return "Click a field to fill in the form. Click an edit to move it; Delete removes it.";
     std::string hint(modeInfo(m_mode).hint);
-    // Without flattening, a white box is only drawn over the page: the words stay in the file.
-    if (m_mode == Mode::WhiteOut && !m_flatten) hint += " With Flatten off, the covered text stays in the file.";
+    // Without flattening, a white box (also the one under replaced words) is only drawn over the
+    // page: the words stay in the file.
+    if ((m_mode == Mode::WhiteOut || m_mode == Mode::Select) && !m_flatten)
+        hint += " With Flatten off, the covered text stays in the file.";
     return hint;
 }
 
@@ -110,6 +128,11 @@ void PdfEditor::setMode(Mode mode) {
 
 void PdfEditor::setColor(Mode mode, pdf::Color color) {
     m_colors[mode] = color;
+    notify();
+}
+
+void PdfEditor::setFontSize(double size) {
+    m_fontSize = size;
     notify();
 }
 

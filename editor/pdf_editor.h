@@ -81,6 +81,7 @@ public:
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width);
     double fontSize() const { return m_fontSize; }
+    void setFontSize(double size);
 
     // Save settings; flatten and compress are kept for the next editor.
     bool flatten() const { return m_flatten; }
@@ -134,6 +135,56 @@ public:
     void cancelSignatures();
     void placeSignature(pdf::Point point, const PageRef& page);
 
+    // Forms. The page view shows each field of formFields() over its widget's bounds and hands
+    // what the user types or picks to setFieldText/setFieldOn; checkFormChanges() then records
+    // every change since the last check as one "Fill Form" step.
+    bool hasForm() const { return m_hasForm; }
+    // Some field differs from its value when the editor first saw it (the Reset button shows).
+    bool formEdited() const { return m_formEdited; }
+    const std::vector<FieldWidgetRef>& formFields() const { return m_formFields; }
+    PageRef pageOfField(const FieldWidgetRef& field) const;
+    // Typing or picking in a text or choice field: the field shows `text` and the document is
+    // changed; no undo step until checkFormChanges().
+    void setFieldText(const FieldWidgetRef& field, const std::string& text);
+    // Ticking a check box or choosing a radio button (which turns the others of its group off).
+    void setFieldOn(const FieldWidgetRef& field, bool on);
+    void checkFormChanges();
+    // The window's way of ending typing in a field, so that its text reaches setFieldText.
+    void setFormEditingEnder(std::function<void()> ender) { m_endFormEditing = std::move(ender); }
+    // Ends typing in a field and records it: before saving, extracting, closing and quitting.
+    void commitFormEditing();
+    // Puts every field back to its first-seen value as one "Reset Form" step.
+    void resetForm();
+
+    // Text boxes. A text box is a FreeText mark in Helvetica; these give its bounds for a text
+    // hanging from a top-left corner on a page with `cropBox`.
+    static pdf::Rect textRect(const std::string& text, double fontSize, pdf::Point topLeft, pdf::Rect cropBox);
+    static AnnotationRef textBox(const std::string& text, double fontSize, pdf::Color color, pdf::Point topLeft,
+                                 pdf::Rect cropBox);
+    // A click in Text mode: asks for the text ("Add text") and adds the box.
+    void addText(pdf::Point point, const PageRef& page);
+    // Adds a box of `text` as one "Add Text" step and selects it; nothing for empty text.
+    AnnotationRef addTextBox(const std::string& text, pdf::Point topLeft, const PageRef& page, double fontSize,
+                             pdf::Color color);
+    // A double-click on a text box: asks for its new text, then changeTextBox.
+    void editTextBox(const AnnotationRef& box);
+    // New text for a box, keeping its top-left corner ("Edit Text"); empty text deletes it
+    // ("Delete Text").
+    void changeTextBox(const AnnotationRef& box, const std::string& text);
+    // What replacing the selected words covers: the lines of the selection's first page.
+    struct TextReplacement {
+        PageRef page;
+        pdf::Rect area;        // the union of the lines' bounds
+        double fontSize = 0;   // for the new words
+        std::string initial;   // the whole selection's text
+    };
+    std::optional<TextReplacement> textReplacement() const;
+    // Edit Text: asks for the new words ("Replace"), then replaceText.
+    void editSelectedText();
+    // Covers the area in white (removed for real from a flattened copy) and sets `text` on top
+    // in black, both as one "Edit Text" step.
+    void replaceText(const TextReplacement& replacement, const std::string& text);
+
     // Pages.
     std::vector<PageRef> allPages() const { return m_document; }
     void rotateCurrentPage(int degrees);
@@ -173,6 +224,15 @@ private:
     int indexOf(const PageRef& page) const;
     void didSave(const std::filesystem::path& written);
     void showError(const std::exception& error);
+    using FormValues = std::map<FieldWidgetRef, FieldValue>;
+    void scanForm();
+    FormValues formSnapshot() const;
+    void restoreForm(const FormValues& values, const std::string& name);
+    void formDidChange();
+    void updateFormEdited();
+    void setText(const AnnotationRef& box, const std::string& text, pdf::Rect bounds);
+    // A prompt's answer for this editor, dropped when the editor is gone by then.
+    std::function<void(const std::string&)> whileAlive(std::function<void(const std::string&)> work);
 
     std::filesystem::path m_source;
     std::shared_ptr<pdf::MarkupSource> m_sourceDocument;
@@ -206,6 +266,13 @@ private:
     std::optional<Signature> m_signature;
     double m_signatureWidth = 160;
     bool m_showingSignatures = false;
+    bool m_hasForm = false;
+    bool m_formEdited = false;
+    std::vector<FieldWidgetRef> m_formFields;
+    FormValues m_formValues;
+    FormValues m_originalFormValues;
+    std::function<void()> m_endFormEditing;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace quarrix::editor

@@ -14,6 +14,7 @@ namespace quarrix::editor {
 void PdfEditor::pagesChanged() {
     setDirty(true);
     m_pages = m_document;
+    scanForm();
     updatePageLabel();
 }
 
@@ -139,6 +140,7 @@ void PdfEditor::insertPages(const std::vector<std::filesystem::path>& files, int
 }
 
 void PdfEditor::extractPages(std::optional<std::string> initial) {
+    commitFormEditing();
     const size_t count = m_document.size();
     const std::string informative = "Which pages? For example “1-3, 5”. This PDF has " + std::to_string(count) +
                                     (count == 1 ? " page" : " pages") +

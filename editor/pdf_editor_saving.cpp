@@ -55,10 +55,18 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         entry.index = page->sourceIndex;
         entry.rotation = page->rotation;
         for (const AnnotationRef& annotation : page->annotations) entry.marks.push_back(annotation->mark);
+        // Only the fields the user changed get new values (and new appearances).
+        for (const FieldWidgetRef& field : page->fields) {
+            if (field->value == fileValue(field->widget)) continue;
+            entry.fieldValues.push_back({field->widgetIndex, field->value.text, field->value.state != 0});
+        }
     }
     pdf::CopyOptions options;
     options.flatten = m_flatten;
     if (m_password && m_keepPassword) options.password = m_password;
+    // Only a save of the whole document keeps its bookmarks; extracted pages and a copy without
+    // the password are new documents without them, as the save options say.
+    options.keepsBookmarks = !pages && (!m_password || m_keepPassword);
     Staging::Folder folder(destination);
     const auto staged = folder.path() / destination.filename();
     try {
@@ -74,6 +82,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
 }
 
 bool PdfEditor::save() {
+    commitFormEditing();
     try {
         std::filesystem::path target;
         if (m_savedURL) {
@@ -93,6 +102,7 @@ bool PdfEditor::save() {
 }
 
 void PdfEditor::saveAs() {
+    commitFormEditing();
     const std::string name = m_savedURL ? m_savedURL->filename().string() : defaultCopyName();
     const auto folder = m_savedURL ? m_savedURL->parent_path() : m_source.parent_path();
     const auto target = m_dialogs.saveAsTarget(name, folder, "Saves a copy with your changes. The original PDF isn’t changed.");

@@ -1,5 +1,7 @@
 #include "editor/signature.h"
 
+#include "editor/pdf_editor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,8 +71,20 @@ pdf::Rect keepInside(pdf::Rect rect, pdf::Rect box) {
     return rect;
 }
 
+AnnotationRef Signature::typedAnnotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const {
+    // The size at which the name is `width` wide, within readable and sensible bounds.
+    const double measured = pdf::layoutText(text, 100, 1e9).width;
+    const double size = std::clamp(measured > 1 ? width * 100 / measured : width * 100, 12.0, 96.0);
+    const pdf::Rect natural = PdfEditor::textRect(text, size, {0, 0}, cropBox);
+    const pdf::Rect placed =
+        keepInside({center.x - natural.width / 2, center.y - natural.height / 2, natural.width, natural.height}, cropBox);
+    AnnotationRef box = PdfEditor::textBox(text, size, color, {placed.x, placed.y + placed.height}, cropBox);
+    box->mark.author = annotationName;
+    return box;
+}
+
 AnnotationRef Signature::annotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const {
-    if (kind != Kind::Drawn) return nullptr;  // typed names are set as text boxes, not drawn here
+    if (kind == Kind::Typed) return typedAnnotation(width, center, color, cropBox);
     const double w = std::max(std::min(cropBox.width - 40, width), std::min(width, minimumSignatureWidth));
     const double lineWidth = std::clamp(w / 110, 1.0, 3.5);
     const double pad = 2 * lineWidth + 1;

@@ -31,11 +31,15 @@ struct Signature {
     // Nothing when the name is empty once trimmed.
     static std::optional<Signature> typed(const std::string& name, const std::string& fontName);
 
-    // The ink annotation of a drawn signature `width` points wide, centred on `center` and kept
-    // inside `cropBox`; nothing for a typed one.
+    // The annotation of this signature about `width` points wide, centred on `center` and kept
+    // inside `cropBox`: ink for a drawn one, a text box of the name for a typed one (set in the
+    // text boxes' Helvetica, sized so that the name is `width` wide, from 12 to 96 points).
     AnnotationRef annotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const;
 
     bool operator==(const Signature&) const = default;
+
+private:
+    AnnotationRef typedAnnotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const;
 };
 
 // Moves `rect` to lie 12 points inside `box` where it fits, keeping its size.

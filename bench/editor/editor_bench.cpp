@@ -1,7 +1,11 @@
 // Drives the editor model the way a user would for the benchmark: open a PDF, put `marks` boxes,
-// strokes and highlights spread over its pages, then save one copy (flattened or not) beside it.
+// strokes and highlights spread over its pages, then save one copy (flattened or not) beside it;
+// or only open it and draw its first page at 72 dpi, as the window does when it opens.
 //   editor_bench FILE MARKS flat|loose
+//   editor_bench FILE open
 #include "editor/pdf_editor.h"
+#include "platform/pdf/pdf_bitmap.h"
+#include "platform/pdf/pdf_document.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +30,23 @@ struct QuietDialogs : quarrix::editor::EditorDialogs {
 
 int main(int argc, char** argv) {
     using namespace quarrix;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: editor_bench FILE MARKS flat|loose\n");
+    const bool opening = argc == 3 && std::string(argv[2]) == "open";
+    if (argc != 4 && !opening) {
+        std::fprintf(stderr, "usage: editor_bench FILE MARKS flat|loose\n       editor_bench FILE open\n");
         return 2;
     }
     const std::filesystem::path file = argv[1];
-    const int marks = std::atoi(argv[2]);
     QuietDialogs dialogs;
     auto editor = editor::PdfEditor::open(file, dialogs, Defaults(std::filesystem::temp_directory_path() / "editor-bench.json"),
                                           ToolOptions{});
     if (!editor) return 1;
+    if (opening) {
+        const auto& first = editor->pages().front();
+        const auto bitmap = pdf::Document::open(file).render(first->sourceIndex, static_cast<int>(first->box.width),
+                                                             static_cast<int>(first->box.height));
+        return bitmap.width() > 0 ? 0 : 1;
+    }
+    const int marks = std::atoi(argv[2]);
     editor->setFlatten(std::string(argv[3]) == "flat");
     const auto pages = editor->pages();
     for (int mark = 0; mark < marks; ++mark) {

@@ -1,6 +1,8 @@
 #include "platform/pdf/pdf_markup.h"
 
+#include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/page_assembly.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,30 @@ std::string smoothedPath(const std::vector<Point>& points) {
     return path + number(points.back().x) + " " + number(points.back().y) + " l\n";
 }
 
+// A PDF string literal of `text` in Windows-1252, the encoding of the text boxes' Helvetica;
+// characters it lacks become question marks.
+std::string winAnsiLiteral(const std::string& text) {
+    std::string literal = "(";
+    const char* at = text.c_str();
+    while (*at) {
+        int rune = 0;
+        at += fz_chartorune(&rune, at);
+        int code = fz_windows_1252_from_unicode(rune);
+        if (code < 32) code = '?';
+        if (code == '(' || code == ')' || code == '\\') {
+            literal += '\\';
+            literal += static_cast<char>(code);
+        } else if (code < 128) {
+            literal += static_cast<char>(code);
+        } else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", code);
+            literal += octal;
+        }
+    }
+    return literal + ")";
+}
+
 const char* subtypeName(MarkKind kind) {
     switch (kind) {
     case MarkKind::Highlight: return "Highlight";
@@ -50,6 +76,7 @@ const char* subtypeName(MarkKind kind) {
     case MarkKind::StrikeOut: return "StrikeOut";
     case MarkKind::Ink: return "Ink";
     case MarkKind::Square: return "Square";
+    case MarkKind::FreeText: return "FreeText";
     }
     return "Square";
 }
@@ -59,6 +86,7 @@ struct PreparedMark {
     const Mark* mark = nullptr;
     const char* author = "";
     std::string appearance;
+    std::string defaultAppearance;               // FreeText: /DA
     std::vector<float> quadPoints;               // absolute
     std::vector<std::vector<float>> inkPoints;   // absolute
 };
@@ -93,6 +121,15 @@ std::string markAppearance(const Mark& mark) {
                    number(std::max(0.0, height - 2 * inset)) + " re ";
         content += mark.interior ? (stroked ? "B\n" : "f\n") : (stroked ? "S\n" : "n\n");
         return content;
+    }
+    case MarkKind::FreeText: {
+        // The lines break where the editor measured them: at the box's width less the insets.
+        const TextBlock block = layoutText(mark.text, mark.fontSize, std::max(1.0, width - 2 * textInset.width));
+        const double baseline = height - textInset.height - mark.fontSize * 0.9;
+        std::string content = "BT /Helv " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg " +
+                              number(block.lineHeight) + " TL " + number(textInset.width) + " " + number(baseline) + " Td\n";
+        for (size_t i = 0; i < block.lines.size(); ++i) content += winAnsiLiteral(block.lines[i]) + (i == 0 ? " Tj\n" : " '\n");
+        return content + "ET\n";
     }
     }
     return {};
@@ -228,11 +265,19 @@ void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const P
         pdf_dict_put_int(context, annotation, PDF_NAME(F), 4);  // Print
         pdf_dict_put(context, annotation, PDF_NAME(P), page);
         if (prepared.author[0]) pdf_dict_put_text_string(context, annotation, PDF_NAME(T), prepared.author);
-        if (mark.color.alpha > 0) pdf_dict_put_drop(context, annotation, PDF_NAME(C), newColorArray(context, document, mark.color));
+        // A text box's colour is its text's (in /DA); its /C would be a background.
+        if (mark.color.alpha > 0 && mark.kind != MarkKind::FreeText)
+            pdf_dict_put_drop(context, annotation, PDF_NAME(C), newColorArray(context, document, mark.color));
         else pdf_dict_put_array(context, annotation, PDF_NAME(C), 0);
         if (mark.color.alpha < 1 && mark.color.alpha > 0) pdf_dict_put_real(context, annotation, PDF_NAME(CA), mark.color.alpha);
         if (mark.interior) pdf_dict_put_drop(context, annotation, PDF_NAME(IC), newColorArray(context, document, *mark.interior));
-        if (mark.kind == MarkKind::Ink || mark.kind == MarkKind::Square) {
+        if (mark.kind == MarkKind::FreeText) {
+            pdf_dict_put_text_string(context, annotation, PDF_NAME(Contents), mark.text.c_str());
+            pdf_dict_put_string(context, annotation, PDF_NAME(DA), prepared.defaultAppearance.c_str(),
+                                prepared.defaultAppearance.size());
+            pdf_dict_put_int(context, annotation, PDF_NAME(Q), 0);
+        }
+        if (mark.kind == MarkKind::Ink || mark.kind == MarkKind::Square || mark.kind == MarkKind::FreeText) {
             pdf_obj* border = pdf_dict_put_dict(context, annotation, PDF_NAME(BS), 2);
             pdf_dict_put_real(context, border, PDF_NAME(W), mark.color.alpha > 0 ? mark.lineWidth : 0);
         }
@@ -253,6 +298,15 @@ void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const P
         pdf_dict_put(context, form, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(context, form, PDF_NAME(Subtype), PDF_NAME(Form));
         pdf_dict_put_rect(context, form, PDF_NAME(BBox), fz_make_rect(0, 0, mark.bounds.width, mark.bounds.height));
+        if (mark.kind == MarkKind::FreeText) {
+            pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
+            pdf_obj* fonts = pdf_dict_put_dict(context, resources, PDF_NAME(Font), 1);
+            pdf_obj* font = pdf_dict_puts_dict(context, fonts, "Helv", 4);
+            pdf_dict_put(context, font, PDF_NAME(Type), PDF_NAME(Font));
+            pdf_dict_put(context, font, PDF_NAME(Subtype), PDF_NAME(Type1));
+            pdf_dict_put_name(context, font, PDF_NAME(BaseFont), "Helvetica");
+            pdf_dict_put(context, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+        }
         if (mark.kind == MarkKind::Highlight) {
             pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
             pdf_obj* states = pdf_dict_put_dict(context, resources, PDF_NAME(ExtGState), 1);
@@ -384,6 +438,8 @@ PreparedMark prepare(const Mark& mark) {
     prepared.mark = &mark;
     prepared.author = mark.author.c_str();
     prepared.appearance = markAppearance(mark);
+    if (mark.kind == MarkKind::FreeText)
+        prepared.defaultAppearance = "/Helv " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg";
     const double x = mark.bounds.x;
     const double y = mark.bounds.y;
     for (const Point& point : mark.quad) {
@@ -403,13 +459,38 @@ PreparedMark prepare(const Mark& mark) {
 
 }  // namespace
 
+namespace {
+
+// The document as MuPDF reads it, decrypted, written to memory (never to disk). C calls only.
+fz_buffer* bytesInMemory(fz_context* context, pdf_document* document) {
+    fz_buffer* buffer = fz_new_buffer(context, 1 << 16);
+    fz_output* output = nullptr;
+    fz_try(context) {
+        output = fz_new_output_with_buffer(context, buffer);
+        pdf_write_options options{};
+        options.do_encrypt = PDF_ENCRYPT_NONE;
+        pdf_write_document(context, document, output, &options);
+        fz_close_output(context, output);
+    }
+    fz_always(context) { fz_drop_output(context, output); }
+    fz_catch(context) {
+        fz_drop_buffer(context, buffer);
+        fz_rethrow(context);
+    }
+    return buffer;
+}
+
+}  // namespace
+
 void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptions& options,
                              const std::filesystem::path& file) {
     fz_context* context = threadContext();
     // Prepared outside the C calls: every string and list the writer reads.
     std::vector<std::vector<PreparedMark>> prepared;
     std::vector<std::vector<Rect>> covers;
+    std::vector<std::vector<detail::PreparedValue>> values;
     std::vector<const MarkupSource*> sources;
+    std::vector<detail::AssemblyPage> order;
     for (const CopyPage& page : pages) {
         if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
         std::vector<PreparedMark> marks;
@@ -420,7 +501,13 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         }
         prepared.push_back(std::move(marks));
         covers.push_back(std::move(pageCovers));
-        if (std::find(sources.begin(), sources.end(), page.source) == sources.end()) sources.push_back(page.source);
+        std::vector<detail::PreparedValue> pageValues;
+        for (const WidgetValue& value : page.fieldValues)
+            pageValues.push_back({value.index, value.text ? value.text->c_str() : nullptr, value.isOn});
+        values.push_back(std::move(pageValues));
+        auto known = std::find(sources.begin(), sources.end(), page.source);
+        if (known == sources.end()) known = sources.insert(sources.end(), page.source);
+        order.push_back({static_cast<size_t>(known - sources.begin()), page.index, page.rotation});
     }
     const std::string name = file.string();
     pdf_write_options write{};
@@ -437,29 +524,51 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     } else {
         write.do_encrypt = PDF_ENCRYPT_NONE;
     }
-    std::vector<pdf_graft_map*> maps(sources.size(), nullptr);
 
+    // The pages with their annotations and fields, put together by qpdf from the sources' bytes.
+    std::vector<detail::BufferHandle> bytes;
+    std::vector<detail::AssemblySource> inputs;
+    for (const MarkupSource* source : sources) {
+        fz_buffer* buffer = nullptr;
+        guarded(context, [&] { buffer = bytesInMemory(context, source->m_document); });
+        bytes.emplace_back(buffer, detail::DropWith<fz_drop_buffer>{context});
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(context, buffer, &data);
+        inputs.push_back({data, size});
+    }
+    const std::string assembled = detail::assemblePages(inputs, order, options.keepsBookmarks);
+    bytes.clear();
+
+    // Then MuPDF gives them their values, covers, marks and flattening, and saves the copy.
     pdf_document* output = nullptr;
     guarded(context, [&] {
+        fz_buffer* data = nullptr;
+        fz_stream* stream = nullptr;
+        fz_var(data);
+        fz_var(stream);
         fz_try(context) {
-            output = pdf_create_document(context);
-            for (size_t s = 0; s < sources.size(); ++s) maps[s] = pdf_new_graft_map(context, output);
+            data = fz_new_buffer_from_shared_data(context, reinterpret_cast<const unsigned char*>(assembled.data()),
+                                                  assembled.size());
+            stream = fz_open_buffer(context, data);
+            output = pdf_open_document_with_stream(context, stream);
             for (size_t i = 0; i < pages.size(); ++i) {
-                const CopyPage& page = pages[i];
-                const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), page.source) - sources.begin());
-                pdf_graft_mapped_page(context, maps[s], -1, page.source->m_document, page.index);
                 const int index = static_cast<int>(i);
-                pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
-                pdf_dict_put_int(context, pageObject, PDF_NAME(Rotate), page.rotation);
+                detail::applyFieldValues(context, output, index, values[i].data(), values[i].size());
                 if (!covers[i].empty()) redact(context, output, index, covers[i].data(), covers[i].size());
+                pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
                 for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark);
-                if (options.flatten) flattenPage(context, output, index);
+                if (options.flatten) {
+                    detail::drawMissingAppearances(context, output, index);
+                    flattenPage(context, output, index);
+                }
             }
+            if (options.flatten) detail::dropForm(context, output);
             pdf_save_document(context, output, name.c_str(), &write);
         }
         fz_always(context) {
-            for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
             pdf_drop_document(context, output);
+            fz_drop_stream(context, stream);
+            fz_drop_buffer(context, data);
         }
         fz_catch(context) { fz_rethrow(context); }
     });

@@ -1,7 +1,8 @@
 // What the PDF editor needs from MuPDF: a source document read page by page (sizes, turns and
 // lines of text with their boxes, in page space), and a writer that assembles a new document from
-// pages of one or more sources, each with its own turn and marks, then saves it flattened or not,
-// protected or not. The marks carry appearance streams of our own, so a reader draws exactly what
+// pages of one or more sources, each with its own turn, marks and form values, then saves it
+// flattened or not, protected or not. The pages keep their own annotations and form fields (a
+// field whose name another source already uses is renamed), and fields of pages left out go. The marks carry appearance streams of our own, so a reader draws exactly what
 // the editor drew (smoothed ink stays smooth), and a moved mark needs only a new rectangle.
 //
 // Page space is the page's PDF user space: points, origin at the bottom left of the media box,
@@ -36,7 +37,7 @@ struct TextLine {
     std::string text;
 };
 
-enum class MarkKind { Highlight, Underline, StrikeOut, Ink, Square };
+enum class MarkKind { Highlight, Underline, StrikeOut, Ink, Square, FreeText };
 
 struct Mark {
     MarkKind kind = MarkKind::Square;
@@ -52,6 +53,53 @@ struct Mark {
     std::string author;
     // A white-out: when the copy is flattened, the page content under it is removed for real.
     bool removesCoveredContent = false;
+    // FreeText: the text (UTF-8, lines split by line feeds) set in Helvetica of this size, in
+    // `color`, from textInset inside the bounds' top-left corner; no background, no border.
+    std::string text;
+    double fontSize = 0;
+};
+
+// Where a text box's text starts inside it: this far from its left and top edges.
+constexpr Size textInset{4, 3};
+
+// Text set in Helvetica of `fontSize`, wrapped at spaces (or inside a word longer than a line)
+// to lines no wider than `maxWidth`; each line feed starts a new line.
+struct TextBlock {
+    std::vector<std::string> lines;
+    double width = 0;       // the widest line
+    double height = 0;      // lines × lineHeight
+    double lineHeight = 0;
+};
+TextBlock layoutText(const std::string& text, double fontSize, double maxWidth);
+
+// A form field's widget on a page as the document holds it.
+enum class FieldKind { Text, CheckBox, RadioButton, Choice, PushButton, Signature };
+
+struct FormWidget {
+    FieldKind kind = FieldKind::Text;
+    std::string name;     // the fully qualified field name
+    Rect bounds;          // page space
+    std::string text;     // text and choice fields: the value
+    bool isOn = false;    // check boxes and radio buttons: the widget's state
+    std::string onState;  // check boxes and radio buttons: the name of the widget's on state
+    // Choice fields: the options, as shown and as stored in the value.
+    std::vector<std::string> optionLabels;
+    std::vector<std::string> optionValues;
+    bool isReadOnly = false;
+    bool isHidden = false;      // the annotation is not shown
+    bool isMultiline = false;   // text fields
+    bool isPassword = false;    // text fields
+    bool isComboBox = false;    // choice fields: a pop-up list rather than a list box
+    bool isEditable = false;    // combo boxes that also take typed text
+    int maxLength = 0;          // text fields; 0 for no limit
+};
+
+// A value to give a widget of a copied page: the widget is the index-th widget of its page's
+// annotations, counted as `MarkupSource::widgets` lists them.
+struct WidgetValue {
+    int index = 0;
+    std::optional<std::string> text;  // text and choice fields
+    bool isOn = false;                // check boxes and radio buttons
 };
 
 class MarkupSource;
@@ -61,6 +109,7 @@ struct CopyPage {
     int index = 0;
     int rotation = 0;  // 0, 90, 180 or 270
     std::vector<Mark> marks;
+    std::vector<WidgetValue> fieldValues;
 };
 
 struct CopyOptions {
@@ -68,6 +117,8 @@ struct CopyOptions {
     bool flatten = false;
     // Protect the copy with AES-256 under this password (as user and owner password).
     std::optional<std::string> password;
+    // Carry the bookmarks (and the named destinations they use) of the first page's source.
+    bool keepsBookmarks = true;
 };
 
 class MarkupSource {
@@ -91,6 +142,8 @@ public:
     int rotation(int index) const;
     // The page's lines of text, top to bottom as MuPDF reads them, with boxes in page space.
     std::vector<TextLine> textLines(int index) const;
+    // The page's form widgets in annotation order, hidden ones included. JavaScript never runs.
+    std::vector<FormWidget> widgets(int index) const;
 
     // Writes the pages, in order, to `file`, which must not exist.
     static void writeCopy(const std::vector<CopyPage>& pages, const CopyOptions& options,

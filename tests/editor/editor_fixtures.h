@@ -52,6 +52,8 @@ struct ScriptedDialogs : editor::EditorDialogs {
     std::optional<std::string> pages;
     std::optional<std::filesystem::path> saveAs;
     std::vector<std::filesystem::path> toInsert;
+    std::vector<editor::TextPrompt> textPrompts;
+    std::deque<std::optional<std::string>> texts;  // answers in order; nothing = Cancel
 
     void alert(const std::string& message, const std::string& informative) override { alerts.push_back({message, informative}); }
     std::optional<std::string> password(const std::string& fileName, bool) override {
@@ -69,7 +71,48 @@ struct ScriptedDialogs : editor::EditorDialogs {
                                                       const std::string&) override {
         return saveAs;
     }
+    void askForText(const editor::TextPrompt& prompt, std::function<void(const std::string&)> done) override {
+        textPrompts.push_back(prompt);
+        if (texts.empty()) return;
+        auto answer = texts.front();
+        texts.pop_front();
+        if (answer) done(*answer);
+    }
 };
+
+// A Letter page with a form: a text field "name", a check box "agree", a radio pair "size"
+// (Small, Large) and a combo box "colour" (Red, Green, Blue; Red chosen).
+inline std::string formPdf() {
+    const std::string on = "0 g 2 2 11 11 re f";
+    const std::string off = "0 G 0.5 0.5 14 14 re S";
+    const std::string content = "BT /F1 12 Tf 72 740 Td (Order form) Tj ET";
+    const auto stream = [](const std::string& data, const std::string& extra) {
+        return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string box = "/Type /XObject /Subtype /Form /BBox [0 0 15 15]";
+    return pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 9 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 10 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 10 0 R >> >> "
+        "/Contents 11 0 R /Annots [4 0 R 5 0 R 7 0 R 8 0 R 9 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 700 300 720] /P 3 0 R /F 4 "
+        "/DA (/Helv 12 Tf 0 g) >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [100 650 115 665] /P 3 0 R /F 4 /V /Off /AS /Off "
+        "/AP << /N << /Yes 12 0 R /Off 13 0 R >> >> >>",
+        "<< /FT /Btn /Ff 49152 /T (size) /V /Off /Kids [7 0 R 8 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [100 600 115 615] /P 3 0 R /F 4 /AS /Off "
+        "/AP << /N << /Small 12 0 R /Off 13 0 R >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [150 600 165 615] /P 3 0 R /F 4 /AS /Off "
+        "/AP << /N << /Large 12 0 R /Off 13 0 R >> >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (colour) /Opt [(Red) (Green) (Blue)] /V (Red) "
+        "/Rect [100 550 200 570] /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        stream(content, ""),
+        stream(on, box),
+        stream(off, box),
+    });
+}
 
 // An editor over a generated PDF, with its own settings file and an undo manager attached.
 struct EditorFixture {

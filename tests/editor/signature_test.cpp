@@ -53,6 +53,27 @@ TEST(Signature, PlacementSizesAndKeepsInsideThePage) {
     EXPECT_NEAR(signature.annotation(160, {300, 400}, {}, letter)->mark.bounds.height, 800 + 2 * (2 * 160 / 110.0 + 1), 1e-9);
 }
 
+TEST(Signature, TypedNamesAreTextBoxesSizedToTheWidth) {
+    const pdf::Rect letter{0, 0, 612, 792};
+    const Signature name = *Signature::typed("Ada Lovelace", "Script");
+    const double atHundred = pdf::layoutText("Ada Lovelace", 100, 1e9).width;
+    const auto placed = name.annotation(160, {300, 400}, {0, 0, 1, 1}, letter);
+    ASSERT_TRUE(placed);
+    const pdf::Mark& mark = placed->mark;
+    EXPECT_EQ(mark.kind, pdf::MarkKind::FreeText);
+    EXPECT_EQ(mark.text, "Ada Lovelace");
+    EXPECT_EQ(mark.author, "Signature (Quarrix)");
+    EXPECT_NEAR(mark.fontSize, 160 * 100 / atHundred, 1e-9);
+    EXPECT_NEAR(mark.bounds.x + mark.bounds.width / 2, 300, 1e-9);  // centred on the click
+    EXPECT_NEAR(mark.bounds.y + mark.bounds.height / 2, 400, 1e-9);
+    // A very short name is capped at 96 points, a very long one floored at 12; both stay on the page.
+    EXPECT_EQ(Signature::typed("I", "Script")->annotation(160, {300, 400}, {}, letter)->mark.fontSize, 96);
+    const auto longName = Signature::typed(std::string(200, 'M'), "Script")->annotation(160, {5, 5}, {}, letter);
+    EXPECT_EQ(longName->mark.fontSize, 12);
+    EXPECT_GE(longName->mark.bounds.x, 12);
+    EXPECT_GE(longName->mark.bounds.y, 12);
+}
+
 TEST(SignatureLibrary, SavesPrivatelyAndReplacesById) {
     TempFolder folder;
     const auto file = folder / "data" / "quarrix" / "Signatures.json";
