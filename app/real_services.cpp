@@ -1,8 +1,10 @@
 #include "app/real_services.h"
 
+#include "app/app_state.h"
 #include "app/app_texts.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
+#include "editor/window/pdf_editor_window.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
@@ -17,9 +19,14 @@ namespace quarrix {
 
 namespace {
 
-class NoEditor : public EditorOpener {
+// Edit PDF from any door (the window, the tray, the file manager's menu, a tool link) ends here:
+// the PDFs open in editor windows, which save copies where the options say.
+class EditorWindows : public EditorOpener {
 public:
-    void open(const Paths&) override {}
+    void open(const Paths& pdfs) override {
+        if (pdfs.empty()) return;
+        editor::PdfEditorWindow::open(pdfs, AppState::shared().options());
+    }
 };
 
 QString imageNameFilter() {
@@ -78,7 +85,7 @@ AppServices defaultAppServices() {
     services.clock = std::make_unique<SystemClock>();
     services.notifier = std::make_unique<DesktopNotifier>(std::make_unique<DesktopFileRevealer>());
     services.passwordPrompt = std::make_unique<PasswordDialogs>();
-    services.editorOpener = std::make_unique<NoEditor>();
+    services.editorOpener = std::make_unique<EditorWindows>();
     services.fileChooser = std::make_unique<FileDialogs>();
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();

@@ -118,6 +118,11 @@ void PdfEditor::setLineWidth(double width) {
     notify();
 }
 
+void PdfEditor::setFontSize(double size) {
+    m_fontSize = size;
+    notify();
+}
+
 void PdfEditor::setFlatten(bool on) {
     m_flatten = on;
     m_defaults.setValue(flattenKey, on);
@@ -343,6 +348,11 @@ void PdfEditor::prepareSignature() {
 
 void PdfEditor::setSignatureWidth(double width) {
     m_signatureWidth = width;
+    notify();
+}
+
+void PdfEditor::showSignatures() {
+    m_showingSignatures = true;
     notify();
 }
 

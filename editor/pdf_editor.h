@@ -81,6 +81,7 @@ public:
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width);
     double fontSize() const { return m_fontSize; }
+    void setFontSize(double size);
 
     // Save settings; flatten and compress are kept for the next editor.
     bool flatten() const { return m_flatten; }
@@ -130,6 +131,8 @@ public:
     double signatureWidth() const { return m_signatureWidth; }
     void setSignatureWidth(double width);
     bool showingSignatures() const { return m_showingSignatures; }
+    // The signature chooser opens the sheet; the sheet reports back through the two below.
+    void showSignatures();
     void chooseSignature(const Signature& signature);
     void cancelSignatures();
     void placeSignature(pdf::Point point, const PageRef& page);
