@@ -15,6 +15,17 @@ QString accessibleLabel(const QString& help) {
     return QString(help).remove(shortcut);
 }
 
+void useThinScrollBars(QWidget* scrollArea) {
+    const QString handle = withAlpha(Theme::secondary(), 0.45).name(QColor::HexArgb);
+    scrollArea->setStyleSheet(scrollArea->styleSheet() + QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 6px 2px 6px 0; }"
+        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 6px 2px 6px; }"
+        "QScrollBar::handle { background: %1; border-radius: 4px; }"
+        "QScrollBar::handle:vertical { min-height: 32px; } QScrollBar::handle:horizontal { min-width: 32px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }").arg(handle));
+}
+
 IconButton::IconButton(std::string symbol, const QString& help, Shape shape, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_shape(shape) {
     setToolTip(help);

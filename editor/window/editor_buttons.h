@@ -55,6 +55,9 @@ private:
     bool m_hovering = false;
 };
 
+// Thin scroll bars in the secondary colour, with no arrows, for the page view and the strip.
+void useThinScrollBars(QWidget* scrollArea);
+
 inline QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace quarrix::editor

@@ -1,5 +1,6 @@
 #include "editor/window/editor_page_view.h"
 
+#include "editor/window/editor_buttons.h"
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
 #include "look/theme.h"
@@ -87,6 +88,7 @@ EditorPdfView::EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget*
     verticalScrollBar()->setSingleStep(24);
     horizontalScrollBar()->setSingleStep(24);
     connect(&m_cache, &PageRenderCache::updated, viewport(), qOverload<>(&QWidget::update));
+    useThinScrollBars(this);
     layoutPages();
 }
 
@@ -184,13 +186,18 @@ std::optional<EditorPdfView::PageHit> EditorPdfView::pageAt(QPointF point, bool 
 
 void EditorPdfView::updateCurrentPage() {
     if (m_slots.empty()) return;
-    // The page a third of the way down the view is the one being read.
-    const double line = verticalScrollBar()->value() + viewport()->height() / 3.0;
-    int current = int(m_slots.size()) - 1;
+    // The page that fills most of the view is the one being read.
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    int current = 0;
+    double most = -1;
     for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].rect.bottom() + pageGap / 2 >= line) {
+        const QRectF& rect = m_slots[i].rect;
+        if (rect.top() > bottom) break;
+        const double shown = std::min(rect.bottom(), bottom) - std::max(rect.top(), top);
+        if (shown > most + 0.5) {
+            most = shown;
             current = int(i);
-            break;
         }
     }
     const PageRef& page = m_slots[size_t(current)].page;
@@ -276,6 +283,12 @@ void EditorPdfView::scrollContentsBy(int, int) {
 
 void EditorPdfView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    // The view sits in a rounded panel: pages scrolled into its corners stay inside them.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(viewport()->rect()).adjusted(0, 0, verticalScrollBar()->isVisible() ? 20 : 0,
+                                                               horizontalScrollBar()->isVisible() ? 20 : 0),
+                           Theme::panelRadius - 1, Theme::panelRadius - 1);
+    painter.setClipPath(corners);
     const QRectF exposed = event->rect();
     const QPointF origin = documentOrigin();
     for (size_t i = 0; i < m_slots.size(); ++i) {

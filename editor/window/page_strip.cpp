@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -145,6 +146,7 @@ PageList::PageList(PdfEditor& editor, PageRenderCache& cache, QWidget* parent)
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(&cache, &PageRenderCache::updated, viewport(), qOverload<>(&QWidget::update));
+    useThinScrollBars(this);
     rebuild();
 }
 
@@ -174,7 +176,9 @@ void PageList::editorChanged() {
     if (current != m_current) {
         const bool first = m_current < 0;
         m_current = current;
-        scrollToCurrent(!first);
+        // A new strip (a new window, or a new theme) shows the current row once it has its size.
+        if (first) QTimer::singleShot(0, this, [this] { scrollToCurrent(false); });
+        else scrollToCurrent(true);
     }
     viewport()->update();
 }
@@ -184,6 +188,7 @@ void PageList::scrollToCurrent(bool animated) {
     QListWidgetItem* row = item(m_current);
     const QRect place = visualItemRect(row);
     const QRect view = viewport()->rect();
+    if (view.height() < place.height()) return;  // not laid out yet
     int target = verticalScrollBar()->value();
     if (place.top() < view.top()) target += place.top() - view.top();
     else if (place.bottom() > view.bottom()) target += place.bottom() - view.bottom();
