@@ -737,6 +737,15 @@ void EditorPdfView::mouseMoveEvent(QMouseEvent* event) {
     default:
         return;
     }
+    if (m_editor.mode() == Mode::Draw && m_dragPoints.size() > 2) {
+        // A stroke only grows at its end: repaint the last pieces, not the whole stroke.
+        QRectF end;
+        for (size_t i = m_dragPoints.size() - 3; i < m_dragPoints.size(); ++i)
+            end = end.united(QRectF(transform.map(QPointF(m_dragPoints[i].x, m_dragPoints[i].y)), QSizeF(1, 1)));
+        const double grow = m_editor.lineWidth() * m_scale + 4;
+        viewport()->update(end.adjusted(-grow, -grow, grow, grow).toAlignedRect());
+        return;
+    }
     const QRectF after = transform.mapRect(toQRect(m_preview->mark.bounds));
     viewport()->update((before.isNull() ? after : before.united(after)).adjusted(-4, -4, 4, 4).toAlignedRect());
 }

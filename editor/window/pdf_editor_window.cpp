@@ -22,9 +22,22 @@ namespace quarrix::editor {
 
 namespace {
 
+void closeAll();
+
 std::vector<std::unique_ptr<PdfEditorWindow>>& registry() {
-    static std::vector<std::unique_ptr<PdfEditorWindow>> editors;
+    static std::vector<std::unique_ptr<PdfEditorWindow>> editors = [] {
+        // The windows go with the application, while it still exists: never at the process's exit.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, closeAll);
+        qAddPostRoutine(closeAll);
+        return std::vector<std::unique_ptr<PdfEditorWindow>>();
+    }();
     return editors;
+}
+
+void closeAll() {
+    auto editors = std::move(registry());
+    registry().clear();
+    editors.clear();
 }
 
 std::shared_ptr<SignatureLibrary>& sharedLibrary() {
