@@ -1,10 +1,10 @@
 #include "editor/window/editor_window_dialogs.h"
 
 #include "editor/window/editor_footer.h"
-#include "window/password_prompt.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,14 +58,23 @@ void EditorWindowDialogs::alert(const std::string& message, const std::string& i
     editorPrompts().alert(m_window, q(message), q(informative));
 }
 
+std::optional<std::string> askPassword(QWidget* window, const QString& fileName, bool again) {
+    QInputDialog dialog(window);
+    makeModal(dialog, window);
+    dialog.setWindowTitle(QStringLiteral("“%1” is password-protected").arg(fileName));
+    dialog.setLabelText(again ? QStringLiteral("That password didn’t work. Check it and try again (passwords are "
+                                               "case-sensitive).")
+                              : QStringLiteral("Enter its password to open it. The password is only used to open the "
+                                               "file and isn’t stored."));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("Open"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
 std::optional<std::string> EditorWindowDialogs::password(const std::string& fileName, bool again) {
-    PasswordDialog dialog(QStringLiteral("Open"), false, m_window);
-    makeModal(dialog, m_window);
-    dialog.setTexts(PasswordTexts::unlockTitle(q(fileName)),
-                    again ? PasswordTexts::wrong : PasswordTexts::unlockExplanation);
-    if (!runModally(dialog)) return std::nullopt;
-    std::string typed = dialog.passwordField()->text().toStdString();
-    m_passwords[fileName] = typed;
+    auto typed = editorPrompts().password(m_window, q(fileName), again);
+    if (typed) m_passwords[fileName] = *typed;
     return typed;
 }
 

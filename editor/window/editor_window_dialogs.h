@@ -45,8 +45,14 @@ void showAlert(QWidget* window, const QString& message, const QString& informati
 enum class CloseChoice { Save, Cancel, DontSave };
 CloseChoice askToSave(QWidget* window, const QString& message, const QString& informative);
 
-// The two questions every editor window asks through here, so tests can answer them.
+// The password of a protected file (nothing on Cancel); `again` after a wrong one.
+std::optional<std::string> askPassword(QWidget* window, const QString& fileName, bool again);
+
+// The questions every editor window asks through here, so tests can answer them and the program
+// can give the password question its own look.
 struct EditorPrompts {
+    std::function<std::optional<std::string>(QWidget* window, const QString& fileName, bool again)> password =
+        askPassword;
     std::function<void(QWidget* window, const QString& message, const QString& informative)> alert = showAlert;
     std::function<CloseChoice(QWidget* window, const QString& message, const QString& informative)> askToSave =
         editor::askToSave;

@@ -3,6 +3,7 @@
 // wait for the render threads and drive the page view with the pointer and keys.
 #pragma once
 
+#include "editor/editor_fixtures.h"
 #include "editor/signature_library.h"
 #include "editor/window/editor_page_view.h"
 #include "editor/window/editor_window_dialogs.h"
@@ -19,19 +20,6 @@
 #include <deque>
 
 namespace quarrix::testing {
-
-// A page of Helvetica lines at the given heights (points from the bottom).
-inline FixturePage textPage(const std::vector<std::pair<double, std::string>>& lines) {
-    FixturePage page;
-    double y = 72;
-    std::string text;
-    for (const auto& [height, line] : lines) {
-        text += ") Tj 0 " + std::to_string(height - y) + " Td (" + line;
-        y = height;
-    }
-    page.text = text;
-    return page;
-}
 
 struct Prompted {
     QString message;

@@ -134,6 +134,13 @@ TEST(EditorWindows, DropsOnTheStripInsertBetweenPages) {
     EXPECT_EQ(pages[3]->source->file(), extra);
     EXPECT_EQ(pages[4]->sourceIndex, 2);
 
+    // A row dragged onto the place between rows 4 and 5 moves there.
+    list->setCurrentRow(0);
+    const QRect fourth = list->visualItemRect(list->item(3));
+    EXPECT_TRUE(list->handleDrop(&data, list, QPoint(fourth.center().x(), fourth.bottom() - 2)));
+    EXPECT_EQ(window.editor().pages()[3]->sourceIndex, 0);
+    EXPECT_EQ(window.undoManager().undoActionName(), "Move Page");
+
     // A picture is not a PDF: nothing goes in, and the editor says so.
     const auto picture = scene.folder.path() / "photo.png";
     std::ofstream(picture) << "png";

@@ -3,6 +3,8 @@
 #include "editor_window_scene.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@ using testing::Pointer;
 namespace {
 
 std::vector<testing::FixturePage> contractPages() {
-    return {testing::textPage({{700, "Alpha beta gamma"}, {650, "Delta epsilon"}, {600, "Zeta eta"}}),
-            testing::textPage({{700, "Second page"}})};
+    return {testing::linesPage({{700, "Alpha beta gamma"}, {650, "Delta epsilon"}, {600, "Zeta eta"}}),
+            testing::linesPage({{700, "Second page"}})};
 }
 
 }  // namespace
@@ -130,4 +132,50 @@ TEST(PageView, MarksMoveByPointerAndArrowKeys) {
     EXPECT_TRUE(page->annotations.empty());
 }
 
+namespace {
+
+// Records the links the view hands to the desktop.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
+}  // namespace
+
+TEST(PageView, LinksLeadToTheirPageOrToTheWebOnly) {
+    EditorScene scene;
+    // Page 1 carries a web link, a link to a local program and a link to page 3.
+    const std::string content = "BT /F1 12 Tf 72 700 Td (Links) Tj ET";
+    const std::string link = "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect ";
+    const auto file = scene.folder.path() / "links.pdf";
+    std::ofstream(file, std::ios::binary) << testing::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R 6 0 R 7 0 R] /Count 3 >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R "
+        "/Annots [" + link + "[100 100 200 150] /A << /S /URI /URI (https://example.com/terms) >> >> " + link +
+            "[100 200 200 250] /A << /S /URI /URI (file:///usr/bin/xterm) >> >> " + link +
+            "[100 300 200 350] /Dest [7 0 R /Fit] >>] >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+    });
+    LinkRecorder recorder;
+    for (const char* scheme : {"https", "file"}) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    auto& window = scene.open(file);
+    Pointer pointer{window};
+    const auto first = window.editor().pages()[0];
+    pointer.click(first, {150, 125});
+    pointer.click(first, {150, 225});
+    EXPECT_EQ(recorder.opened, QStringList{"https://example.com/terms"});
+    pointer.click(first, {150, 325});
+    EXPECT_EQ(window.editor().pageLabel(), "Page 3 of 3");
+    for (const char* scheme : {"https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
 }  // namespace quarrix
+
+#include "page_view_test.moc"
