@@ -480,7 +480,12 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
         line->setFrame(false);
         line->setGeometry(place);
         line->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(64,120,230,40); color: black; }"));
-        connect(line, &QLineEdit::returnPressed, this, [this] { commitFormEditing(); });
+        connect(line, &QLineEdit::returnPressed, this, [this] {
+            commitFormEditing();
+            setFocus();
+        });
+        // Leaving the field for any other control keeps what was typed.
+        connect(line, &QLineEdit::editingFinished, this, [this] { commitFormEditing(); });
         m_fieldEditor = line;
         m_fieldId = id;
         line->show();
@@ -499,7 +504,6 @@ void EditorPdfView::commitFormEditing() {
     m_fieldId = -1;
     editor->hide();
     editor->deleteLater();
-    setFocus();
 }
 
 // Text selection --------------------------------------------------------------------------------

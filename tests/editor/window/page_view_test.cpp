@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QUrl>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -130,6 +131,42 @@ TEST(PageView, MarksMoveByPointerAndArrowKeys) {
     pointer.click(page, {150, 150});
     pointer.key(Qt::Key_Delete);
     EXPECT_TRUE(page->annotations.empty());
+}
+
+namespace {
+
+// A form of one text field, standing in for the model's form filling.
+struct OneFieldForm : editor::EditorSheets {
+    std::vector<std::pair<int, std::string>> filled;
+    bool hasForm(const editor::PdfEditor&) const override { return true; }
+    std::vector<editor::FormField> formFields(const editor::PdfEditor& editor, const editor::PageRef& page) const override {
+        if (page != editor.pages()[0]) return {};
+        editor::FormField field;
+        field.id = 7;
+        field.bounds = {100, 400, 200, 24};
+        return {field};
+    }
+    void setFieldValue(editor::PdfEditor&, int id, const std::string& value) override { filled.emplace_back(id, value); }
+};
+
+}  // namespace
+
+TEST(PageView, FormFieldsAreFilledInPlace) {
+    EditorScene scene;
+    auto& window = scene.open(scene.pdf("form.pdf", contractPages()));
+    auto form = std::make_unique<OneFieldForm>();
+    OneFieldForm* fields = form.get();
+    editor::setEditorSheets(std::move(form));
+    Pointer pointer{window};
+    const auto page = window.editor().pages()[0];
+    pointer.click(page, {150, 410});
+    auto* field = window.pageView().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "abc");
+    EXPECT_TRUE(fields->filled.empty());
+    pointer.click(page, {400, 200});  // clicking away keeps the entry, as one change
+    EXPECT_EQ(fields->filled, (std::vector<std::pair<int, std::string>>{{7, "abc"}}));
+    editor::setEditorSheets(nullptr);
 }
 
 namespace {
