@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editor window's interactive costs on a heavy page (20,000 strokes and 3,000 words):
 # pointer-to-frame times of the ink preview and of a live box move over 500 moves each (target
-# under 16 ms), and the time from a zoom to every visible tile being sharp. Runs offscreen.
+# under 16 ms), and the time from a zoom to every visible tile being sharp; then the strip's
+# thumbnails of 200 pages beside pdftoppm -scale-to 268 making the same pictures. Runs offscreen.
 #   bash bench/editor/window.sh [build folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,3 +35,9 @@ out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\
 open(sys.argv[1], "w").write(out)
 PY
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" ${BENCH_WRAPPER:-} "$build/bench/editor/editor_window_bench" "$work/heavy.pdf"
+
+python3 "$here/../pdf/make_pdfs.py" "$work" 200 1 >/dev/null
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$build/bench/editor/editor_window_bench" "$work/pages.pdf" thumbnails
+start=$(date +%s%N)
+pdftoppm -scale-to 268 -png "$work/pages.pdf" "$work/thumb"
+echo "pdftoppm -scale-to 268, 200 pages: $(( ($(date +%s%N) - start) / 1000000 )) ms"

@@ -1,7 +1,8 @@
 // The editor window's interactive costs on a heavy page, measured offscreen as a user would feel
 // them: the time from a pointer move to the painted frame while drawing ink and while dragging a
-// box (500 moves each), and the time from a zoom to every visible tile being sharp.
-//   editor_window_bench FILE
+// box (500 moves each), and the time from a zoom to every visible tile being sharp. With
+// "thumbnails", the time to make the page strip's picture of every page instead.
+//   editor_window_bench FILE [thumbnails]
 #include "editor/signature_library.h"
 #include "editor/window/editor_page_view.h"
 #include "editor/window/page_render_cache.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,10 +67,11 @@ std::vector<double> gesture(PdfEditorWindow& window, QPoint from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: editor_window_bench FILE\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: editor_window_bench FILE [thumbnails]\n");
         return 64;
     }
+    const bool thumbnails = argc == 3 && std::string(argv[2]) == "thumbnails";
     QApplication application(argc, argv);
     PdfEditorWindow::setSignatureLibrary(std::make_shared<SignatureLibrary>(std::nullopt));
     QElapsedTimer opening;
@@ -82,6 +85,14 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.1f ms\n", "open to every visible tile sharp", opening.nsecsElapsed() / 1e6);
     PdfEditor& editor = window.editor();
     EditorPdfView& view = window.pageView();
+    if (thumbnails) {
+        QElapsedTimer all;
+        all.start();
+        for (const PageRef& page : editor.pages()) window.renderCache().preview(*page);
+        waitIdle(window, 600000);
+        std::printf("%zu strip thumbnails: %.0f ms\n", editor.pages().size(), all.nsecsElapsed() / 1e6);
+        return 0;
+    }
     const PageRef page = editor.pages()[0];
 
     editor.setMode(Mode::Draw);
