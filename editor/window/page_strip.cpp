@@ -1,6 +1,7 @@
 #include "editor/window/page_strip.h"
 
 #include "editor/window/editor_buttons.h"
+#include "editor/window/mark_painter.h"
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
 #include "look/fonts.h"
@@ -71,7 +72,7 @@ public:
         painter->setTransform(pageToView(page, size.width() / turnedSize(page).width()) *
                                   QTransform::fromTranslate(thumb.left(), thumb.top()),
                               true);
-        for (const AnnotationRef& annotation : page.annotations) paintMarkSimply(*painter, annotation->mark);
+        for (const AnnotationRef& annotation : page.annotations) paintMark(*painter, annotation->mark);
         painter->restore();
         if (current) {
             painter->setPen(QPen(Theme::accent(), 2.5));
@@ -86,38 +87,6 @@ public:
     }
 
 private:
-    static void paintMarkSimply(QPainter& painter, const pdf::Mark& mark) {
-        const QRectF bounds = toQRect(mark.bounds);
-        const QColor color = toQColor(mark.color);
-        switch (mark.kind) {
-        case pdf::MarkKind::Highlight: painter.fillRect(bounds, color); break;
-        case pdf::MarkKind::Underline:
-        case pdf::MarkKind::StrikeOut: {
-            const double y = mark.kind == pdf::MarkKind::Underline ? bounds.top() + 1 : bounds.center().y();
-            painter.setPen(QPen(color, std::max(1.0, bounds.height() / 14)));
-            painter.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right(), y));
-            break;
-        }
-        case pdf::MarkKind::Ink:
-            painter.setPen(QPen(color, mark.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            for (const auto& stroke : mark.strokes) {
-                QPolygonF line;
-                for (const pdf::Point& point : stroke) line << QPointF(mark.bounds.x + point.x, mark.bounds.y + point.y);
-                if (line.size() == 1) line << line.front() + QPointF(0.1, 0);
-                painter.drawPolyline(line);
-            }
-            break;
-        case pdf::MarkKind::Square:
-            if (mark.interior) painter.fillRect(bounds, toQColor(*mark.interior));
-            if (mark.color.alpha > 0 && mark.lineWidth > 0) {
-                painter.setPen(QPen(color, mark.lineWidth));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(bounds);
-            }
-            break;
-        }
-    }
-
     PdfEditor& m_editor;
     PageRenderCache& m_cache;
 };

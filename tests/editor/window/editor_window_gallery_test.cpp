@@ -78,18 +78,18 @@ TEST(EditorGallery, EveryModeAndTheStripInTwoThemes) {
     editor.setMode(Mode::Underline);
     pointer.drag(page, {70, 628}, {420, 626});
     editor.setMode(Mode::Rectangle);
-    pointer.drag(page, {66, 580}, {430, 556});
+    pointer.drag(page, {66, 553}, {430, 595});
     editor.setMode(Mode::Draw);
     pointer.drag(page, {360, 205}, {470, 225}, 24);
     editor.setMode(Mode::WhiteOut);
-    pointer.drag(page, {300, 580}, {420, 594});
+    pointer.drag(page, {211, 620}, {268, 635});
 
     for (AppTheme theme : {AppTheme::Pearl, AppTheme::Espresso}) {
         ThemeCenter::shared().apply(theme, AppAppearance::System);
         testing::settle(50);
         for (const auto& info : editor::allModes()) {
             editor.setMode(info.mode);
-            if (info.mode == Mode::Select) pointer.click(page, {200, 570});  // the box, selected
+            if (info.mode == Mode::Select) pointer.click(page, {68, 570});  // the box, selected
             window.refreshNow();
             testing::EditorScene::idle(window);
             testing::settle(30);
