@@ -20,14 +20,21 @@ void makeModal(QWidget& dialog, QWidget* window) {
     dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
+// The message in bold above its explanation, wide enough that neither wraps after a word or two.
+void setTexts(QMessageBox& alert, const QString& message, const QString& informative) {
+    alert.setTextFormat(Qt::RichText);
+    alert.setText(QStringLiteral("<b>%1</b>").arg(message.toHtmlEscaped()));
+    alert.setInformativeText(informative);
+    alert.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label, QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
+}
+
 }  // namespace
 
 void showAlert(QWidget* window, const QString& message, const QString& informative) {
     QMessageBox alert(window);
     makeModal(alert, window);
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(message);
-    alert.setInformativeText(informative);
+    setTexts(alert, message, informative);
     alert.setStandardButtons(QMessageBox::Ok);
     alert.exec();
 }
@@ -36,8 +43,7 @@ CloseChoice askToSave(QWidget* window, const QString& message, const QString& in
     QMessageBox alert(window);
     alert.setWindowModality(Qt::ApplicationModal);
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(message);
-    alert.setInformativeText(informative);
+    setTexts(alert, message, informative);
     QPushButton* save = alert.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
     QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* dontSave = alert.addButton(QStringLiteral("Don’t Save"), QMessageBox::DestructiveRole);
@@ -87,8 +93,7 @@ std::optional<std::string> EditorWindowDialogs::pagesToExtract(const std::string
                                                                const std::string& initial) {
     QMessageBox alert(m_window);
     makeModal(alert, m_window);
-    alert.setText(q(message));
-    alert.setInformativeText(q(informative));
+    setTexts(alert, q(message), q(informative));
     QPushButton* extract = alert.addButton(QStringLiteral("Extract"), QMessageBox::AcceptRole);
     alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     alert.setDefaultButton(extract);
