@@ -6,6 +6,7 @@
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
+#include "editor/window/pdf_editor_window.h"
 #include "look/pastel_background.h"
 #include "look/theme_center.h"
 #include "menubar/notch_controller.h"
@@ -159,6 +160,8 @@ MainMenu::Commands AppDelegate::menuCommands() {
 }
 
 void AppDelegate::requestQuit() {
+    // Unsaved edits come first: a cancelled save question cancels the quit.
+    if (!editor::PdfEditorWindow::confirmQuit()) return;
     AppState& state = AppState::shared();
     if (!state.isRunning()) {
         QApplication::quit();

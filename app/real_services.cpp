@@ -1,8 +1,11 @@
 #include "app/real_services.h"
 
+#include "app/app_state.h"
 #include "app/app_texts.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
+#include "editor/window/editor_window_dialogs.h"
+#include "editor/window/pdf_editor_window.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
@@ -10,6 +13,7 @@
 #include "window/password_prompt.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,10 +21,24 @@ namespace quarrix {
 
 namespace {
 
-class NoEditor : public EditorOpener {
+// Edit PDF from any door (the window, the tray, the file manager's menu, a tool link) ends here:
+// the PDFs open in editor windows, which save copies where the options say.
+class EditorWindows : public EditorOpener {
 public:
-    void open(const Paths&) override {}
+    void open(const Paths& pdfs) override {
+        if (pdfs.empty()) return;
+        editor::PdfEditorWindow::open(pdfs, AppState::shared().options());
+    }
 };
+
+// The editor asks for passwords with the program's own password dialog.
+std::optional<std::string> askEditorPassword(QWidget* window, const QString& fileName, bool again) {
+    PasswordDialog dialog(QStringLiteral("Open"), false, window);
+    dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setTexts(PasswordTexts::unlockTitle(fileName), again ? PasswordTexts::wrong : PasswordTexts::unlockExplanation);
+    if (!runModally(dialog)) return std::nullopt;
+    return dialog.passwordField()->text().toStdString();
+}
 
 QString imageNameFilter() {
     QStringList patterns;
@@ -78,7 +96,8 @@ AppServices defaultAppServices() {
     services.clock = std::make_unique<SystemClock>();
     services.notifier = std::make_unique<DesktopNotifier>(std::make_unique<DesktopFileRevealer>());
     services.passwordPrompt = std::make_unique<PasswordDialogs>();
-    services.editorOpener = std::make_unique<NoEditor>();
+    services.editorOpener = std::make_unique<EditorWindows>();
+    editor::editorPrompts().password = askEditorPassword;
     services.fileChooser = std::make_unique<FileDialogs>();
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();

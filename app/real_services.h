@@ -1,7 +1,6 @@
 // The real services of the running program: the job engine over the processor, options in the
 // user's settings, Qt timers, desktop notifications, reveal, sounds and clipboard, file dialogs
-// and password dialogs. The editor, whose windows come later, starts as a quiet stand-in that its
-// own code replaces.
+// and password dialogs, and the PDF editor's windows.
 #pragma once
 
 #include "app/app_services.h"

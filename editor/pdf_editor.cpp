@@ -141,6 +141,11 @@ void PdfEditor::setLineWidth(double width) {
     notify();
 }
 
+void PdfEditor::setFontSize(double size) {
+    m_fontSize = size;
+    notify();
+}
+
 void PdfEditor::setFlatten(bool on) {
     m_flatten = on;
     m_defaults.setValue(flattenKey, on);
@@ -366,6 +371,11 @@ void PdfEditor::prepareSignature() {
 
 void PdfEditor::setSignatureWidth(double width) {
     m_signatureWidth = width;
+    notify();
+}
+
+void PdfEditor::showSignatures() {
+    m_showingSignatures = true;
     notify();
 }
 

@@ -131,6 +131,8 @@ public:
     double signatureWidth() const { return m_signatureWidth; }
     void setSignatureWidth(double width);
     bool showingSignatures() const { return m_showingSignatures; }
+    // The signature chooser opens the sheet; the sheet reports back through the two below.
+    void showSignatures();
     void chooseSignature(const Signature& signature);
     void cancelSignatures();
     void placeSignature(pdf::Point point, const PageRef& page);

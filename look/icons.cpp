@@ -41,6 +41,7 @@ constexpr Entry entries[] = {
     {"chevron.left.forwardslash.chevron.right", 0xe86f},  // code
     {"chevron.right", 0xe5cc},  // chevron_right
     {"chevron.up", 0xe5ce},  // expand_less
+    {"circle", 0xe836},  // radio_button_unchecked
     {"circle.fill", 0xef4a},  // circle
     {"circle.lefthalf.filled", 0xeb37},  // contrast
     {"clock.arrow.circlepath", 0xe889},  // history
@@ -95,6 +96,7 @@ constexpr Entry entries[] = {
     {"play.rectangle.on.rectangle", 0xe41b},  // slideshow
     {"plus", 0xe145},  // add
     {"power", 0xe8ac},  // power_settings_new
+    {"rectangle", 0xe3c6},  // crop_square
     {"rectangle.portrait.rotate", 0xe1c1},  // screen_rotation
     {"return", 0xe31b},  // keyboard_return
     {"rotate.left", 0xe419},  // rotate_left

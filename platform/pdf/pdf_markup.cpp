@@ -144,17 +144,20 @@ MarkupSource MarkupSource::open(const std::filesystem::path& file) {
         // A file whose page tree cannot be walked is as broken as one that does not parse.
         if (!pdf_needs_password(context, document)) pdf_count_pages(context, document);
     });
-    return MarkupSource(context, document);
+    MarkupSource source(context, document);
+    source.m_file = file;
+    return source;
 }
 
 MarkupSource::MarkupSource(MarkupSource&& other) noexcept
-    : m_context(other.m_context), m_document(std::exchange(other.m_document, nullptr)) {}
+    : m_context(other.m_context), m_document(std::exchange(other.m_document, nullptr)), m_file(std::move(other.m_file)) {}
 
 MarkupSource& MarkupSource::operator=(MarkupSource&& other) noexcept {
     if (this != &other) {
         if (m_document) pdf_drop_document(m_context, m_document);
         m_context = other.m_context;
         m_document = std::exchange(other.m_document, nullptr);
+        m_file = std::move(other.m_file);
     }
     return *this;
 }

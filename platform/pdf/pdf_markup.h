@@ -132,6 +132,9 @@ public:
     MarkupSource& operator=(const MarkupSource&) = delete;
     ~MarkupSource();
 
+    // The file it was opened from (other threads open their own copy of it to draw its pages).
+    const std::filesystem::path& file() const { return m_file; }
+
     bool needsPassword() const;
     bool authenticate(const std::string& password);
 
@@ -153,6 +156,7 @@ private:
     MarkupSource(fz_context* context, pdf_document* document) : m_context(context), m_document(document) {}
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;
+    std::filesystem::path m_file;
 };
 
 // The appearance content of a mark, drawn in a form whose box is [0 0 width height] of its bounds.

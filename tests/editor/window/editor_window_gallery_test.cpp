@@ -1,0 +1,108 @@
+// Pictures of an editor window on a two-page agreement, one per mode with a mark of that mode on
+// the page, and the page strip, in a light and a dark theme; saved in the build folder
+// (gallery/editor/) for people to look at.
+#include "editor/window/page_strip.h"
+#include "editor/window/pdf_editor_view.h"
+#include "editor_window_scene.h"
+#include "catalog/option_enums.h"
+#include "look/theme_center.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace quarrix {
+
+using editor::Mode;
+
+namespace {
+
+QString galleryFolder() {
+    const QString folder = QStringLiteral(QUARRIX_GALLERY_DIR "/editor");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// An agreement in 11-point text with a heading, numbered clauses and signature lines.
+std::string agreementPage(int number) {
+    std::string content = "BT /F1 18 Tf 72 730 Td (Service Agreement) Tj ET\n";
+    const char* clauses[] = {
+        "This agreement is made between Northwind Studio (the Client) and",
+        "Harbor Design Ltd (the Contractor) for the work described below.",
+        "1. Scope. The Contractor designs and delivers the brand guidelines.",
+        "2. Fees. The Client pays 12,400 EUR in two equal instalments.",
+        "3. Schedule. Drafts are due on 14 March; final files on 2 April.",
+        "4. Rights. All delivered work passes to the Client on payment.",
+        "5. Termination. Either party may end this agreement in writing",
+        "with thirty days notice. Work done until then is paid in full.",
+    };
+    double y = 690;
+    for (const char* clause : clauses) {
+        content += "BT /F1 11 Tf 72 " + std::to_string(y) + " Td (" + clause + ") Tj ET\n";
+        y -= 22;
+    }
+    content += "0.2 w 72 200 m 270 200 l S 340 200 m 540 200 l S\n";
+    content += "BT /F1 9 Tf 72 186 Td (Client) Tj ET BT /F1 9 Tf 340 186 Td (Contractor) Tj ET\n";
+    content += "BT /F1 9 Tf 290 60 Td (Page " + std::to_string(number) + ") Tj ET\n";
+    return content;
+}
+
+std::string agreementPdf(int pages) {
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int i = 0; i < pages; ++i) {
+        const size_t pageObject = objects.size() + 1;
+        kids += std::to_string(pageObject) + " 0 R ";
+        const std::string content = agreementPage(i + 1);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                          "/Contents " + std::to_string(pageObject + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return testing::pdfFromObjects(objects);
+}
+
+}  // namespace
+
+TEST(EditorGallery, EveryModeAndTheStripInTwoThemes) {
+    testing::EditorScene scene;
+    const auto file = scene.folder.path() / "Agreement.pdf";
+    std::ofstream(file, std::ios::binary) << agreementPdf(4);
+    auto& window = scene.open(file);
+    auto& editor = window.editor();
+    testing::Pointer pointer{window};
+    const auto page = editor.pages()[0];
+    // One mark of each kind, as a person marking up a contract would leave them.
+    editor.setMode(Mode::Highlight);
+    pointer.drag(page, {70, 650}, {420, 648});
+    editor.setMode(Mode::Underline);
+    pointer.drag(page, {70, 628}, {420, 626});
+    editor.setMode(Mode::Rectangle);
+    pointer.drag(page, {66, 553}, {430, 595});
+    editor.setMode(Mode::Draw);
+    pointer.drag(page, {360, 205}, {470, 225}, 24);
+    editor.setMode(Mode::WhiteOut);
+    pointer.drag(page, {211, 620}, {268, 635});
+
+    for (AppTheme theme : {AppTheme::Pearl, AppTheme::Espresso}) {
+        ThemeCenter::shared().apply(theme, AppAppearance::System);
+        testing::settle(50);
+        for (const auto& info : editor::allModes()) {
+            editor.setMode(info.mode);
+            if (info.mode == Mode::Select) pointer.click(page, {68, 570});  // the box, selected
+            window.refreshNow();
+            testing::EditorScene::idle(window);
+            testing::settle(30);
+            const QString name = QStringLiteral("%1/%2-%3.png")
+                                     .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))),
+                                          QString::fromUtf8(info.rawValue.data(), qsizetype(info.rawValue.size())));
+            ASSERT_TRUE(window.window()->grab().save(name));
+        }
+        auto* strip = window.rootView().editorContent()->pageList()->parentWidget();
+        strip->grab().save(QStringLiteral("%1/%2-strip.png")
+                               .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme)))));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+}  // namespace quarrix
