@@ -141,11 +141,6 @@ void PdfEditor::setLineWidth(double width) {
     notify();
 }
 
-void PdfEditor::setFontSize(double size) {
-    m_fontSize = size;
-    notify();
-}
-
 void PdfEditor::setFlatten(bool on) {
     m_flatten = on;
     m_defaults.setValue(flattenKey, on);
