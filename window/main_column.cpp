@@ -7,6 +7,7 @@
 #include "look/theme.h"
 #include "look/theme_center.h"
 #include "window/files_panel.h"
+#include "window/options_panel.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
 
@@ -86,9 +87,12 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     column->addWidget(m_running);
     m_results = new ResultsPanel(state);
     column->addWidget(m_results);
-    // The tool's options panel and the recent jobs are placed here by the views that build them.
+    // The tool's options panel, then the recent jobs, which are placed here by the view that
+    // builds them.
     m_optionsSlot = new QVBoxLayout;
     m_optionsSlot->setSpacing(20);
+    m_options = new OptionsPanel(state);
+    m_optionsSlot->addWidget(m_options);
     column->addLayout(m_optionsSlot);
     column->addStretch(1);
     m_scroll->setWidget(content);

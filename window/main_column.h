@@ -12,6 +12,7 @@ namespace quarrix {
 
 class AppState;
 class FilesPanel;
+class OptionsPanel;
 class Pill;
 class ResultsPanel;
 class RunningCard;
@@ -34,6 +35,7 @@ public:
     FilesPanel* filesPanel() const { return m_files; }
     RunningCard* runningCard() const { return m_running; }
     ResultsPanel* resultsPanel() const { return m_results; }
+    OptionsPanel* optionsPanel() const { return m_options; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // Where the tool's options panel goes.
     QVBoxLayout* optionsSlot() const { return m_optionsSlot; }
@@ -52,6 +54,7 @@ private:
     FilesPanel* m_files;
     RunningCard* m_running;
     ResultsPanel* m_results;
+    OptionsPanel* m_options;
     QVBoxLayout* m_optionsSlot;
 };
 

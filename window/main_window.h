@@ -11,6 +11,7 @@ namespace quarrix {
 class AppState;
 class MainColumn;
 class ThumbnailLoader;
+class ToolSidebar;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     explicit MainWindow(AppState& state, ThumbnailLoader* loader = nullptr, QWidget* parent = nullptr);
 
     MainColumn* mainColumn() const;
+    ToolSidebar* sidebar() const;
     bool isDropTargeted() const { return m_dropTargeted; }
     QWidget* dropHighlight() const { return m_highlight; }
 
