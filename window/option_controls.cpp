@@ -87,8 +87,32 @@ void SegmentedPicker::setSelected(int index) {
 }
 
 QRectF SegmentedPicker::segmentBox(qreal index) const {
-    const qreal segment = (width() - 4.0) / qMax<qsizetype>(1, m_titles.size());
-    return QRectF(2 + index * segment, 2, segment, height - 4);
+    // Equal segments, unless a title would not fit its share: then each segment gets its title's
+    // width and an equal part of what is left, so a long title takes room from short ones.
+    const qsizetype count = qMax<qsizetype>(1, m_titles.size());
+    const qreal inner = width() - 4.0;
+    std::vector<qreal> widths(std::size_t(count), inner / count);
+    const QFontMetricsF bold(controlFont(QFont::DemiBold));
+    std::vector<qreal> needed;
+    qreal total = 0;
+    for (const QString& title : m_titles) {
+        needed.push_back(bold.horizontalAdvance(title) + 8);
+        total += needed.back();
+    }
+    const bool crowded = std::ranges::any_of(needed, [&](qreal need) { return need > inner / count; });
+    if (crowded && total < inner)
+        for (std::size_t at = 0; at < needed.size(); ++at) widths[at] = needed[at] + (inner - total) / count;
+    const auto left = [&](int at) {
+        qreal x = 2;
+        for (int before = 0; before < at && before < int(widths.size()); ++before) x += widths[std::size_t(before)];
+        return x;
+    };
+    const int whole = std::clamp(int(std::floor(index)), 0, int(count) - 1);
+    const qreal part = std::clamp(index - whole, 0.0, 1.0);
+    const int next = std::min(whole + 1, int(count) - 1);
+    const qreal x = left(whole) + part * (left(next) - left(whole));
+    const qreal w = widths[std::size_t(whole)] + part * (widths[std::size_t(next)] - widths[std::size_t(whole)]);
+    return QRectF(x, 2, w, height - 4);
 }
 
 QRect SegmentedPicker::segmentRect(int index) const { return segmentBox(index).toAlignedRect(); }
@@ -125,11 +149,14 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
 
     for (int index = 0; index < m_titles.size(); ++index) {
         const bool chosen = index == m_selected;
-        painter.setFont(controlFont(chosen ? QFont::DemiBold : QFont::Medium));
+        const QRectF box = segmentBox(index).adjusted(3, 0, -3, 0);
+        // The chosen segment is bold where its title still fits bold; a title is cut only when it
+        // does not fit even in the regular weight.
+        QFont font = controlFont(chosen ? QFont::DemiBold : QFont::Normal);
+        if (chosen && QFontMetricsF(font).horizontalAdvance(m_titles[index]) > box.width()) font = controlFont();
+        painter.setFont(font);
         painter.setPen(chosen || index == m_hovered ? Theme::primary() : Theme::secondary());
-        const QRectF box = segmentBox(index).adjusted(4, 0, -4, 0);
-        const QString text = QFontMetricsF(painter.font()).elidedText(m_titles[index], Qt::ElideRight, box.width());
-        painter.drawText(box, Qt::AlignCenter, text);
+        painter.drawText(box, Qt::AlignCenter, QFontMetricsF(font).elidedText(m_titles[index], Qt::ElideRight, box.width()));
     }
     if (showsFocusRing(this)) paintFocusRing(painter, track, radius);
 }

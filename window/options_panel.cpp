@@ -227,7 +227,7 @@ OptionsPanel::ControlViews OptionsPanel::makeControl(const OptionControl& contro
             words = new ThemedLabel(control.text, captionFont(control), style);
         }
         if (control.symbol.empty()) views.outer = words;
-        else views.outer = horizontal(6, {new SymbolView(control.symbol, captionFont(control).pixelSize(), style), words});
+        else views.outer = horizontal(5, {new SymbolView(control.symbol, captionFont(control).pixelSize() + 2, style), words});
         views.main = words;
         break;
     }
