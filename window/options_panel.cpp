@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quarrix {
@@ -20,19 +19,6 @@ OptionsPanel::EstimateCardFactory& estimateCardFactory() {
     static OptionsPanel::EstimateCardFactory factory;
     return factory;
 }
-
-// Between the tool's own rows and the output rows: the platform separator at 0.6.
-class OptionsDivider : public QWidget {
-public:
-    OptionsDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor separator = Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.14) : withAlpha(Qt::black, 0.1);
-        painter.fillRect(rect(), withAlpha(separator, separator.alphaF() * 0.6));
-    }
-};
 
 QFont captionFont(const OptionControl& control) { return control.small ? Fonts::system(11.5) : Fonts::callout(); }
 
@@ -119,7 +105,7 @@ void OptionsPanel::build() {
             column->addWidget(new Note(item.label, item.symbol));
             break;
         case OptionItem::Kind::Divider:
-            column->addWidget(new OptionsDivider);
+            column->addWidget(new Divider);
             break;
         case OptionItem::Kind::EstimateSlot: {
             m_estimateSlot = new QWidget;

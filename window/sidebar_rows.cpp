@@ -31,10 +31,6 @@ void setUpButton(QAbstractButton* button) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void hoverTo(QVariantAnimation& animation, bool hovering, int durationMs) {
-    Motion::animate(animation, hovering ? 1.0 : 0.0, Motion::gentle(Animation::easeOut(durationMs)));
-}
-
 void initialise(QVariantAnimation& animation, double value, QWidget* repaint) {
     animation.setStartValue(value);
     animation.setEndValue(value);
@@ -63,13 +59,28 @@ QColor withExtraAlpha(QColor color, qreal factor) { return withAlpha(color, colo
 
 }  // namespace
 
+// HoverButton -------------------------------------------------------------------------------------
+
+HoverButton::HoverButton(int hoverDurationMs, QWidget* parent) : QAbstractButton(parent), m_duration(hoverDurationMs) {
+    initialise(m_hover, 0.0, this);
+}
+
+void HoverButton::enterEvent(QEnterEvent* event) {
+    Motion::animate(m_hover, 1.0, Motion::gentle(Animation::easeOut(m_duration)));
+    QAbstractButton::enterEvent(event);
+}
+
+void HoverButton::leaveEvent(QEvent* event) {
+    Motion::animate(m_hover, 0.0, Motion::gentle(Animation::easeOut(m_duration)));
+    QAbstractButton::leaveEvent(event);
+}
+
 // CategoryHeader ----------------------------------------------------------------------------------
 
-CategoryHeader::CategoryHeader(ToolCategory category, QWidget* parent) : QAbstractButton(parent), m_category(category) {
+CategoryHeader::CategoryHeader(ToolCategory category, QWidget* parent) : HoverButton(120, parent), m_category(category) {
     setUpButton(this);
     setText(toQString(rawValue(category)));
     setAccessibleName(text());
-    initialise(m_hover, 0.0, this);
     initialise(m_turn, 1.0, this);
     setToolTip(ToolSidebarModel::headerHelp(category, true));
 }
@@ -88,10 +99,9 @@ void CategoryHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(rowInset, 0, 0, -2);
-    const qreal hover = m_hover.currentValue().toDouble();
-    if (hover > 0) {
+    if (hover() > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withExtraAlpha(Theme::card(), 0.45 * hover));
+        painter.setBrush(withExtraAlpha(Theme::card(), 0.45 * hover()));
         painter.drawRoundedRect(box, Theme::smallRadius, Theme::smallRadius);
     }
     const QRectF content = box.adjusted(8, 5, -8, -5);
@@ -126,15 +136,7 @@ void CategoryHeader::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignVCenter, text().toUpper());
 }
 
-void CategoryHeader::enterEvent(QEnterEvent* event) {
-    hoverTo(m_hover, true, 120);
-    QAbstractButton::enterEvent(event);
-}
 
-void CategoryHeader::leaveEvent(QEvent* event) {
-    hoverTo(m_hover, false, 120);
-    QAbstractButton::leaveEvent(event);
-}
 
 // SidebarRow --------------------------------------------------------------------------------------
 
@@ -150,7 +152,7 @@ SidebarRow* SidebarRow::settings(QWidget* parent) {
 
 SidebarRow::SidebarRow(std::optional<Tool> tool, std::string symbol, QColor color, QString title, QString keys,
                        QWidget* parent)
-    : QAbstractButton(parent), m_tool(tool), m_symbol(std::move(symbol)), m_color(color), m_keys(std::move(keys)) {
+    : HoverButton(0, parent), m_tool(tool), m_symbol(std::move(symbol)), m_color(color), m_keys(std::move(keys)) {
     setUpButton(this);
     setText(title);
     setAccessibleName(title);
@@ -236,7 +238,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     const QRectF box = background();
     QColor fill = Qt::transparent;
     if (m_selected) fill = Theme::card();
-    else if (m_hovering) fill = withExtraAlpha(Theme::card(), 0.5);
+    else if (hover() > 0) fill = withExtraAlpha(Theme::card(), 0.5);
     if (fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -273,17 +275,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     drawFittedText(painter, textBox, text(), Fonts::rounded(13.5, m_selected ? QFont::DemiBold : QFont::Normal));
 }
 
-void SidebarRow::enterEvent(QEnterEvent* event) {
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
 
-void SidebarRow::leaveEvent(QEvent* event) {
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
 
 // MoreToolsPill -----------------------------------------------------------------------------------
 
@@ -299,11 +291,10 @@ QFont pillFont() { return Fonts::rounded(11, QFont::DemiBold); }
 
 }  // namespace
 
-MoreToolsPill::MoreToolsPill(bool up, QWidget* parent) : QAbstractButton(parent), m_up(up) {
+MoreToolsPill::MoreToolsPill(bool up, QWidget* parent) : HoverButton(120, parent), m_up(up) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(ToolSidebarModel::moreToolsHelp(up));
-    initialise(m_hover, 0.0, this);
 }
 
 void MoreToolsPill::setCount(int count) {
@@ -326,7 +317,7 @@ QSize MoreToolsPill::sizeHint() const {
 void MoreToolsPill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal hover = m_hover.currentValue().toDouble();
+    const qreal hover = this->hover();
     const QRectF capsule = QRectF(rect()).adjusted(pillMargin, pillMargin, -pillMargin, -pillMargin);
     const qreal scale = 1 + (Motion::hoverScale(true, 1.04) - 1) * hover;
     painter.translate(capsule.center());
@@ -349,21 +340,12 @@ void MoreToolsPill::paintEvent(QPaintEvent*) {
     painter.drawText(content.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
-void MoreToolsPill::enterEvent(QEnterEvent* event) {
-    hoverTo(m_hover, true, 120);
-    QAbstractButton::enterEvent(event);
-}
 
-void MoreToolsPill::leaveEvent(QEvent* event) {
-    hoverTo(m_hover, false, 120);
-    QAbstractButton::leaveEvent(event);
-}
 
 // TipCard -----------------------------------------------------------------------------------------
 
-TipCard::TipCard(QWidget* parent) : QAbstractButton(parent) {
+TipCard::TipCard(QWidget* parent) : HoverButton(150, parent) {
     setUpButton(this);
-    initialise(m_hover, 0.0, this);
     setMenuEnabled(true);
 }
 
@@ -402,8 +384,7 @@ void TipCard::paintEvent(QPaintEvent*) {
     paintLogo(painter, logo);
     painter.restore();
 
-    const qreal hover = m_hover.currentValue().toDouble();
-    const QRectF chevron(box.right() - 6 - 4 - 9 + 2 * hover, box.top(), 9, box.height());
+    const QRectF chevron(box.right() - 6 - 4 - 9 + 2 * hover(), box.top(), 9, box.height());
     Icons::paint(painter, chevron, "chevron.right", Theme::accentText(), 9);
 
     const qreal textLeft = logo.right() + 11;
@@ -419,14 +400,6 @@ void TipCard::paintEvent(QPaintEvent*) {
                    ToolSidebarModel::tipSubtitle(m_menuEnabled), lineFont);
 }
 
-void TipCard::enterEvent(QEnterEvent* event) {
-    hoverTo(m_hover, true, 150);
-    QAbstractButton::enterEvent(event);
-}
 
-void TipCard::leaveEvent(QEvent* event) {
-    hoverTo(m_hover, false, 150);
-    QAbstractButton::leaveEvent(event);
-}
 
 }  // namespace quarrix

@@ -15,7 +15,24 @@
 
 namespace quarrix {
 
-class CategoryHeader : public QAbstractButton {
+// A button whose hover value eases from 0 to 1 while the pointer is over it (jumps, with a
+// duration of 0 or when motion is reduced).
+class HoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit HoverButton(int hoverDurationMs, QWidget* parent = nullptr);
+
+protected:
+    qreal hover() const { return m_hover.currentValue().toDouble(); }
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int m_duration;
+    QVariantAnimation m_hover;
+};
+
+class CategoryHeader : public HoverButton {
     Q_OBJECT
 public:
     explicit CategoryHeader(ToolCategory category, QWidget* parent = nullptr);
@@ -27,18 +44,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     ToolCategory m_category;
     bool m_expanded = true;
-    QVariantAnimation m_hover;
     QVariantAnimation m_turn;  // 0 pointing right … 1 pointing down
 };
 
 // A tool's row, or the settings row.
-class SidebarRow : public QAbstractButton, public CastsShadow {
+class SidebarRow : public HoverButton, public CastsShadow {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 40;
@@ -60,8 +74,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void nextCheckState() override {}
 
 private:
@@ -74,12 +86,11 @@ private:
     QColor m_color;
     QString m_keys;  // the settings row's key cap
     bool m_selected = false;
-    bool m_hovering = false;
     bool m_leaving = false;
     QVariantAnimation m_presence;  // 0 gone … 1 in place
 };
 
-class MoreToolsPill : public QAbstractButton {
+class MoreToolsPill : public HoverButton {
     Q_OBJECT
 public:
     // Room around the capsule for its shadow and for growing under the pointer.
@@ -93,17 +104,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool m_up;
     int m_count = 0;
-    QVariantAnimation m_hover;
 };
 
 // "Works in Files": whether the right-click menu is in place, and the way to its settings.
-class TipCard : public QAbstractButton, public CastsShadow {
+class TipCard : public HoverButton, public CastsShadow {
     Q_OBJECT
 public:
     explicit TipCard(QWidget* parent = nullptr);
@@ -114,12 +122,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool m_menuEnabled = true;
-    QVariantAnimation m_hover;
 };
 
 }  // namespace quarrix

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/extension_probe.h"
+#include "look/components.h"
 #include "look/fonts.h"
 #include "look/motion.h"
 #include "look/pastel_background.h"
@@ -38,19 +39,6 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         paintCastShadows(this, painter);
-    }
-};
-
-// A hairline at 0.6 of the platform separator, 4 in from both sides.
-class FooterDivider : public QWidget {
-public:
-    FooterDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor separator = Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.14) : withAlpha(Qt::black, 0.1);
-        painter.fillRect(rect().adjusted(4, 0, -4, 0), withAlpha(separator, separator.alphaF() * 0.6));
     }
 };
 
@@ -169,7 +157,7 @@ QWidget* ToolSidebar::makeFooter() {
     m_tip = new TipCard;
     connect(m_tip, &QAbstractButton::clicked, this, &ToolSidebar::openSettings);
     column->addWidget(m_tip);
-    column->addWidget(new FooterDivider);
+    column->addWidget(new Divider(4));
     m_settingsRow = SidebarRow::settings();
     connect(m_settingsRow, &QAbstractButton::clicked, this, &ToolSidebar::openSettings);
     column->addWidget(m_settingsRow);
