@@ -62,8 +62,16 @@ void animateTo(QVariantAnimation& animation, double target, int durationMs) {
 // SegmentedPicker ---------------------------------------------------------------------------------
 
 SegmentedPicker::SegmentedPicker(const QStringList& titles, int width, QWidget* parent)
-    : QWidget(parent), m_titles(titles) {
-    setFixedSize(width, height);
+    : QWidget(parent), m_titles(titles), m_width(width) {
+    // Its own width where there is room; in a narrow window it gives way down to what the titles
+    // need in the regular weight.
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    const QFontMetricsF regular(controlFont());
+    qreal least = 4;
+    for (const QString& title : titles) least += regular.horizontalAdvance(title) + 8;
+    setMinimumWidth(qMin(width, qCeil(least)));
+    resize(width, height);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -72,7 +80,7 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, int width, QWidget* 
     connect(&m_knob, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize SegmentedPicker::sizeHint() const { return size(); }
+QSize SegmentedPicker::sizeHint() const { return QSize(m_width, height); }
 
 void SegmentedPicker::setSelected(int index) {
     if (index < -1 || index >= m_titles.size()) index = -1;
@@ -188,14 +196,17 @@ void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
 // PopUpButton -------------------------------------------------------------------------------------
 
 PopUpButton::PopUpButton(const QStringList& titles, int width, QWidget* parent)
-    : QAbstractButton(parent), m_titles(titles) {
-    setFixedSize(width, SegmentedPicker::height);
+    : QAbstractButton(parent), m_titles(titles), m_width(width) {
+    setFixedHeight(SegmentedPicker::height);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setMinimumWidth(qMin(width, 120));
+    resize(width, SegmentedPicker::height);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &PopUpButton::openMenu);
 }
 
-QSize PopUpButton::sizeHint() const { return size(); }
+QSize PopUpButton::sizeHint() const { return QSize(m_width, SegmentedPicker::height); }
 
 void PopUpButton::setSelected(int index) {
     if (index < -1 || index >= m_titles.size()) index = -1;

@@ -15,7 +15,7 @@ class QLineEdit;
 namespace quarrix {
 
 // Segments side by side in a rounded track; the chosen one is a raised tile. No segment is
-// chosen while the value shown is not among them.
+// chosen while the value shown is not among them. It takes its given width where there is room.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +45,7 @@ private:
     void choose(int index);
 
     QStringList m_titles;
+    int m_width;
     int m_selected = -1;
     int m_hovered = -1;
     QVariantAnimation m_knob;  // the chosen tile's position, in segments
@@ -72,6 +73,7 @@ private:
     void openMenu();
 
     QStringList m_titles;
+    int m_width;
     int m_selected = -1;
     bool m_hovered = false;
 };

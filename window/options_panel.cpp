@@ -207,6 +207,7 @@ OptionsPanel::ControlViews OptionsPanel::makeControl(const OptionControl& contro
         if (control.elided) {
             auto* elided = new ElidedLabel(captionFont(control), style, Qt::ElideMiddle);
             elided->setText(control.text);
+            elided->setToolTip(control.text);  // the whole path, where the row had to cut it
             elided->setMaximumWidth(380);
             words = elided;
         } else {

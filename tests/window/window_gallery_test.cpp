@@ -158,7 +158,11 @@ TEST(WindowGallery, EveryToolsOptionsInThreeLooks) {
 TEST(WindowGallery, SidebarWithFoldedSectionsOnAShortWindow) {
     testing::TempFolder config;
     testing::ScopedEnvironment folder("XDG_CONFIG_HOME", config.path().string());
-    FakeState state;
+    ToolOptions options;
+    options.convertFormat = ImageFormat::Jpg;
+    options.outputLocation = OutputLocation::Custom;
+    options.customOutputPath = (QDir::homePath() + QStringLiteral("/Pictures/Exports for the spring catalogue")).toStdString();
+    FakeState state(options);
     state->setSelectedTool(Tool::Resize);
     MainWindow window(*state.state);
     window.resize(MainWindow::minimumSize);
@@ -171,6 +175,13 @@ TEST(WindowGallery, SidebarWithFoldedSectionsOnAShortWindow) {
     state->setShowingSettings(true);
     testing::settle(300);
     save(window, "short-settings");
+    // The widest rows in the narrowest window.
+    for (Tool tool : {Tool::Convert, Tool::CompressVideo}) {
+        state->setSelectedTool(tool);
+        window.mainColumn()->scrollArea()->ensureWidgetVisible(window.mainColumn()->optionsPanel(), 0, 0);
+        testing::settle(200);
+        save(window, "short-" + std::string(rawValue(tool)));
+    }
 }
 
 TEST(WindowGallery, PasswordDialogs) {
