@@ -8,15 +8,14 @@
 
 namespace quarrix {
 
-const OptionsCapabilities& OptionsCapabilities::system() {
-    static const OptionsCapabilities capabilities = [] {
-        OptionsCapabilities found;
-        found.writableFormats = ImageOps::writableFormats();
+OptionsCapabilities OptionsCapabilities::systemFor(Tool tool) {
+    OptionsCapabilities found;
+    if (tool == Tool::Convert || tool == Tool::Compress) found.writableFormats = ImageOps::writableFormats();
+    if (category(tool) == ToolCategory::Media) {
         found.hevcAvailable = VideoOps::hevcAvailable();
         found.mp3EncoderAvailable = Lame::shared() != nullptr;
-        return found;
-    }();
-    return capabilities;
+    }
+    return found;
 }
 
 }  // namespace quarrix

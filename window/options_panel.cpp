@@ -65,13 +65,13 @@ OptionsPanel::~OptionsPanel() {
     delete m_body;
 }
 
-const OptionsCapabilities& OptionsPanel::capabilities() const {
-    return m_capabilities ? *m_capabilities : OptionsCapabilities::system();
+OptionsCapabilities OptionsPanel::capabilities(Tool tool) const {
+    return m_capabilities ? *m_capabilities : OptionsCapabilities::systemFor(tool);
 }
 
 void OptionsPanel::refresh() {
     const Tool tool = m_state.selectedTool();
-    std::vector<OptionItem> items = optionItems(tool, m_state.options(), capabilities());
+    std::vector<OptionItem> items = optionItems(tool, m_state.options(), capabilities(tool));
     const QString shape = optionItemsShape(items);
     const bool rebuild = !m_body || tool != m_tool || shape != m_shape;
     m_tool = tool;

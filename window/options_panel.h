@@ -29,7 +29,7 @@ public:
     static void setEstimateCardFactory(EstimateCardFactory factory);
 
     // Shows the options of the state's selected tool and follows it. Without capabilities the
-    // panel asks this computer (once per run, when it is first built).
+    // panel asks this computer what each tool needs.
     explicit OptionsPanel(AppState& state, const OptionsCapabilities* capabilities = nullptr, QWidget* parent = nullptr);
     ~OptionsPanel() override;
 
@@ -53,7 +53,7 @@ private:
     ControlViews makeControl(const OptionControl& control);
     void write(const std::function<void(ToolOptions&)>& change);
     void run(OptionAction action);
-    const OptionsCapabilities& capabilities() const;
+    OptionsCapabilities capabilities(Tool tool) const;
 
     AppState& m_state;
     const OptionsCapabilities* m_capabilities;

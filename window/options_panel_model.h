@@ -27,8 +27,10 @@ struct OptionsCapabilities {
     bool hevcAvailable = true;
     bool mp3EncoderAvailable = true;
 
-    // The real answers, asked once per run on first use (the HEVC probe opens an encoder).
-    static const OptionsCapabilities& system();
+    // The real answers that the tool's rows need; the rest keep their defaults. Each question is
+    // asked once per run, when a tool first needs it: the HEVC probe opens an encoder, which a
+    // window showing an image tool should not wait for.
+    static OptionsCapabilities systemFor(Tool tool);
 };
 
 enum class ControlKind {
