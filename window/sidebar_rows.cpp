@@ -295,6 +295,18 @@ MoreToolsPill::MoreToolsPill(bool up, QWidget* parent) : HoverButton(120, parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(ToolSidebarModel::moreToolsHelp(up));
+    initialise(m_presence, 0.0, this);
+    connect(&m_presence, &QVariantAnimation::finished, this, [this] {
+        if (m_presence.currentValue().toDouble() <= 0) hide();
+    });
+}
+
+void MoreToolsPill::setShown(bool shown) {
+    if (shown == (isVisible() && m_presence.endValue().toDouble() > 0)) return;
+    if (shown) show();
+    const auto animation = Motion::gentle(Animation::easeOut(180));
+    Motion::animate(m_presence, shown ? 1.0 : 0.0, isVisible() ? animation : std::nullopt);
+    if (!shown && !animation) hide();
 }
 
 void MoreToolsPill::setCount(int count) {
@@ -318,6 +330,9 @@ void MoreToolsPill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal hover = this->hover();
+    const qreal presence = m_presence.currentValue().toDouble();
+    painter.setOpacity(presence);
+    painter.translate(0, (m_up ? -6 : 6) * (1 - presence));  // arrives from its edge
     const QRectF capsule = QRectF(rect()).adjusted(pillMargin, pillMargin, -pillMargin, -pillMargin);
     const qreal scale = 1 + (Motion::hoverScale(true, 1.04) - 1) * hover;
     painter.translate(capsule.center());

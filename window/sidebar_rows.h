@@ -100,6 +100,8 @@ public:
     bool isUp() const { return m_up; }
     int count() const { return m_count; }
     void setCount(int count);
+    // Fades in, sliding from its edge, or fades out and hides (at once when motion is reduced).
+    void setShown(bool shown);
     QSize sizeHint() const override;
 
 protected:
@@ -108,6 +110,7 @@ protected:
 private:
     bool m_up;
     int m_count = 0;
+    QVariantAnimation m_presence;  // 0 gone … 1 shown
 };
 
 // "Works in Files": whether the right-click menu is in place, and the way to its settings.

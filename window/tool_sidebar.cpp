@@ -236,8 +236,8 @@ void ToolSidebar::followEdges() {
     m_fadesBottom = !below.empty();
     m_pillUp->setCount(int(above.size()));
     m_pillDown->setCount(int(below.size()));
-    m_pillUp->setVisible(m_fadesTop);
-    m_pillDown->setVisible(m_fadesBottom);
+    m_pillUp->setShown(m_fadesTop);
+    m_pillDown->setShown(m_fadesBottom);
     placePills();
 
     m_fade->setEnabled(m_fadesTop || m_fadesBottom);
