@@ -6,39 +6,27 @@
 #include "look/fonts.h"
 #include "look/theme.h"
 #include "look/theme_center.h"
+#include "app/extension_probe.h"
+#include "window/file_manager_menu.h"
 #include "window/files_panel.h"
 #include "window/options_panel.h"
+#include "window/recent_section.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
+#include "window/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quarrix {
-
-namespace {
-
-// The scrolled content: it paints the shadows of its cards, so they scroll with them.
-class ColumnContent : public QWidget, public ShadowHost {
-public:
-    ColumnContent() { setAttribute(Qt::WA_TranslucentBackground); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paintCastShadows(this, painter);
-    }
-};
-
-}  // namespace
 
 MainColumnSections MainColumnSections::of(const AppState& state) {
     MainColumnSections sections;
     sections.runningCard = state.isRunning() && state.current().has_value();
     sections.results = !state.results().empty() && state.resultsTool() && *state.resultsTool() == state.selectedTool();
+    sections.menuCard = !ExtensionProbe::shared().isEnabled();
     return sections;
 }
 
@@ -46,18 +34,11 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     : SurfaceWidget(SurfaceLevel::Panel, Theme::panelRadius, Border::Solid, parent), m_state(state) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    styleScrollBar();
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, &MainColumn::styleScrollBar);
+    m_scroll = makeThinScrollArea();
     outer->addWidget(m_scroll);
 
     // A band at most 1000 wide, centred in the column.
-    auto* content = new ColumnContent;
+    auto* content = new ShadowedContent;
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* band = new QWidget;
@@ -81,19 +62,27 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     header->addWidget(m_subtitle);
     column->addLayout(header);
 
+    // The invitation to finish the file manager's menu, only while it is off.
+    m_menuCard = new FileManagerMenuCard;
+    connect(m_menuCard, &FileManagerMenuCard::turnOnRequested, this,
+            [this] { finishFileManagerMenu(window(), ExtensionProbe::shared()); });
+    column->addWidget(m_menuCard);
+    connect(&ExtensionProbe::shared(), &ExtensionProbe::isEnabledChanged, this, &MainColumn::followSections);
+
     m_files = new FilesPanel(state, loader);
     column->addWidget(m_files);
     m_running = new RunningCard(state);
     column->addWidget(m_running);
     m_results = new ResultsPanel(state);
     column->addWidget(m_results);
-    // The tool's options panel, then the recent jobs, which are placed here by the view that
-    // builds them.
+    // The tool's options panel, then the recent jobs.
     m_optionsSlot = new QVBoxLayout;
     m_optionsSlot->setSpacing(20);
     m_options = new OptionsPanel(state);
     m_optionsSlot->addWidget(m_options);
     column->addLayout(m_optionsSlot);
+    m_recent = new RecentSection(state);
+    column->addWidget(m_recent);
     column->addStretch(1);
     m_scroll->setWidget(content);
 
@@ -107,18 +96,6 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     connect(&state, &AppState::resultsToolChanged, this, &MainColumn::followSections);
     followTool();
     followSections();
-}
-
-void MainColumn::styleScrollBar() {
-    // A thin rounded thumb in the secondary text colour, no arrows, no groove.
-    const QColor thumb = withAlpha(Theme::secondary(), 0.28);
-    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(thumb.red()).arg(thumb.green()).arg(thumb.blue()).arg(thumb.alphaF());
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 8px 2px 8px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(rgba));
 }
 
 void MainColumn::followTool() {
@@ -135,6 +112,7 @@ void MainColumn::followSections() {
     const MainColumnSections sections = MainColumnSections::of(m_state);
     m_running->setVisible(sections.runningCard);
     m_results->setVisible(sections.results);
+    m_menuCard->setVisible(sections.menuCard);
 }
 
 }  // namespace quarrix

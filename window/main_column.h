@@ -1,6 +1,6 @@
 // The right-hand column of the main window: a scrolling panel with the selected tool's header,
-// the files, the running job, the results of this tool's last run, and (built elsewhere) the
-// tool's options and the recent jobs. Sections appear and disappear without rebuilding the rest.
+// the invitation to finish the file manager's menu while it is off, the files, the running job,
+// the results of this tool's last run, the tool's options (built elsewhere) and the recent jobs. Sections appear and disappear without rebuilding the rest.
 #pragma once
 
 #include "look/surface.h"
@@ -11,8 +11,10 @@ class QVBoxLayout;
 namespace quarrix {
 
 class AppState;
+class FileManagerMenuCard;
 class FilesPanel;
 class OptionsPanel;
+class RecentSection;
 class Pill;
 class ResultsPanel;
 class RunningCard;
@@ -23,6 +25,7 @@ class ThumbnailLoader;
 struct MainColumnSections {
     bool runningCard = false;
     bool results = false;
+    bool menuCard = false;  // the file manager's menu is off
     static MainColumnSections of(const AppState& state);
 };
 
@@ -37,11 +40,12 @@ public:
     ResultsPanel* resultsPanel() const { return m_results; }
     OptionsPanel* optionsPanel() const { return m_options; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    // Where the tool's options panel goes.
+    // Where the tool's options panel goes; the recent jobs follow it.
     QVBoxLayout* optionsSlot() const { return m_optionsSlot; }
+    RecentSection* recentSection() const { return m_recent; }
+    FileManagerMenuCard* menuCard() const { return m_menuCard; }
 
 private:
-    void styleScrollBar();
     void followTool();
     void followSections();
 
@@ -56,6 +60,8 @@ private:
     ResultsPanel* m_results;
     OptionsPanel* m_options;
     QVBoxLayout* m_optionsSlot;
+    RecentSection* m_recent;
+    FileManagerMenuCard* m_menuCard;
 };
 
 }  // namespace quarrix

@@ -6,6 +6,7 @@
 #include "look/theme.h"
 #include "window/file_drop.h"
 #include "window/main_column.h"
+#include "window/settings_page.h"
 #include "window/tool_sidebar.h"
 
 #include <QCloseEvent>
@@ -54,6 +55,14 @@ MainWindow::MainWindow(AppState& state, ThumbnailLoader* loader, QWidget* parent
     m_root = new FollowsTheme([this] { return makeContent(); });
     layout->addWidget(m_root);
     m_highlight = new DropHighlight(this);
+    connect(&state, &AppState::showingSettingsChanged, this, &MainWindow::followSettings);
+    // The glass look of every surface in the window follows the options.
+    GlassUI::set(this, state.options().glassUI);
+    connect(&state, &AppState::optionsChanged, this, [this](const ToolOptions& options) { GlassUI::set(this, options.glassUI); });
+}
+
+void MainWindow::setSettingsServices(SettingsServices services) {
+    m_settingsServices = std::make_shared<SettingsServices>(std::move(services));
 }
 
 QWidget* MainWindow::makeContent() {
@@ -61,13 +70,35 @@ QWidget* MainWindow::makeContent() {
     auto* row = new QHBoxLayout(background);
     row->setContentsMargins(columnMargins);
     row->setSpacing(12);
-    // The settings page, when shown, takes the main column's place beside the sidebar.
     row->addWidget(new ToolSidebar(m_state));
-    row->addWidget(new MainColumn(m_state, m_loader), 1);
+    // The main column, or the settings page in its place.
+    m_page = new QWidget;
+    auto* page = new QVBoxLayout(m_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_page, 1);
+    followSettings();
     return background;
 }
 
-MainColumn* MainWindow::mainColumn() const { return m_root->findChild<MainColumn*>(); }
+void MainWindow::showSettings(bool showing) { m_state.setShowingSettings(showing); }
+
+// Asked of the newest page: after a theme change the old content lingers until it is deleted.
+SettingsPage* MainWindow::settingsPage() const { return m_page ? m_page->findChild<SettingsPage*>() : nullptr; }
+
+void MainWindow::followSettings() {
+    if (!m_page) return;
+    const bool showing = m_state.showingSettings();
+    if (showing ? m_page->findChild<SettingsPage*>() != nullptr : m_page->findChild<MainColumn*>() != nullptr) return;
+    auto* page = static_cast<QVBoxLayout*>(m_page->layout());
+    while (QLayoutItem* item = page->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (showing) page->addWidget(new SettingsPage(m_state, m_settingsServices ? *m_settingsServices : SettingsServices::system()));
+    else page->addWidget(new MainColumn(m_state, m_loader));
+}
+
+MainColumn* MainWindow::mainColumn() const { return m_page ? m_page->findChild<MainColumn*>() : nullptr; }
 
 ToolSidebar* MainWindow::sidebar() const { return m_root->findChild<ToolSidebar*>(); }
 

@@ -59,9 +59,9 @@ void animateTo(QVariantAnimation& animation, double target, int durationMs) {
 
 }  // namespace
 
-// SegmentedPicker ---------------------------------------------------------------------------------
+// SegmentedControl ---------------------------------------------------------------------------------
 
-SegmentedPicker::SegmentedPicker(const QStringList& titles, int width, QWidget* parent)
+SegmentedControl::SegmentedControl(const QStringList& titles, int width, QWidget* parent)
     : QWidget(parent), m_titles(titles), m_width(width) {
     // Its own width where there is room; in a narrow window it gives way down to what the titles
     // need in the regular weight.
@@ -80,9 +80,9 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, int width, QWidget* 
     connect(&m_knob, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize SegmentedPicker::sizeHint() const { return QSize(m_width, height); }
+QSize SegmentedControl::sizeHint() const { return QSize(m_width, height); }
 
-void SegmentedPicker::setSelected(int index) {
+void SegmentedControl::setSelected(int index) {
     if (index < -1 || index >= m_titles.size()) index = -1;
     if (index == m_selected) return;
     const bool slides = m_selected >= 0 && index >= 0 && isVisible();
@@ -94,7 +94,7 @@ void SegmentedPicker::setSelected(int index) {
     update();
 }
 
-QRectF SegmentedPicker::segmentBox(qreal index) const {
+QRectF SegmentedControl::segmentBox(qreal index) const {
     // Equal segments, unless a title would not fit its share: then each segment gets its title's
     // width and an equal part of what is left, so a long title takes room from short ones.
     const qsizetype count = qMax<qsizetype>(1, m_titles.size());
@@ -123,21 +123,21 @@ QRectF SegmentedPicker::segmentBox(qreal index) const {
     return QRectF(x, 2, w, height - 4);
 }
 
-QRect SegmentedPicker::segmentRect(int index) const { return segmentBox(index).toAlignedRect(); }
+QRect SegmentedControl::segmentRect(int index) const { return segmentBox(index).toAlignedRect(); }
 
-int SegmentedPicker::segmentAt(const QPoint& point) const {
+int SegmentedControl::segmentAt(const QPoint& point) const {
     for (int index = 0; index < m_titles.size(); ++index)
         if (segmentBox(index).contains(point)) return index;
     return -1;
 }
 
-void SegmentedPicker::choose(int index) {
+void SegmentedControl::choose(int index) {
     if (index < 0 || index >= m_titles.size()) return;
     setSelected(index);
     emit chosen(index);
 }
 
-void SegmentedPicker::paintEvent(QPaintEvent*) {
+void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect());
@@ -169,24 +169,24 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     if (showsFocusRing(this)) paintFocusRing(painter, track, radius);
 }
 
-void SegmentedPicker::mousePressEvent(QMouseEvent* event) {
+void SegmentedControl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     choose(segmentAt(event->position().toPoint()));
 }
 
-void SegmentedPicker::mouseMoveEvent(QMouseEvent* event) {
+void SegmentedControl::mouseMoveEvent(QMouseEvent* event) {
     const int hovered = segmentAt(event->position().toPoint());
     if (hovered == m_hovered) return;
     m_hovered = hovered;
     update();
 }
 
-void SegmentedPicker::leaveEvent(QEvent*) {
+void SegmentedControl::leaveEvent(QEvent*) {
     m_hovered = -1;
     update();
 }
 
-void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
     const int count = int(m_titles.size());
     if (event->key() == Qt::Key_Left) choose(m_selected < 0 ? 0 : qMax(0, m_selected - 1));
     else if (event->key() == Qt::Key_Right) choose(m_selected < 0 ? 0 : qMin(count - 1, m_selected + 1));
@@ -197,16 +197,16 @@ void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
 
 PopUpButton::PopUpButton(const QStringList& titles, int width, QWidget* parent)
     : QAbstractButton(parent), m_titles(titles), m_width(width) {
-    setFixedHeight(SegmentedPicker::height);
+    setFixedHeight(SegmentedControl::height);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setMinimumWidth(qMin(width, 120));
-    resize(width, SegmentedPicker::height);
+    resize(width, SegmentedControl::height);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &PopUpButton::openMenu);
 }
 
-QSize PopUpButton::sizeHint() const { return QSize(m_width, SegmentedPicker::height); }
+QSize PopUpButton::sizeHint() const { return QSize(m_width, SegmentedControl::height); }
 
 void PopUpButton::setSelected(int index) {
     if (index < -1 || index >= m_titles.size()) index = -1;
@@ -280,7 +280,7 @@ SmallButton::SmallButton(const QString& text, QWidget* parent) : QAbstractButton
 }
 
 QSize SmallButton::sizeHint() const {
-    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(text()) + 24), SegmentedPicker::height);
+    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(text()) + 24), SegmentedControl::height);
 }
 
 void SmallButton::paintEvent(QPaintEvent*) {
@@ -486,7 +486,7 @@ void Slider::keyPressEvent(QKeyEvent* event) {
 // NumberField -------------------------------------------------------------------------------------
 
 NumberField::NumberField(int width, QWidget* parent) : QWidget(parent) {
-    setFixedSize(width, SegmentedPicker::height);
+    setFixedSize(width, SegmentedControl::height);
     m_editor = new QLineEdit(this);
     m_editor->setFrame(false);
     m_editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -16,12 +16,12 @@ namespace quarrix {
 
 // Segments side by side in a rounded track; the chosen one is a raised tile. No segment is
 // chosen while the value shown is not among them. It takes its given width where there is room.
-class SegmentedPicker : public QWidget {
+class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
     static constexpr int height = 28;
 
-    SegmentedPicker(const QStringList& titles, int width, QWidget* parent = nullptr);
+    SegmentedControl(const QStringList& titles, int width, QWidget* parent = nullptr);
     const QStringList& titles() const { return m_titles; }
     int selected() const { return m_selected; }
     // Shows a choice (-1 for none) without announcing it.

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "look/fonts.h"
 #include "look/theme.h"
+#include "window/estimate_card.h"
 #include "window/file_thumbnail.h"
 #include "window/option_controls.h"
 #include "window/window_widgets.h"
@@ -16,7 +17,7 @@ namespace quarrix {
 namespace {
 
 OptionsPanel::EstimateCardFactory& estimateCardFactory() {
-    static OptionsPanel::EstimateCardFactory factory;
+    static OptionsPanel::EstimateCardFactory factory = [](AppState& state) { return new EstimateCard(state); };
     return factory;
 }
 
@@ -137,8 +138,8 @@ OptionsPanel::ControlViews OptionsPanel::makeControl(const OptionControl& contro
     ControlViews views;
     switch (control.kind) {
     case ControlKind::Segmented: {
-        auto* picker = new SegmentedPicker(control.choices, control.width);
-        connect(picker, &SegmentedPicker::chosen, this, [this, choose = control.choose](int index) {
+        auto* picker = new SegmentedControl(control.choices, control.width);
+        connect(picker, &SegmentedControl::chosen, this, [this, choose = control.choose](int index) {
             write([&](ToolOptions& options) { choose(options, index); });
         });
         views.outer = views.main = picker;
@@ -253,7 +254,7 @@ void OptionsPanel::updateValues() {
             views.outer->setVisible(control.visible);
             switch (control.kind) {
             case ControlKind::Segmented:
-                static_cast<SegmentedPicker*>(views.main)->setSelected(control.selected);
+                static_cast<SegmentedControl*>(views.main)->setSelected(control.selected);
                 break;
             case ControlKind::PopUp:
                 static_cast<PopUpButton*>(views.main)->setSelected(control.selected);

@@ -5,10 +5,9 @@
 // a slider being dragged or a field being typed into stays; when rows, notes or choices changed
 // the content is built again.
 //
-// Video compression leaves a place for the size estimate card between the "Keep the sound" row
-// and its note: whoever builds that card installs a factory with setEstimateCardFactory, and the
-// panel puts the card it makes into that place each time it builds the video rows (the place is
-// hidden while no factory is installed).
+// Video compression shows the size estimate card between the "Keep the sound" row and its note,
+// made afresh each time the video rows are built (its facts live in a shared store). Tests may
+// install another factory with setEstimateCardFactory; an empty one leaves the place hidden.
 #pragma once
 
 #include "look/components.h"

@@ -6,6 +6,7 @@
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "window/main_column.h"
+#include "window/estimate_card.h"
 #include "window/main_window.h"
 #include "window/option_controls.h"
 
@@ -90,7 +91,7 @@ TEST_F(OptionsPanelTest, ValuesChangeInPlaceAndRowsThatComeAndGoRebuild) {
     const int builds = panel.builds();
     EXPECT_EQ(panel.controlFor("convertQuality"), nullptr) << "PNG takes no quality";
 
-    auto* format = qobject_cast<SegmentedPicker*>(panel.controlFor("convertFormat"));
+    auto* format = qobject_cast<SegmentedControl*>(panel.controlFor("convertFormat"));
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton, {}, format->segmentRect(1).center());  // JPG
     EXPECT_EQ(state->options().convertFormat, ImageFormat::Jpg);
@@ -137,14 +138,14 @@ TEST_F(OptionsPanelTest, DraggingTheVideoQualityShowsCustomWithoutRebuilding) {
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2));
     EXPECT_TRUE(panel.findChild<Pill*>()->isVisibleTo(&panel));
 
-    auto* preset = qobject_cast<SegmentedPicker*>(panel.controlFor("videoPreset"));
+    auto* preset = qobject_cast<SegmentedControl*>(panel.controlFor("videoPreset"));
     EXPECT_EQ(preset->selected(), -1);
     QTest::mouseClick(preset, Qt::LeftButton, {}, preset->segmentRect(1).center());
     EXPECT_EQ(state->options().videoPreset, VideoPreset::Balanced);
     EXPECT_FALSE(panel.findChild<Pill*>()->isVisibleTo(&panel));
     EXPECT_EQ(panel.builds(), builds);
     ASSERT_TRUE(panel.estimateSlot());
-    EXPECT_FALSE(panel.estimateSlot()->isVisibleTo(&panel)) << "no estimate card is installed here";
+    EXPECT_TRUE(panel.estimateSlot()->findChild<EstimateCard*>());
 }
 
 TEST_F(OptionsPanelTest, AnInstalledEstimateCardSitsBetweenTheSoundSwitchAndTheNote) {
@@ -159,7 +160,7 @@ TEST_F(OptionsPanelTest, AnInstalledEstimateCardSitsBetweenTheSoundSwitchAndTheN
     const OptionsCapabilities capabilities;
     OptionsPanel panel(*state.state, &capabilities);
     panel.show();
-    OptionsPanel::setEstimateCardFactory({});
+    OptionsPanel::setEstimateCardFactory([](AppState& state) { return new EstimateCard(state); });
     QWidget* card = panel.findChild<QWidget*>(QStringLiteral("estimate"));
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->isVisibleTo(&panel));
@@ -186,7 +187,7 @@ TEST_F(OptionsPanelTest, AChangeSurvivesARestartAndBadStoredValuesAreClampedOnLo
         const OptionsCapabilities capabilities;
         OptionsPanel panel(state, &capabilities);
         panel.show();
-        auto* colours = qobject_cast<SegmentedPicker*>(panel.controlFor("vectorColors"));
+        auto* colours = qobject_cast<SegmentedControl*>(panel.controlFor("vectorColors"));
         QTest::mouseClick(colours, Qt::LeftButton, {}, colours->segmentRect(4).center());
         EXPECT_EQ(state.options().vectorColors, 12);
     }

@@ -56,7 +56,12 @@ VideoOps::Plan VideoOps::plan(const VideoInfo& info, const ToolOptions& options)
 
 int64_t VideoOps::estimatedSize(const VideoInfo& info, const ToolOptions& options) {
     const Plan planned = plan(info, options);
-    const double bitsPerSecond = double(planned.videoBitrate) + double(planned.audioBitrate.value_or(0));
+    // The planned rate is a ceiling the encoder stays under when the picture needs less: a source
+    // that holds its picture in fewer bits than the lowest plan (a still slide, a screen
+    // recording) comes out about that small again.
+    double videoBitsPerSecond = double(planned.videoBitrate);
+    if (info.videoBitrate > 0) videoBitsPerSecond = std::min(videoBitsPerSecond, info.videoBitrate);
+    const double bitsPerSecond = videoBitsPerSecond + double(planned.audioBitrate.value_or(0));
     return static_cast<int64_t>(info.duration * bitsPerSecond * 0.125 * 1.015);
 }
 

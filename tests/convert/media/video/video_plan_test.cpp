@@ -34,6 +34,14 @@ TEST(VideoPlan, FullHDAtBalancedQuality) {
               static_cast<int64_t>(60 * double(expectedBitrate + 128000) * 0.125 * 1.015));
 }
 
+TEST(VideoPlan, AStillSourceIsEstimatedAtItsOwnRateBelowTheLowestPlan) {
+    // A slide held in 5 kb/s: the plan keeps its 200 kb/s floor, the estimate the source's rate.
+    const VideoInfo slide = source(1920, 1080, 30, 5'000);
+    const auto options = videoOptions(0.3, VideoResolution::P720);
+    EXPECT_EQ(VideoOps::plan(slide, options).videoBitrate, 200'000);
+    EXPECT_EQ(VideoOps::estimatedSize(slide, options), static_cast<int64_t>(60 * double(5'000 + 96'000) * 0.125 * 1.015));
+}
+
 TEST(VideoPlan, Sizes) {
     struct Case {
         const char* name;

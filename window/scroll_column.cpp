@@ -1,0 +1,57 @@
+#include "window/scroll_column.h"
+
+#include "look/theme.h"
+#include "look/theme_center.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+namespace quarrix {
+
+namespace {
+
+void styleScrollBar(QScrollArea* area, ScrollAxis axis) {
+    const QColor thumb = withAlpha(Theme::secondary(), 0.28);
+    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(thumb.red()).arg(thumb.green()).arg(thumb.blue()).arg(thumb.alphaF());
+    if (axis == ScrollAxis::Vertical) {
+        area->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 8px 2px 8px 0; }"
+                           "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                .arg(rgba));
+    } else {
+        area->horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; }"
+                           "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                .arg(rgba));
+    }
+}
+
+}  // namespace
+
+ShadowedContent::ShadowedContent(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+void ShadowedContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintCastShadows(this, painter);
+}
+
+QScrollArea* makeThinScrollArea(ScrollAxis axis) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    const bool vertical = axis == ScrollAxis::Vertical;
+    area->setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    styleScrollBar(area, axis);
+    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, area,
+                     [area, axis] { styleScrollBar(area, axis); });
+    return area;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,28 @@
+// The scrolling column the main window's pages share (the main column, the settings page): a
+// transparent vertical scroll area with a thin rounded thumb in the secondary text colour that
+// follows light and dark, over content that paints its cards' shadows so they scroll with them.
+#pragma once
+
+#include "look/surface.h"
+
+#include <QScrollArea>
+
+namespace quarrix {
+
+// Content that paints the shadows of the cards inside it.
+class ShadowedContent : public QWidget, public ShadowHost {
+    Q_OBJECT
+public:
+    explicit ShadowedContent(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+enum class ScrollAxis { Vertical, Horizontal };
+
+// A frameless, transparent scroll area that scrolls along one axis only, with the thin thumb
+// (the main column and the settings page scroll down, the theme row sideways when narrow).
+QScrollArea* makeThinScrollArea(ScrollAxis axis = ScrollAxis::Vertical);
+
+}  // namespace quarrix
