@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 #include <type_traits>
@@ -166,7 +167,11 @@ ToolOptions ToolOptions::load(const Defaults& standard, const Defaults& legacy) 
     auto stored = standard.value(toolOptionsKey);
     if (!stored) stored = legacy.value(toolOptionsKey);
     if (!stored) return ToolOptions();
-    return decodeObject(Json(*stored));
+    ToolOptions options = decodeObject(Json(*stored));
+    // Only the panel writes the stored record, but a hand-edited or older file may hold anything;
+    // the engines must never see a width of 0.
+    options.clampToPanelChoices();
+    return options;
 }
 
 void ToolOptions::save() const {
@@ -201,20 +206,67 @@ void ToolOptions::setVideo(std::optional<double> quality, std::optional<VideoRes
     }
 }
 
+namespace {
+
+constexpr int renderDPIChoices[] = {72, 150, 300};
+constexpr int lottiePrecisionChoices[] = {1, 2, 3};
+constexpr int vectorColorChoices[] = {2, 4, 6, 8, 12, 16};
+constexpr int svgScaleChoices[] = {1, 2, 3, 4};
+constexpr int gifFPSChoices[] = {10, 15, 24};
+
+}  // namespace
+
+std::span<const WholeNumberField> wholeNumberFields() {
+    static const WholeNumberField fields[] = {
+        {"resizePixels", &ToolOptions::resizePixels, 1, 30000, {}},
+        {"resizePercent", &ToolOptions::resizePercent, 1, 1000, {}},
+        {"compressMaxSide", &ToolOptions::compressMaxSide, 16, 30000, {}},
+        {"renderDPI", &ToolOptions::renderDPI, 72, 300, renderDPIChoices},
+        {"lottiePrecision", &ToolOptions::lottiePrecision, 1, 3, lottiePrecisionChoices},
+        {"vectorColors", &ToolOptions::vectorColors, 2, 16, vectorColorChoices},
+        {"svgScale", &ToolOptions::svgScale, 1, 4, svgScaleChoices},
+        {"gifFPS", &ToolOptions::gifFPS, 10, 24, gifFPSChoices},
+        {"gifWidth", &ToolOptions::gifWidth, 16, 4096, {}},
+        {"audioBitrate", &ToolOptions::audioBitrate, audioBitrates().front(), audioBitrates().back(), audioBitrates()},
+    };
+    return fields;
+}
+
+const WholeNumberField& wholeNumberField(std::int64_t ToolOptions::*member) {
+    for (const auto& field : wholeNumberFields())
+        if (field.member == member) return field;
+    std::abort();  // every whole-number member is in the table (checked by the tests)
+}
+
+std::int64_t WholeNumberField::clamped(std::int64_t value) const { return std::clamp(value, lower, upper); }
+
+std::int64_t WholeNumberField::nearestChoice(std::int64_t value) const {
+    if (choices.empty()) return clamped(value);
+    std::int64_t nearest = choices.front();
+    for (const int choice : choices) {
+        // Distances in unsigned arithmetic: a stored value may be anywhere in 64 bits.
+        const auto distance = [&](std::int64_t entry) {
+            return value >= entry ? std::uint64_t(value) - std::uint64_t(entry) : std::uint64_t(entry) - std::uint64_t(value);
+        };
+        if (distance(choice) < distance(nearest)) nearest = choice;
+    }
+    return nearest;
+}
+
 void ToolOptions::clampToPanelRanges() {
-    auto quality = [](double& value) { value = std::isnan(value) ? 0.8 : std::clamp(value, 0.1, 1.0); };
+    auto quality = [](double& value) {
+        value = std::isnan(value) ? 0.8 : std::clamp(value, minimumQuality, maximumQuality);
+    };
     quality(convertQuality);
     quality(compressQuality);
     quality(videoQuality);
-    resizePixels = std::clamp<std::int64_t>(resizePixels, 1, 30000);
-    resizePercent = std::clamp<std::int64_t>(resizePercent, 1, 1000);
-    compressMaxSide = std::clamp<std::int64_t>(compressMaxSide, 16, 30000);
-    renderDPI = std::clamp<std::int64_t>(renderDPI, 72, 300);
-    lottiePrecision = std::clamp<std::int64_t>(lottiePrecision, 1, 3);
-    vectorColors = std::clamp<std::int64_t>(vectorColors, 2, 16);
-    svgScale = std::clamp<std::int64_t>(svgScale, 1, 4);
-    gifFPS = std::clamp<std::int64_t>(gifFPS, 10, 24);
-    gifWidth = std::clamp<std::int64_t>(gifWidth, 16, 4096);
+    for (const auto& field : wholeNumberFields()) this->*field.member = field.clamped(this->*field.member);
+}
+
+void ToolOptions::clampToPanelChoices() {
+    clampToPanelRanges();
+    for (const auto& field : wholeNumberFields()) this->*field.member = field.nearestChoice(this->*field.member);
+    if (!pdfDegrees(pdfRotate)) pdfRotate = TransformAction::RotateRight;
 }
 
 }  // namespace quarrix

@@ -1,9 +1,11 @@
 // Every choice a user can make, in one value record: the settings of all tools, where outputs
 // go, and the look of the interface. The application keeps one live copy and saves it after each
 // change; each job gets its own copy when it is queued; the command line starts from the
-// defaults and never touches the stored copy. Numbers carry no ranges of their own: the interface
-// offers only values in range, the command line clamps what it reads (clampToPanelRanges), and
-// the engines clamp what they use.
+// defaults and never touches the stored copy. The ranges of the numbers are one table
+// (wholeNumberFields, plus the quality bounds): the options panel offers only values from it, the
+// command line clamps what it reads to it (clampToPanelRanges), and loading brings a stored
+// record within it (clampToPanelChoices), so a hand-edited or old settings file never hands an
+// engine a size of 0.
 //
 // The stored form is a JSON object with one member per field, named as the field. Loading never
 // fails and decodes member by member: a missing or undecodable member takes its default and the
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,9 +104,39 @@ struct ToolOptions {
     // resolution (quality within 0.001), or Custom.
     void setVideo(std::optional<double> quality, std::optional<VideoResolution> resolution);
 
+    // The bounds of the three image qualities and of the video quality.
+    static constexpr double minimumQuality = 0.1;
+    static constexpr double maximumQuality = 1.0;
+
     // Brings every number within what the options panel offers (qualities 0.1…1, sizes of at
-    // least one pixel, 72 to 300 dpi, …), for values typed on the command line.
+    // least one pixel, 72 to 300 dpi, …), for values typed on the command line, which may name
+    // any number in range (--dpi 200).
     void clampToPanelRanges();
+    // As clampToPanelRanges, and a number the panel offers only from a list (dpi, colours, frame
+    // rate, bitrate…) becomes the nearest entry of that list (the smaller one on a tie), and a
+    // page rotation that is no turn becomes a right turn, as the engine would read it: for a
+    // stored record, which only the panel writes.
+    void clampToPanelChoices();
 };
+
+// One whole-number field of the record with the range the options panel offers and, where the
+// panel offers a fixed list, that list (ascending).
+struct WholeNumberField {
+    std::string_view name;
+    std::int64_t ToolOptions::*member;
+    std::int64_t lower;
+    std::int64_t upper;
+    std::span<const int> choices;  // empty: any whole number in range
+
+    std::int64_t clamped(std::int64_t value) const;
+    // The entry of `choices` nearest to the value, the smaller one on a tie; the clamped value
+    // when there is no list.
+    std::int64_t nearestChoice(std::int64_t value) const;
+};
+
+// Every whole-number field of the record, in declaration order.
+std::span<const WholeNumberField> wholeNumberFields();
+// The entry of one field; every whole-number member has one.
+const WholeNumberField& wholeNumberField(std::int64_t ToolOptions::*member);
 
 }  // namespace quarrix

@@ -14,19 +14,6 @@
 namespace quarrix {
 namespace {
 
-// The divider under a panel's header: the platform separator at 0.6.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor separator = Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.14) : withAlpha(Qt::black, 0.1);
-        painter.fillRect(rect(), withAlpha(separator, separator.alphaF() * 0.6));
-    }
-};
-
 QFont pillFont() { return Fonts::rounded(11.5, QFont::Medium); }
 QFont tagFont() { return Fonts::rounded(11, QFont::DemiBold); }
 constexpr qreal pillSymbolGap = 5;
@@ -53,6 +40,14 @@ void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(m_opacity);
     Icons::paint(painter, QRectF(rect()), m_symbol, m_color.value_or(textColor(m_style)), m_pointSize);
+}
+
+Divider::Divider(int inset, QWidget* parent) : QWidget(parent), m_inset(inset) { setFixedHeight(1); }
+
+void Divider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor separator = Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.14) : withAlpha(Qt::black, 0.1);
+    painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0), withAlpha(separator, separator.alphaF() * 0.6));
 }
 
 Panel::Panel(const QString& title, std::optional<std::string> symbol, QWidget* accessory, QWidget* parent)

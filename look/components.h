@@ -36,6 +36,20 @@ private:
     qreal m_opacity = 1;
 };
 
+// A hairline: the platform separator at 0.6, `inset` in from both ends.
+class Divider : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Divider(int inset = 0, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_inset;
+};
+
 // A titled card: a header (optional accent chip, the title, the optional accessory at the end),
 // a divider, and the content below, 20 in from the card's edge.
 class Panel : public SurfaceWidget {

@@ -41,6 +41,7 @@ constexpr Entry entries[] = {
     {"chevron.left.forwardslash.chevron.right", 0xe86f},  // code
     {"chevron.right", 0xe5cc},  // chevron_right
     {"chevron.up", 0xe5ce},  // expand_less
+    {"chevron.up.chevron.down", 0xe5d7},  // unfold_more
     {"circle", 0xe836},  // radio_button_unchecked
     {"circle.fill", 0xef4a},  // circle
     {"circle.lefthalf.filled", 0xeb37},  // contrast

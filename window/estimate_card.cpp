@@ -47,17 +47,6 @@ private:
     int m_angle = 0;
 };
 
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor separator = Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.14) : withAlpha(Qt::black, 0.1);
-        painter.fillRect(rect(), withAlpha(separator, separator.alphaF() * 0.6));
-    }
-};
 
 
 QFont caption() { return Fonts::system(11); }

@@ -9,6 +9,7 @@
 #include "app/extension_probe.h"
 #include "window/file_manager_menu.h"
 #include "window/files_panel.h"
+#include "window/options_panel.h"
 #include "window/recent_section.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
@@ -74,9 +75,11 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     column->addWidget(m_running);
     m_results = new ResultsPanel(state);
     column->addWidget(m_results);
-    // The tool's options panel is placed here by the view that builds it; the recent jobs follow.
+    // The tool's options panel, then the recent jobs.
     m_optionsSlot = new QVBoxLayout;
     m_optionsSlot->setSpacing(20);
+    m_options = new OptionsPanel(state);
+    m_optionsSlot->addWidget(m_options);
     column->addLayout(m_optionsSlot);
     m_recent = new RecentSection(state);
     column->addWidget(m_recent);

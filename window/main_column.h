@@ -13,6 +13,7 @@ namespace quarrix {
 class AppState;
 class FileManagerMenuCard;
 class FilesPanel;
+class OptionsPanel;
 class RecentSection;
 class Pill;
 class ResultsPanel;
@@ -37,6 +38,7 @@ public:
     FilesPanel* filesPanel() const { return m_files; }
     RunningCard* runningCard() const { return m_running; }
     ResultsPanel* resultsPanel() const { return m_results; }
+    OptionsPanel* optionsPanel() const { return m_options; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // Where the tool's options panel goes; the recent jobs follow it.
     QVBoxLayout* optionsSlot() const { return m_optionsSlot; }
@@ -56,6 +58,7 @@ private:
     FilesPanel* m_files;
     RunningCard* m_running;
     ResultsPanel* m_results;
+    OptionsPanel* m_options;
     QVBoxLayout* m_optionsSlot;
     RecentSection* m_recent;
     FileManagerMenuCard* m_menuCard;

@@ -1,16 +1,13 @@
 #include "window/main_window.h"
 
 #include "app/app_state.h"
-#include "app/app_texts.h"
 #include "look/follows_theme.h"
-#include "look/fonts.h"
-#include "look/icon_chip.h"
 #include "look/pastel_background.h"
 #include "look/theme.h"
-#include "look/themed_label.h"
 #include "window/file_drop.h"
 #include "window/main_column.h"
 #include "window/settings_page.h"
+#include "window/tool_sidebar.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -45,38 +42,6 @@ protected:
     }
 };
 
-// Where the tool sidebar goes: for now the selected tool, so the window reads as a whole.
-class SidebarPlace : public SurfaceWidget {
-public:
-    explicit SidebarPlace(AppState& state) : SurfaceWidget(SurfaceLevel::Panel, Theme::panelRadius) {
-        setFixedWidth(MainWindow::sidebarWidth);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 20, 16, 20);
-        column->setSpacing(10);
-        m_row = new QHBoxLayout;
-        m_row->setSpacing(10);
-        m_title = new ThemedLabel(QString(), Fonts::rounded(14, QFont::DemiBold), TextStyle::Primary);
-        m_title->setWordWrap(true);
-        m_row->addWidget(m_title, 1, Qt::AlignVCenter);
-        column->addLayout(m_row);
-        column->addStretch(1);
-        connect(&state, &AppState::selectedToolChanged, this, [this](Tool tool) { show(tool); });
-        show(state.selectedTool());
-    }
-
-private:
-    void show(Tool tool) {
-        delete m_chip;
-        m_chip = IconChip::forTool(tool, 28);
-        m_row->insertWidget(0, m_chip, 0, Qt::AlignVCenter);
-        m_title->setText(toQString(title(tool)));
-    }
-
-    QHBoxLayout* m_row;
-    QWidget* m_chip = nullptr;
-    ThemedLabel* m_title;
-};
-
 }  // namespace
 
 MainWindow::MainWindow(AppState& state, ThumbnailLoader* loader, QWidget* parent)
@@ -105,8 +70,7 @@ QWidget* MainWindow::makeContent() {
     auto* row = new QHBoxLayout(background);
     row->setContentsMargins(columnMargins);
     row->setSpacing(12);
-    // The tool sidebar and the settings page are placed here by the views that build them.
-    row->addWidget(new SidebarPlace(m_state));
+    row->addWidget(new ToolSidebar(m_state));
     // The main column, or the settings page in its place.
     m_page = new QWidget;
     auto* page = new QVBoxLayout(m_page);
@@ -135,6 +99,8 @@ void MainWindow::followSettings() {
 }
 
 MainColumn* MainWindow::mainColumn() const { return m_page ? m_page->findChild<MainColumn*>() : nullptr; }
+
+ToolSidebar* MainWindow::sidebar() const { return m_root->findChild<ToolSidebar*>(); }
 
 void MainWindow::setDropTargeted(bool targeted) {
     m_dropTargeted = targeted;

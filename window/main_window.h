@@ -17,6 +17,7 @@ class MainColumn;
 class SettingsPage;
 struct SettingsServices;
 class ThumbnailLoader;
+class ToolSidebar;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     explicit MainWindow(AppState& state, ThumbnailLoader* loader = nullptr, QWidget* parent = nullptr);
 
     MainColumn* mainColumn() const;
+    ToolSidebar* sidebar() const;
     // The settings page while it is shown in place of the main column, else null.
     SettingsPage* settingsPage() const;
     // What the settings page asks of the system (tests give their own); the real ones otherwise.

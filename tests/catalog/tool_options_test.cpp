@@ -200,6 +200,64 @@ TEST_F(ToolOptionsStore, DamagedSettingsFileGivesTheDefaults) {
     EXPECT_EQ(ToolOptions::load(standard, legacy), ToolOptions());
 }
 
+TEST(ToolOptions, EveryWholeNumberFieldHasOneRangeThatHoldsItsDefault) {
+    const ToolOptions defaults;
+    const Json stored = storedForm(defaults);
+    std::size_t integers = 0;
+    for (const auto& [name, value] : stored.items()) integers += value.is_number_integer();
+    EXPECT_EQ(wholeNumberFields().size(), integers);
+    for (const auto& field : wholeNumberFields()) {
+        SCOPED_TRACE(std::string(field.name));
+        EXPECT_EQ(stored[std::string(field.name)], defaults.*field.member);
+        EXPECT_EQ(&wholeNumberField(field.member), &field);
+        EXPECT_EQ(field.nearestChoice(defaults.*field.member), defaults.*field.member);
+    }
+}
+
+TEST_F(ToolOptionsStore, OutOfRangeValuesOfAHandEditedFileAreClampedWhenLoaded) {
+    struct Case {
+        const char* member;
+        Json stored;
+        Json loaded;
+    };
+    const Case cases[] = {
+        {"resizePixels", 0, 1},
+        {"resizePixels", 99999, 30000},
+        {"resizePercent", -5, 1},
+        {"compressMaxSide", 10, 16},
+        {"gifWidth", 0, 16},
+        {"gifWidth", 9000000000000000000, 4096},
+        {"renderDPI", 0, 72},
+        {"renderDPI", 200, 150},
+        {"renderDPI", 600, 300},
+        {"svgScale", 0, 1},
+        {"svgScale", 9, 4},
+        {"vectorColors", 10, 8},  // a tie takes the smaller choice
+        {"vectorColors", 100, 16},
+        {"gifFPS", 30, 24},
+        {"lottiePrecision", 0, 1},
+        {"audioBitrate", 200, 192},
+        {"audioBitrate", -9000000000000000000, 128},
+        {"convertQuality", 0, 0.1},
+        {"videoQuality", 7.5, 1.0},
+        {"pdfRotate", "flipHorizontal", "rotateRight"},
+        {"pdfRotate", "rotate180", "rotate180"},
+        {"transform", "flipVertical", "flipVertical"},  // the image tool offers the flips
+        {"compressFormat", "png", "png"},                // the engines write any format
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.stored.dump());
+        Json stored = storedForm(ToolOptions());
+        stored[c.member] = c.stored;
+        standard.setValue(toolOptionsKey, stored);
+        const Json loaded = storedForm(ToolOptions::load(standard, legacy));
+        EXPECT_EQ(loaded[c.member], c.loaded);
+        Json others = loaded;
+        others[c.member] = stored[c.member];
+        EXPECT_EQ(others, stored) << "no other field changes";
+    }
+}
+
 TEST_F(ToolOptionsStore, LoadAndSaveUseTheConfigFolder) {
     ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     ToolOptions options;

@@ -7,13 +7,17 @@
 #include "support/app_fakes.h"
 #include "support/mini_pdf.h"
 #include "support/temp_folder.h"
+#include "support/scoped_environment.h"
 #include "window/main_column.h"
+#include "window/options_panel.h"
 #include "window/password_prompt.h"
+#include "window/tool_sidebar.h"
 #include "window/thumbnail_loader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <fstream>
 
@@ -113,6 +117,71 @@ TEST(WindowGallery, EmptySelectionRunningAndResultsInTwoThemes) {
         save(window, prefix + "results");
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// Every tool's options panel, cut out of the window so its translucent card shows over the
+// window's background, in a light and two dark looks.
+TEST(WindowGallery, EveryToolsOptionsInThreeLooks) {
+    testing::TempFolder config;
+    testing::ScopedEnvironment folder("XDG_CONFIG_HOME", config.path().string());
+    const std::tuple<AppTheme, AppAppearance, const char*> looks[] = {{AppTheme::Classic, AppAppearance::Light, "classic-light"},
+                                                                      {AppTheme::Classic, AppAppearance::Dark, "classic-dark"},
+                                                                      {AppTheme::Espresso, AppAppearance::Dark, "espresso-dark"}};
+    QDir().mkpath(QUARRIX_GALLERY_DIR);
+    for (const auto& [theme, appearance, name] : looks) {
+        ThemeCenter::shared().apply(theme, appearance);
+        ToolOptions options;
+        options.outputLocation = OutputLocation::Custom;
+        options.customOutputPath = (QDir::homePath() + QStringLiteral("/Pictures/Exports for the spring catalogue")).toStdString();
+        options.audioVideoPicture = AudioVideoPicture::ChosenImage;
+        options.convertFormat = ImageFormat::Jpg;
+        options.videoCodec = VideoCodec::Hevc;
+        FakeState state(options);
+        MainWindow window(*state.state);
+        window.resize(1240, 1500);
+        window.show();
+        save(window, std::string("sidebar-") + name);
+        for (Tool tool : allTools()) {
+            state->setSelectedTool(tool);
+            OptionsPanel* panel = window.mainColumn()->optionsPanel();
+            testing::settle(30);
+            window.mainColumn()->scrollArea()->ensureWidgetVisible(panel, 0, 0);
+            testing::settle(30);
+            const QRect area(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+            window.grab(area.adjusted(-16, -16, 16, 16).intersected(window.rect()))
+                .save(QStringLiteral(QUARRIX_GALLERY_DIR "/options-%1-%2.png").arg(name, QString::fromUtf8(rawValue(tool).data())));
+        }
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+TEST(WindowGallery, SidebarWithFoldedSectionsOnAShortWindow) {
+    testing::TempFolder config;
+    testing::ScopedEnvironment folder("XDG_CONFIG_HOME", config.path().string());
+    ToolOptions options;
+    options.convertFormat = ImageFormat::Jpg;
+    options.outputLocation = OutputLocation::Custom;
+    options.customOutputPath = (QDir::homePath() + QStringLiteral("/Pictures/Exports for the spring catalogue")).toStdString();
+    FakeState state(options);
+    state->setSelectedTool(Tool::Resize);
+    MainWindow window(*state.state);
+    window.resize(MainWindow::minimumSize);
+    window.show();
+    save(window, "short-unfolded");
+    window.sidebar()->toggle(ToolCategory::Pdf);
+    window.sidebar()->toggle(ToolCategory::Image);
+    testing::settle(600);
+    save(window, "short-folded");
+    state->setShowingSettings(true);
+    testing::settle(300);
+    save(window, "short-settings");
+    // The widest rows in the narrowest window.
+    for (Tool tool : {Tool::Convert, Tool::CompressVideo}) {
+        state->setSelectedTool(tool);
+        window.mainColumn()->scrollArea()->ensureWidgetVisible(window.mainColumn()->optionsPanel(), 0, 0);
+        testing::settle(200);
+        save(window, "short-" + std::string(rawValue(tool)));
+    }
 }
 
 TEST(WindowGallery, PasswordDialogs) {
