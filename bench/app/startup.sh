@@ -4,7 +4,8 @@
 # their modules), and a second desktop start handing its request to the running copy over the
 # session bus (beside notify-send). For each path it also counts the shared libraries the process
 # ends up with. Targets: under 30 ms for the usage, error and Markdown paths; the hand-over
-# within 2× a notify-send start.
+# within 2× a notify-send start. The hand-over is also timed beside the same call made by a
+# program of QtCore and QtDBus alone (bench/app/handover_floor.cpp), the least Qt can do.
 #   bash bench/app/startup.sh [build folder or quarrix executable]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,7 +74,10 @@ echo
 if ! command -v dbus-run-session >/dev/null; then echo "hand-over: needs dbus-run-session (apt-get install dbus-daemon)"; exit 0; fi
 reference="true"
 command -v notify-send >/dev/null && reference="notify-send --help"
-export QUARRIX work reference
+# The same call from a program that is only QtCore and QtDBus, when the build folder has it.
+floor=$(dirname "$quarrix")/bench/quarrix_handover_floor
+[ -x "$floor" ] || floor=""
+export QUARRIX work reference floor
 QUARRIX=$quarrix dbus-run-session -- bash -c '
   set -euo pipefail
   mkdir -m 700 "$work/runtime"
@@ -86,8 +90,10 @@ QUARRIX=$quarrix dbus-run-session -- bash -c '
       string:com.velmora.Quarrix 2>/dev/null | grep -q "boolean true" && break
     sleep 0.1
   done
+  floors=()
+  [ -n "$floor" ] && floors=(-n "QtCore + QtDBus alone, same call" "$floor")
   hyperfine --warmup 3 --runs 40 -N --export-markdown "$work/handover.md" \
-    -n "hand-over (quarrix --toggle-pause)" "$QUARRIX --toggle-pause" -n "$reference" "$reference" >/dev/null
+    -n "hand-over (quarrix --toggle-pause)" "$QUARRIX --toggle-pause" "${floors[@]}" -n "$reference" "$reference" >/dev/null
   cat "$work/handover.md"
   echo
   printf "  %-40s %s\n" "libraries of the hand-over" "$(LD_DEBUG=files "$QUARRIX" --toggle-pause 2>&1 >/dev/null | grep -c "calling init:" || true)"
