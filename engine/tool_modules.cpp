@@ -15,6 +15,7 @@ struct Registered {
     std::array<bool, toolModuleCount> isLoaded{};
     CombinedOutputWriter combinedOutputWriter = nullptr;
     PdfMarkdownReader pdfMarkdownReader = nullptr;
+    TextLayerWriter textLayerWriter = nullptr;
 };
 
 Registered& registered() {
@@ -101,6 +102,8 @@ void ToolModuleRegistry::setCombinedOutputWriter(CombinedOutputWriter writer) {
 
 void ToolModuleRegistry::setPdfMarkdownReader(PdfMarkdownReader reader) { registered().pdfMarkdownReader = reader; }
 
+void ToolModuleRegistry::setTextLayerWriter(TextLayerWriter writer) { registered().textLayerWriter = writer; }
+
 ToolBranch branchFor(Tool tool) {
     Registered& table = registered();
     std::lock_guard lock(table.mutex);
@@ -123,6 +126,14 @@ PdfMarkdownReader pdfMarkdownReader() {
     ensureLoaded(table, ToolModule::Ocr);
     if (!table.pdfMarkdownReader) toolNotAvailable();
     return table.pdfMarkdownReader;
+}
+
+TextLayerWriter textLayerWriter() {
+    Registered& table = registered();
+    std::lock_guard lock(table.mutex);
+    ensureLoaded(table, ToolModule::Ocr);
+    if (!table.textLayerWriter) toolNotAvailable();
+    return table.textLayerWriter;
 }
 
 }  // namespace quarrix

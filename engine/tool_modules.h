@@ -26,6 +26,9 @@ using CombinedOutputWriter = std::string (*)(const CombinedOutputJob&);
 // Markdown from a PDF: its text layer, or recognition for scanned pages. Lent by the recognition
 // module so that the Markdown tool loads Tesseract and MuPDF only for PDF input.
 using PdfMarkdownReader = std::string (*)(const std::filesystem::path&, const JobControl*, const ProgressCallback&);
+// The searchable text layer of images-to-pdf --ocr (engine/text_layer.h), lent by the
+// recognition module so that the PDF module loads Tesseract only when a job asks for it.
+using TextLayerWriter = void (*)(const std::filesystem::path&, const JobControl*);
 
 // What a module's entry point fills in.
 class ToolModuleRegistry {
@@ -33,6 +36,7 @@ public:
     void addBranch(Tool tool, ToolBranch branch);
     void setCombinedOutputWriter(CombinedOutputWriter writer);
     void setPdfMarkdownReader(PdfMarkdownReader reader);
+    void setTextLayerWriter(TextLayerWriter writer);
 };
 
 // The branch of `tool`, loading its module the first time. Throws ToolError when the module is
@@ -41,6 +45,7 @@ ToolBranch branchFor(Tool tool);
 // The writer of the combining tools' one document (the PDF module).
 CombinedOutputWriter combinedOutputWriter();
 PdfMarkdownReader pdfMarkdownReader();
+TextLayerWriter textLayerWriter();
 
 // Brings one module in, once: defined by the program (opening the shared module) and by the
 // static engine (calling the module's registration directly).

@@ -1,7 +1,9 @@
-// Text recognition over Tesseract, and the Markdown of PDFs, whose scanned pages need it.
+// Text recognition over Tesseract, and what other modules borrow of it: the Markdown of PDFs,
+// whose scanned pages need recognition, and the searchable text layer of images-to-pdf --ocr.
 #include "engine/tool_modules.h"
 
 #include "convert/documents/markdown/pdf_to_markdown.h"
+#include "engine/text_layer.h"
 
 namespace quarrix {
 
@@ -9,6 +11,7 @@ void registerOcrTools(ToolModuleRegistry& registry) {
     registry.addBranch(Tool::ExtractText, runOcrTool);
     registry.addBranch(Tool::OcrPDF, runOcrTool);
     registry.setPdfMarkdownReader(MarkdownOps::fromPDF);
+    registry.setTextLayerWriter(addTextLayer);
 }
 
 }  // namespace quarrix

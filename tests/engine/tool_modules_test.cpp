@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -68,6 +69,26 @@ TEST(ToolModules, ARunLoadsOnlyWhatItsToolNeeds) {
     for (const char* heavy : {"Qt6", "libvips", "libtesseract", "libopencv", "libavcodec", "quarrix-ocr", "quarrix-pdf"})
         EXPECT_EQ(markdown.find(heavy), std::string::npos) << heavy << " in\n" << markdown;
     EXPECT_TRUE(stdfs::exists(work / "page.md"));
+
+    write(work / "a.pdf", "not really");
+    const std::string merge = librariesOpened("--cli merge-pdfs " + shellQuoted((work / "a.pdf").string()));
+    EXPECT_NE(merge.find("quarrix-pdf.so"), std::string::npos) << merge;
+    for (const char* unused : {"Qt6", "libtesseract", "libavcodec", "libopencv"})
+        EXPECT_EQ(merge.find(unused), std::string::npos) << unused << " in\n" << merge;
+}
+
+TEST(ToolModules, ThePdfModuleBorrowsTheTextLayerFromTheRecognitionModule) {
+    TempFolder work;
+    const std::string picture = (work / "white.png").string();
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -f lavfi -i color=c=white:s=64x48 -frames:v 1 " +
+                           shellQuoted(picture)).c_str()),
+              0);
+    const std::string out = commandOutput("LD_DEBUG=files " + shellQuoted(program.string()) +
+                                          " --cli images-to-pdf --ocr " + shellQuoted(picture) + " 2>&1");
+    EXPECT_NE(out.find("✓ white.png → "), std::string::npos) << out;
+    EXPECT_EQ(out.find("without searchable text"), std::string::npos) << out;
+    EXPECT_NE(out.find("quarrix-ocr.so"), std::string::npos) << out;
+    EXPECT_TRUE(stdfs::exists(work / "white.pdf"));
 }
 
 TEST(ToolModules, ModulesShareTheCoresJobState) {
