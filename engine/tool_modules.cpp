@@ -33,6 +33,16 @@ void ensureLoaded(Registered& table, ToolModule module) {
     table.isLoaded[index] = true;
 }
 
+// A function that `module` lends, loading the module the first time.
+template <class Function>
+Function lent(ToolModule module, Function Registered::*field) {
+    Registered& table = registered();
+    std::lock_guard lock(table.mutex);
+    ensureLoaded(table, module);
+    if (!(table.*field)) toolNotAvailable();
+    return table.*field;
+}
+
 }  // namespace
 
 ToolModule moduleOf(Tool tool) {
@@ -112,28 +122,10 @@ ToolBranch branchFor(Tool tool) {
     toolNotAvailable();
 }
 
-CombinedOutputWriter combinedOutputWriter() {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, ToolModule::Pdf);
-    if (!table.combinedOutputWriter) toolNotAvailable();
-    return table.combinedOutputWriter;
-}
+CombinedOutputWriter combinedOutputWriter() { return lent(ToolModule::Pdf, &Registered::combinedOutputWriter); }
 
-PdfMarkdownReader pdfMarkdownReader() {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, ToolModule::Ocr);
-    if (!table.pdfMarkdownReader) toolNotAvailable();
-    return table.pdfMarkdownReader;
-}
+PdfMarkdownReader pdfMarkdownReader() { return lent(ToolModule::Ocr, &Registered::pdfMarkdownReader); }
 
-TextLayerWriter textLayerWriter() {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, ToolModule::Ocr);
-    if (!table.textLayerWriter) toolNotAvailable();
-    return table.textLayerWriter;
-}
+TextLayerWriter textLayerWriter() { return lent(ToolModule::Ocr, &Registered::textLayerWriter); }
 
 }  // namespace quarrix
