@@ -84,8 +84,15 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
     case LaunchRequest::Kind::Background:
         return;
     case LaunchRequest::Kind::Service: {
+        if (request.paths.empty()) return;
+        // A name this copy doesn't know as a tool (an "open" action, or a file-manager action
+        // newer than the program) still brings the files: into the window, like an "open" link.
         const auto tool = toolNamed(request.tool);
-        if (!tool || request.paths.empty()) return;
+        if (!tool) {
+            state.open(request.paths);
+            showWindow();
+            return;
+        }
         state.runFromFinder(*tool, request.paths, request.setting);
         return;
     }

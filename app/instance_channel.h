@@ -50,4 +50,12 @@ private:
     QLocalServer* m_server = nullptr;
 };
 
+// Where the socket and its lock file are when there is no session bus.
+QString instanceSocketPath();
+QString instanceLockPath();
+// A start's arguments after the program's name, as the channel carries them.
+QStringList forwardedArguments(int argc, char** argv);
+// The token a launcher gives a program so that its window may take the focus.
+QString activationToken();
+
 }  // namespace quarrix

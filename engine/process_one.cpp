@@ -2,6 +2,7 @@
 // measured input, the tool's branch, and one result. Errors are caught here and only here.
 #include "engine/processor.h"
 #include "engine/tool_branches.h"
+#include "engine/tool_modules.h"
 
 #include "catalog/tool_error.h"
 #include "platform/fs/file_system.h"
@@ -10,51 +11,6 @@
 namespace quarrix {
 
 namespace {
-
-ItemResult runBranch(const FileJob& job) {
-    switch (job.tool) {
-    case Tool::Convert:
-    case Tool::Resize:
-    case Tool::Compress:
-    case Tool::Rotate:
-    case Tool::Grayscale:
-    case Tool::StripMetadata:
-        return runImageTool(job);
-    case Tool::RemoveBackground:
-        return runBackgroundTool(job);
-    case Tool::ImagesToPDF:
-    case Tool::PdfToImages:
-    case Tool::MergePDFs:
-    case Tool::SplitPDF:
-    case Tool::CompressPDF:
-    case Tool::RotatePDF:
-    case Tool::ProtectPDF:
-    case Tool::EditPDF:
-        return runPdfTool(job);
-    case Tool::ExtractText:
-    case Tool::OcrPDF:
-        return runOcrTool(job);
-    case Tool::Markdown:
-        return runMarkdownTool(job);
-    case Tool::ConvertAudio:
-    case Tool::VideoToMP3:
-        return runAudioTool(job);
-    case Tool::CompressVideo:
-    case Tool::VideoToMP4:
-        return runVideoTool(job);
-    case Tool::VideoToGIF:
-    case Tool::GifToVideo:
-        return runGifTool(job);
-    case Tool::AudioToVideo:
-        return runAudioVideoTool(job);
-    case Tool::OptimizeLottie:
-    case Tool::DotLottie:
-    case Tool::Vectorize:
-    case Tool::ExportSVG:
-        return runEditorTool(job);
-    }
-    toolNotAvailable();
-}
 
 constexpr const char* stoppedPartwayMessage = "Stopped partway";
 
@@ -93,7 +49,7 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
         // Cut before a tool adds its suffix, so "-compressed" survives on a 250-byte name.
         job.baseName = text::cutToBytes(file.stem().string(), OutputPlanner::maximumBaseNameBytes);
         job.bytesIn = FileCollector::fileSize(file);
-        return runBranch(job);
+        return branchFor(job.tool)(job);
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(file, stoppedPartwayMessage);
         return ItemResult::failed(file, error);

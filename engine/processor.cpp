@@ -2,6 +2,7 @@
 
 #include "catalog/tool_error.h"
 #include "engine/tool_branches.h"
+#include "engine/tool_modules.h"
 #include "platform/fs/file_system.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
         std::string message =
-            writeCombinedOutput(CombinedOutputJob{tool, files, output, options, control, tick, planner});
+            combinedOutputWriter()(CombinedOutputJob{tool, files, output, options, control, tick, planner});
         const std::filesystem::path written = planner.finalPath(output);
         const std::int64_t bytesOut = FileCollector::fileSize(written);
         return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);

@@ -9,6 +9,9 @@
 // touches another program's file, and it moves to the next free name when the reserved one was
 // taken meanwhile. After writing, read an output at job.planner.finalPath(reserved); done()
 // reports the final names by itself.
+// processOne finds a tool's branch through engine/tool_modules.h: the program keeps each family
+// of branches in a module loaded when one of its tools first runs, so a new tool's branch is
+// also registered in its module's file under engine/modules/ and named by moduleOf().
 #pragma once
 
 #include "catalog/tool.h"

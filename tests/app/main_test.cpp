@@ -1,5 +1,6 @@
 // The program entry: the command line never touches Qt; the desktop branch starts and keeps
 // running its event loop, and a later start hands its request to it and ends.
+#include "support/private_display.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -7,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 namespace {
 
+using quarrix::testing::PrivateDisplay;
 using quarrix::testing::TempFolder;
 using quarrix::testing::shellQuoted;
 
@@ -23,6 +26,20 @@ int exitStatus(const std::string& command) {
 }
 
 const std::string binary = shellQuoted(QUARRIX_BINARY);
+
+// Shell lines that start the program without a window on the private session bus of the
+// surrounding dbus-run-session, stop it when the script ends, and wait until it owns its name.
+std::string startedOnTheBus(const TempFolder& runtime, const std::string& display) {
+    return "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " DISPLAY=" + display + "; " +
+           binary + " --background >/dev/null 2>&1 & first=$!; trap 'kill $first 2>/dev/null' EXIT; " +
+           "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+           "org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
+           "sleep 0.1; done; ";
+}
+
+bool hasDesktopTestTools() {
+    return exitStatus("command -v dbus-run-session >/dev/null && command -v dbus-send >/dev/null") == 0;
+}
 
 // A private runtime folder and no session bus, so no copy running on this machine answers.
 std::string isolated(const TempFolder& runtime) {
@@ -148,4 +165,53 @@ TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {
     TempFolder runtime;
     EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 5 " + binary + " --toggle-pause"), 0);
     EXPECT_EQ(exitStatus(isolated(runtime) + binary + " --service >/dev/null 2>&1"), 64);
+}
+
+TEST(ProgramEntry, TheGlobalShortcutPausesAndResumesTheRunningJob) {
+    const PrivateDisplay display;
+    if (display.name().empty() || !hasDesktopTestTools())
+        GTEST_SKIP() << "needs Xvfb, xdotool, dbus-run-session and dbus-send";
+    TempFolder runtime, videos;
+    const std::string clip = (videos / "clip.mp4").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=1280x720:rate=30 -t 30 -pix_fmt yuv420p "
+                         "-c:v libx264 -preset ultrafast " + shellQuoted(clip)),
+              0);
+    // While the job is paused the program uses (almost) no processor time; pressed again, the
+    // encoder works on. Processor ticks of the running copy over 1.5 s, in hundredths of a second.
+    const std::string script =
+        "export QT_QPA_PLATFORM=offscreen; " + startedOnTheBus(runtime, display.name()) +
+        "timeout 5 " + binary + " " + shellQuoted("quarrix://run?action=compressVideo&path=" + clip) + " || exit 11; " +
+        "for i in $(seq 300); do ls -A " + shellQuoted(videos.path().string()) +
+        " | grep -q '^.quarrix-staging' && break; sleep 0.1; done; "
+        "cpu() { awk '{print $14 + $15}' /proc/$first/stat; }; "
+        "busy() { local before=$(cpu); sleep 1.5; echo $(( $(cpu) - before )); }; "
+        "press() { xdotool key ctrl+alt+super+space; sleep 0.5; }; "
+        "press; paused=$(busy); press; resumed=$(busy); echo \"$paused $resumed\"";
+    const std::string ticks = quarrix::testing::commandOutput(
+        "DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) + " 2>/dev/null");
+    int paused = -1, resumed = -1;
+    ASSERT_EQ(std::sscanf(ticks.c_str(), "%d %d", &paused, &resumed), 2) << ticks;
+    EXPECT_LE(paused, 15) << "processor ticks while paused";
+    EXPECT_GE(resumed, 30) << "processor ticks after resuming";
+}
+
+TEST(ProgramEntry, AServiceRequestForAnUnknownToolOpensItsFilesInTheWindow) {
+    const PrivateDisplay display;
+    if (display.name().empty() || !hasDesktopTestTools())
+        GTEST_SKIP() << "needs Xvfb, xdotool, dbus-run-session and dbus-send";
+    TempFolder runtime, pictures;
+    const std::string picture = (pictures / "photo.png").string();
+    ASSERT_EQ(exitStatus("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16 -frames:v 1 " + shellQuoted(picture)),
+              0);
+    // No window at first; the request shows it (with the file) and runs nothing.
+    const std::string script =
+        "export QT_QPA_PLATFORM=xcb; " + startedOnTheBus(runtime, display.name()) +
+        "sleep 1; xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && exit 11; " +
+        "timeout 5 " + binary + " --service no-such-tool -- " + shellQuoted(picture) + " || exit 12; " +
+        "for i in $(seq 100); do xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && exit 0; sleep 0.1; done; "
+        "exit 13";
+    EXPECT_EQ(exitStatus("DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) +
+                         " >/dev/null 2>&1 </dev/null"),
+              0);
+    EXPECT_EQ(pictures.entries(), std::vector<std::string>{"photo.png"});
 }

@@ -2,62 +2,19 @@
 // other modifiers and a refused grab do not fire.
 #include "platform/hotkey/hot_key.h"
 
-#include "support/shell.h"
+#include "support/private_display.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <string>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace quarrix::hotkey {
 
 namespace {
 
-// Xvfb on a display of its own for the life of the object.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return;
-        // Xvfb picks a free display number itself and writes it down the pipe once it listens.
-        int numberPipe[2];
-        if (::pipe(numberPipe) != 0) return;
-        m_server = ::fork();
-        if (m_server == 0) {
-            ::close(numberPipe[0]);
-            const std::string fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                     nullptr);
-            ::_exit(127);
-        }
-        ::close(numberPipe[1]);
-        std::string number;
-        char digit;
-        while (::read(numberPipe[0], &digit, 1) == 1 && digit != '\n') number += digit;
-        ::close(numberPipe[0]);
-        if (!number.empty()) m_name = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (m_server > 0) {
-            ::kill(m_server, SIGTERM);
-            ::waitpid(m_server, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return m_name; }
-    void xdotool(const std::string& arguments) const {
-        std::system(("DISPLAY=" + m_name + " xdotool " + arguments).c_str());
-    }
-
-private:
-    std::string m_name;
-    pid_t m_server = -1;
-};
+using quarrix::testing::PrivateDisplay;
 
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
