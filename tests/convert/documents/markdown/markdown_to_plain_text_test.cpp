@@ -108,7 +108,7 @@ TEST(MarkdownToPlainText, HostileDocumentsStayLinear) {
         std::string markdown;
         std::string expected;
     } cases[] = {
-        {"deep indent", std::string(1'000'000, ' ') + "- [x] done", "☑ done\n"},
+        {"deep indent is code", std::string(1'000'000, ' ') + "- [x] done", "- [x] done\n"},
         {"open links", repeated("[a](b", 200'000), repeated("[a](b", 200'000) + "\n"},
         {"open images", repeated("![a](", 200'000), repeated("![a](", 200'000) + "\n"},
         {"open tags", repeated("<http://", 200'000), repeated("<http://", 200'000) + "\n"},
