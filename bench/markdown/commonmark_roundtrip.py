@@ -15,6 +15,7 @@ import os
 import re
 import subprocess
 import sys
+import urllib.parse
 
 CATEGORIES = {
     "lists": {"List items", "Lists"},
@@ -160,7 +161,8 @@ def plain_text_faults(example, text):
     if missing:
         reasons.append("loses " + " ".join(sorted(missing)))
     if example["section"] not in RAW_HTML_SECTIONS:
-        allowed = collections.Counter(seen + " ".join(targets) + " ".join(html.unescape(t) for t in targets))
+        # Targets as written in the Markdown: the page holds them percent-encoded.
+        allowed = collections.Counter(seen + " ".join(targets) + " ".join(urllib.parse.unquote(t) for t in targets))
         extra = [c for c in MARKUP if text.count(c) > allowed[c]]
         if extra:
             reasons.append("keeps markup " + "".join(extra))

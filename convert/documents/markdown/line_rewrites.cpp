@@ -120,7 +120,8 @@ std::string imagesAsText(std::string_view line) {
     });
 }
 
-// "(?<!\\)\[([^\]]+)\]\(([^)\s]+)(?:\s+"[^"]*")?\)" replaced by "$1 ($2)": an escaped "[" is text.
+// "(?<!\\)\[([^\]]+)\]\(([^)\s<][^)\s]*)(?:\s+"[^"]*")?\)" replaced by "$1 ($2)": an escaped "[" is
+// text, and a target in "<…>" is left to the inline reader.
 std::string linksAsText(std::string_view line) {
     NextMatching closeBracket(line, is(U']'));
     NextMatching targetEnd(line, [](char32_t c) { return c == U')' || text::isWhiteSpace(c); });
@@ -132,6 +133,8 @@ std::string linksAsText(std::string_view line) {
         if (close == none || close == start + 1 || close + 1 >= line.size() || line[close + 1] != '(')
             return std::nullopt;
         const std::size_t target = close + 2;
+        // A target in "<…>" may hold blanks and parentheses: the inline reader takes those.
+        if (target < line.size() && line[target] == '<') return std::nullopt;
         const std::size_t afterTarget = targetEnd.find(target);
         if (afterTarget == none || afterTarget == target) return std::nullopt;
         std::size_t end = none;
@@ -437,5 +440,12 @@ std::string rewriteInlineMarkup(std::string_view text) {
 }
 
 std::string rewriteLine(std::string_view line) { return rewriteInlineMarkup(rewriteBlockMarkers(line)); }
+
+std::string removeHtmlTags(std::string_view text) { return withoutTags(text); }
+
+std::size_t htmlTagEnd(std::string_view text) {
+    if (text.empty() || text[0] != '<') return none;
+    return HtmlTags(text).end(0);
+}
 
 }  // namespace quarrix::MarkdownOps

@@ -24,6 +24,11 @@ std::string rewriteLine(std::string_view line);
 std::string rewriteBlockMarkers(std::string_view line);
 std::string rewriteInlineMarkup(std::string_view text);
 
+// The HTML rule alone: `text` without its tags, comments and declarations.
+std::string removeHtmlTags(std::string_view text);
+// The end of the tag, comment or declaration that `text` starts with, or npos.
+std::size_t htmlTagEnd(std::string_view text);
+
 // Tested on a line without its leading and trailing spaces and tabs. A table's delimiter row
 // ("|---|:---:|") holds at least one "|"; a rule is three or more "-", "*" or "_" (the same one),
 // blanks between them allowed.

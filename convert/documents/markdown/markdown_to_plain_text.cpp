@@ -1,11 +1,14 @@
 #include "convert/documents/markdown/markdown_to_plain_text.h"
 
+#include "convert/documents/markdown/html_entities.h"
 #include "convert/documents/markdown/inline_markdown_reader.h"
 #include "convert/documents/markdown/line_rewrites.h"
 #include "convert/documents/markdown/reference_links.h"
 #include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace quarrix::MarkdownOps {
@@ -123,6 +126,64 @@ bool isEmptyHeading(std::string_view trimmed) {
     return isRunOf(trimBlanks(trimmed.substr(hashes)), '#');
 }
 
+std::string lowercased(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
+    return out;
+}
+
+// A block of raw HTML: its lines are HTML, not Markdown, and show their text without the tags.
+struct HtmlBlock {
+    std::string end;  // the text whose line ends the block; empty: a blank line ends it
+};
+
+// Where an HTML block starts, as Markdown reads it: a line (indented less than four columns)
+// opening with <pre>, <script>, <style> or <textarea>, a comment, a processing instruction, a
+// declaration, CDATA, a block-level tag, or any other complete tag alone on its line (which
+// cannot interrupt a paragraph).
+std::optional<HtmlBlock> htmlBlockStart(std::string_view trimmed, bool isInParagraph) {
+    if (!trimmed.starts_with('<')) return std::nullopt;
+    const std::string lower = lowercased(trimmed.substr(0, 12));
+    const auto endsName = [&](std::size_t length) {
+        return lower.size() == length || lower[length] == ' ' || lower[length] == '\t' || lower[length] == '>';
+    };
+    for (const char* name : {"pre", "script", "style", "textarea"}) {
+        const std::size_t length = std::char_traits<char>::length(name);
+        if (lower.compare(1, length, name) == 0 && (trimmed.size() == length + 1 || endsName(length + 1)))
+            return HtmlBlock{"</" + std::string(name) + ">"};
+    }
+    if (lower.starts_with("<!--")) return HtmlBlock{"-->"};
+    if (lower.starts_with("<?")) return HtmlBlock{"?>"};
+    if (lower.starts_with("<![cdata[")) return HtmlBlock{"]]>"};
+    if (lower.size() > 2 && lower[1] == '!' && lower[2] >= 'a' && lower[2] <= 'z') return HtmlBlock{">"};
+    static constexpr std::array<std::string_view, 62> blockNames = {
+        "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center", "col",
+        "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure",
+        "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html",
+        "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol", "optgroup",
+        "option", "p", "param", "search", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead",
+        "title", "tr", "track", "ul"};
+    const std::size_t nameStart = trimmed.size() > 1 && trimmed[1] == '/' ? 2 : 1;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < trimmed.size() && nameEnd < 12 &&
+           ((lower[nameEnd] >= 'a' && lower[nameEnd] <= 'z') || (lower[nameEnd] >= '0' && lower[nameEnd] <= '9')))
+        ++nameEnd;
+    const std::string_view name = std::string_view(lower).substr(nameStart, nameEnd - nameStart);
+    const bool isBlockName = std::find(blockNames.begin(), blockNames.end(), name) != blockNames.end();
+    if (isBlockName && (nameEnd == trimmed.size() || trimmed[nameEnd] == ' ' || trimmed[nameEnd] == '\t' ||
+                        trimmed[nameEnd] == '>' || trimmed.substr(nameEnd).starts_with("/>")))
+        return HtmlBlock{};
+    if (!isInParagraph && trimmed[1] != '!' && trimmed[1] != '?') {
+        const std::size_t end = htmlTagEnd(trimmed);
+        if (end != std::string_view::npos && trimBlanks(trimmed.substr(end)).empty()) return HtmlBlock{};
+    }
+    return std::nullopt;
+}
+
+bool endsHtmlBlock(std::string_view line, const HtmlBlock& block) {
+    return !block.end.empty() && lowercased(line).find(block.end) != std::string::npos;
+}
+
 class PlainTextWriter {
 public:
     explicit PlainTextWriter(const ReferenceLinks& references) : m_references(references) {}
@@ -205,6 +266,7 @@ std::string toPlainText(std::string_view markdown) {
 
     PlainTextWriter writer(references);
     std::optional<Fence> fence;
+    std::optional<HtmlBlock> htmlBlock;
     std::size_t listIndent = 0;  // the text column of the last list item's first line
     bool isParagraphInItem = false;  // the open paragraph started on a list item's line
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -216,6 +278,16 @@ std::string toPlainText(std::string_view markdown) {
             } else {
                 writer.keep(withoutIndent(body, fence->indent));
             }
+            continue;
+        }
+        if (htmlBlock && htmlBlock->end.empty() && trimmed.empty()) htmlBlock.reset();
+        if (!htmlBlock && indentColumns(body) < 4) {
+            htmlBlock = htmlBlockStart(trimmed, writer.hasParagraph());
+            if (htmlBlock) writer.endParagraph();
+        }
+        if (htmlBlock) {
+            writer.keep(decodeEntities(removeHtmlTags(body)));
+            if (endsHtmlBlock(body, *htmlBlock)) htmlBlock.reset();
             continue;
         }
         if (isDefinition[index]) continue;
