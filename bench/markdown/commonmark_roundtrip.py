@@ -145,6 +145,26 @@ def visible(page):
     return "".join(parser.text), parser.targets
 
 
+def first_difference(expected, got):
+    """The reason a page differs: its first token that is not the expected one."""
+    def shown(token):
+        if token is None:
+            return "nothing"
+        if token[0] == "text":
+            return repr(token[1][:40])
+        if token[0] == "start":
+            return "<" + token[1] + "".join(f" {k}={v!r}" for k, v in token[2]) + ">"
+        if token[0] == "end":
+            return "</" + token[1] + ">"
+        return token[0]
+    for index in range(max(len(expected), len(got))):
+        want = expected[index] if index < len(expected) else None
+        have = got[index] if index < len(got) else None
+        if want != have:
+            return f"(expected {shown(want)}, got {shown(have)})"
+    return ""
+
+
 def words(text):
     return collections.Counter(re.findall(r"\w+", text))
 
@@ -225,8 +245,8 @@ def main():
         plain_faults += bool(reasons)
         plain_faults_theirs += bool(plain_text_faults(case, theirs_plain[number]))
         if not ok:
-            failures.append(f"{number:3} {case['section']}: round trip: {case['html']!r} -> {ours[number]!r} -> "
-                            f"{rendered[number]!r}")
+            failures.append(f"{number:3} {case['section']}: round trip {first_difference(expected, normalized(rendered[number]))}"
+                            f": {case['html']!r} -> {ours[number]!r} -> {rendered[number]!r}")
         for reason in reasons:
             failures.append(f"{number:3} {case['section']}: plain text {reason}: {case['markdown']!r} -> "
                             f"{plain[number]!r}")

@@ -135,6 +135,10 @@ private:
         std::optional<std::string> target;
         std::optional<std::string> title;
     };
+    // What closes a link's text: "](target "title")".
+    static std::string linkEnd(const Link& link) {
+        return "](" + linkDestination(*link.target) + (link.title ? " " + linkTitle(*link.title) : "") + ")";
+    }
 
     void handleTag(std::string_view tag);
     void handleText(std::string_view text);
@@ -253,7 +257,7 @@ void Converter::closeInlines() {
     }
     for (auto& link : m_links) {
         if (!link.target) continue;
-        m_writer.write("](" + linkDestination(*link.target) + (link.title ? " " + linkTitle(*link.title) : "") + ")");
+        m_writer.write(linkEnd(link));
         link.target.reset();
     }
     m_openLinkTexts = 0;
@@ -400,7 +404,7 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
         m_links.pop_back();
         if (!link.target) return;
         --m_openLinkTexts;
-        m_writer.write("](" + linkDestination(*link.target) + (link.title ? " " + linkTitle(*link.title) : "") + ")");
+        m_writer.write(linkEnd(link));
         return;
     }
     Link link;
