@@ -536,6 +536,8 @@ void Converter::handleTableTag(std::string_view name, bool isClosing) {
         }
     } else if (isClosing) {
         closeInlines();
+        std::string& out = m_writer.text();
+        while (m_isInCell && out.size() > m_cellStart && out.back() == ' ') out.pop_back();
         m_writer.write(" |");
         ++m_cellCount;
         m_isInCell = false;
@@ -575,6 +577,12 @@ void Converter::handleTag(std::string_view tag) {
     }
     if (m_skipDepth > 0) return;
 
+    // A table row is one line: blocks inside a cell are only parted by a space.
+    if (m_isInCell && m_preformattedDepth == 0 &&
+        (name == "ul" || name == "ol" || name == "li" || name == "blockquote" || name == "pre" || name == "hr")) {
+        separateInCell();
+        return;
+    }
     if (name == "pre") {
         if (isClosing) {
             if (m_preformattedDepth == 0) return;

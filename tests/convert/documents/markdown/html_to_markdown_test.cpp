@@ -123,6 +123,8 @@ TEST(HtmlToMarkdown, LiteralTextStaysLiteral) {
         {"line start after a break", "a<br># b", "a  \n\\# b\n"},
         {"ordinary punctuation", "<p>a + b = c - d, 2. Done!</p>", "a + b = c - d, 2. Done!\n"},
         {"pipe in a cell", "<table><tr><td>a|b</td></tr></table>", "| a\\|b |\n| --- |\n"},
+        {"blocks in a cell stay on the row", "<table><tr><td><ul><li>x</li><li>y</li></ul></td><td><pre>c</pre><blockquote>q</blockquote></td></tr></table>",
+         "| x y | c q |\n| --- | --- |\n"},
         {"closing hashes of a heading", "<h2>C #</h2>", "## C \\#\n"},
         {"named references decoded", "&eacute;&frac12;&NotEqualTilde;", "é½≂̸\n"},
     };
