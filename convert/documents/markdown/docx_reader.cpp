@@ -92,6 +92,7 @@ std::string markerFormat(std::string_view format) {
     if (format == "upperLetter") return "{upper-alpha}";
     if (format == "lowerRoman") return "{lower-roman}";
     if (format == "upperRoman") return "{upper-roman}";
+    if (format == "none") return {};  // a level that shows no marker is no list
     return "{disc}";
 }
 
@@ -231,6 +232,9 @@ private:
         if (auto direct = listReference(properties)) {
             if (direct->numberingId.empty() && list) direct->numberingId = list->numberingId;
             list = direct;
+            // Numbering 0 takes the paragraph out of any list its style puts it in (LibreOffice
+            // writes it on headings).
+            if (list->numberingId == "0") list.reset();
         }
         if (properties)
             if (const auto outline = childNumber(properties, "outlineLvl"))
@@ -239,9 +243,10 @@ private:
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = cell;
         style->headerLevel = outlineLevel;
-        if (list) {
+        // Headings numbered through their style ("1.2 Scope") stay headings.
+        if (list && outlineLevel == 0) {
             const auto formats = m_listFormats.find(list->numberingId);
-            if (formats != m_listFormats.end())
+            if (formats != m_listFormats.end() && !formats->second[static_cast<std::size_t>(list->level)].empty())
                 style->listMarkerFormats.assign(formats->second.begin(), formats->second.begin() + list->level + 1);
         }
         m_paragraphStyle = style;

@@ -27,7 +27,7 @@ std::optional<char32_t> numericValue(std::string_view digits, int base) {
     return static_cast<char32_t>(value);
 }
 
-// Matches "&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);" at `start` (which holds "&"); returns the
+// Matches "&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z][a-zA-Z0-9]*);" at `start` (which holds "&"); returns the
 // end of the match and the captured reference.
 std::optional<std::pair<std::size_t, std::string_view>> matchReference(std::string_view text, std::size_t start) {
     std::size_t position = start + 1;
@@ -45,8 +45,9 @@ std::optional<std::pair<std::size_t, std::string_view>> matchReference(std::stri
         } else {
             isMatched = take(isDigit);
         }
-    } else {
-        isMatched = take(isAsciiLetter);
+    } else if (position < text.size() && isAsciiLetter(text[position])) {
+        // Names may hold digits after their first letter ("frac12", "sup2").
+        isMatched = take([](char c) { return isAsciiLetter(c) || isDigit(c); });
     }
     if (!isMatched || position >= text.size() || text[position] != ';') return std::nullopt;
     return std::pair{position + 1, text.substr(start + 1, position - start - 1)};
@@ -94,6 +95,8 @@ std::string decodeEntities(std::string_view text) {
             }
         } else if (const auto named = namedEntity(reference)) {
             replacement = std::string(*named);
+        } else if (const auto html = htmlNamedReference(reference)) {
+            replacement = std::string(*html);
         }
         if (replacement) {
             out.append(text.substr(copied, ampersand - copied));

@@ -1,10 +1,12 @@
 #include "convert/documents/markdown/html_to_markdown.h"
 
 #include "convert/documents/markdown/html_entities.h"
-#include "convert/documents/markdown/styled_text.h"
+#include "convert/documents/markdown/markdown_escapes.h"
+#include "convert/documents/markdown/markdown_writer.h"
 #include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 
 // Deeper lists than this are written at this depth: each item's indentation would otherwise grow
 // with the nesting, and a page of unclosed <ul> tags could make the output quadratic in size.
-constexpr std::size_t maximumListIndentLevels = 32;
+constexpr std::size_t maximumListIndentLevels = MarkdownWriter::maximumMarkedDepth;
 
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowercase) {
     if (text.size() != lowercase.size()) return false;
@@ -81,55 +83,128 @@ bool isParagraphLike(std::string_view name) {
            name == "main" || name == "figure" || name == "address";
 }
 
+
+// The end of a tag that starts at `lessThan`: the first ">" that is not inside a quoted attribute
+// value. A quote that is never closed is taken as an ordinary character, so the tag ends at the
+// first ">" after all. `lastQuotes` holds the last offset of each quote in the text, which
+// answers "is there a closing quote at all" at once and keeps the scan linear.
+std::size_t tagEnd(std::string_view html, std::size_t lessThan, std::size_t lastDoubleQuote,
+                   std::size_t lastSingleQuote) {
+    std::size_t position = lessThan + 1;
+    char previous = '\0';  // the last character before `position` that is not a blank
+    while (position < html.size()) {
+        const char c = html[position];
+        if (c == '>') return position;
+        if ((c == '"' || c == '\'') && previous == '=') {
+            const std::size_t last = c == '"' ? lastDoubleQuote : lastSingleQuote;
+            if (last != std::string_view::npos && last > position) {
+                position = html.find(c, position + 1) + 1;
+                previous = c;
+                continue;
+            }
+            break;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') previous = c;
+        ++position;
+    }
+    return html.find('>', lessThan + 1);
+}
+
 class Converter {
 public:
     std::string run(std::string_view html);
 
 private:
+    struct List {
+        bool isNumbered = false;
+        bool hasStart = false;
+        long long nextNumber = 1;
+        // Whether its items hold paragraphs: only then do blank lines separate the blocks of an
+        // item and the items, as Markdown reads blank lines there as a loose list.
+        bool isLoose = false;
+        char mark = '-';                // "-" or "*" for bullets, "." or ")" after numbers
+        std::size_t containerDepth = 0; // the writer's depth when the list opened
+    };
+    struct Emphasis {
+        std::string name;  // the tag that opened it, as its kind ("b" and "strong" are one kind)
+        std::string marker;
+        std::size_t markerStart = 0;
+        std::size_t contentStart = 0;
+    };
+    struct Link {
+        std::optional<std::string> target;
+        std::optional<std::string> title;
+    };
+    // What closes a link's text: "](target "title")".
+    static std::string linkEnd(const Link& link) {
+        return "](" + linkDestination(*link.target) + (link.title ? " " + linkTitle(*link.title) : "") + ")";
+    }
+
     void handleTag(std::string_view tag);
     void handleText(std::string_view text);
-    void newline();
-    void blankLine();
-    std::string finish();
-    // Right after a blockquote's "> ": the block that opens the quote (a paragraph, a heading, a
-    // list) must start on the marker's line instead of leaving the marker alone above it.
-    bool isAtQuoteMarker() const { return m_quoteMarkerEnd && *m_quoteMarkerEnd == m_out.size(); }
+    void handleListTag(std::string_view name, std::string_view tag, bool isClosing);
+    void handleTableTag(std::string_view name, bool isClosing);
+    void handleLinkTag(std::string_view tag, bool isClosing);
+    void handleImage(std::string_view tag);
+    void handleCode(std::string_view tag, bool isClosing);
+    void openEmphasis(std::string_view kind);
+    void closeEmphasis(std::string_view kind);
+    void closeInnermostEmphasis();
+    // Ends what may not run on into another block: emphasis, a code span, a link.
+    void closeInlines();
+    void closeContainersTo(std::size_t depth);
+    void startBlock();
+    // A blank line between blocks; only a line break inside an item of a tight list.
+    void separateBlocks();
+    bool isInTightItem() const;
+    void separateInCell();
+    void writePreformatted();
+    void writeText(std::string_view text);
 
-    std::string m_out;
+    MarkdownWriter m_writer;
     int m_skipDepth = 0;
     int m_preformattedDepth = 0;
+    std::string m_preformatted;
+    std::string m_codeLanguage;
     int m_codeDepth = 0;
-    std::vector<bool> m_lists;  // true: numbered
-    std::vector<std::optional<std::string>> m_links;
+    std::size_t m_codeStart = 0;
+    std::vector<Emphasis> m_emphasis;
+    std::vector<Link> m_links;
+    std::size_t m_openLinkTexts = 0;
+    std::vector<List> m_lists;
+    std::vector<std::size_t> m_quotes;  // the writer's depth when each open quote opened
+    // Where the last list ended, so that a list right after it (which Markdown would merge into
+    // it) takes the other marker.
+    std::size_t m_listEnd = std::string::npos;
+    List m_endedList;
+    bool m_needsSeparation = false;  // a container just closed: text must not run on into it
     bool m_isInCell = false;
     bool m_hasHeaderRow = false;
     std::size_t m_cellCount = 0;
-    std::optional<std::size_t> m_quoteMarkerEnd;
-    // Offsets of the line feeds written for <br>: their two spaces are a hard line break that
-    // the final clean-up of trailing blanks must keep.
-    std::vector<std::size_t> m_hardBreaks;
+    std::size_t m_cellStart = 0;
+    bool m_isInHeading = false;
 };
-
-void Converter::newline() {
-    if (isAtQuoteMarker()) return;
-    if (!m_out.empty() && m_out.back() != '\n') m_out += '\n';
-}
-
-void Converter::blankLine() {
-    if (m_isInCell || m_out.empty() || isAtQuoteMarker()) return;
-    while (!m_out.empty() && m_out.back() == ' ') m_out.pop_back();
-    while (!m_out.ends_with("\n\n")) m_out += '\n';
-}
 
 std::string Converter::run(std::string_view html) {
     const std::size_t lastClose = html.rfind('>');
+    const std::size_t lastDoubleQuote = html.rfind('"');
+    const std::size_t lastSingleQuote = html.rfind('\'');
     std::size_t position = 0;
     while (position < html.size()) {
         if (html.compare(position, 4, "<!--") == 0) {
-            const auto end = html.find("-->", position + 4);
-            position = end == std::string_view::npos ? html.size() : end + 3;
+            // "<!-->" and "<!--->" are whole (empty) comments.
+            std::size_t end;
+            if (html.compare(position + 4, 1, ">") == 0) {
+                end = position + 5;
+            } else if (html.compare(position + 4, 2, "->") == 0) {
+                end = position + 6;
+            } else {
+                const auto close = html.find("-->", position + 4);
+                end = close == std::string_view::npos ? html.size() : close + 3;
+            }
+            position = end;
         } else if (html[position] == '<' && lastClose != std::string_view::npos && lastClose > position) {
-            const auto close = html.find('>', position + 1);
+            const auto close = tagEnd(html, position, lastDoubleQuote, lastSingleQuote);
             handleTag(html.substr(position + 1, close - position - 1));
             position = close + 1;
         } else {
@@ -139,39 +214,354 @@ std::string Converter::run(std::string_view html) {
             position = end;
         }
     }
-    return finish();
+    if (m_preformattedDepth > 0) writePreformatted();
+    closeInlines();
+    closeContainersTo(0);
+    return m_writer.finish();
+}
+
+void Converter::closeContainersTo(std::size_t depth) {
+    if (m_writer.depth() <= depth) return;
+    m_writer.closeTo(depth);
+    while (!m_lists.empty() && m_lists.back().containerDepth > depth) m_lists.pop_back();
+    while (!m_quotes.empty() && m_quotes.back() >= depth) m_quotes.pop_back();
+}
+
+bool Converter::isInTightItem() const {
+    return !m_lists.empty() && !m_lists.back().isLoose && m_writer.depth() == m_lists.back().containerDepth + 1;
+}
+
+void Converter::separateBlocks() {
+    if (isInTightItem()) {
+        m_writer.newline();
+    } else {
+        m_writer.blankLine();
+    }
+}
+
+void Converter::startBlock() {
+    closeInlines();
+    separateBlocks();
+    m_needsSeparation = false;
+}
+
+void Converter::separateInCell() {
+    if (m_writer.text().size() > m_cellStart && m_writer.lastCharacter() != ' ') m_writer.write(" ");
+}
+
+void Converter::closeInlines() {
+    while (!m_emphasis.empty()) closeInnermostEmphasis();
+    if (m_codeDepth > 0) {
+        m_codeDepth = 1;
+        handleCode({}, true);
+    }
+    for (auto& link : m_links) {
+        if (!link.target) continue;
+        m_writer.write(linkEnd(link));
+        link.target.reset();
+    }
+    m_openLinkTexts = 0;
 }
 
 void Converter::handleText(std::string_view raw) {
     std::string text = decodeEntities(raw);
     if (m_preformattedDepth >= 1) {
-        m_out += text;
+        m_preformatted += text;
         return;
     }
     std::string collapsed;
     collapsed.reserve(text.size());
-    for (std::size_t position = 0; position < text.size();) {
+    if (m_codeDepth > 0) {
+        // Code keeps its no-break spaces: only the blanks HTML itself collapses become one space.
+        for (const char c : text) {
+            const bool isBlank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+            if (!isBlank) {
+                collapsed += c;
+            } else if (collapsed.empty() || collapsed.back() != ' ') {
+                collapsed += ' ';
+            }
+        }
+    }
+    for (std::size_t position = 0; m_codeDepth == 0 && position < text.size();) {
         const std::size_t start = position;
         if (text::isWhiteSpace(text::nextCodePoint(text, position))) {
-            std::size_t next = position;
-            while (next < text.size()) {
-                std::size_t probe = next;
-                if (!text::isWhiteSpace(text::nextCodePoint(text, probe))) break;
-                next = probe;
-            }
             collapsed += ' ';
-            position = next;
+            position = whiteSpaceEnd(text, position);
         } else {
             collapsed.append(text, start, position - start);
         }
     }
     std::string_view run = collapsed;
-    if (m_out.empty() || m_out.back() == '\n' || m_out.back() == ' ' || m_out.back() == '[') {
+    const char last = m_writer.lastCharacter();
+    if (m_codeDepth == 0 && (m_writer.isAtLineStart() || last == ' ' || last == '[')) {
         const auto first = run.find_first_not_of(' ');
         run = first == std::string_view::npos ? std::string_view{} : run.substr(first);
     }
-    // Code keeps its characters: a backslash inside backquotes would show up literally.
-    m_out += m_codeDepth > 0 ? std::string(run) : escape(run);
+    if (run.empty()) return;
+    if (m_codeDepth > 0) {
+        // Code keeps its characters: a backslash inside backquotes would show up literally.
+        std::string code(run);
+        if (m_isInCell) {
+            for (std::size_t index = code.find('|'); index != std::string::npos; index = code.find('|', index + 2))
+                code.insert(index, 1, '\\');
+        }
+        m_writer.write(code);
+        return;
+    }
+    if (m_needsSeparation && m_writer.isAtLineStart()) m_writer.blankLine();
+    m_needsSeparation = false;
+    writeText(run);
+}
+
+void Converter::writeText(std::string_view run) {
+    // Blanks right after an emphasis opener go before it: "* x *" is no emphasis.
+    if (!m_emphasis.empty() && run.front() == ' ' && m_emphasis.back().contentStart == m_writer.text().size()) {
+        run = run.substr(run.find_first_not_of(' ') == std::string_view::npos ? run.size() : run.find_first_not_of(' '));
+        std::size_t chain = m_emphasis.size();
+        std::size_t start = m_writer.text().size();
+        while (chain > 0 && m_emphasis[chain - 1].contentStart == start) start = m_emphasis[--chain].markerStart;
+        if (start > 0 && m_writer.text()[start - 1] != ' ' && m_writer.text()[start - 1] != '\n') {
+            m_writer.text().insert(start, 1, ' ');
+            for (std::size_t index = chain; index < m_emphasis.size(); ++index) {
+                ++m_emphasis[index].markerStart;
+                ++m_emphasis[index].contentStart;
+            }
+        }
+        if (run.empty()) return;
+    }
+    const TextPlace place{m_writer.isAtLineStart(), m_openLinkTexts > 0, m_isInCell};
+    m_writer.write(escapeText(run, place));
+}
+
+void Converter::openEmphasis(std::string_view kind) {
+    // Right inside another emphasis the markers must not merge into a longer run that reads
+    // differently: "***" is emphasis around strong, so strong emphasis inside emphasis may use
+    // "**", but emphasis inside either, and strong inside strong, switch to "_".
+    const bool isRightInside = !m_emphasis.empty() && m_emphasis.back().contentStart == m_writer.text().size();
+    const std::string_view outer = isRightInside ? std::string_view(m_emphasis.back().name) : std::string_view();
+    std::string marker = kind == "em"       ? (outer == "em" || outer == "strong" ? "_" : "*")
+                         : kind == "strong" ? (outer == "strong" ? "__" : "**")
+                                            : "~~";
+    m_writer.openLine();
+    const std::size_t start = m_writer.text().size();
+    m_writer.write(marker);
+    m_emphasis.push_back({std::string(kind), std::move(marker), start, m_writer.text().size()});
+}
+
+void Converter::closeInnermostEmphasis() {
+    const Emphasis emphasis = m_emphasis.back();
+    m_emphasis.pop_back();
+    std::string& out = m_writer.text();
+    if (out.size() == emphasis.contentStart) {
+        out.resize(emphasis.markerStart);  // nothing inside: no markers either
+        return;
+    }
+    std::size_t blanks = 0;
+    while (out.size() - blanks > emphasis.contentStart && out[out.size() - blanks - 1] == ' ') ++blanks;
+    out.resize(out.size() - blanks);
+    out += emphasis.marker;
+    if (blanks > 0) out += ' ';
+}
+
+void Converter::closeEmphasis(std::string_view kind) {
+    const auto open = std::find_if(m_emphasis.rbegin(), m_emphasis.rend(), [&](const Emphasis& e) { return e.name == kind; });
+    if (open == m_emphasis.rend()) return;  // a closing tag without its opening one writes nothing
+    const std::size_t count = static_cast<std::size_t>(open - m_emphasis.rbegin()) + 1;
+    for (std::size_t index = 0; index < count; ++index) closeInnermostEmphasis();
+}
+
+void Converter::handleCode(std::string_view tag, bool isClosing) {
+    if (m_preformattedDepth > 0) {
+        // A code element right inside <pre> may name the language: class="language-…".
+        if (!isClosing && m_preformatted.empty()) {
+            const auto classes = attribute("class", tag).value_or("");
+            const auto found = classes.find("language-");
+            if (found != std::string::npos && (found == 0 || classes[found - 1] == ' ')) {
+                const auto end = classes.find_first_of(" `~", found);
+                m_codeLanguage = classes.substr(found + 9, end == std::string::npos ? std::string::npos : end - found - 9);
+            }
+        }
+        return;
+    }
+    if (!isClosing) {
+        if (m_codeDepth++ == 0) {
+            m_writer.openLine();
+            m_codeStart = m_writer.text().size();
+        }
+        return;
+    }
+    if (m_codeDepth == 0 || --m_codeDepth > 0) return;
+    std::string& out = m_writer.text();
+    std::string content = out.substr(m_codeStart);
+    out.resize(m_codeStart);
+    if (!content.empty()) m_writer.write(codeSpan(content));
+}
+
+void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
+    if (isClosing) {
+        if (m_links.empty()) return;
+        const Link link = m_links.back();
+        m_links.pop_back();
+        if (!link.target) return;
+        --m_openLinkTexts;
+        m_writer.write(linkEnd(link));
+        return;
+    }
+    Link link;
+    // Markdown links cannot hold links, nor code or preformatted text any markup.
+    if (m_openLinkTexts == 0 && m_codeDepth == 0 && m_preformattedDepth == 0) {
+        link.target = attribute("href", tag);
+        if (link.target) link.title = attribute("title", tag);
+    }
+    if (link.target) {
+        std::string& out = m_writer.text();
+        // "!" right before would make the link an image.
+        if (!out.empty() && out.back() == '!' && (out.size() < 2 || out[out.size() - 2] != '\\'))
+            out.insert(out.size() - 1, 1, '\\');
+        m_writer.write("[");
+        ++m_openLinkTexts;
+    }
+    m_links.push_back(std::move(link));
+}
+
+void Converter::handleImage(std::string_view tag) {
+    const auto source = attribute("src", tag);
+    if (!source) return;
+    const std::string description = attribute("alt", tag).value_or("");
+    if (m_preformattedDepth > 0) {
+        m_preformatted += description;
+        return;
+    }
+    if (m_codeDepth > 0) {
+        m_writer.write(description);
+        return;
+    }
+    const auto title = attribute("title", tag);
+    m_writer.write("![" + escapeText(description, {false, true, m_isInCell}) + "](" + linkDestination(*source) +
+                   (title ? " " + linkTitle(*title) : "") + ")");
+}
+
+void Converter::handleListTag(std::string_view name, std::string_view tag, bool isClosing) {
+    if (name == "li") {
+        closeInlines();
+        if (m_lists.empty()) {
+            // An item outside any list opens a list of its own.
+            List list;
+            list.containerDepth = m_writer.depth();
+            m_lists.push_back(list);
+        }
+        List& list = m_lists.back();
+        closeContainersTo(list.containerDepth);
+        if (isClosing) return;
+        m_writer.newline();
+        if (list.isLoose) m_writer.blankLine();
+        std::string marker = list.isNumbered ? std::to_string(list.nextNumber) + list.mark + ' ' : std::string(1, list.mark) + ' ';
+        if (list.hasStart) ++list.nextNumber;
+        // Items of a numbered list nested in another list are indented three spaces a level, as
+        // far as the outer item's indentation allows.
+        const std::size_t levels = std::min(m_lists.size() - 1, maximumListIndentLevels);
+        const std::size_t wanted = levels * (list.isNumbered ? 3 : 2);
+        const std::size_t column = m_writer.indentColumns();
+        if (wanted > column && !m_writer.isInnermostEmpty()) marker.insert(0, std::min<std::size_t>(wanted - column, 3), ' ');
+        m_writer.openItem(std::move(marker));
+        return;
+    }
+    closeInlines();
+    if (isClosing) {
+        if (m_lists.empty()) return;
+        const List list = m_lists.back();
+        closeContainersTo(list.containerDepth);
+        m_lists.pop_back();
+        if (m_writer.depth() == 0) {
+            m_writer.blankLine();
+        } else {
+            m_writer.newline();
+            m_needsSeparation = true;
+        }
+        m_listEnd = m_writer.text().size();
+        m_endedList = list;
+        return;
+    }
+    if (m_lists.empty() || m_writer.depth() == 0) {
+        m_writer.blankLine();
+    } else {
+        m_writer.newline();
+    }
+    m_needsSeparation = false;
+    List list;
+    list.isNumbered = name == "ol";
+    list.mark = list.isNumbered ? '.' : '-';
+    list.containerDepth = m_writer.depth();
+    if (list.isNumbered) {
+        if (const auto start = attribute("start", tag)) {
+            const auto digits = start->find_first_not_of("0123456789");
+            const std::string number = start->substr(0, digits);
+            if (!number.empty() && number.size() <= 9) {
+                list.hasStart = true;
+                list.nextNumber = std::stoll(number);
+            }
+        }
+    }
+    // Two lists in a row with the same marker would read as one.
+    if (m_listEnd == m_writer.text().size() && m_endedList.isNumbered == list.isNumbered &&
+        m_endedList.containerDepth == list.containerDepth && m_endedList.mark == list.mark) {
+        list.mark = list.isNumbered ? ')' : '*';
+    }
+    m_lists.push_back(list);
+}
+
+void Converter::handleTableTag(std::string_view name, bool isClosing) {
+    if (name == "table") {
+        closeInlines();
+        m_isInCell = false;
+        m_writer.blankLine();
+        m_hasHeaderRow = false;
+    } else if (name == "tr") {
+        closeInlines();
+        if (isClosing) {
+            if (!m_hasHeaderRow && m_cellCount > 0) {
+                m_writer.newline();
+                std::string delimiter = "|";
+                for (std::size_t cell = 0; cell < m_cellCount; ++cell) delimiter += " --- |";
+                m_writer.write(delimiter);
+                m_hasHeaderRow = true;
+            }
+            // A row's cells are counted once: stray closing tags must not repeat its delimiter row.
+            m_cellCount = 0;
+        } else {
+            m_isInCell = false;
+            m_writer.newline();
+            m_writer.write("|");
+            m_cellCount = 0;
+        }
+    } else if (isClosing) {
+        closeInlines();
+        std::string& out = m_writer.text();
+        while (m_isInCell && out.size() > m_cellStart && out.back() == ' ') out.pop_back();
+        m_writer.write(" |");
+        ++m_cellCount;
+        m_isInCell = false;
+    } else {
+        m_writer.write(" ");
+        m_isInCell = true;
+        m_cellStart = m_writer.text().size();
+    }
+}
+
+void Converter::writePreformatted() {
+    std::string_view content = m_preformatted;
+    if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
+    const std::string fence = codeFence(content);
+    m_writer.newline();
+    m_writer.write(fence + m_codeLanguage);
+    m_writer.newline();
+    if (!m_preformatted.empty()) {
+        for (const auto line : splitLines(content)) m_writer.verbatimLine(line);
+    }
+    m_writer.write(fence);
+    m_writer.newline();
+    m_preformatted.clear();
+    m_codeLanguage.clear();
 }
 
 void Converter::handleTag(std::string_view tag) {
@@ -187,170 +577,112 @@ void Converter::handleTag(std::string_view tag) {
     }
     if (m_skipDepth > 0) return;
 
-    if (isHeading(name)) {
-        blankLine();
-        if (!isClosing) {
-            m_out.append(static_cast<std::size_t>(name[1] - '0'), '#');
-            m_out += ' ';
+    // A table row is one line: blocks inside a cell are only parted by a space.
+    if (m_isInCell && m_preformattedDepth == 0 &&
+        (name == "ul" || name == "ol" || name == "li" || name == "blockquote" || name == "pre" || name == "hr")) {
+        separateInCell();
+        return;
+    }
+    if (name == "pre") {
+        if (isClosing) {
+            if (m_preformattedDepth == 0) return;
+            if (--m_preformattedDepth > 0) return;
+            writePreformatted();
+            separateBlocks();
+        } else if (m_preformattedDepth++ == 0) {
+            startBlock();
         }
-    } else if (isParagraphLike(name)) {
-        blankLine();
-    } else if (name == "div" || name == "dl" || name == "dt" || name == "dd") {
-        if (!m_isInCell) newline();
-    } else if (name == "br") {
+        return;
+    }
+    if (m_preformattedDepth > 0) {
+        // Inside preformatted text only the characters count; line breaks stay line breaks.
+        if (name == "br") m_preformatted += '\n';
+        if (name == "img" && !isClosing) handleImage(tag);
+        if (name == "code") handleCode(tag, isClosing);
+        return;
+    }
+
+    if (isHeading(name)) {
         if (m_isInCell) {
-            m_out += ' ';
+            separateInCell();
+            return;
+        }
+        if (isClosing && m_isInHeading) {
+            closeInlines();
+            // A heading ending in " #" would lose it as a closing sequence.
+            std::string& out = m_writer.text();
+            std::size_t hashes = 0;
+            while (hashes < out.size() && out[out.size() - hashes - 1] == '#') ++hashes;
+            if (hashes > 0 && hashes < out.size() && out[out.size() - hashes - 1] == ' ') out.insert(out.size() - hashes, 1, '\\');
+        }
+        startBlock();
+        if (isClosing) {
+            m_isInHeading = false;
+            return;
+        }
+        m_writer.write(std::string(static_cast<std::size_t>(name[1] - '0'), '#') + " ");
+        m_isInHeading = true;
+    } else if (isParagraphLike(name)) {
+        if (m_isInCell) {
+            separateInCell();
+            return;
+        }
+        if (name == "p" && !m_lists.empty() && m_writer.depth() == m_lists.back().containerDepth + 1)
+            m_lists.back().isLoose = true;
+        startBlock();
+    } else if (name == "div" || name == "dl" || name == "dt" || name == "dd") {
+        if (m_isInCell) {
+            separateInCell();
         } else {
-            m_out += "  \n";
-            m_hardBreaks.push_back(m_out.size() - 1);
+            m_writer.newline();
+        }
+    } else if (name == "br") {
+        if (m_isInCell || m_isInHeading) {
+            m_writer.write(" ");
+        } else {
+            m_writer.hardBreak();
         }
     } else if (name == "hr") {
-        blankLine();
-        m_out += "---";
-        blankLine();
+        startBlock();
+        // In a list item "- ---" would be a rule instead of an item holding one.
+        m_writer.write(m_writer.depth() > 0 && !m_writer.isInnermostQuote() ? "***" : "---");
+        separateBlocks();
     } else if (name == "strong" || name == "b") {
-        m_out += "**";
+        if (m_codeDepth > 0) return;
+        isClosing ? closeEmphasis("strong") : openEmphasis("strong");
     } else if (name == "em" || name == "i") {
-        m_out += '*';
+        if (m_codeDepth > 0) return;
+        isClosing ? closeEmphasis("em") : openEmphasis("em");
     } else if (name == "del" || name == "s" || name == "strike") {
-        m_out += "~~";
+        if (m_codeDepth > 0) return;
+        isClosing ? closeEmphasis("del") : openEmphasis("del");
     } else if (name == "code") {
-        if (m_preformattedDepth == 0) {
-            m_out += '`';
-            m_codeDepth = isClosing ? std::max(m_codeDepth - 1, 0) : m_codeDepth + 1;
-        }
+        handleCode(tag, isClosing);
     } else if (name == "a") {
-        if (isClosing) {
-            if (!m_links.empty()) {
-                if (const auto target = m_links.back()) m_out += "](" + *target + ")";
-                m_links.pop_back();
-            }
-        } else {
-            auto target = attribute("href", tag);
-            if (target && target->empty()) target.reset();  // href="" links nowhere
-            if (target) m_out += '[';
-            m_links.push_back(std::move(target));
-        }
+        handleLinkTag(tag, isClosing);
     } else if (name == "img") {
-        if (!isClosing) {
-            if (const auto source = attribute("src", tag)) {
-                m_out += "![" + attribute("alt", tag).value_or("") + "](" + *source + ")";
-            }
-        }
-    } else if (name == "ul" || name == "ol") {
-        if (isClosing) {
-            if (!m_lists.empty()) m_lists.pop_back();
-            if (m_lists.empty()) blankLine();
-        } else {
-            if (m_lists.empty()) {
-                blankLine();
-            } else {
-                newline();
-            }
-            m_lists.push_back(name == "ol");
-        }
-    } else if (name == "li") {
-        if (!isClosing) {
-            newline();
-            const bool isNumbered = !m_lists.empty() && m_lists.back();
-            const std::size_t levels = std::min(m_lists.empty() ? 0 : m_lists.size() - 1, maximumListIndentLevels);
-            m_out.append(levels * (isNumbered ? 3 : 2), ' ');
-            m_out += isNumbered ? "1. " : "- ";
-        }
-    } else if (name == "pre") {
-        if (isClosing) {
-            blankLine();
-            newline();
-            m_out += "```";
-            blankLine();
-            --m_preformattedDepth;
-        } else {
-            blankLine();
-            m_out += "```\n";
-            ++m_preformattedDepth;
-        }
+        if (!isClosing) handleImage(tag);
+    } else if (name == "ul" || name == "ol" || name == "li") {
+        handleListTag(name, tag, isClosing);
     } else if (name == "blockquote") {
-        m_quoteMarkerEnd.reset();
-        blankLine();
-        if (!isClosing) {
-            m_out += "> ";
-            m_quoteMarkerEnd = m_out.size();
-        }
-    } else if (name == "table") {
-        blankLine();
-        m_hasHeaderRow = false;
-    } else if (name == "tr") {
+        closeInlines();
         if (isClosing) {
-            if (!m_hasHeaderRow && m_cellCount > 0) {
-                m_out += "\n|";
-                for (std::size_t cell = 0; cell < m_cellCount; ++cell) m_out += " --- |";
-                m_hasHeaderRow = true;
+            if (m_quotes.empty()) return;
+            closeContainersTo(m_quotes.back());
+            if (m_writer.depth() == 0) {
+                m_writer.blankLine();
+            } else {
+                m_writer.newline();
+                m_needsSeparation = true;
             }
-            // A row's cells are counted once: stray closing tags must not repeat its delimiter row.
-            m_cellCount = 0;
         } else {
-            newline();
-            m_out += '|';
-            m_cellCount = 0;
+            startBlock();
+            m_quotes.push_back(m_writer.depth());
+            m_writer.openQuote();
         }
-    } else if (name == "td" || name == "th") {
-        if (isClosing) {
-            m_out += " |";
-            ++m_cellCount;
-            m_isInCell = false;
-        } else {
-            m_out += ' ';
-            m_isInCell = true;
-        }
+    } else if (name == "table" || name == "tr" || name == "td" || name == "th") {
+        handleTableTag(name, isClosing);
     }
-}
-
-std::string Converter::finish() {
-    // Runs of three or more line feeds become two, carrying the hard-break offsets along.
-    std::string collapsed;
-    collapsed.reserve(m_out.size());
-    std::vector<std::size_t> hardBreaks;
-    auto nextBreak = m_hardBreaks.begin();
-    std::size_t run = 0;
-    for (std::size_t index = 0; index < m_out.size(); ++index) {
-        const char c = m_out[index];
-        const bool isHardBreak = nextBreak != m_hardBreaks.end() && *nextBreak == index;
-        if (isHardBreak) ++nextBreak;
-        if (c == '\n') {
-            if (++run > 2) continue;
-        } else {
-            run = 0;
-        }
-        if (isHardBreak) hardBreaks.push_back(collapsed.size());
-        collapsed += c;
-    }
-
-    // Spaces and tabs before a line feed go, except the two of a hard line break.
-    std::string cleaned;
-    cleaned.reserve(collapsed.size());
-    nextBreak = hardBreaks.begin();
-    std::size_t blanks = 0;
-    for (std::size_t index = 0; index < collapsed.size(); ++index) {
-        const char c = collapsed[index];
-        if (c == ' ' || c == '\t') {
-            ++blanks;
-            continue;
-        }
-        if (c == '\n') {
-            const bool isHardBreak = nextBreak != hardBreaks.end() && *nextBreak == index;
-            if (isHardBreak) ++nextBreak;
-            if (isHardBreak) cleaned += "  ";
-        } else {
-            cleaned.append(collapsed, index - blanks, blanks);
-        }
-        blanks = 0;
-        cleaned += c;
-    }
-    cleaned.append(collapsed, collapsed.size() - blanks, blanks);
-
-    std::string result(text::trimWhiteSpace(cleaned));
-    if (!result.empty()) result += '\n';
-    return result;
 }
 
 }  // namespace

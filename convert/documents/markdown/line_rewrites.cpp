@@ -105,11 +105,12 @@ std::string withoutClosingHashes(std::string_view line) {
     return std::string(line.substr(0, runs[end - 2].start));
 }
 
-// "!\[([^\]]*)\]\([^)]*\)" replaced by "$1".
+// "(?<!\\)!\[([^\]]*)\]\([^)]*\)" replaced by "$1": an escaped "!" is text.
 std::string imagesAsText(std::string_view line) {
     NextMatching closeBracket(line, is(U']'));
     NextMatching closeParenthesis(line, is(U')'));
     return replaceMatches(line, '!', [&](std::size_t start) -> std::optional<Replacement> {
+        if (start > 0 && line[start - 1] == '\\') return std::nullopt;
         if (start + 1 >= line.size() || line[start + 1] != '[') return std::nullopt;
         const std::size_t close = closeBracket.find(start + 2);
         if (close == none || close + 1 >= line.size() || line[close + 1] != '(') return std::nullopt;
@@ -119,17 +120,21 @@ std::string imagesAsText(std::string_view line) {
     });
 }
 
-// "\[([^\]]+)\]\(([^)\s]+)(?:\s+"[^"]*")?\)" replaced by "$1 ($2)".
+// "(?<!\\)\[([^\]]+)\]\(([^)\s<][^)\s]*)(?:\s+"[^"]*")?\)" replaced by "$1 ($2)": an escaped "[" is
+// text, and a target in "<…>" is left to the inline reader.
 std::string linksAsText(std::string_view line) {
     NextMatching closeBracket(line, is(U']'));
     NextMatching targetEnd(line, [](char32_t c) { return c == U')' || text::isWhiteSpace(c); });
     NextMatching nonBlank(line, [](char32_t c) { return !text::isWhiteSpace(c); });
     NextMatching closeQuote(line, is(U'"'));
     return replaceMatches(line, '[', [&](std::size_t start) -> std::optional<Replacement> {
+        if (start > 0 && line[start - 1] == '\\') return std::nullopt;
         const std::size_t close = closeBracket.find(start + 1);
         if (close == none || close == start + 1 || close + 1 >= line.size() || line[close + 1] != '(')
             return std::nullopt;
         const std::size_t target = close + 2;
+        // A target in "<…>" may hold blanks and parentheses: the inline reader takes those.
+        if (target < line.size() && line[target] == '<') return std::nullopt;
         const std::size_t afterTarget = targetEnd.find(target);
         if (afterTarget == none || afterTarget == target) return std::nullopt;
         std::size_t end = none;
@@ -163,13 +168,157 @@ std::string automaticLinksUnwrapped(std::string_view line) {
     });
 }
 
-// "<[^>]+>" replaced by nothing.
-std::string withoutTags(std::string_view line) {
-    NextMatching closeAngle(line, is(U'>'));
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlphanumeric(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+// "<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9.-]+)>" replaced
+// by "$1": an automatic link of any other scheme ("ftp:", "mailto:"), or an e-mail address.
+std::string otherAutomaticLinksUnwrapped(std::string_view line) {
+    NextMatching addressEnd(line, [](char32_t c) { return c == U'<' || c == U'>' || text::isWhiteSpace(c); });
+    const auto isLocalCharacter = [](char c) {
+        return isAsciiAlphanumeric(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+    };
+    const auto isDomainCharacter = [](char c) { return isAsciiAlphanumeric(c) || c == '.' || c == '-'; };
     return replaceMatches(line, '<', [&](std::size_t start) -> std::optional<Replacement> {
-        const std::size_t close = closeAngle.find(start + 1);
-        if (close == none || close == start + 1) return std::nullopt;
-        return Replacement{close + 1, {}};
+        std::size_t position = start + 1;
+        if (position < line.size() && isAsciiLetter(line[position])) {
+            std::size_t scheme = position + 1;
+            while (scheme < line.size() && (isAsciiAlphanumeric(line[scheme]) || line[scheme] == '+' ||
+                                            line[scheme] == '.' || line[scheme] == '-'))
+                ++scheme;
+            const std::size_t length = scheme - position - 1;
+            if (length >= 1 && length <= 31 && scheme < line.size() && line[scheme] == ':') {
+                const std::size_t end = addressEnd.find(scheme + 1);
+                if (end != none && line[end] == '>') return Replacement{end + 1, std::string(line.substr(start + 1, end - start - 1))};
+            }
+        }
+        while (position < line.size() && isLocalCharacter(line[position])) ++position;
+        if (position == start + 1 || position >= line.size() || line[position] != '@') return std::nullopt;
+        const std::size_t domain = ++position;
+        while (position < line.size() && isDomainCharacter(line[position])) ++position;
+        if (position == domain || position >= line.size() || line[position] != '>') return std::nullopt;
+        return Replacement{position + 1, std::string(line.substr(start + 1, position - start - 1))};
+    });
+}
+
+// The first occurrence of `needle` at or after a position; like NextMatching, asked from
+// positions that never go back, it reads the text about once.
+class NextText {
+public:
+    NextText(std::string_view text, std::string_view needle) : m_text(text), m_needle(needle) {}
+    std::size_t find(std::size_t from) {
+        if (m_hasAnswer && from >= m_from && (m_answer == none || from <= m_answer)) return m_answer;
+        m_from = from;
+        m_answer = m_text.find(m_needle, from);
+        m_hasAnswer = true;
+        return m_answer;
+    }
+
+private:
+    std::string_view m_text;
+    std::string_view m_needle;
+    bool m_hasAnswer = false;
+    std::size_t m_from = 0;
+    std::size_t m_answer = none;
+};
+
+bool isHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Raw HTML as Markdown knows it, at a "<" not escaped by a backslash:
+//   (?<!\\)(?:<!--(?:-?>|[\s\S]*?-->)|<!\[CDATA\[[\s\S]*?\]\]>|<![A-Za-z][^>]*>|<\?[\s\S]*?\?>
+//   |</[A-Za-z][A-Za-z0-9-]*\s*>|<[A-Za-z][A-Za-z0-9-]*(?:\s+[A-Za-z_:][A-Za-z0-9_.:-]*
+//   (?:\s*=\s*(?:[^\s"'=<>`]+|'[^']*'|"[^"]*"))?)*\s*/?>)
+// with \s the HTML blanks (space, tab, line feed, vertical tab, form feed, carriage return),
+// replaced by nothing. Anything else with a "<" — "a < b", "<3", an address that is no automatic
+// link — is text and stays.
+class HtmlTags {
+public:
+    explicit HtmlTags(std::string_view line)
+        : m_line(line), m_commentEnd(line, "-->"), m_cdataEnd(line, "]]>"), m_instructionEnd(line, "?>"),
+          m_close(line, is(U'>')), m_doubleQuote(line, is(U'"')), m_singleQuote(line, is(U'\'')) {}
+
+    // The end of the tag starting at `start`, or none.
+    std::size_t end(std::size_t start) {
+        if (start > 0 && m_line[start - 1] == '\\') return none;
+        const std::string_view rest = m_line.substr(start);
+        if (rest.starts_with("<!-->")) return start + 5;
+        if (rest.starts_with("<!--->")) return start + 6;
+        if (rest.starts_with("<!--")) return after(m_commentEnd.find(start + 4), 3);
+        if (rest.starts_with("<![CDATA[")) return after(m_cdataEnd.find(start + 9), 3);
+        if (rest.starts_with("<!")) return rest.size() > 2 && isLetter(rest[2]) ? after(m_close.find(start + 3), 1) : none;
+        if (rest.starts_with("<?")) return after(m_instructionEnd.find(start + 2), 2);
+        if (rest.starts_with("</")) {
+            std::size_t position = name(start + 2);
+            if (position == none) return none;
+            position = blanks(position);
+            return position < m_line.size() && m_line[position] == '>' ? position + 1 : none;
+        }
+        std::size_t position = name(start + 1);
+        if (position == none) return none;
+        while (true) {
+            const std::size_t afterBlanks = blanks(position);
+            if (afterBlanks == position || afterBlanks >= m_line.size() || !isNameStart(m_line[afterBlanks])) break;
+            position = afterBlanks + 1;
+            while (position < m_line.size() && isNameCharacter(m_line[position])) ++position;
+            const std::size_t equals = blanks(position);
+            if (equals < m_line.size() && m_line[equals] == '=') {
+                if (const std::size_t valueEnd = value(blanks(equals + 1)); valueEnd != none) position = valueEnd;
+            }
+        }
+        position = blanks(position);
+        if (position < m_line.size() && m_line[position] == '/') ++position;
+        return position < m_line.size() && m_line[position] == '>' ? position + 1 : none;
+    }
+
+private:
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool isNameStart(char c) { return isLetter(c) || c == '_' || c == ':'; }
+    static bool isNameCharacter(char c) {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+    static std::size_t after(std::size_t found, std::size_t length) { return found == none ? none : found + length; }
+
+    std::size_t blanks(std::size_t position) const {
+        while (position < m_line.size() && isHtmlBlank(m_line[position])) ++position;
+        return position;
+    }
+    // A tag name at `position`: its end, or none.
+    std::size_t name(std::size_t position) const {
+        if (position >= m_line.size() || !isLetter(m_line[position])) return none;
+        ++position;
+        while (position < m_line.size() && (isLetter(m_line[position]) || (m_line[position] >= '0' && m_line[position] <= '9') ||
+                                            m_line[position] == '-'))
+            ++position;
+        return position;
+    }
+    // An attribute value at `position`: its end, or none.
+    std::size_t value(std::size_t position) {
+        if (position >= m_line.size()) return none;
+        const char c = m_line[position];
+        if (c == '"') return after(m_doubleQuote.find(position + 1), 1);
+        if (c == '\'') return after(m_singleQuote.find(position + 1), 1);
+        std::size_t end = position;
+        while (end < m_line.size() && !isHtmlBlank(m_line[end]) &&
+               std::string_view("\"'=<>`").find(m_line[end]) == std::string_view::npos)
+            ++end;
+        return end == position ? none : end;
+    }
+
+    std::string_view m_line;
+    NextText m_commentEnd;
+    NextText m_cdataEnd;
+    NextText m_instructionEnd;
+    NextMatching<decltype(is(U'>'))> m_close;
+    NextMatching<decltype(is(U'"'))> m_doubleQuote;
+    NextMatching<decltype(is(U'\''))> m_singleQuote;
+};
+
+std::string withoutTags(std::string_view line) {
+    HtmlTags tags(line);
+    return replaceMatches(line, '<', [&](std::size_t start) -> std::optional<Replacement> {
+        const std::size_t end = tags.end(start);
+        if (end == none) return std::nullopt;
+        return Replacement{end, {}};
     });
 }
 
@@ -273,17 +422,30 @@ bool isHorizontalRule(std::string_view trimmed) {
     return repeats >= 2 && isAtEnd(trimmed, position);
 }
 
-std::string rewriteLine(std::string_view line) {
+std::string rewriteBlockMarkers(std::string_view line) {
     std::string text = withoutHeadingMarker(line);
     text = withoutClosingHashes(text);
     text = withoutQuoteMarker(text);
     text = withItemMarker(text, {"[x]", "[X]"}, "☑ ");
     text = withItemMarker(text, {"[ ]"}, "☐ ");
-    text = withItemMarker(text, {}, "• ");
-    text = imagesAsText(text);
-    text = linksAsText(text);
-    text = automaticLinksUnwrapped(text);
-    return withoutTags(text);
+    return withItemMarker(text, {}, "• ");
+}
+
+std::string rewriteInlineMarkup(std::string_view text) {
+    std::string out = imagesAsText(text);
+    out = linksAsText(out);
+    out = automaticLinksUnwrapped(out);
+    out = otherAutomaticLinksUnwrapped(out);
+    return withoutTags(out);
+}
+
+std::string rewriteLine(std::string_view line) { return rewriteInlineMarkup(rewriteBlockMarkers(line)); }
+
+std::string removeHtmlTags(std::string_view text) { return withoutTags(text); }
+
+std::size_t htmlTagEnd(std::string_view text) {
+    if (text.empty() || text[0] != '<') return none;
+    return HtmlTags(text).end(0);
 }
 
 }  // namespace quarrix::MarkdownOps

@@ -4,6 +4,8 @@
 #include "convert/documents/markdown/docx_reader.h"
 #include "convert/documents/markdown/odt_reader.h"
 #include "convert/documents/markdown/rtf_reader.h"
+#include "convert/documents/markdown/word97_document.h"
+#include "platform/fs/file_system.h"
 #include "platform/xml/xml_tree.h"
 #include "platform/zip/zip_archive.h"
 
@@ -56,13 +58,22 @@ StyledText readRtf(const std::filesystem::path& file) {
     return rtfText(bytes);
 }
 
+// Word 97 goes through LibreOffice into DOCX, in a private folder that goes with the call.
+StyledText readWord97(const std::filesystem::path& document, const JobControl* control) {
+    struct PrivateFolder {
+        std::filesystem::path path = fs::makeStagingFolder(std::filesystem::temp_directory_path());
+        ~PrivateFolder() { fs::removeQuietly(path); }
+    } folder;
+    return readDocx(convertWord97ToDocx(document, folder.path, control));
+}
+
 }  // namespace
 
 bool isRichTextExtension(std::string_view extension) { 
     return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd" || extension == "doc";
 }
 
-StyledText readRichText(const std::filesystem::path& document, std::string_view extension) {
+StyledText readRichText(const std::filesystem::path& document, std::string_view extension, const JobControl* control) {
     const std::string name = document.filename().string();
     try {
         if (extension == "docx") return readDocx(document);
@@ -70,12 +81,16 @@ StyledText readRichText(const std::filesystem::path& document, std::string_view 
         if (extension == "rtf") return readRtf(document);
         // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
         if (extension == "rtfd") return readRtf(document / "TXT.rtf");
-        // Word 97 files have no reader of their own here; they fall through to unreadable.
+        if (extension == "doc") return readWord97(document, control);
     } catch (const zip::ZipFailure&) {
         throw ToolError::unreadable(name);
     } catch (const xml::XmlFailure&) {
         throw ToolError::unreadable(name);
     } catch (const RtfFailure&) {
+        throw ToolError::unreadable(name);
+    } catch (const Word97Failure&) {
+        throw ToolError::unreadable(name);
+    } catch (const fs::FileSystemError&) {
         throw ToolError::unreadable(name);
     } catch (const std::bad_alloc&) {
         throw ToolError::unreadable(name);

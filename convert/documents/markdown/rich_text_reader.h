@@ -1,9 +1,10 @@
 // Word-processor documents (DOCX, ODT, RTF, RTFD) read into styled text, chosen by the file's
-// extension. Word 97 (DOC) files are taken too, and are unreadable: their binary format has no
-// reader here.
+// extension. Word 97 (DOC) files are converted to DOCX by LibreOffice first, when it is
+// installed; without it they are unreadable.
 #pragma once
 
 #include "convert/documents/markdown/styled_text.h"
+#include "convert/job/job_control.h"
 
 #include <filesystem>
 
@@ -13,7 +14,9 @@ namespace quarrix::MarkdownOps {
 bool isRichTextExtension(std::string_view extension);
 
 // Throws ToolError::unreadable with the file's name for a file that cannot be read as its kind:
-// damaged, not what its name says, or over the size limits of a packaged document.
-StyledText readRichText(const std::filesystem::path& document, std::string_view extension);
+// damaged, not what its name says, or over the size limits of a packaged document. Only the
+// Word 97 conversion polls `control`: a stop throws ToolError::stopped.
+StyledText readRichText(const std::filesystem::path& document, std::string_view extension,
+                        const JobControl* control = nullptr);
 
 }  // namespace quarrix::MarkdownOps

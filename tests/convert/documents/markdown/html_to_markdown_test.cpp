@@ -22,9 +22,9 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"link", "<a href='x.html'>Link</a>", "[Link](x.html)\n"},
         {"anchor without href", "<a name=top>Top</a>", "Top\n"},
         {"link target entities decoded", "<A HREF=\"a?b=1&amp;c=2\">q</A>", "[q](a?b=1&c=2)\n"},
-        {"empty href links nowhere", "<a href=\"\">x</a>", "x\n"},
+        {"empty href links to the page itself", "<a href=\"\">x</a>", "[x]()\n"},
         {"first attribute match wins", "<a data-href=x href=y>q</a>", "[q](x)\n"},
-        {"blanks around the equals sign", "<a HREF = 'x y'>q</a>", "[q](x y)\n"},
+        {"blanks around the equals sign", "<a HREF = 'x y'>q</a>", "[q](<x y>)\n"},
         {"unclosed quote starts a bare value", "<a href=\"x y>q</a>", "[q](\"x)\n"},
         {"image", "<img alt='Logo' src='logo.png'>", "![Logo](logo.png)\n"},
         {"image without alt", "<img src=a.png>", "![](a.png)\n"},
@@ -32,9 +32,9 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"table", "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>",
          "| A | B |\n| --- | --- |\n| 1 | 2 |\n"},
         {"paragraph inside a cell stays on the row", "<table><tr><td><p>a</p>b<br>c</td></tr></table>",
-         "| ab c |\n| --- |\n"},
-        {"preformatted", "<pre>a  b\n  c</pre>", "```\na  b\n  c\n\n```\n"},
-        {"code inside pre has no backquotes", "<pre><code>x</code></pre>", "```\nx\n\n```\n"},
+         "| a b c |\n| --- |\n"},
+        {"preformatted", "<pre>a  b\n  c</pre>", "```\na  b\n  c\n```\n"},
+        {"code inside pre has no backquotes", "<pre><code>x</code></pre>", "```\nx\n```\n"},
         {"inline code is not escaped", "<p>Call <code>snake_case(*p)</code> now</p>", "Call `snake_case(*p)` now\n"},
         {"skipped elements", "<head><title>T</title><style>p{}</style></head><script>if (a) b();</script><svg><text>s</text></svg>ok",
          "ok\n"},
@@ -49,12 +49,12 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"unterminated comment ends the text", "a<!-- b", "a\n"},
         {"emphasis and strike", "<em>a</em> <strong>b</strong> <del>c</del>", "*a* **b** ~~c~~\n"},
         {"rule", "a<hr>b", "a\n\n---\n\nb\n"},
-        {"blockquote marks its first line", "<blockquote>q<p>r</p></blockquote>", "> q\n\nr\n"},
+        {"blockquote marks every line", "<blockquote>q<p>r</p></blockquote>", "> q\n>\n> r\n"},
         {"quote marker stays with its first block", "<blockquote><p>q</p></blockquote><blockquote><h2>T</h2></blockquote>",
          "> q\n\n> ## T\n"},
         {"quoted list", "<blockquote><ul><li>a</li></ul></blockquote>", "> - a\n"},
         {"divs break lines", "<div>a</div><div>b</div>", "a\nb\n"},
-        {"unbalanced closing tags are harmless", "</ul></a></svg></pre>text", "```\n\ntext\n"},
+        {"unbalanced closing tags are harmless", "</ul></a></svg></pre>text", "text\n"},
         {"doctype and unknown tags", "<!DOCTYPE html><html><body><span>x</span></body></html>", "x\n"},
         {"nbsp is a plain space", "a&nbsp;&nbsp;b", "a b\n"},
         {"empty input", "", ""},
@@ -65,8 +65,102 @@ TEST(HtmlToMarkdown, ElementRules) {
     }
 }
 
+// Blocks inside list items and quotes stay inside them: continuation lines are indented under
+// their item and every line of a quote carries its marker, blank lines included.
+TEST(HtmlToMarkdown, ContainersHoldTheirBlocks) {
+    const Case cases[] = {
+        {"item of paragraphs", "<ul><li><p>a</p><p>b</p></li><li><p>c</p></li></ul>", "- a\n\n  b\n\n- c\n"},
+        {"code in a tight item", "<ol><li>x<pre><code>y\n</code></pre></li><li>z</li></ol>",
+         "1. x\n   ```\n   y\n   ```\n1. z\n"},
+        {"quote in an item", "<ul><li>a<blockquote><p>b</p></blockquote></li><li>c</li></ul>", "- a\n  > b\n- c\n"},
+        {"empty item stays an item", "<ul><li>a</li><li></li></ul>", "- a\n-\n"},
+        {"nested under a numbered item", "<ol><li>a<ul><li>b</li></ul></li></ol>", "1. a\n   - b\n"},
+        {"nested under a wide marker", "<ol start=\"10\"><li>a<ul><li>b</li></ul></li></ol>", "10. a\n    - b\n"},
+        {"start number counts on", "<ol start=\"9\"><li>a</li><li>b</li></ol>", "9. a\n10. b\n"},
+        {"rule in an item", "<ul><li><hr></li></ul>", "- ***\n"},
+        {"adjacent lists stay apart", "<ul><li>a</li></ul><ul><li>b</li></ul><ol><li>c</li></ol><ol><li>d</li></ol>",
+         "- a\n\n* b\n\n1. c\n\n1) d\n"},
+        {"quote of several blocks", "<blockquote><p>a</p><pre><code>b\n</code></pre><blockquote><p>c</p></blockquote></blockquote>",
+         "> a\n>\n> ```\n> b\n> ```\n>\n> > c\n"},
+        {"text after a quote starts a paragraph", "<blockquote>a</blockquote>b", "> a\n\nb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+TEST(HtmlToMarkdown, CodeKeepsItsCharacters) {
+    const Case cases[] = {
+        {"fence longer than any run inside", "<pre><code>```\nx\n</code></pre>", "````\n```\nx\n````\n"},
+        {"blank lines and trailing spaces kept", "<pre>a  \n\n\nb</pre>", "```\na  \n\n\nb\n```\n"},
+        {"markup inside pre is only text", "<pre><a href=x>l</a> <em>*e*</em></pre>", "```\nl *e*\n```\n"},
+        {"language named by the code element", "<pre><code class=\"language-cpp\">int a;\n</code></pre>",
+         "```cpp\nint a;\n```\n"},
+        {"backquote inside a span", "<code>a`b</code>", "``a`b``\n"},
+        {"backquote at a span's edge", "<code>`a</code>", "`` `a ``\n"},
+        {"blanks of a span kept", "<p><code> a</code> <code>b </code></p>", "` a` `b `\n"},
+        {"unclosed span ends with its paragraph", "<p><code>a</p>b", "`a`\n\nb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+// Text is escaped only where a Markdown reader would take it for markup.
+TEST(HtmlToMarkdown, LiteralTextStaysLiteral) {
+    const Case cases[] = {
+        {"tag-like text", "<p>&lt;Buffer&gt; and a &lt; b</p>", "\\<Buffer> and a < b\n"},
+        {"heading marker", "<p>## no</p>", "\\## no\n"},
+        {"hash inside a line", "<p>C# and #1</p>", "C# and #1\n"},
+        {"number and dot", "<p>1986. A year</p>", "1986\\. A year\n"},
+        {"quote marker", "<p>&gt; no</p>", "\\> no\n"},
+        {"bullet marker", "<p>- no</p><p>+ no</p>", "\\- no\n\n\\+ no\n"},
+        {"brackets", "<p>[a](b) [c]</p>", "\\[a](b) \\[c]\n"},
+        {"bang before a link", "Wow!<a href=x>y</a>", "Wow\\![y](x)\n"},
+        {"reference that would decode", "&amp;copy; &amp;bogus;", "\\&copy; &bogus;\n"},
+        {"line start after a break", "a<br># b", "a  \n\\# b\n"},
+        {"ordinary punctuation", "<p>a + b = c - d, 2. Done!</p>", "a + b = c - d, 2. Done!\n"},
+        {"pipe in a cell", "<table><tr><td>a|b</td></tr></table>", "| a\\|b |\n| --- |\n"},
+        {"blocks in a cell stay on the row", "<table><tr><td><ul><li>x</li><li>y</li></ul></td><td><pre>c</pre><blockquote>q</blockquote></td></tr></table>",
+         "| x y | c q |\n| --- | --- |\n"},
+        {"closing hashes of a heading", "<h2>C #</h2>", "## C \\#\n"},
+        {"named references decoded", "&eacute;&frac12;&NotEqualTilde;", "é½≂̸\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+TEST(HtmlToMarkdown, InlineElements) {
+    const Case cases[] = {
+        {"blanks move out of emphasis", "a<em> x </em>b", "a *x* b\n"},
+        {"emphasis inside strong", "<b><i>c</i></b>", "**_c_**\n"},
+        {"unclosed bold ends with its paragraph", "<p><b>x</p>y", "**x**\n\ny\n"},
+        {"stray closing tag", "a</b>b", "ab\n"},
+        {"empty emphasis", "a<em></em>b", "ab\n"},
+        {"target with parentheses", "<a href=\"a(b\">x</a> <a href=\"f(1)\">y</a>", "[x](<a(b>) [y](f(1))\n"},
+        {"target with a space", "<a href=\"my file.html\">x</a>", "[x](<my file.html>)\n"},
+        {"link title", "<a href=x title='T &quot;q&quot;'>l</a>", "[l](x \"T \\\"q\\\"\")\n"},
+        {"image title", "<img src=i.png alt='a [b]' title=t>", "![a \\[b\\]](i.png \"t\")\n"},
+        {"bracket in link text", "<a href=x>a]b</a>", "[a\\]b](x)\n"},
+        {"no links inside links", "<a href=x>a<a href=y>b</a></a>", "[ab](x)\n"},
+        {"> inside a quoted attribute", "<a href=\"x\" title=\"a>b\">l</a>", "[l](x \"a>b\")\n"},
+        {"empty comments", "a<!-->b<!--->c", "abc\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
 TEST(HtmlToMarkdown, Entities) {
-    EXPECT_EQ(fromHTML("&lt;b&gt; &amp;amp; &#233; &#xE9; &unknown;"), "<b> &amp; é é &unknown;\n");
+    // One decoding pass; in Markdown the decoded "<b>" and "&amp;" are escaped so that they show
+    // as written instead of becoming a tag and an ampersand.
+    EXPECT_EQ(decodeEntities("&lt;b&gt; &amp;amp; &#233; &#xE9; &unknown;"), "<b> &amp; é é &unknown;");
+    EXPECT_EQ(fromHTML("&lt;b&gt; &amp;amp; &#233; &#xE9; &unknown;"), "\\<b> \\&amp; é é &unknown;\n");
     const Case cases[] = {
         {"no ampersand", "plain", "plain"},
         {"names in any case", "&AMP;&Euro;", "&€"},
@@ -113,8 +207,11 @@ TEST(HtmlToMarkdown, HostileInputStaysBounded) {
     std::string unclosedLinks;
     for (std::size_t i = 0; i < n; ++i) unclosedLinks += "<a href=x>[";
     for (std::size_t i = 0; i < n; ++i) unclosedLinks += "](";
+    // Links cannot hold links: only the outermost is one, its text the escaped brackets and
+    // parentheses ("[" and "\\[" each time, "\\](" each time, "](x)").
     const std::string markdown = fromHTML(unclosedLinks);
-    EXPECT_EQ(toPlainText(markdown), markdown);
+    EXPECT_EQ(markdown.size(), 1 + n * 5 + 4 + 1);
+    EXPECT_EQ(toPlainText(markdown).size(), 1 + n * 3 + 4 + 1);
 
     std::string nestedSkips;
     for (std::size_t i = 0; i < n; ++i) nestedSkips += "<script><svg/>";

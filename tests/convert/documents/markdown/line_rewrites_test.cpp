@@ -13,17 +13,23 @@ namespace {
 // The line rules are written out by hand so that no line can make them slow; what they must
 // equal is this table of regular expressions, replaced in order.
 std::string rewrittenByPatterns(std::string text) {
-    static const std::array<std::pair<text::Regex, std::string_view>, 10> rules = {{
+    static const std::array<std::pair<text::Regex, std::string_view>, 11> rules = {{
         {text::Regex("^\\s{0,3}#{1,6}\\s+"), ""},
         {text::Regex("\\s+#+\\s*$"), ""},
         {text::Regex("^(\\s*)>\\s?"), "$1"},
         {text::Regex("^(\\s*)[-*+]\\s+\\[[xX]\\]\\s+"), "$1☑ "},
         {text::Regex("^(\\s*)[-*+]\\s+\\[ \\]\\s+"), "$1☐ "},
         {text::Regex("^(\\s*)[-*+]\\s+"), "$1• "},
-        {text::Regex("!\\[([^\\]]*)\\]\\([^)]*\\)"), "$1"},
-        {text::Regex("\\[([^\\]]+)\\]\\(([^)\\s]+)(?:\\s+\"[^\"]*\")?\\)"), "$1 ($2)"},
+        {text::Regex("(?<!\\\\)!\\[([^\\]]*)\\]\\([^)]*\\)"), "$1"},
+        {text::Regex("(?<!\\\\)\\[([^\\]]+)\\]\\(([^)\\s<][^)\\s]*)(?:\\s+\"[^\"]*\")?\\)"), "$1 ($2)"},
         {text::Regex("<(https?://[^>]+)>"), "$1"},
-        {text::Regex("<[^>]+>"), ""},
+        {text::Regex("<([A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9.\\-]+)>"),
+         "$1"},
+        {text::Regex("(?<!\\\\)(?:<!--(?:-?>|[\\s\\S]*?-->)|<!\\[CDATA\\[[\\s\\S]*?\\]\\]>|<![A-Za-z][^>]*>|<\\?[\\s\\S]*?\\?>"
+                     "|</[A-Za-z][A-Za-z0-9-]*[ \\t\\n\\x0B\\f\\r]*>|<[A-Za-z][A-Za-z0-9-]*(?:[ \\t\\n\\x0B\\f\\r]+[A-Za-z_:][A-Za-z0-9_.:-]*"
+                     "(?:[ \\t\\n\\x0B\\f\\r]*=[ \\t\\n\\x0B\\f\\r]*(?:[^ \\t\\n\\x0B\\f\\r\"'=<>`]+|'[^']*'|\"[^\"]*\"))?)*"
+                     "[ \\t\\n\\x0B\\f\\r]*/?>)"),
+         ""},
     }};
     for (const auto& [pattern, replacement] : rules) text = pattern.replaceAll(text, replacement);
     return text;
@@ -42,10 +48,11 @@ bool isRuleByPattern(const std::string& trimmed) {
 // Random short lines built from the pieces the patterns care about, Unicode blanks and line
 // separators (which "$" may stand before) included.
 TEST(LineRewrites, EqualTheirPatterns) {
-    const std::array<std::string_view, 42> pieces = {
+    const std::array<std::string_view, 62> pieces = {
         "[", "]", "(", ")", "!", "<", ">", "\"", "#", "#", "##", " ", " ", "\t", "a", "-", "-", "---", "*", "+",
         "_", "x", "X", "http://", "https://", "\u00A0", "\u2028", "\f", "\v", "\u0085", "\xff", "é", "> ", "- ",
-        "[x]", "[ ]", "|", "|", ":", "s", "](", "![",
+        "[x]", "[ ]", "|", "|", ":", "s", "](", "![", "@", "\\", "ftp:", "1", "</", ".",
+        "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "<a", "<!D", "=", "'", "/>", "\n", " b=", "x-1",
     };
     std::mt19937 random(17);
     for (int round = 0; round < 100'000; ++round) {
@@ -53,6 +60,8 @@ TEST(LineRewrites, EqualTheirPatterns) {
         for (auto count = random() % 12; count > 0; --count) line += pieces[random() % pieces.size()];
         SCOPED_TRACE(line);
         ASSERT_EQ(rewriteLine(line), rewrittenByPatterns(line));
+        // Paragraphs reach the rewrites whole; the line tests only ever see single lines.
+        if (line.find('\n') != std::string::npos) continue;
         ASSERT_EQ(isTableDelimiter(line), isDelimiterByPattern(line));
         ASSERT_EQ(isHorizontalRule(line), isRuleByPattern(line));
     }

@@ -40,7 +40,6 @@ TEST(MarkdownOps, Failures) {
         {"folder", folder.folder("dir.html"), ToolError::Kind::Unreadable, "Couldn’t read “dir.html”."},
         {"damaged PDF", folder.file("a.pdf", "%PDF"), ToolError::Kind::Unreadable, "Couldn’t read “a.pdf”."},
         {"not a package", folder.file("a.docx", "PK"), ToolError::Kind::Unreadable, "Couldn’t read “a.docx”."},
-        {"Word 97", folder.file("old.DOC", "\xD0\xCF\x11\xE0"), ToolError::Kind::Unreadable, "Couldn’t read “old.DOC”."},
         {"other kinds", folder.file("a.pages", "x"), ToolError::Kind::Unsupported,
          "Converting PAGES files to Markdown isn’t supported yet."},
     };

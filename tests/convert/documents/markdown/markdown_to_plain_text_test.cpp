@@ -41,6 +41,40 @@ TEST(MarkdownToPlainText, BlockRules) {
     }
 }
 
+// Markdown read as a Markdown reader reads it: blocks first, then each paragraph's inline
+// markup, so no visible word is lost and no markup is left.
+TEST(MarkdownToPlainText, ReadsBlocksLikeMarkdown) {
+    const Case cases[] = {
+        {"automatic links of any scheme", "<me@example.com> <ftp://x.org/f> <m:abc>", "me@example.com ftp://x.org/f <m:abc>\n"},
+        {"escaped angle brackets are text", "a \\<b\\> c and a < b > c", "a <b> c and a < b > c\n"},
+        {"only real tags go", "<span class=\"x\">a</span><!-- note --> <3 <a h*#ref=\"hi\">", "a <3 <a h*#ref=\"hi\">\n"},
+        {"reference links", "See [the docs][Docs] and [docs].\n\n[docs]: /d \"T\"", "See the docs (/d) and docs (/d).\n"},
+        {"reference image", "![a cat][cat]\n\n[cat]: c.png", "a cat\n"},
+        {"definition after a heading", "# Title\n[x]: /u\n[x]", "Title\nx (/u)\n"},
+        {"unknown reference stays", "[a][nothing]", "[a][nothing]\n"},
+        {"setext underlines", "Title\n=====\ntext\n\nSub\n---", "Title\n\ntext\n\nSub\n"},
+        {"markers across a line break", "*a\nb* and **c\nd**", "a\nb and c\nd\n"},
+        {"backslash line break", "a\\\nb", "a\nb\n"},
+        {"headings and quotes inside quotes", "> # Head\n> > deep\n>>> deeper", "Head\ndeep\ndeeper\n"},
+        {"fence inside a list item", "- ```\n  *x*\n  ```\n- y", "*x*\n• y\n"},
+        {"fence inside a quote", "> ~~~\n> a *b*\n> ~~~", "a *b*\n"},
+        {"a fence closes only with its own kind", "```\n``` aaa\n~~~\n```", "``` aaa\n~~~\n"},
+        {"indented code is verbatim", "text\n\n    *code* <b>\n\n  - item", "text\n\n*code* <b>\n\n  • item\n"},
+        {"named references", "&eacute; &frac12; &NotEqualTilde;", "é ½ ≂̸\n"},
+        {"empty headings", "#\n### ###\nx", "x\n"},
+        {"heading inside a list item", "- # Foo\n- > bar", "• Foo\n• bar\n"},
+        {"an empty item cannot interrupt a paragraph", "foo\n*", "foo\n*\n"},
+        {"rule inside a list item", "- a\n- * * *", "• a\n•\n"},
+        {"HTML blocks are HTML", "<div>\n*x* &amp; <b>y</b>\n</div>\n\n*z*", "*x* & y\n\nz\n"},
+        {"raw text elements run to their end", "<textarea>\n\n_a_\n\n</textarea>", "_a_\n"},
+        {"target in angle brackets", "[link](<my file>) [b](<>)", "link b\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toPlainText(c.markdown), c.expected);
+    }
+}
+
 TEST(MarkdownToPlainText, InlineReading) {
     const Case cases[] = {
         {"emphasis", "*a* _b_ **c** __d__ ***e***", "a b c d e"},
@@ -108,7 +142,7 @@ TEST(MarkdownToPlainText, HostileDocumentsStayLinear) {
         std::string markdown;
         std::string expected;
     } cases[] = {
-        {"deep indent", std::string(1'000'000, ' ') + "- [x] done", "☑ done\n"},
+        {"deep indent is code", std::string(1'000'000, ' ') + "- [x] done", "- [x] done\n"},
         {"open links", repeated("[a](b", 200'000), repeated("[a](b", 200'000) + "\n"},
         {"open images", repeated("![a](", 200'000), repeated("![a](", 200'000) + "\n"},
         {"open tags", repeated("<http://", 200'000), repeated("<http://", 200'000) + "\n"},

@@ -1,0 +1,82 @@
+#include "platform/process/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+namespace quarrix::process {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ChildProcess, PassesArgumentsWithoutAShell) {
+    const std::string test = findProgram("test").value().string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"shell characters arrive as they are", {test, "a; rm -rf x $(id) `id`", "=", "a; rm -rf x $(id) `id`"}, 0},
+        {"a false test exits 1", {test, "a", "=", "b"}, 1},
+        {"an empty argument stays one argument", {test, "", "=", ""}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run(c.arguments, {});
+        EXPECT_EQ(result.outcome, Outcome::Exited);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+    }
+    EXPECT_EQ(run({"/nonexistent/program"}, {}).outcome, Outcome::NotStarted);
+    EXPECT_EQ(run({}, {}).outcome, Outcome::NotStarted);
+}
+
+// The helper here is a shell that leaves a grandchild running: the kill must take it too.
+std::vector<std::string> lingeringShell(const std::string& pidFile) {
+    return {findProgram("sh").value().string(), "-c", "sleep 60 & echo $! > \"$1\"; wait", "sh", pidFile};
+}
+
+// Running, not merely a zombie waiting for whichever process adopted it to reap it.
+bool isRunning(const std::string& pidFile) {
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    if (pid <= 0) return false;
+    std::string line;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
+    const auto state = line.rfind(") ");
+    return state != std::string::npos && line.compare(state + 2, 1, "Z") != 0;
+}
+
+TEST(ChildProcess, TimeLimitKillsTheWholeGroup) {
+    const std::string pidFile = ::testing::TempDir() + "quarrix-timed-out.pid";
+    RunOptions options;
+    options.timeLimit = 300ms;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(lingeringShell(pidFile), options).outcome, Outcome::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(isRunning(pidFile));
+}
+
+TEST(ChildProcess, StopKillsTheWholeGroup) {
+    const std::string pidFile = ::testing::TempDir() + "quarrix-stopped.pid";
+    std::atomic<int> polls = 0;
+    RunOptions options;
+    options.shouldStop = [&] { return ++polls > 4; };
+    EXPECT_EQ(run(lingeringShell(pidFile), options).outcome, Outcome::KilledByStop);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(isRunning(pidFile));
+}
+
+TEST(ChildProcess, FindsProgramsOnlyInAbsoluteFoldersOfPath) {
+    EXPECT_TRUE(findProgram("sh").has_value());
+    EXPECT_FALSE(findProgram("no-such-program-here").has_value());
+    EXPECT_FALSE(findProgram("bin/sh").has_value());
+    EXPECT_FALSE(findProgram("").has_value());
+}
+
+}  // namespace
+}  // namespace quarrix::process
