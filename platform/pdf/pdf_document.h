@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct fz_context;
 struct pdf_document;
@@ -31,6 +32,12 @@ struct Rect {
     double y = 0;
     double width = 0;
     double height = 0;
+};
+
+// A link on a page, as a reader follows it.
+struct Link {
+    std::string uri;      // where an outside link leads (a web address); empty for a page link
+    int targetPage = -1;  // the page a link inside the document leads to
 };
 
 enum class Encryption { Keep, None, Aes256 };
@@ -89,9 +96,15 @@ public:
     void setRotation(int index, int degrees);
 
     // Appends a copy of one page of `source` (its contents, resources and annotations) at the
-    // end. `source` must live on this thread too.
+    // end. `source` must live on this thread too. Links to pages that are not copied with the
+    // page are dropped, and form fields stay behind.
     void appendPage(const Document& source, int index);
+    // Appends every page; links between them lead to the copies.
     void appendAllPages(const Document& source);
+
+    // The page's annotations (links included) and its links.
+    int annotationCount(int index) const;
+    std::vector<Link> links(int index) const;
 
     // Adds a page of `page` points whose only content is `image` drawn into `box` (PDF
     // coordinates, origin at the bottom left). A JPEG image is embedded as its own bytes.

@@ -66,6 +66,42 @@ TEST(PdfDocument, CopiesPagesAndSavesWithoutReplacing) {
     EXPECT_THROW(combined.save(folder / "out.pdf", {}), PdfFailure);
 }
 
+std::vector<std::string> linkTexts(const Document& document, int page) {
+    std::vector<std::string> texts;
+    for (const Link& link : document.links(page))
+        texts.push_back(link.uri.empty() ? "page " + std::to_string(link.targetPage) : link.uri);
+    return texts;
+}
+
+TEST(PdfDocument, CopiedPagesKeepTheirAnnotationsAndLinks) {
+    TempFolder folder;
+    const Document source = Document::open(testing::writeLinkedPdf(folder / "linked.pdf"));
+    Document combined = Document::create();
+    combined.appendAllPages(source);
+    combined.appendAllPages(source);
+    combined.save(folder / "combined.pdf", {});
+    const Document merged = Document::open(folder / "combined.pdf");
+    ASSERT_EQ(merged.pageCount(), 6);
+    using Texts = std::vector<std::string>;
+    // Each copy's links lead to its own pages; the named destination is written out.
+    EXPECT_EQ(linkTexts(merged, 0), (Texts{"https://example.org/", "page 2", "page 1"}));
+    EXPECT_EQ(linkTexts(merged, 1), (Texts{"page 0"}));
+    EXPECT_EQ(linkTexts(merged, 3), (Texts{"https://example.org/", "page 5", "page 4"}));
+    EXPECT_EQ(linkTexts(merged, 4), (Texts{"page 3"}));
+    EXPECT_EQ(merged.annotationCount(0), 5);  // the three links, the note and its pop-up
+    EXPECT_EQ(merged.annotationCount(2), 0);  // a form field stays with its form
+
+    // A page copied alone keeps what does not lead to pages left behind.
+    Document single = Document::create();
+    single.appendPage(source, 0);
+    single.save(folder / "single.pdf", {});
+    const Document split = Document::open(folder / "single.pdf");
+    EXPECT_EQ(linkTexts(split, 0), (Texts{"https://example.org/"}));
+    EXPECT_EQ(split.annotationCount(0), 3);
+    // ... and nothing of the pages left behind comes along.
+    EXPECT_LT(std::filesystem::file_size(folder / "single.pdf"), std::filesystem::file_size(folder / "linked.pdf") + 200);
+}
+
 TEST(PdfDocument, Aes256NeedsThePassword) {
     TempFolder folder;
     Document document = Document::open(testing::writePdf(folder / "a.pdf", testing::letterPages(1)));

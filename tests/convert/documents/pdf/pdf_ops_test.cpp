@@ -352,6 +352,24 @@ TEST(PDFOps, MergeSkipsLockedAndUnreadableInputs) {
     EXPECT_FALSE(stdfs::exists(folder / "none.pdf"));
 }
 
+TEST(PDFOps, SplitAndMergeKeepLinks) {
+    TempFolder folder;
+    const auto linked = testing::writeLinkedPdf(folder / "linked.pdf");
+    const auto copy = testing::writeLinkedPdf(folder / "copy.pdf");
+    PDFOps::merge({linked, copy}, folder / "Merged.pdf", {});
+    const pdf::Document merged = PDFOps::openDocument(folder / "Merged.pdf");
+    ASSERT_EQ(merged.pageCount(), 6);
+    EXPECT_EQ(merged.links(0).size(), 3u);
+    ASSERT_EQ(merged.links(4).size(), 1u);
+    EXPECT_EQ(merged.links(4)[0].targetPage, 3);  // the second file's link back to its own first page
+
+    folder.folder("split");
+    const auto pages = PDFOps::split(linked, folder / "split", nullptr, {});
+    const auto links = PDFOps::openDocument(pages[0]).links(0);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].uri, "https://example.org/");
+}
+
 TEST(PDFOps, RotateAddsToEachPagesRotation) {
     TempFolder folder;
     const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "A"}, {612, 792, 270, "B"}});
