@@ -118,12 +118,13 @@ void Document::setRotation(int index, int degrees) {
     });
 }
 
-void Document::appendPage(const Document& source, int index) {
+void Document::appendPage(const Document& source, int index, const std::vector<std::string>& pageFiles) {
     source.settleStreamLengths();
     runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
         guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
     });
-    copyAnnotations(m_context, m_document, source.m_document, {{index, pageCount() - 1}});
+    copyAnnotations(m_context, m_document, source.m_document, {{index, pageCount() - 1}},
+                    pageFiles.empty() ? nullptr : &pageFiles);
 }
 
 void Document::appendAllPages(const Document& source) {

@@ -96,9 +96,10 @@ public:
     void setRotation(int index, int degrees);
 
     // Appends a copy of one page of `source` (its contents, resources and annotations) at the
-    // end. `source` must live on this thread too. Links to pages that are not copied with the
-    // page are dropped, and form fields stay behind.
-    void appendPage(const Document& source, int index);
+    // end. `source` must live on this thread too. Form fields stay behind. A link to another
+    // page leads to the file `pageFiles` names for that page (by page index: the neighbouring
+    // files of a split), and is dropped when none is named.
+    void appendPage(const Document& source, int index, const std::vector<std::string>& pageFiles = {});
     // Appends every page; links between them lead to the copies.
     void appendAllPages(const Document& source);
 

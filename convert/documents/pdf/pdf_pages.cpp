@@ -130,16 +130,19 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
     const std::string base = pdfFile.stem().string();
     std::vector<stdfs::path> written;
     const int count = document.pageCount();
+    // The page files lie side by side: a link to another page leads to that page's file.
+    std::vector<std::string> pageFiles;
+    for (int index = 0; index < count; ++index) pageFiles.push_back(pageFileName(base, index + 1, count, "pdf"));
     for (int index = 0; index < count; ++index) {
         nextPage(index, count, control, progress);
         std::optional<pdf::Document> single;
         try {
             single.emplace(pdf::Document::create());
-            single->appendPage(document, index);
+            single->appendPage(document, index, pageFiles);
         } catch (const pdf::PdfFailure&) {
             throw ToolError::unreadable(nameOf(pdfFile));
         }
-        const stdfs::path file = folder / pageFileName(base, index + 1, count, "pdf");
+        const stdfs::path file = folder / pageFiles[static_cast<std::size_t>(index)];
         if (!write(*single, file, {}, control, {}, 0, nameOf(pdfFile))) throw ToolError::stopped();
         written.push_back(file);
     }

@@ -4,6 +4,7 @@
 #include "platform/pdf/private/mupdf.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarrix::pdf::detail {
 
@@ -16,6 +17,8 @@ struct Grafting {
     pdf_document* destination;
     int* copied;
     int length;
+    const char* const* pageFiles;  // by source page index; null when pages left behind went nowhere
+    int pageFileCount;
 };
 
 bool isPageTreeNode(fz_context* context, pdf_obj* object) {
@@ -105,6 +108,37 @@ pdf_obj* explicitDestination(fz_context* context, pdf_document* source, pdf_obj*
     return pdf_is_array(context, destination) ? destination : nullptr;
 }
 
+// The same place in the file the page went to: a GoToR action whose destination names the page
+// by its number there (always the first: each such file holds one page).
+pdf_obj* remoteAction(fz_context* context, Grafting* grafting, pdf_obj* destination, const char* file) {
+    pdf_obj* action = pdf_new_dict(context, grafting->destination, 3);
+    fz_try(context) {
+        pdf_dict_put(context, action, PDF_NAME(S), PDF_NAME(GoToR));
+        pdf_obj* specification = pdf_dict_put_dict(context, action, PDF_NAME(F), 3);
+        pdf_dict_put(context, specification, PDF_NAME(Type), PDF_NAME(Filespec));
+        pdf_dict_put_string(context, specification, PDF_NAME(F), file, strlen(file));
+        pdf_dict_put_text_string(context, specification, PDF_NAME(UF), file);
+        pdf_obj* place = pdf_dict_put_array(context, action, PDF_NAME(D), pdf_array_len(context, destination));
+        pdf_array_push_int(context, place, 0);
+        for (int index = 1; index < pdf_array_len(context, destination); ++index)
+            pdf_array_push_drop(context, place, copyObject(context, grafting, pdf_array_get(context, destination, index)));
+    }
+    fz_catch(context) {
+        pdf_drop_obj(context, action);
+        fz_rethrow(context);
+    }
+    return action;
+}
+
+// The file the target page of `destination` went to; null when it went nowhere.
+const char* fileOfTarget(fz_context* context, const Grafting* grafting, pdf_obj* destination) {
+    if (!grafting->pageFiles || !destination) return nullptr;
+    pdf_obj* target = pdf_array_get(context, destination, 0);
+    if (!pdf_name_eq(context, pdf_dict_get(context, target, PDF_NAME(Type)), PDF_NAME(Page))) return nullptr;
+    const int page = pdf_lookup_page_number(context, grafting->source, target);
+    return page >= 0 && page < grafting->pageFileCount ? grafting->pageFiles[page] : nullptr;
+}
+
 bool leadsToCopiedPage(fz_context* context, const Grafting* grafting, pdf_obj* destination) {
     pdf_obj* target = pdf_array_get(context, destination, 0);
     if (!pdf_is_indirect(context, target)) return false;
@@ -118,6 +152,7 @@ void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation
     pdf_obj* subtype = pdf_dict_get(context, annotation, PDF_NAME(Subtype));
     if (pdf_name_eq(context, subtype, PDF_NAME(Widget))) return;
     pdf_obj* destination = nullptr;
+    const char* remoteFile = nullptr;
     const bool isLink = pdf_name_eq(context, subtype, PDF_NAME(Link));
     if (isLink) {
         destination = explicitDestination(context, grafting->source, annotation);
@@ -125,7 +160,10 @@ void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation
                             pdf_name_eq(context, pdf_dict_get(context, pdf_dict_get(context, annotation, PDF_NAME(A)),
                                                                PDF_NAME(S)),
                                         PDF_NAME(GoTo));
-        if (isGoTo && (!destination || !leadsToCopiedPage(context, grafting, destination))) return;
+        if (isGoTo && !(destination && leadsToCopiedPage(context, grafting, destination))) {
+            remoteFile = fileOfTarget(context, grafting, destination);
+            if (!remoteFile) return;
+        }
     }
     pdf_obj* copy = copyObject(context, grafting, annotation);
     if (pdf_is_null(context, copy)) return;
@@ -134,7 +172,11 @@ void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation
             // Written out in place: the named table of the source does not come along.
             pdf_obj* target = pdf_resolve_indirect(context, copy);
             pdf_dict_del(context, target, PDF_NAME(A));
-            pdf_dict_put_drop(context, target, PDF_NAME(Dest), copyObject(context, grafting, destination));
+            pdf_dict_del(context, target, PDF_NAME(Dest));
+            if (remoteFile)
+                pdf_dict_put_drop(context, target, PDF_NAME(A), remoteAction(context, grafting, destination, remoteFile));
+            else
+                pdf_dict_put_drop(context, target, PDF_NAME(Dest), copyObject(context, grafting, destination));
         }
         pdf_array_push(context, annotations, copy);
     }
@@ -166,11 +208,15 @@ void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int
 }  // namespace
 
 void copyAnnotations(fz_context* context, pdf_document* destination, pdf_document* source,
-                     const std::vector<PageCopy>& pages) {
+                     const std::vector<PageCopy>& pages, const std::vector<std::string>* pageFiles) {
     int length = 0;
     guarded(context, [&] { length = pdf_xref_len(context, source); });
     std::vector<int> copied(static_cast<std::size_t>(std::max(length, 1)), 0);
-    Grafting grafting{source, destination, copied.data(), length};
+    std::vector<const char*> files;
+    if (pageFiles)
+        for (const std::string& file : *pageFiles) files.push_back(file.c_str());
+    Grafting grafting{source, destination, copied.data(), length, pageFiles ? files.data() : nullptr,
+                      static_cast<int>(files.size())};
     const PageCopy* list = pages.data();
     const int count = static_cast<int>(pages.size());
     runWithStack(stackForObjects(static_cast<std::size_t>(length)),

@@ -91,15 +91,25 @@ TEST(PdfDocument, CopiedPagesKeepTheirAnnotationsAndLinks) {
     EXPECT_EQ(merged.annotationCount(0), 5);  // the three links, the note and its pop-up
     EXPECT_EQ(merged.annotationCount(2), 0);  // a form field stays with its form
 
-    // A page copied alone keeps what does not lead to pages left behind.
+    // A page copied alone: links to pages left behind are dropped, or lead to the files they
+    // went to; nothing of those pages comes along.
     Document single = Document::create();
     single.appendPage(source, 0);
     single.save(folder / "single.pdf", {});
-    const Document split = Document::open(folder / "single.pdf");
-    EXPECT_EQ(linkTexts(split, 0), (Texts{"https://example.org/"}));
-    EXPECT_EQ(split.annotationCount(0), 3);
-    // ... and nothing of the pages left behind comes along.
-    EXPECT_LT(std::filesystem::file_size(folder / "single.pdf"), std::filesystem::file_size(folder / "linked.pdf") + 200);
+    const Document alone = Document::open(folder / "single.pdf");
+    EXPECT_EQ(linkTexts(alone, 0), (Texts{"https://example.org/"}));
+    EXPECT_EQ(alone.annotationCount(0), 3);
+    EXPECT_LT(std::filesystem::file_size(folder / "single.pdf"), std::filesystem::file_size(folder / "linked.pdf"));
+
+    Document first = Document::create();
+    first.appendPage(source, 0, {"p1.pdf", "p2.pdf", "p3 é.pdf"});
+    first.save(folder / "first.pdf", {});
+    const Document split = Document::open(folder / "first.pdf");
+    const Texts links = linkTexts(split, 0);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_NE(links[1].find("p3"), std::string::npos) << links[1];
+    EXPECT_NE(links[2].find("p2.pdf"), std::string::npos) << links[2];
+    EXPECT_EQ(split.annotationCount(0), 5);
 }
 
 TEST(PdfDocument, Aes256NeedsThePassword) {

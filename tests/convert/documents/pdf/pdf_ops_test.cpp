@@ -365,9 +365,11 @@ TEST(PDFOps, SplitAndMergeKeepLinks) {
 
     folder.folder("split");
     const auto pages = PDFOps::split(linked, folder / "split", nullptr, {});
+    // The links to other pages lead to their files beside it.
     const auto links = PDFOps::openDocument(pages[0]).links(0);
-    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(links.size(), 3u);
     EXPECT_EQ(links[0].uri, "https://example.org/");
+    EXPECT_NE(links[1].uri.find("linked page 03.pdf"), std::string::npos) << links[1].uri;
 }
 
 TEST(PDFOps, RotateAddsToEachPagesRotation) {
