@@ -69,6 +69,12 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
     return nullptr;
 }
 
+// GIF and WebP keep every frame of an animation; the other formats hold its first.
+vips::VImage encodable(const Bitmap& bitmap, Codec codec) {
+    const vips::VImage image = streamImage(bitmap);
+    return (codec == Codec::Gif || codec == Codec::WebP ? image : firstFrame(image)).copy();
+}
+
 }  // namespace
 
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
@@ -76,7 +82,7 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
     ensureRuntime();
     try {
-        vips::VImage image = streamImage(bitmap).copy();
+        vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
         save(image, destination.string(), codec, saveOptions(codec, settings));
     } catch (const vips::VError& error) {
@@ -96,7 +102,7 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
     if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
     ensureRuntime();
     try {
-        vips::VImage image = streamImage(bitmap).copy();
+        vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
         // Without metadata asked for, nothing at all: not even the resolution block a JPEG saver
         // adds by itself, which costs a small picture several per cent.
