@@ -160,6 +160,14 @@ TEST(PDFOps, RenderPagesAndSplitWriteOneFilePerPage) {
     ASSERT_EQ(webp.size(), 12u);
     EXPECT_EQ(webp.front().filename(), "report page 01.webp");
     EXPECT_EQ(testing::readFile(webp.front()).substr(8, 4), "WEBP");
+    // On several threads: the same pictures under the same names, in page order.
+    folder.folder("threads");
+    const auto threaded = PDFOps::renderPages(file, folder / "threads", ImageFormat::Png, 20, nullptr, {}, 4);
+    ASSERT_EQ(threaded.size(), 12u);
+    for (size_t index = 0; index < threaded.size(); ++index) {
+        EXPECT_EQ(threaded[index].filename(), images[index].filename());
+        EXPECT_EQ(testing::readFile(threaded[index]), testing::readFile(images[index]));
+    }
 
     folder.folder("split");
     std::vector<double> fractions;
