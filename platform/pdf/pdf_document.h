@@ -67,7 +67,9 @@ using StepCheck = std::function<bool(double fraction)>;
 struct PictureRework {
     double targetDpi = 150;       // pictures shown sharper than this are scaled down to it
     double thresholdFactor = 1.5; // ... but only when sharper than targetDpi × this
-    int jpegQuality = 75;
+    // With 4:2:0 colour and optimised tables: pages read on screen show no difference, and a
+    // scan comes out no larger than a press-ready "e-book" setting makes it.
+    int jpegQuality = 60;
 };
 
 class Document {
@@ -122,8 +124,9 @@ public:
 
     // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
     // than the policy asks, keeping each new picture only when it is smaller than the old one.
-    // Text, vector drawings, fonts, masks and pictures in colour spaces JPEG cannot hold stay
-    // as they are. Returns the number of pictures replaced.
+    // A picture's soft mask (its transparency) stays exact beside it. Text, vector drawings,
+    // fonts, masks and pictures in colour spaces JPEG cannot hold stay as they are. Returns the
+    // number of pictures replaced.
     int reworkPictures(const PictureRework& policy, const StepCheck& step);
 
     // Writes the whole document to `file`, which must not exist (it is created exclusively).

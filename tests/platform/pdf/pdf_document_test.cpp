@@ -197,6 +197,32 @@ TEST(PdfDocument, ReworkShrinksSharpPicturesAndLeavesTextAlone) {
     EXPECT_EQ(text.reworkPictures({}, {}), 0);
 }
 
+TEST(PdfDocument, ReworkKeepsASoftMaskExactBesideItsPicture) {
+    TempFolder folder;
+    // Grey noise (mean 128), half see-through everywhere: on white it shows at a mean near 191.
+    std::vector<std::uint8_t> pixels = noise(800, 400, 4);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        pixels[at + 1] = pixels[at + 2] = pixels[at];
+        pixels[at + 3] = 128;
+    }
+    Document document = Document::create();
+    document.addImagePage(Image::fromPixels(800, 400, 4, pixels), {400, 200}, {0, 0, 400, 200});
+    document.save(folder / "alpha.pdf", {Encryption::Keep, {}, true});
+    Document reopened = Document::open(folder / "alpha.pdf");
+    const auto meanOf = [](const Document& page) {
+        const Bitmap bitmap = page.render(0, 100, 50);
+        double sum = 0;
+        for (std::uint8_t sample : bitmap.samples()) sum += sample;
+        return sum / static_cast<double>(bitmap.samples().size());
+    };
+    const double before = meanOf(reopened);
+    EXPECT_EQ(reopened.reworkPictures({}, {}), 1);
+    reopened.save(folder / "smaller.pdf", {Encryption::Keep, {}, true});
+    EXPECT_LT(std::filesystem::file_size(folder / "smaller.pdf") * 2, std::filesystem::file_size(folder / "alpha.pdf"));
+    // The page looks as before: the mask applies once, over the new colours.
+    EXPECT_NEAR(meanOf(Document::open(folder / "smaller.pdf")), before, 4);
+}
+
 TEST(PdfDocument, WorksOnSeveralThreadsAtOnce) {
     TempFolder folder;
     const auto file = testing::writePdf(folder / "a.pdf", testing::letterPages(3));
