@@ -184,6 +184,14 @@ void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation
     fz_catch(context) { fz_rethrow(context); }
 }
 
+bool hasAnnotations(fz_context* context, pdf_document* source, const PageCopy* pages, int pageCount) {
+    for (int index = 0; index < pageCount; ++index) {
+        pdf_obj* page = pdf_lookup_page_obj(context, source, pages[index].sourceIndex);
+        if (pdf_array_len(context, pdf_dict_get(context, page, PDF_NAME(Annots))) > 0) return true;
+    }
+    return false;
+}
+
 void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int pageCount) {
     for (int index = 0; index < pageCount; ++index) {
         pdf_obj* sourcePage = pdf_lookup_page_obj(context, grafting->source, pages[index].sourceIndex);
@@ -209,16 +217,22 @@ void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int
 
 void copyAnnotations(fz_context* context, pdf_document* destination, pdf_document* source,
                      const std::vector<PageCopy>& pages, const std::vector<std::string>* pageFiles) {
+    const PageCopy* list = pages.data();
+    const int count = static_cast<int>(pages.size());
+    // Most pages carry none: then nothing is mapped or copied.
+    bool isNeeded = false;
     int length = 0;
-    guarded(context, [&] { length = pdf_xref_len(context, source); });
+    guarded(context, [&] {
+        isNeeded = hasAnnotations(context, source, list, count);
+        length = pdf_xref_len(context, source);
+    });
+    if (!isNeeded) return;
     std::vector<int> copied(static_cast<std::size_t>(std::max(length, 1)), 0);
     std::vector<const char*> files;
     if (pageFiles)
         for (const std::string& file : *pageFiles) files.push_back(file.c_str());
     Grafting grafting{source, destination, copied.data(), length, pageFiles ? files.data() : nullptr,
                       static_cast<int>(files.size())};
-    const PageCopy* list = pages.data();
-    const int count = static_cast<int>(pages.size());
     runWithStack(stackForObjects(static_cast<std::size_t>(length)),
                  [&] { guarded(context, [&] { copyAll(context, &grafting, list, count); }); });
 }
