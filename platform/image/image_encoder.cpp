@@ -28,7 +28,9 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
     case Codec::Heif:
-        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC);
+        // Colour at half resolution, as cameras and phones write HEIC: a third less to encode,
+        // and the profile every HEIC reader decodes (full-resolution colour needs an extension).
+        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON);
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
     case Codec::Tiff:
