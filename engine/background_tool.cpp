@@ -6,11 +6,16 @@
 #include "convert/documents/image/image_ops.h"
 #include "engine/processor.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace quarrix {
 
 ItemResult runBackgroundTool(const FileJob& job) {
-    // The model's threads share the cores with the other pictures of the job in flight.
-    ImageOps::setBackgroundRemovalWidth(Processor::width(Tool::RemoveBackground));
+    // The model's threads share the cores with the other pictures of the job in flight: a lone
+    // picture, or the last of a batch, gets them all.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    ImageOps::setBackgroundRemovalWidth(std::max(1, cores / Processor::threadsPerFile(job.tool)));
 
     const auto loaded = ImageOps::load(job.source);
     const auto framing =

@@ -7,6 +7,7 @@
 #include "catalog/tool_error.h"
 #include "convert/documents/pdf/pdf_ops.h"
 #include "engine/file_collector.h"
+#include "engine/processor.h"
 #include "convert/job/staging.h"
 #include "engine/text_layer.h"
 #include "platform/fs/file_system.h"
@@ -59,7 +60,7 @@ ItemResult runPdfTool(const FileJob& job) {
     case Tool::PdfToImages:
         return pagesIntoFolder(job, " pages", [&](const stdfs::path& folder) {
             return PDFOps::renderPages(job.source, folder, options.renderFormat, static_cast<int>(options.renderDPI),
-                                       job.control, job.progress);
+                                       job.control, job.progress, Processor::threadsPerFile(job.tool));
         });
     case Tool::MergePDFs:
         // Merging always takes the processor's combined path; one file alone has nothing to merge.

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The sound tools beside the encoders a user would script: 20 WAV files of 3 minutes (44.1 kHz,
-# 16-bit stereo) to MP3 at 192 kbps beside `lame -b 192`, and to FLAC beside `flac -5`, both
-# references run over all cores with xargs -P. Reports the time ratio, peak memory, output sizes
-# and checks that every output lasts as long as its source. Two things weigh on the ratio by
-# design: Quarrix encodes MP3 at LAME quality 2 (the command line defaults to 3, about half the
-# work), and runs every core but two at once, leaving room for the desktop.
+# The sound tools beside the encoders a user would script: 12 WAV files of 3 minutes (44.1 kHz,
+# 16-bit stereo) to MP3 at 192 kbps beside `lame -q 2 -b 192` (the quality Quarrix encodes at),
+# and to FLAC beside `flac -5`: one file alone (the per-file cost), then the batch with the
+# references run over all cores with xargs -P. Reports the time ratios, peak memory, output sizes
+# and checks that every output lasts as long as its source. Quarrix runs every core but two at
+# once, leaving room for the desktop, which weighs on the batch ratio by design.
 #   bash bench/audio/run.sh [build folder] [file count] [seconds per file]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-count=${2:-20}
+count=${2:-12}
 seconds=${3:-180}
 quarrix=$(cd "$build" && pwd)/quarrix
 for tool in ffmpeg ffprobe lame flac hyperfine; do
@@ -38,15 +38,26 @@ fresh() {  # a new folder holding the sources (linked, not copied)
   echo "$folder"
 }
 run_quarrix() { "$quarrix" --cli convert-audio --audio-format "$1" --bitrate 192 "$(fresh)" >/dev/null 2>&1; }
-run_lame() { local f; f=$(fresh); ls "$f"/*.wav | xargs -P "$cores" -I{} lame --quiet -b 192 {} {}.mp3; }
+run_lame() { local f; f=$(fresh); ls "$f"/*.wav | xargs -P "$cores" -I{} lame --quiet -q 2 -b 192 {} {}.mp3; }
 run_flac() { local f; f=$(fresh); ls "$f"/*.wav | xargs -P "$cores" -I{} flac --silent -5 -o {}.flac {}; }
-export -f fresh run_quarrix run_lame run_flac
+single() {  # a new folder holding the first source alone
+  local folder; folder=$(mktemp -d "$work/runs/XXXXXX")
+  ln "$work/sources/take01.wav" "$folder/"
+  echo "$folder"
+}
+one_quarrix() { "$quarrix" --cli convert-audio --audio-format "$1" --bitrate 192 "$(single)" >/dev/null 2>&1; }
+export -f fresh single run_quarrix run_lame run_flac one_quarrix
 export quarrix work cores
 
+# One file alone: the encoder's own speed, each with the whole machine.
+hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/one.md" \
+  -n quarrix-mp3 "one_quarrix mp3" -n "lame -q 2" "lame --quiet -q 2 -b 192 $work/sources/take01.wav \$(single)/out.mp3" \
+  -n quarrix-flac "one_quarrix flac" -n "flac -5" "flac --silent -5 -o \$(single)/out.flac $work/sources/take01.wav"
+
 # bash as the shell: the exported functions do not survive a detour through sh.
-hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/mp3.md" \
+hyperfine --shell bash --warmup 1 --runs 2 --export-markdown "$work/mp3.md" \
   -n quarrix-mp3 "run_quarrix mp3" -n lame "run_lame"
-hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/flac.md" \
+hyperfine --shell bash --warmup 1 --runs 2 --export-markdown "$work/flac.md" \
   -n quarrix-flac "run_quarrix flac" -n flac "run_flac"
 
 # One more run each for memory, sizes and durations.
@@ -57,7 +68,7 @@ flacs=$(fresh)
 /usr/bin/time -f "quarrix flac peak %M KB" -o "$work/flac.memory" "$quarrix" --cli convert-audio --audio-format flac \
   "$flacs" >/dev/null 2>&1 || true
 cat "$work/mp3.memory" "$work/flac.memory"
-/usr/bin/time -f "lame peak %M KB" lame --quiet -b 192 "$work/sources/take01.wav" "$work/lame01.mp3"
+/usr/bin/time -f "lame peak %M KB" lame --quiet -q 2 -b 192 "$work/sources/take01.wav" "$work/lame01.mp3"
 /usr/bin/time -f "flac peak %M KB" flac --silent -5 -o "$work/flac01.flac" "$work/sources/take01.wav"
 echo "sizes: quarrix mp3 $(du -ch "$mp3s"/*.mp3 | tail -1 | cut -f1) · quarrix flac $(du -ch "$flacs"/*.flac | tail -1 | cut -f1)"
 duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
@@ -74,4 +85,5 @@ for source in "$work"/sources/*.wav; do
 done
 echo "reference durations: lame $(duration "$work/lame01.mp3") s · flac $(duration "$work/flac01.flac") s"
 [ "$bad" = 0 ] && echo "every output lasts as long as its source"
-echo "results in $work (mp3.md, flac.md)"
+cat "$work/one.md" "$work/mp3.md" "$work/flac.md"
+echo "results in $work (one.md, mp3.md, flac.md)"

@@ -49,13 +49,17 @@ hyperfine --shell=bash --warmup 1 --runs 3 --export-markdown "$work/compress.md"
   -n quarrix "run_quarrix compress-pdf $work/scan.pdf" \
   -n gs "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -o \$(fresh)/scan.pdf $work/scan.pdf"
 
-# One more run each for memory and output sizes.
+# One more run each for memory and output sizes (time writes to a file of its own: the program's
+# progress lines go to the terminal's error stream).
 mkdir -p "$work/final"
-/usr/bin/time -f "quarrix render peak %M KB" "$quarrix" --cli pdf-to-images --out "$work/final" "$work/pages.pdf" >/dev/null
+/usr/bin/time -f "quarrix render peak %M KB" -o "$work/render.memory" "$quarrix" --cli pdf-to-images --out "$work/final" "$work/pages.pdf" >/dev/null 2>&1
+cat "$work/render.memory"
 /usr/bin/time -f "pdftoppm peak %M KB" pdftoppm -r 150 -png "$work/pages.pdf" "$work/final/p"
-/usr/bin/time -f "quarrix merge peak %M KB" "$quarrix" --cli merge-pdfs --out "$work/final" "$work"/many/*.pdf >/dev/null
+/usr/bin/time -f "quarrix merge peak %M KB" -o "$work/merge.memory" "$quarrix" --cli merge-pdfs --out "$work/final" "$work"/many/*.pdf >/dev/null 2>&1
+cat "$work/merge.memory"
 /usr/bin/time -f "qpdf merge peak %M KB" qpdf --empty --pages "$work"/many/*.pdf -- "$work/final/qpdf-merged.pdf"
-/usr/bin/time -f "quarrix compress peak %M KB" "$quarrix" --cli compress-pdf --out "$work/final" "$work/scan.pdf" >/dev/null
+/usr/bin/time -f "quarrix compress peak %M KB" -o "$work/compress.memory" "$quarrix" --cli compress-pdf --out "$work/final" "$work/scan.pdf" >/dev/null 2>&1
+cat "$work/compress.memory"
 /usr/bin/time -f "gs compress peak %M KB" gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook \
   -o "$work/final/gs-scan.pdf" "$work/scan.pdf"
 ls -l "$work/scan.pdf" "$work/final/scan-compressed.pdf" "$work/final/gs-scan.pdf" \

@@ -8,7 +8,16 @@ namespace quarrix::image {
 
 int Bitmap::width() const { return m_state ? streamImage(*this).width() : 0; }
 
-int Bitmap::height() const { return m_state ? streamImage(*this).height() : 0; }
+int Bitmap::height() const { return m_state ? frameHeight(streamImage(*this)) : 0; }
+
+int Bitmap::frameCount() const { return m_state ? image::frameCount(streamImage(*this)) : 0; }
+
+std::vector<int> Bitmap::frameDelays() const {
+    if (frameCount() <= 1) return {};
+    const vips::VImage image = streamImage(*this);
+    if (image.get_typeof("delay") == 0) return {};
+    return guarded(ImageFailure::Kind::Unreadable, [&] { return image.get_array_int("delay"); });
+}
 
 bool Bitmap::hasAlpha() const { return m_state && streamImage(*this).has_alpha(); }
 
@@ -31,7 +40,7 @@ Bitmap Bitmap::fromRgba(int width, int height, const std::vector<std::uint8_t>& 
 std::vector<std::uint8_t> Bitmap::rgba() const {
     if (!m_state) return {};
     return guarded(ImageFailure::Kind::Unreadable, [&] {
-        vips::VImage image = randomAccessImage(*this);
+        vips::VImage image = firstFrame(randomAccessImage(*this));
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (!image.has_alpha()) image = image.bandjoin_const({255});
         image = image.cast(VIPS_FORMAT_UCHAR);

@@ -18,14 +18,20 @@ public:
 
     bool isNull() const { return !m_state; }
     int width() const;
+    // The height of one frame: an animation's frames all share the picture's size.
     int height() const;
+    // An animated GIF or WebP keeps all its frames; every other picture has one.
+    int frameCount() const;
+    // How long each frame shows, in milliseconds; empty for a still picture.
+    std::vector<int> frameDelays() const;
     // Whether the picture carries an alpha channel (not whether any pixel is see-through).
     bool hasAlpha() const;
     // The file the pixels were decoded from (through any operations since); empty for pictures
     // made in memory.
     std::filesystem::path sourceFile() const;
 
-    // Packed 8-bit RGBA rows, top to bottom: for layers that hand pixels to other libraries.
+    // Packed 8-bit RGBA rows, top to bottom (of the first frame): for layers that hand pixels to
+    // other libraries.
     static Bitmap fromRgba(int width, int height, const std::vector<std::uint8_t>& pixels);
     std::vector<std::uint8_t> rgba() const;
 

@@ -10,11 +10,13 @@ namespace quarrix::image {
 
 namespace {
 
-vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess access) {
+// `allFrames`: an animated GIF or WebP is read whole, its frames stacked (see frameHeight).
+vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess access, bool allFrames = false) {
     // The named loaders take the path as it is; the generic one would read "[…]" in a file
     // name as load options.
     const std::string name = file.string();
     auto* options = vips::VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    if (allFrames) options->set("n", -1);
     switch (codec) {
     case Codec::Jpeg: return vips::VImage::jpegload(name.c_str(), options);
     case Codec::Png: return vips::VImage::pngload(name.c_str(), options);
@@ -27,6 +29,12 @@ vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess
     case Codec::Bmp: return vips::VImage::magickload(name.c_str(), options);
     }
     throw ImageFailure(ImageFailure::Kind::Unreadable, "unknown format");
+}
+
+bool canAnimate(Codec codec) { return codec == Codec::Gif || codec == Codec::WebP; }
+
+int pagesOf(const vips::VImage& image) {
+    return image.get_typeof(VIPS_META_N_PAGES) == 0 ? 1 : image.get_int(VIPS_META_N_PAGES);
 }
 
 int orientationOf(const vips::VImage& image) {
@@ -105,7 +113,17 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
 
         Metadata metadata = carriedMetadata(image);
         Access access = Access::Streamed;
-        if (orientationOf(image) != 1) {
+        if (canAnimate(*codec) && pagesOf(image) > 1) {
+            // Every frame, with its timing. Turns and resizes work frame by frame, out of the
+            // strip's order, so the loader is asked for random access (it decodes on demand).
+            image = openFile(file, *codec, VIPS_ACCESS_RANDOM, true);
+            access = Access::Random;
+            // Random access decodes the whole strip once (to a temporary file when it is big):
+            // the frames together must fit the limit too.
+            if (width * image.height() > maxPixels)
+                throw ImageFailure(ImageFailure::Kind::TooLarge, "animation over the pixel limit", width,
+                                   image.height());
+        } else if (orientationOf(image) != 1) {
             // Turning needs the rows out of order, which a streaming decoder cannot give: open
             // the file again (header only so far) for random access, decoded once into memory.
             image = openFile(file, *codec, VIPS_ACCESS_RANDOM).autorot();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -26,7 +28,9 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
     case Codec::Heif:
-        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC);
+        // Colour at half resolution, as cameras and phones write HEIC: a third less to encode,
+        // and the profile every HEIC reader decodes (full-resolution colour needs an extension).
+        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON);
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
     case Codec::Tiff:
@@ -69,6 +73,67 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
     return nullptr;
 }
 
+// WebP and HEIC encoders hold the whole picture several times over while they work (WebP's
+// token buffers, HEVC's reference frames): about 12 bytes a pixel, 150 MB for a 12-megapixel
+// photo. The pictures such encoders hold at once share a budget of pixels, so a batch of large
+// photos on many cores cannot add up to gigabytes; the others wait their turn. A picture over
+// the whole budget still runs, alone.
+class PixelBudget {
+public:
+    explicit PixelBudget(std::int64_t limit) : m_limit(limit) {}
+
+    std::int64_t acquire(std::int64_t pixels) {
+        pixels = std::clamp<std::int64_t>(pixels, 1, m_limit);
+        std::unique_lock lock(m_lock);
+        m_released.wait(lock, [&] { return m_used + pixels <= m_limit; });
+        m_used += pixels;
+        return pixels;
+    }
+
+    void release(std::int64_t pixels) {
+        {
+            std::lock_guard lock(m_lock);
+            m_used -= pixels;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    const std::int64_t m_limit;
+    std::int64_t m_used = 0;
+    std::mutex m_lock;
+    std::condition_variable m_released;
+};
+
+// Three 12-megapixel photos, or two 4096 × 4096 pictures, at a time.
+constexpr std::int64_t heavyEncoderPixels = 40'000'000;
+
+class HeavyEncoderShare {
+public:
+    HeavyEncoderShare(const vips::VImage& image, Codec codec) {
+        if (codec != Codec::WebP && codec != Codec::Heif) return;
+        m_pixels = budget().acquire(std::int64_t{image.width()} * image.height());
+    }
+    ~HeavyEncoderShare() {
+        if (m_pixels > 0) budget().release(m_pixels);
+    }
+    HeavyEncoderShare(const HeavyEncoderShare&) = delete;
+    HeavyEncoderShare& operator=(const HeavyEncoderShare&) = delete;
+
+private:
+    static PixelBudget& budget() {
+        static PixelBudget shared(heavyEncoderPixels);
+        return shared;
+    }
+    std::int64_t m_pixels = 0;
+};
+
+// GIF and WebP keep every frame of an animation; the other formats hold its first.
+vips::VImage encodable(const Bitmap& bitmap, Codec codec) {
+    const vips::VImage image = streamImage(bitmap);
+    return (codec == Codec::Gif || codec == Codec::WebP ? image : firstFrame(image)).copy();
+}
+
 }  // namespace
 
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
@@ -76,8 +141,9 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
     ensureRuntime();
     try {
-        vips::VImage image = streamImage(bitmap).copy();
+        vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
+        const HeavyEncoderShare share(image, codec);
         save(image, destination.string(), codec, saveOptions(codec, settings));
     } catch (const vips::VError& error) {
         std::error_code ignored;
@@ -96,10 +162,11 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
     if (bitmap.isNull()) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no picture");
     ensureRuntime();
     try {
-        vips::VImage image = streamImage(bitmap).copy();
+        vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
         // Without metadata asked for, nothing at all: not even the resolution block a JPEG saver
         // adds by itself, which costs a small picture several per cent.
+        const HeavyEncoderShare share(image, codec);
         VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
         if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
         std::size_t size = 0;

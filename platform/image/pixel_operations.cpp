@@ -27,36 +27,40 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
     height = std::max(1, height);
     return guarded(ImageFailure::Kind::TooLarge, [&] {
         const auto& state = *bitmap.state();
-        auto* options = vips::VImage::option()->set("height", height)->set("size", VIPS_SIZE_FORCE);
-        if (state.isUntouchedDecode && (state.sourceCodec == Codec::Jpeg || state.sourceCodec == Codec::WebP)) {
+        const auto options = [&] { return vips::VImage::option()->set("height", height)->set("size", VIPS_SIZE_FORCE); };
+        const bool isAnimated = bitmap.frameCount() > 1;
+        if (!isAnimated && state.isUntouchedDecode &&
+            (state.sourceCodec == Codec::Jpeg || state.sourceCodec == Codec::WebP)) {
             // Back to the file: the decoder skips detail the result cannot show (a JPEG decodes
             // at 1/2, 1/4 or 1/8 in the frequency domain) and the rest is resampled exactly as
             // below. The file's orientation is applied by the thumbnailer on the way.
             // The loader itself must fail on damage: thumbnail_source does not pass its own
             // fail_on down to the loader it opens.
-            options->set("fail_on", VIPS_FAIL_ON_ERROR)->set("option_string", "fail_on=error");
-            vips::VImage image = vips::VImage::thumbnail_source(vips::VSource::new_from_file(state.source.c_str()),
-                                                                width, options);
+            vips::VImage image = vips::VImage::thumbnail_source(
+                vips::VSource::new_from_file(state.source.c_str()), width,
+                options()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("option_string", "fail_on=error"));
             return makeBitmap(image, Access::Streamed, derivedOrigin(bitmap));
         }
-        // Decoded pictures are upright already; any orientation field left is history.
-        options->set("no_rotate", true);
-        vips::VImage image = streamImage(bitmap).thumbnail_image(width, options);
+        // Decoded pictures are upright already; any orientation field left is history. An
+        // animation's frames are scaled each to the size (the thumbnailer knows stacked frames).
+        vips::VImage image = streamImage(bitmap).thumbnail_image(width, options()->set("no_rotate", true));
         return makeBitmap(image, accessOf(bitmap), derivedOrigin(bitmap));
     }, &bitmap);
 }
 
 Bitmap turned(const Bitmap& bitmap, Turn turn) {
     return guarded(ImageFailure::Kind::TooLarge, [&] {
-        const vips::VImage image = randomAccessImage(bitmap);
-        switch (turn) {
-        case Turn::Left: return makeBitmap(image.rot(VIPS_ANGLE_D270), Access::Random, derivedOrigin(bitmap));
-        case Turn::Right: return makeBitmap(image.rot(VIPS_ANGLE_D90), Access::Random, derivedOrigin(bitmap));
-        case Turn::HalfTurn: return makeBitmap(image.rot(VIPS_ANGLE_D180), Access::Random, derivedOrigin(bitmap));
-        case Turn::FlipHorizontal: return makeBitmap(image.flip(VIPS_DIRECTION_HORIZONTAL), Access::Random, derivedOrigin(bitmap));
-        case Turn::FlipVertical: return makeBitmap(image.flip(VIPS_DIRECTION_VERTICAL), Access::Random, derivedOrigin(bitmap));
-        }
-        return bitmap;
+        const auto apply = [turn](const vips::VImage& frame) {
+            switch (turn) {
+            case Turn::Left: return frame.rot(VIPS_ANGLE_D270);
+            case Turn::Right: return frame.rot(VIPS_ANGLE_D90);
+            case Turn::HalfTurn: return frame.rot(VIPS_ANGLE_D180);
+            case Turn::FlipHorizontal: return frame.flip(VIPS_DIRECTION_HORIZONTAL);
+            case Turn::FlipVertical: return frame.flip(VIPS_DIRECTION_VERTICAL);
+            }
+            return frame;
+        };
+        return makeBitmap(eachFrame(randomAccessImage(bitmap), apply), Access::Random, derivedOrigin(bitmap));
     }, &bitmap);
 }
 

@@ -441,7 +441,9 @@ VideoWriterInput& MediaWriter::addVideoTrack(const VideoEncoderSettings& setting
     encoder->bit_rate = settings.bitRate;
     if (settings.keyFrameInterval > 0) encoder->gop_size = settings.keyFrameInterval;
     if (!settings.isReorderingAllowed) encoder->max_b_frames = 0;
-    encoder->thread_count = settings.threads;
+    // Frame threads wait on one another's rows, so x264 and x265 run half again as many threads
+    // as the cores they are to keep busy (their own choice when left to themselves).
+    encoder->thread_count = settings.threads > 1 ? settings.threads * 3 / 2 : settings.threads;
     if (!settings.profile.empty()) av_opt_set(encoder->priv_data, "profile", settings.profile.c_str(), 0);
     // x265 writes its own banner and statistics to the console unless told not to.
     if (isHevc) av_opt_set(encoder->priv_data, "x265-params", "log-level=none", 0);

@@ -39,7 +39,7 @@ struct VideoEncoderSettings {
     int64_t bitRate = 0;       // average bits per second; 0 lets the encoder choose
     int keyFrameInterval = 0;  // frames; 0 lets the encoder choose
     std::string profile;       // "high", "main", "main10"; empty for the encoder's default
-    int threads = 1;
+    int threads = 1;           // the cores this encode may keep busy
     int bitDepth = 8;          // 8, or 10 (HEVC only): the pictures are coded with 10-bit samples
     ColorTags color;           // written into the stream; unspecified parts stay unspecified
     std::optional<DisplayMatrix> displayMatrix;  // how players turn the stored picture

@@ -1,5 +1,6 @@
 #include "platform/pdf/pdf_document.h"
 
+#include "platform/pdf/private/annotation_copy.h"
 #include "platform/pdf/private/deep_stack.h"
 #include "platform/pdf/private/document_repair.h"
 #include "platform/pdf/private/file_sink.h"
@@ -117,11 +118,13 @@ void Document::setRotation(int index, int degrees) {
     });
 }
 
-void Document::appendPage(const Document& source, int index) {
+void Document::appendPage(const Document& source, int index, const std::vector<std::string>& pageFiles) {
     source.settleStreamLengths();
     runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
         guarded(m_context, [&] { pdf_graft_page(m_context, m_document, -1, source.m_document, index); });
     });
+    copyAnnotations(m_context, m_document, source.m_document, {{index, pageCount() - 1}},
+                    pageFiles.empty() ? nullptr : &pageFiles);
 }
 
 void Document::appendAllPages(const Document& source) {
@@ -131,11 +134,49 @@ void Document::appendAllPages(const Document& source) {
     guarded(m_context, [&] { map = pdf_new_graft_map(m_context, m_document); });
     GraftMapHandle owner(map, {m_context});
     const int count = source.pageCount();
+    const int first = pageCount();
     source.settleStreamLengths();
     runWithStack(stackForObjects(objectCount(source.m_context, source.m_document)), [&] {
         for (int index = 0; index < count; ++index)
             guarded(m_context, [&] { pdf_graft_mapped_page(m_context, map, -1, source.m_document, index); });
     });
+    std::vector<PageCopy> pages;
+    for (int index = 0; index < count; ++index) pages.push_back({index, first + index});
+    copyAnnotations(m_context, m_document, source.m_document, pages);
+}
+
+int Document::annotationCount(int index) const {
+    int count = 0;
+    guarded(m_context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(m_context, m_document, index);
+        count = pdf_array_len(m_context, pdf_dict_get(m_context, page, PDF_NAME(Annots)));
+    });
+    return count;
+}
+
+std::vector<Link> Document::links(int index) const {
+    pdf_page* page = nullptr;
+    guarded(m_context, [&] { page = pdf_load_page(m_context, m_document, index); });
+    PageHandle pageOwner(page, {m_context});
+    fz_link* first = nullptr;
+    guarded(m_context, [&] { first = fz_load_links(m_context, &page->super); });
+    std::unique_ptr<fz_link, DropWith<fz_drop_link>> linksOwner(first, {m_context});
+    std::vector<Link> links;
+    for (fz_link* link = first; link; link = link->next) {
+        if (!link->uri) continue;
+        int external = 0;
+        int target = -1;
+        guarded(m_context, [&] {
+            external = fz_is_external_link(m_context, link->uri);
+            if (!external) {
+                fz_document* document = &m_document->super;
+                target = fz_page_number_from_location(m_context, document,
+                                                      fz_resolve_link(m_context, document, link->uri, nullptr, nullptr));
+            }
+        });
+        links.push_back(external ? Link{link->uri, -1} : Link{{}, target});
+    }
+    return links;
 }
 
 void Document::setCreator(const std::string& creator) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct fz_context;
 struct pdf_document;
@@ -31,6 +32,12 @@ struct Rect {
     double y = 0;
     double width = 0;
     double height = 0;
+};
+
+// A link on a page, as a reader follows it.
+struct Link {
+    std::string uri;      // where an outside link leads (a web address); empty for a page link
+    int targetPage = -1;  // the page a link inside the document leads to
 };
 
 enum class Encryption { Keep, None, Aes256 };
@@ -60,7 +67,9 @@ using StepCheck = std::function<bool(double fraction)>;
 struct PictureRework {
     double targetDpi = 150;       // pictures shown sharper than this are scaled down to it
     double thresholdFactor = 1.5; // ... but only when sharper than targetDpi × this
-    int jpegQuality = 75;
+    // With 4:2:0 colour and optimised tables: pages read on screen show no difference, and a
+    // scan comes out no larger than a press-ready "e-book" setting makes it.
+    int jpegQuality = 60;
 };
 
 class Document {
@@ -89,9 +98,16 @@ public:
     void setRotation(int index, int degrees);
 
     // Appends a copy of one page of `source` (its contents, resources and annotations) at the
-    // end. `source` must live on this thread too.
-    void appendPage(const Document& source, int index);
+    // end. `source` must live on this thread too. Form fields stay behind. A link to another
+    // page leads to the file `pageFiles` names for that page (by page index: the neighbouring
+    // files of a split), and is dropped when none is named.
+    void appendPage(const Document& source, int index, const std::vector<std::string>& pageFiles = {});
+    // Appends every page; links between them lead to the copies.
     void appendAllPages(const Document& source);
+
+    // The page's annotations (links included) and its links.
+    int annotationCount(int index) const;
+    std::vector<Link> links(int index) const;
 
     // Adds a page of `page` points whose only content is `image` drawn into `box` (PDF
     // coordinates, origin at the bottom left). A JPEG image is embedded as its own bytes.
@@ -108,8 +124,9 @@ public:
 
     // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
     // than the policy asks, keeping each new picture only when it is smaller than the old one.
-    // Text, vector drawings, fonts, masks and pictures in colour spaces JPEG cannot hold stay
-    // as they are. Returns the number of pictures replaced.
+    // A picture's soft mask (its transparency) stays exact beside it. Text, vector drawings,
+    // fonts, masks and pictures in colour spaces JPEG cannot hold stay as they are. Returns the
+    // number of pictures replaced.
     int reworkPictures(const PictureRework& policy, const StepCheck& step);
 
     // Writes the whole document to `file`, which must not exist (it is created exclusively).

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quarrix::pdf {
@@ -59,7 +60,9 @@ bool isCandidate(fz_context* context, pdf_obj* object, const std::unordered_set<
     if (!pdf_is_stream(context, object)) return false;
     if (!pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Image))) return false;
     if (pdf_dict_get_bool(context, object, PDF_NAME(ImageMask))) return false;
-    if (pdf_dict_get(context, object, PDF_NAME(SMask)) || pdf_dict_get(context, object, PDF_NAME(Mask))) return false;
+    // A colour-key or stencil mask names exact sample values, which JPEG would not keep; a soft
+    // mask is a picture of its own and stays as it is.
+    if (pdf_dict_get(context, object, PDF_NAME(Mask))) return false;
     if (softMasks.count(pdf_to_num(context, object))) return false;
     if (pdf_dict_get_int(context, object, PDF_NAME(BitsPerComponent)) < 8) return false;
     // The sizes are the file's claims: multiplied in 64 bits, and past the pixel cap the picture
@@ -184,6 +187,13 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         try {
             guarded(m_context, [&] { device = fz_new_draw_device(m_context, fz_identity, pixmap); });
             DeviceHandle deviceOwner(device, {m_context});
+            // The stored colours alone: the soft mask stays with the picture, and a mask with
+            // /Matte would have the decoder un-blend colours that readers un-blend again.
+            struct MaskAside {
+                fz_image* image;
+                fz_image* mask = std::exchange(image->mask, nullptr);
+                ~MaskAside() { image->mask = mask; }
+            } maskAside{image};
             guarded(m_context, [&] {
                 fz_fill_image(m_context, device, image, fz_scale(static_cast<float>(width), static_cast<float>(height)),
                               1, fz_default_color_params);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "convert/documents/image/image_fixtures.h"
+#include "support/animated_gif.h"
 #include "support/temp_folder.h"
 
 namespace quarrix {
@@ -112,6 +113,50 @@ TEST(ImageTools, RotateGrayscaleAndTheirNames) {
     const Rgba corner = pixelAt(greyPicture, 299, 0);
     EXPECT_EQ(corner[0], corner[1]);
     EXPECT_EQ(corner[1], corner[2]);
+}
+
+TEST(ImageTools, AnimationsKeepEveryFrameAndItsTiming) {
+    TempFolder folder;
+    // 8 × 6, three frames: the top half red, green, then blue; the bottom half white.
+    const auto source = writeAnimatedGif(folder / "anim.gif", 8, 6, {10, 20, 30}, [](int frame, int, int y) {
+        return y < 3 ? static_cast<GifColour>(frame) : GifWhite;
+    });
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"rotate", "--rotate", "right"}, "anim-rotated.gif", 6, 8},
+        {{"rotate", "--rotate", "flipV"}, "anim-flipped.gif", 8, 6},
+        {{"grayscale"}, "anim-bw.gif", 8, 6},
+        {{"resize", "--percent", "50"}, "anim-4x3.gif", 4, 3},
+        {{"compress", "--format", "webp"}, "anim-compressed.webp", 8, 6},
+        {{"convert", "--format", "webp"}, "anim.webp", 8, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(source.string());
+        const CliRun run = runCli(arguments);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto picture = ImageOps::load(folder / c.output).image;
+        EXPECT_EQ(picture.frameCount(), 3);
+        EXPECT_EQ(picture.width(), c.width);
+        EXPECT_EQ(picture.height(), c.height);
+        EXPECT_EQ(picture.frameDelays(), (std::vector<int>{100, 200, 300}));
+    }
+    // Each frame turned on its own: the first frame stays first, its red half now at the bottom.
+    const auto flipped = ImageOps::load(folder / "anim-flipped.gif").image;
+    EXPECT_TRUE(near(pixelAt(flipped, 0, 5), red));
+    EXPECT_TRUE(near(pixelAt(flipped, 0, 0), white));
+
+    // Back from WebP to GIF, and to a format that holds one picture.
+    ASSERT_EQ(runCli({"convert", "--format", "gif", (folder / "anim.webp").string()}).status, 0);
+    EXPECT_EQ(ImageOps::load(folder / "anim 2.gif").image.frameCount(), 3);
+    ASSERT_EQ(runCli({"convert", "--format", "png", source.string()}).status, 0);
+    EXPECT_EQ(headerSize(folder / "anim.png"), "8x6");
+    EXPECT_TRUE(near(pixelAt(ImageOps::load(folder / "anim.png").image, 0, 0), red));
 }
 
 TEST(ImageTools, StripMetadataKeepsOrientationAndScanData) {

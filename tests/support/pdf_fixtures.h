@@ -73,6 +73,41 @@ inline std::filesystem::path writePdf(const std::filesystem::path& file, const s
     return file;
 }
 
+// Three Letter pages with the annotations a reader keeps: page 1 holds a web link, a link to
+// page 3, a link to page 2 by a named destination ("second") and a note with its pop-up; page 2
+// holds a GoTo action back to page 1; page 3 holds a form field's widget.
+inline std::string linkedPdf() {
+    const std::string content = "BT /F1 24 Tf 72 700 Td (Linked) Tj ET";
+    const auto page = [&](int contents, const std::string& annotations) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 << /Type /Font "
+               "/Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents " +
+               std::to_string(contents) + " 0 R /Annots [" + annotations + "] >>";
+    };
+    return pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(second) [4 0 R /Fit]] >> >> "
+        "/AcroForm << /Fields [13 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        page(6, "7 0 R 8 0 R 9 0 R 10 0 R 11 0 R"),
+        page(6, "12 0 R"),
+        page(6, "13 0 R"),
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /P 3 0 R /A << /S /URI /URI "
+        "(https://example.org/) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [72 560 200 580] /P 3 0 R /Dest [5 0 R /XYZ 0 792 0] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [72 520 200 540] /P 3 0 R /Dest (second) >>",
+        "<< /Type /Annot /Subtype /Text /Rect [300 600 320 620] /P 3 0 R /Contents (A note) /Popup 11 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [320 500 500 600] /P 3 0 R /Parent 10 0 R >>",
+        "<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /P 4 0 R /A << /S /GoTo /D [3 0 R /Fit] >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 600 200 620] /P 5 0 R >>",
+    });
+}
+
+inline std::filesystem::path writeLinkedPdf(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << linkedPdf();
+    return file;
+}
+
 // One 200 × 200 point sheet whose crop box is its middle 100 × 100, with a black square at
 // 10…40 points, outside the crop box.
 inline std::string croppedPdf() {

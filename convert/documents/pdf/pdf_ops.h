@@ -59,8 +59,11 @@ inline constexpr std::int64_t maxRenderPixels = std::int64_t{1} << 28;
 // A long base is cut as output names are, so every page file fits the file system's limit.
 std::string pageFileName(const std::string& base, int pageNumber, int pageCount, const std::string& extension);
 
+// Renders every page into `folder` on `threads` threads (each with its own copy of the document),
+// page files named and returned in page order whatever order they finish in.
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
-                                     int dpi, const JobControl* control, const ProgressCallback& progress);
+                                     int dpi, const JobControl* control, const ProgressCallback& progress,
+                                     int threads = 1);
 
 std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& folder, const JobControl* control,
                                const ProgressCallback& progress);

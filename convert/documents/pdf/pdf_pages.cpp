@@ -8,6 +8,9 @@
 #include "platform/text/text.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -107,20 +110,56 @@ std::string pageFileName(const std::string& base, int pageNumber, int pageCount,
 }
 
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,
-                                     int dpi, const JobControl* control, const ProgressCallback& progress) {
-    const pdf::Document document = openDocument(pdfFile);
+                                     int dpi, const JobControl* control, const ProgressCallback& progress,
+                                     int threads) {
     const std::string base = pdfFile.stem().string();
     const std::string extension(fileExtension(format));
-    std::vector<stdfs::path> written;
-    const int count = document.pageCount();
-    for (int index = 0; index < count; ++index) {
-        nextPage(index, count, control, progress);
-        std::optional<pdf::Bitmap> bitmap = render(document, index, dpi);
-        if (!bitmap) throw ToolError::unreadable(nameOf(pdfFile));
-        const stdfs::path file = folder / pageFileName(base, index + 1, count, extension);
-        writePage(*bitmap, file, format);
-        written.push_back(file);
+    int count = 0;
+    {
+        // Opened once here for the checks a reader meets first (unreadable, locked).
+        const pdf::Document document = openDocument(pdfFile);
+        count = document.pageCount();
     }
+    std::vector<stdfs::path> written(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index)
+        written[static_cast<std::size_t>(index)] = folder / pageFileName(base, index + 1, count, extension);
+
+    // Pages are handed out one at a time to workers that each open the document for themselves:
+    // a MuPDF document belongs to the thread that opened it. The first error stops them all.
+    std::mutex lock;
+    int next = 0;
+    int finished = 0;
+    std::exception_ptr failure;
+    const auto take = [&]() -> std::optional<int> {
+        std::lock_guard guard(lock);
+        if (failure || next >= count) return std::nullopt;
+        return next++;
+    };
+    const auto work = [&] {
+        try {
+            std::optional<pdf::Document> document;
+            while (const std::optional<int> index = take()) {
+                waitWhilePaused(control);
+                if (isStopped(control)) throw ToolError::stopped();
+                if (!document) document.emplace(openDocument(pdfFile));
+                std::optional<pdf::Bitmap> bitmap = render(*document, *index, dpi);
+                if (!bitmap) throw ToolError::unreadable(nameOf(pdfFile));
+                writePage(*bitmap, written[static_cast<std::size_t>(*index)], format);
+                std::lock_guard guard(lock);
+                // The last page's report is the caller's.
+                if (++finished < count && progress && !failure) progress(static_cast<double>(finished) / count);
+            }
+        } catch (...) {
+            std::lock_guard guard(lock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    const int workers = std::clamp(threads, 1, std::max(count, 1));
+    std::vector<std::jthread> pool;
+    for (int worker = 1; worker < workers; ++worker) pool.emplace_back(work);
+    work();
+    pool.clear();
+    if (failure) std::rethrow_exception(failure);
     return written;
 }
 
@@ -130,16 +169,19 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
     const std::string base = pdfFile.stem().string();
     std::vector<stdfs::path> written;
     const int count = document.pageCount();
+    // The page files lie side by side: a link to another page leads to that page's file.
+    std::vector<std::string> pageFiles;
+    for (int index = 0; index < count; ++index) pageFiles.push_back(pageFileName(base, index + 1, count, "pdf"));
     for (int index = 0; index < count; ++index) {
         nextPage(index, count, control, progress);
         std::optional<pdf::Document> single;
         try {
             single.emplace(pdf::Document::create());
-            single->appendPage(document, index);
+            single->appendPage(document, index, pageFiles);
         } catch (const pdf::PdfFailure&) {
             throw ToolError::unreadable(nameOf(pdfFile));
         }
-        const stdfs::path file = folder / pageFileName(base, index + 1, count, "pdf");
+        const stdfs::path file = folder / pageFiles[static_cast<std::size_t>(index)];
         if (!write(*single, file, {}, control, {}, 0, nameOf(pdfFile))) throw ToolError::stopped();
         written.push_back(file);
     }

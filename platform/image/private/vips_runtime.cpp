@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/image/image_decoder.h"
+
 #include <thread>
+#include <vector>
 
 namespace quarrix::image {
 
@@ -28,6 +30,37 @@ void ensureRuntime() {
         g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           ignoreMessage, nullptr);
     });
+}
+
+int frameHeight(const vips::VImage& image) {
+    if (image.get_typeof(VIPS_META_PAGE_HEIGHT) == 0) return image.height();
+    const int height = image.get_int(VIPS_META_PAGE_HEIGHT);
+    // Only a height that divides the picture exactly describes frames.
+    return height > 0 && height < image.height() && image.height() % height == 0 ? height : image.height();
+}
+
+int frameCount(const vips::VImage& image) { return image.height() / frameHeight(image); }
+
+vips::VImage eachFrame(const vips::VImage& image, const std::function<vips::VImage(const vips::VImage&)>& work) {
+    const int height = frameHeight(image);
+    const int count = image.height() / height;
+    if (count <= 1) return work(image);
+    std::vector<vips::VImage> frames;
+    frames.reserve(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index)
+        frames.push_back(work(image.crop(0, index * height, image.width(), height)));
+    // The first frame's fields (the timing among them) become the whole picture's.
+    vips::VImage stacked = vips::VImage::arrayjoin(frames, vips::VImage::option()->set("across", 1)).copy();
+    stacked.set(VIPS_META_PAGE_HEIGHT, frames.front().height());
+    return stacked;
+}
+
+vips::VImage firstFrame(const vips::VImage& image) {
+    if (frameCount(image) <= 1) return image;
+    vips::VImage frame = image.crop(0, 0, image.width(), frameHeight(image)).copy();
+    frame.remove(VIPS_META_PAGE_HEIGHT);
+    frame.remove(VIPS_META_N_PAGES);
+    return frame;
 }
 
 std::string takeVipsMessage(const vips::VError& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +51,17 @@ Origin derivedOrigin(const Bitmap& bitmap);
 vips::VImage randomAccessImage(const Bitmap& bitmap);
 // The picture for one top-to-bottom pass.
 vips::VImage streamImage(const Bitmap& bitmap);
+
+// An animation is held as one picture of its frames stacked top to bottom, each "page-height"
+// rows tall, with its timing ("delay", "loop") carried along. A still picture is one frame.
+int frameHeight(const vips::VImage& image);
+int frameCount(const vips::VImage& image);
+// The picture with `work` applied to each frame on its own (a turn or a resize must not blend
+// or swap neighbouring frames), stacked again with the same timing. A still picture is simply
+// passed to `work`.
+vips::VImage eachFrame(const vips::VImage& image, const std::function<vips::VImage(const vips::VImage&)>& work);
+// The first frame alone, for formats that hold one picture.
+vips::VImage firstFrame(const vips::VImage& image);
 
 // The kind of a libvips failure while working on `picture`: Unreadable when the picture's pixels
 // come from a file that does not decode to the end (pixels are decoded lazily, so a truncated

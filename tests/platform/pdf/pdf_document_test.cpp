@@ -66,6 +66,52 @@ TEST(PdfDocument, CopiesPagesAndSavesWithoutReplacing) {
     EXPECT_THROW(combined.save(folder / "out.pdf", {}), PdfFailure);
 }
 
+std::vector<std::string> linkTexts(const Document& document, int page) {
+    std::vector<std::string> texts;
+    for (const Link& link : document.links(page))
+        texts.push_back(link.uri.empty() ? "page " + std::to_string(link.targetPage) : link.uri);
+    return texts;
+}
+
+TEST(PdfDocument, CopiedPagesKeepTheirAnnotationsAndLinks) {
+    TempFolder folder;
+    const Document source = Document::open(testing::writeLinkedPdf(folder / "linked.pdf"));
+    Document combined = Document::create();
+    combined.appendAllPages(source);
+    combined.appendAllPages(source);
+    combined.save(folder / "combined.pdf", {});
+    const Document merged = Document::open(folder / "combined.pdf");
+    ASSERT_EQ(merged.pageCount(), 6);
+    using Texts = std::vector<std::string>;
+    // Each copy's links lead to its own pages; the named destination is written out.
+    EXPECT_EQ(linkTexts(merged, 0), (Texts{"https://example.org/", "page 2", "page 1"}));
+    EXPECT_EQ(linkTexts(merged, 1), (Texts{"page 0"}));
+    EXPECT_EQ(linkTexts(merged, 3), (Texts{"https://example.org/", "page 5", "page 4"}));
+    EXPECT_EQ(linkTexts(merged, 4), (Texts{"page 3"}));
+    EXPECT_EQ(merged.annotationCount(0), 5);  // the three links, the note and its pop-up
+    EXPECT_EQ(merged.annotationCount(2), 0);  // a form field stays with its form
+
+    // A page copied alone: links to pages left behind are dropped, or lead to the files they
+    // went to; nothing of those pages comes along.
+    Document single = Document::create();
+    single.appendPage(source, 0);
+    single.save(folder / "single.pdf", {});
+    const Document alone = Document::open(folder / "single.pdf");
+    EXPECT_EQ(linkTexts(alone, 0), (Texts{"https://example.org/"}));
+    EXPECT_EQ(alone.annotationCount(0), 3);
+    EXPECT_LT(std::filesystem::file_size(folder / "single.pdf"), std::filesystem::file_size(folder / "linked.pdf"));
+
+    Document first = Document::create();
+    first.appendPage(source, 0, {"p1.pdf", "p2.pdf", "p3 é.pdf"});
+    first.save(folder / "first.pdf", {});
+    const Document split = Document::open(folder / "first.pdf");
+    const Texts links = linkTexts(split, 0);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_NE(links[1].find("p3"), std::string::npos) << links[1];
+    EXPECT_NE(links[2].find("p2.pdf"), std::string::npos) << links[2];
+    EXPECT_EQ(split.annotationCount(0), 5);
+}
+
 TEST(PdfDocument, Aes256NeedsThePassword) {
     TempFolder folder;
     Document document = Document::open(testing::writePdf(folder / "a.pdf", testing::letterPages(1)));
@@ -149,6 +195,32 @@ TEST(PdfDocument, ReworkShrinksSharpPicturesAndLeavesTextAlone) {
 
     Document text = Document::open(testing::writePdf(folder / "text.pdf", testing::letterPages(2)));
     EXPECT_EQ(text.reworkPictures({}, {}), 0);
+}
+
+TEST(PdfDocument, ReworkKeepsASoftMaskExactBesideItsPicture) {
+    TempFolder folder;
+    // Grey noise (mean 128), half see-through everywhere: on white it shows at a mean near 191.
+    std::vector<std::uint8_t> pixels = noise(800, 400, 4);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        pixels[at + 1] = pixels[at + 2] = pixels[at];
+        pixels[at + 3] = 128;
+    }
+    Document document = Document::create();
+    document.addImagePage(Image::fromPixels(800, 400, 4, pixels), {400, 200}, {0, 0, 400, 200});
+    document.save(folder / "alpha.pdf", {Encryption::Keep, {}, true});
+    Document reopened = Document::open(folder / "alpha.pdf");
+    const auto meanOf = [](const Document& page) {
+        const Bitmap bitmap = page.render(0, 100, 50);
+        double sum = 0;
+        for (std::uint8_t sample : bitmap.samples()) sum += sample;
+        return sum / static_cast<double>(bitmap.samples().size());
+    };
+    const double before = meanOf(reopened);
+    EXPECT_EQ(reopened.reworkPictures({}, {}), 1);
+    reopened.save(folder / "smaller.pdf", {Encryption::Keep, {}, true});
+    EXPECT_LT(std::filesystem::file_size(folder / "smaller.pdf") * 2, std::filesystem::file_size(folder / "alpha.pdf"));
+    // The page looks as before: the mask applies once, over the new colours.
+    EXPECT_NEAR(meanOf(Document::open(folder / "smaller.pdf")), before, 4);
 }
 
 TEST(PdfDocument, WorksOnSeveralThreadsAtOnce) {

@@ -160,6 +160,14 @@ TEST(PDFOps, RenderPagesAndSplitWriteOneFilePerPage) {
     ASSERT_EQ(webp.size(), 12u);
     EXPECT_EQ(webp.front().filename(), "report page 01.webp");
     EXPECT_EQ(testing::readFile(webp.front()).substr(8, 4), "WEBP");
+    // On several threads: the same pictures under the same names, in page order.
+    folder.folder("threads");
+    const auto threaded = PDFOps::renderPages(file, folder / "threads", ImageFormat::Png, 20, nullptr, {}, 4);
+    ASSERT_EQ(threaded.size(), 12u);
+    for (size_t index = 0; index < threaded.size(); ++index) {
+        EXPECT_EQ(threaded[index].filename(), images[index].filename());
+        EXPECT_EQ(testing::readFile(threaded[index]), testing::readFile(images[index]));
+    }
 
     folder.folder("split");
     std::vector<double> fractions;
@@ -350,6 +358,26 @@ TEST(PDFOps, MergeSkipsLockedAndUnreadableInputs) {
                                    "b.pdf: Couldn’t read “b.pdf”.");
     }
     EXPECT_FALSE(stdfs::exists(folder / "none.pdf"));
+}
+
+TEST(PDFOps, SplitAndMergeKeepLinks) {
+    TempFolder folder;
+    const auto linked = testing::writeLinkedPdf(folder / "linked.pdf");
+    const auto copy = testing::writeLinkedPdf(folder / "copy.pdf");
+    PDFOps::merge({linked, copy}, folder / "Merged.pdf", {});
+    const pdf::Document merged = PDFOps::openDocument(folder / "Merged.pdf");
+    ASSERT_EQ(merged.pageCount(), 6);
+    EXPECT_EQ(merged.links(0).size(), 3u);
+    ASSERT_EQ(merged.links(4).size(), 1u);
+    EXPECT_EQ(merged.links(4)[0].targetPage, 3);  // the second file's link back to its own first page
+
+    folder.folder("split");
+    const auto pages = PDFOps::split(linked, folder / "split", nullptr, {});
+    // The links to other pages lead to their files beside it.
+    const auto links = PDFOps::openDocument(pages[0]).links(0);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0].uri, "https://example.org/");
+    EXPECT_NE(links[1].uri.find("linked page 03.pdf"), std::string::npos) << links[1].uri;
 }
 
 TEST(PDFOps, RotateAddsToEachPagesRotation) {
