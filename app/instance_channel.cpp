@@ -1,5 +1,7 @@
 #include "app/instance_channel.h"
 
+#include "app/hand_over.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -8,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarrix {
@@ -44,6 +47,8 @@ void InstanceChannel::Handle(const QStringList& arguments, const QString& workin
 }
 
 bool InstanceChannel::claimSocket() {
+    // The runtime folder may be missing when the session gave none; make it private to this user.
+    ::mkdir(instanceRuntimeFolder().c_str(), 0700);
     m_lock = std::make_unique<QLockFile>(instanceLockPath());
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) return false;
@@ -76,5 +81,23 @@ void InstanceChannel::acceptSocketClient() {
         });
     }
 }
+
+bool InstanceChannel::handOver(const QStringList& arguments, const QString& workingFolder,
+                               const QString& activationToken) {
+    HandOverRequest request{{}, workingFolder.toStdString(), activationToken.toStdString()};
+    for (const QString& argument : arguments) request.arguments.push_back(argument.toStdString());
+    return quarrix::handOver(request);
+}
+
+QString instanceSocketPath() { return QString::fromStdString(instanceSocketFile()); }
+QString instanceLockPath() { return QString::fromStdString(instanceLockFile()); }
+
+QStringList forwardedArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index) arguments << QString::fromStdString(argv[index]);
+    return arguments;
+}
+
+QString activationToken() { return QString::fromStdString(launcherActivationToken()); }
 
 }  // namespace quarrix

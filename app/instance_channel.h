@@ -28,8 +28,8 @@ public:
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // Gives a start's request to the copy that is already running. True when one took it.
-    // Needs a QCoreApplication; waits a few seconds at most.
+    // Gives a start's request to the copy that is already running (see hand_over.h). True when
+    // one took it; waits a few seconds at most.
     static bool handOver(const QStringList& arguments, const QString& workingFolder, const QString& activationToken);
 
     // Makes this process the running copy. False when another process got there first.

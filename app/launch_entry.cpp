@@ -1,11 +1,8 @@
-// The first thing a desktop start does, in a module of its own that needs only QtCore and QtDBus:
-// read the arguments, and hand the request to the copy that is already running. The widgets are
-// loaded only when this start becomes that copy (desktop_entry.cpp).
-#include "app/instance_channel.h"
+// The first thing a desktop start does, in a module of its own that loads no Qt: read the
+// arguments, and hand the request to the copy that is already running. The widgets are loaded
+// only when this start becomes that copy (desktop_entry.cpp).
+#include "app/hand_over.h"
 #include "app/launch_request.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <filesystem>
@@ -31,13 +28,8 @@ extern "C" __attribute__((visibility("default"))) int quarrix_hand_over(int argc
         std::fputs(launchUsage, stderr);
         return 64;
     }
-    {
-        // A second start needs no display: it only talks to the first over the bus.
-        QCoreApplication probe(argc, argv);
-        if (quarrix::InstanceChannel::handOver(quarrix::forwardedArguments(argc, argv), QDir::currentPath(),
-                                               quarrix::activationToken()))
-            return 0;
-    }
+    // A second start needs no display: it only talks to the first over the bus.
+    if (quarrix::handOver(quarrix::handOverRequest(argc, argv))) return 0;
     // Nothing to pause when the program isn't running.
     if (request->kind == quarrix::LaunchRequest::Kind::TogglePause) return 0;
     return -1;
