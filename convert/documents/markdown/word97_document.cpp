@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace quarrix::MarkdownOps {
 
@@ -60,6 +61,27 @@ OfficeProfile& workerProfile() {
     return profile;
 }
 
+// A document can point at pictures and files on other machines, and LibreOffice would fetch them
+// while converting. Where the system lets an ordinary user make a namespace, LibreOffice runs in
+// one with no network at all; the check runs once per process.
+std::vector<std::string> offlinePrefix() {
+    static const std::vector<std::string> prefix = [] {
+        const auto unshare = process::findProgram("unshare");
+        if (!unshare) return std::vector<std::string>{};
+        std::vector<std::string> command = {unshare->string(), "--user", "--map-root-user", "--net", "--"};
+        std::vector<std::string> probe = command;
+        const auto truth = process::findProgram("true");
+        if (!truth) return std::vector<std::string>{};
+        probe.push_back(truth->string());
+        process::RunOptions options;
+        options.timeLimit = std::chrono::seconds(10);
+        const auto result = process::run(probe, options);
+        if (result.outcome != process::Outcome::Exited || result.exitStatus != 0) return std::vector<std::string>{};
+        return command;
+    }();
+    return prefix;
+}
+
 }  // namespace
 
 std::filesystem::path convertWord97ToDocx(const std::filesystem::path& document,
@@ -69,10 +91,11 @@ std::filesystem::path convertWord97ToDocx(const std::filesystem::path& document,
     OfficeProfile& profile = workerProfile();
     // An absolute path: a relative name starting with "-" would be read as an option.
     const std::filesystem::path source = fs::standardized(document);
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = offlinePrefix();
+    arguments.insert(arguments.end(), {
         office->string(), "-env:UserInstallation=" + profile.url(), "--headless", "--invisible", "--norestore",
         "--nologo", "--nodefault", "--nolockcheck", "--convert-to", "docx:MS Word 2007 XML", "--outdir",
-        fs::standardized(outputFolder).string(), source.string()};
+        fs::standardized(outputFolder).string(), source.string()});
     process::RunOptions options;
     options.timeLimit = conversionTimeLimit;
     options.shouldStop = [control] { return isStopped(control); };
