@@ -17,49 +17,6 @@ namespace quarrix {
 
 namespace {
 
-// One segment of a segmented picker; the picker paints the track behind them.
-class Segment : public QAbstractButton {
-public:
-    explicit Segment(const QString& title) {
-        setText(title);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFont(Fonts::system(12, QFont::Medium));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 20, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) painter.setOpacity(0.45);
-        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        if (isChecked()) {
-            ShadowCache::paint(painter, ShadowSpec{box, 5, withAlpha(Qt::black, 0.12), 2, QPointF(0, 1)});
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::scheme() == ColorScheme::Dark ? withAlpha(Qt::white, 0.22) : QColor(Qt::white));
-            painter.drawRoundedRect(box, 5, 5);
-        }
-        painter.setPen(textColor(TextStyle::Primary));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-class SegmentTrack : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(Theme::primary(), isEnabled() ? 0.08 : 0.05));
-        painter.drawRoundedRect(QRectF(rect()), 7, 7);
-    }
-};
-
 class Keycap : public QWidget {
 public:
     explicit Keycap(const QString& key) : m_key(key) {
@@ -129,29 +86,6 @@ void SettingsToggle::setOnQuietly(bool on) {
     const QSignalBlocker quiet(m_switch);
     m_switch->setChecked(on);
 }
-
-SegmentedPicker::SegmentedPicker(const std::vector<QString>& titles, int selected, int width, QWidget* parent)
-    : QWidget(parent) {
-    setFixedWidth(width);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* track = new SegmentTrack;
-    outer->addWidget(track);
-    auto* row = new QHBoxLayout(track);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_group = new QButtonGroup(this);
-    for (int index = 0; index < int(titles.size()); ++index) {
-        auto* segment = new Segment(titles[std::size_t(index)]);
-        segment->setChecked(index == selected);
-        m_group->addButton(segment, index);
-        row->addWidget(segment);
-    }
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
-}
-
-int SegmentedPicker::selected() const { return m_group->checkedId(); }
-QAbstractButton* SegmentedPicker::segment(int index) const { return m_group->button(index); }
 
 QString captionMarkup(const QString& text) {
     QString markup;

@@ -44,21 +44,6 @@ private:
     SwitchButton* m_switch;
 };
 
-// One segment per choice, exactly one chosen; the whole control can be turned off.
-class SegmentedPicker : public QWidget {
-    Q_OBJECT
-public:
-    SegmentedPicker(const std::vector<QString>& titles, int selected, int width, QWidget* parent = nullptr);
-    int selected() const;
-    QAbstractButton* segment(int index) const;
-
-signals:
-    void chosen(int index);
-
-private:
-    QButtonGroup* m_group;
-};
-
 // Callout text on a soft violet box; text between double asterisks is bold.
 class Caption : public QWidget {
     Q_OBJECT

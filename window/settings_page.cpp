@@ -13,6 +13,7 @@
 #include "look/theme_picker.h"
 #include "window/file_manager_menu.h"
 #include "window/scroll_column.h"
+#include "window/option_controls.h"
 #include "window/settings_controls.h"
 
 #include <QCoreApplication>
@@ -211,10 +212,11 @@ QWidget* SettingsPage::makeThemeCard() {
 
 QWidget* SettingsPage::makeLookCard() {
     auto* card = new SettingsCard(QStringLiteral("Look"), "paintpalette.fill", Theme::pink());
-    std::vector<QString> titles;
-    for (AppAppearance appearance : allCases<AppAppearance>()) titles.push_back(toQString(title(appearance)));
-    m_appearance = new SegmentedPicker(titles, int(m_state.options().appearance), 210);
-    connect(m_appearance, &SegmentedPicker::chosen, this, [this](int index) {
+    QStringList titles;
+    for (AppAppearance appearance : allCases<AppAppearance>()) titles << toQString(title(appearance));
+    m_appearance = new SegmentedControl(titles, 210);
+    m_appearance->setSelected(int(m_state.options().appearance));
+    connect(m_appearance, &SegmentedControl::chosen, this, [this](int index) {
         const auto appearance = allCases<AppAppearance>()[std::size_t(index)];
         m_state.updateOptions([appearance](ToolOptions& options) { options.appearance = appearance; });
     });
@@ -320,10 +322,7 @@ void SettingsPage::followOptions() {
     const bool enabled = SettingsTexts::appearanceEnabled(options.theme);
     m_appearance->setEnabled(enabled);
     m_appearance->setToolTip(SettingsTexts::appearanceTooltip(options.theme));
-    if (QAbstractButton* segment = m_appearance->segment(int(options.appearance))) {
-        const QSignalBlocker quiet(segment);
-        segment->setChecked(true);
-    }
+    m_appearance->setSelected(int(options.appearance));
     m_themePicker->setSelectedTheme(options.theme);
 }
 

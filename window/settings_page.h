@@ -24,7 +24,7 @@ namespace quarrix {
 class AppState;
 class Caption;
 class ExtensionProbe;
-class SegmentedPicker;
+class SegmentedControl;
 class SettingsToggle;
 class ThemePicker;
 
@@ -54,7 +54,7 @@ public:
                           QWidget* parent = nullptr);
 
     ThemePicker* themePicker() const { return m_themePicker; }
-    SegmentedPicker* appearancePicker() const { return m_appearance; }
+    SegmentedControl* appearancePicker() const { return m_appearance; }
     SettingsToggle* actionsToggle() const { return m_actions; }
     Caption* actionsNote() const { return m_actionsNote; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -79,7 +79,7 @@ private:
     QScrollArea* m_scroll;
     QBoxLayout* m_columns = nullptr;
     ThemePicker* m_themePicker = nullptr;
-    SegmentedPicker* m_appearance = nullptr;
+    SegmentedControl* m_appearance = nullptr;
     SettingsToggle* m_actions = nullptr;
     Caption* m_actionsNote = nullptr;
     std::vector<std::pair<SettingsToggle*, bool ToolOptions::*>> m_optionToggles;

@@ -1,3 +1,4 @@
+#include "window/option_controls.h"
 #include "window/settings_page.h"
 
 #include "app/extension_probe.h"
@@ -155,7 +156,7 @@ TEST(SettingsPage, SwitchesWriteTheOptionsBothWays) {
     });
     EXPECT_TRUE(reveal->isChecked()) << "a change elsewhere shows here";
     EXPECT_FALSE(glass->isChecked());
-    page.appearancePicker()->segment(2)->click();
+    QTest::mouseClick(page.appearancePicker(), Qt::LeftButton, {}, page.appearancePicker()->segmentRect(2).center());
     EXPECT_EQ(state.state->options().appearance, AppAppearance::Dark);
 }
 
