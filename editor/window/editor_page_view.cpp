@@ -318,8 +318,10 @@ void EditorPdfView::paintPage(QPainter& painter, int slot, const QRectF& exposed
     painter.setTransform(pageTransform(slot), true);
     // Form fields get the tint readers give them, so they can be found.
     if (editorSheets().hasForm(m_editor)) {
-        for (const FormField& field : editorSheets().formFields(m_editor, entry.page))
+        for (const FormField& field : editorSheets().formFields(m_editor, entry.page)) {
+            if (field.isEdited) paintFieldValue(painter, field);
             painter.fillRect(toQRect(field.bounds), QColor(64, 120, 230, 28));
+        }
     }
     for (const AnnotationRef& annotation : page.annotations) paintMark(painter, *annotation);
     if (m_preview && m_dragPage == entry.page) paintMark(painter, *m_preview);
@@ -399,10 +401,15 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
     if (slot < 0) return;
     const QRect place = pageTransform(slot).mapRect(toQRect(field.bounds)).toAlignedRect();
     const int id = field.id;
+    if (field.isReadOnly) return;
     switch (field.kind) {
     case FormField::Kind::CheckBox:
         // A tick box changes at once, as one step.
         editorSheets().setFieldValue(m_editor, id, field.value.empty() ? "On" : "");
+        return;
+    case FormField::Kind::Radio:
+        // Choosing a radio button turns the others of its group off; choosing it again keeps it.
+        if (field.value.empty()) editorSheets().setFieldValue(m_editor, id, "On");
         return;
     case FormField::Kind::Choice: {
         auto* box = new QComboBox(viewport());
@@ -438,6 +445,50 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
         return;
     }
     }
+}
+
+void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) const {
+    // The page's own drawing of the field shows the value it was opened with: cover it and show
+    // the value as filled in, in page space (y up).
+    const QRectF box = toQRect(field.bounds);
+    painter.save();
+    painter.fillRect(box, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (field.kind == FormField::Kind::CheckBox || field.kind == FormField::Kind::Radio) {
+        const double side = std::min(box.width(), box.height());
+        const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        painter.setPen(QPen(Qt::black, std::max(0.5, side / 16)));
+        painter.setBrush(Qt::NoBrush);
+        if (field.kind == FormField::Kind::Radio) painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+        else painter.drawRect(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (!field.value.empty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            const QRectF dot = mark.adjusted(side * 0.28, side * 0.28, -side * 0.28, -side * 0.28);
+            if (field.kind == FormField::Kind::Radio) painter.drawEllipse(dot);
+            else painter.drawRect(dot);
+        }
+    } else if (!field.value.empty()) {
+        // Text sized to the field, as a form with automatic text size shows it.
+        const double size = std::clamp(box.height() * 0.6, 4.0, 12.0);
+        QFont font(QStringLiteral("Helvetica"));
+        font.setStyleHint(QFont::Helvetica);
+        font.setPixelSize(100);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.setClipRect(box, Qt::IntersectClip);
+        const double baseline = field.isMultiline ? box.bottom() - 2 - size : box.center().y() - size * 0.35;
+        painter.translate(box.left() + 2, baseline);
+        painter.scale(size / 100, -size / 100);
+        const QString text = QString::fromStdString(field.value);
+        if (field.isMultiline) {
+            const double width = (box.width() - 4) * 100 / size;
+            painter.drawText(QRectF(0, -100 * 0.8, width, (box.height() - 2) * 100 / size), Qt::TextWordWrap, text);
+        } else {
+            painter.drawText(QPointF(0, 0), text.section(QLatin1Char('\n'), 0, 0));
+        }
+    }
+    painter.restore();
 }
 
 void EditorPdfView::commitFormEditing() {
