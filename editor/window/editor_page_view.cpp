@@ -348,7 +348,6 @@ void EditorPdfView::paintPage(QPainter& painter, int slot, const QRectF& exposed
 
 void EditorPdfView::paintMark(QPainter& painter, const Annotation& annotation) const {
     editor::paintMark(painter, annotation.mark);
-    if (editorSheets().isTextBox(annotation)) editorSheets().paintTextBox(painter, annotation);
 }
 
 // Hit tests -------------------------------------------------------------------------------------
@@ -471,21 +470,18 @@ void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) c
     } else if (!field.value.empty()) {
         // Text sized to the field, as a form with automatic text size shows it.
         const double size = std::clamp(box.height() * 0.6, 4.0, 12.0);
-        QFont font(QStringLiteral("Helvetica"));
-        font.setStyleHint(QFont::Helvetica);
-        font.setPixelSize(100);
-        painter.setFont(font);
         painter.setPen(Qt::black);
         painter.setClipRect(box, Qt::IntersectClip);
-        const double baseline = field.isMultiline ? box.bottom() - 2 - size : box.center().y() - size * 0.35;
-        painter.translate(box.left() + 2, baseline);
-        painter.scale(size / 100, -size / 100);
-        const QString text = QString::fromStdString(field.value);
         if (field.isMultiline) {
-            const double width = (box.width() - 4) * 100 / size;
-            painter.drawText(QRectF(0, -100 * 0.8, width, (box.height() - 2) * 100 / size), Qt::TextWordWrap, text);
+            const pdf::TextBlock block = pdf::layoutText(field.value, size, std::max(1.0, box.width() - 4));
+            double baseline = box.bottom() - 2 - size * 0.9;
+            for (const std::string& line : block.lines) {
+                paintTextLine(painter, QString::fromStdString(line), QPointF(box.left() + 2, baseline), size);
+                baseline -= block.lineHeight;
+            }
         } else {
-            painter.drawText(QPointF(0, 0), text.section(QLatin1Char('\n'), 0, 0));
+            const QString text = QString::fromStdString(field.value).section(QLatin1Char('\n'), 0, 0);
+            paintTextLine(painter, text, QPointF(box.left() + 2, box.center().y() - size * 0.35), size);
         }
     }
     painter.restore();

@@ -5,7 +5,6 @@
 #include "editor/window/signature_glyphs.h"
 #include "editor/window/signature_sheet.h"
 
-#include <QFont>
 #include <QPainter>
 
 #include <algorithm>
@@ -68,39 +67,6 @@ void EditorSheets::editSelectedText(PdfEditor& editor, QWidget*) { editor.editSe
 
 bool EditorSheets::isTextBox(const Annotation& annotation) const {
     return annotation.mark.kind == pdf::MarkKind::FreeText;
-}
-
-void EditorSheets::paintTextBox(QPainter& painter, const Annotation& textBox) {
-    // The same lines, in the same place, as the saved appearance: Helvetica wrapped by
-    // layoutText, the first baseline 0.9 of the size below the top inset.
-    const pdf::Mark& mark = textBox.mark;
-    if (mark.text.empty() || mark.fontSize <= 0) return;
-    const pdf::TextBlock block =
-        pdf::layoutText(mark.text, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
-    // Drawn at a large pixel size and scaled down, so any point size comes out exact.
-    constexpr int drawnSize = 100;
-    QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::Helvetica);
-    font.setPixelSize(drawnSize);
-    font.setKerning(false);
-    const double scale = mark.fontSize / drawnSize;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
-    painter.setPen(toQColor(mark.color));
-    const double left = mark.bounds.x + pdf::textInset.width;
-    double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - mark.fontSize * 0.9;
-    for (const std::string& line : block.lines) {
-        painter.save();
-        // Page space runs y up; text is drawn y down.
-        painter.translate(left, baseline);
-        painter.scale(scale, -scale);
-        painter.drawText(QPointF(0, 0), QString::fromStdString(line));
-        painter.restore();
-        baseline -= block.lineHeight;
-    }
-    painter.restore();
 }
 
 // Signatures ------------------------------------------------------------------------------------

@@ -52,8 +52,6 @@ public:
     virtual void editSelectedText(PdfEditor& editor, QWidget* anchor);
     // True for the model's text boxes, which a double-click edits.
     virtual bool isTextBox(const Annotation& annotation) const;
-    // Draws a text box (the page view paints the model's other marks itself).
-    virtual void paintTextBox(QPainter& painter, const Annotation& textBox);
 
     // The signature sheet, shown as a window-modal dialog of `parent` while the editor's
     // showingSignatures() is true. It reports through editor.chooseSignature() and
