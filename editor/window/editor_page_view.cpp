@@ -649,7 +649,7 @@ void EditorPdfView::mousePressEvent(QMouseEvent* event) {
     }
     m_editor.selectAnnotation(nullptr);
     if (mode == Mode::Text) {
-        editorSheets().addText(m_editor, hit->point, hit->page, this, event->position().toPoint());
+        editorSheets().addText(m_editor, hit->point, hit->page);
         return;
     }
     if (mode == Mode::Sign) {
@@ -680,7 +680,7 @@ void EditorPdfView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (const AnnotationRef annotation = editableAnnotation(hit->page, hit->point, false)) {
             m_editor.selectAnnotation(annotation);
             if (editorSheets().isTextBox(*annotation))
-                editorSheets().editTextBox(m_editor, annotation, this, event->position().toPoint());
+                editorSheets().editTextBox(m_editor, annotation);
             return;
         }
         if (mode != Mode::Select) return;
@@ -885,7 +885,7 @@ QMenu* EditorPdfView::makeContextMenu(QPoint point) {
         if (editorSheets().isTextBox(*found)) {
             auto* edit = new QAction(QStringLiteral("Edit Text…"), menu);
             connect(edit, &QAction::triggered, this,
-                    [this, found, point] { editorSheets().editTextBox(m_editor, found, this, point); });
+                    [this, found] { editorSheets().editTextBox(m_editor, found); });
             editing.push_back(edit);
         }
         auto* remove = new QAction(QStringLiteral("Delete"), menu);
@@ -893,7 +893,7 @@ QMenu* EditorPdfView::makeContextMenu(QPoint point) {
         editing.push_back(remove);
     } else if (m_selection && !isBlank(m_selection->text)) {
         auto* edit = new QAction(QStringLiteral("Edit Text…"), menu);
-        connect(edit, &QAction::triggered, this, [this] { editorSheets().editSelectedText(m_editor, this); });
+        connect(edit, &QAction::triggered, this, [this] { editorSheets().editSelectedText(m_editor); });
         editing.push_back(edit);
         for (Mode mode : {Mode::Highlight, Mode::Underline, Mode::StrikeOut}) {
             const QString title = mode == Mode::StrikeOut ? QStringLiteral("Strike Through")

@@ -53,17 +53,11 @@ void setEditorSheets(std::unique_ptr<EditorSheets> sheets) {
 
 // Text ------------------------------------------------------------------------------------------
 
-// The model asks for the text through the window's dialogs, which open the text popover at the
-// page place it names.
-void EditorSheets::addText(PdfEditor& editor, pdf::Point point, const PageRef& page, QWidget*, QPoint) {
-    editor.addText(point, page);
-}
+void EditorSheets::addText(PdfEditor& editor, pdf::Point point, const PageRef& page) { editor.addText(point, page); }
 
-void EditorSheets::editTextBox(PdfEditor& editor, const AnnotationRef& textBox, QWidget*, QPoint) {
-    editor.editTextBox(textBox);
-}
+void EditorSheets::editTextBox(PdfEditor& editor, const AnnotationRef& textBox) { editor.editTextBox(textBox); }
 
-void EditorSheets::editSelectedText(PdfEditor& editor, QWidget*) { editor.editSelectedText(); }
+void EditorSheets::editSelectedText(PdfEditor& editor) { editor.editSelectedText(); }
 
 bool EditorSheets::isTextBox(const Annotation& annotation) const {
     return annotation.mark.kind == pdf::MarkKind::FreeText;

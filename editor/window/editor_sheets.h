@@ -8,7 +8,6 @@
 #include "editor/signature.h"
 
 #include <QColor>
-#include <QPoint>
 #include <QRectF>
 
 #include <map>
@@ -43,13 +42,13 @@ public:
     virtual ~EditorSheets() = default;
 
     // Text: asks for text at `point` on `page` (a click on empty page space in Text mode) and adds
-    // a text box. `anchor` is the page view; `at` is the click in its coordinates, where a popover
-    // points.
-    virtual void addText(PdfEditor& editor, pdf::Point point, const PageRef& page, QWidget* anchor, QPoint at);
+    // a text box. The model asks through the window's dialogs, whose text popover opens beside the
+    // page place it names.
+    virtual void addText(PdfEditor& editor, pdf::Point point, const PageRef& page);
     // Asks for new text for a text box (a double-click on it, or "Edit Text…" in its menu).
-    virtual void editTextBox(PdfEditor& editor, const AnnotationRef& textBox, QWidget* anchor, QPoint at);
+    virtual void editTextBox(PdfEditor& editor, const AnnotationRef& textBox);
     // Replaces the selected page text (the toolbar's Edit Text button and the context menu).
-    virtual void editSelectedText(PdfEditor& editor, QWidget* anchor);
+    virtual void editSelectedText(PdfEditor& editor);
     // True for the model's text boxes, which a double-click edits.
     virtual bool isTextBox(const Annotation& annotation) const;
 
