@@ -127,6 +127,7 @@ public:
 
     // Signatures.
     void setSignatureLibrary(SignatureLibrary* library) { m_library = library; }
+    SignatureLibrary* signatureLibrary() const { return m_library; }
     const std::optional<Signature>& signature() const { return m_signature; }
     double signatureWidth() const { return m_signatureWidth; }
     void setSignatureWidth(double width);

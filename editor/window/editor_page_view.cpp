@@ -318,8 +318,10 @@ void EditorPdfView::paintPage(QPainter& painter, int slot, const QRectF& exposed
     painter.setTransform(pageTransform(slot), true);
     // Form fields get the tint readers give them, so they can be found.
     if (editorSheets().hasForm(m_editor)) {
-        for (const FormField& field : editorSheets().formFields(m_editor, entry.page))
+        for (const FormField& field : editorSheets().formFields(m_editor, entry.page)) {
+            if (field.isEdited) paintFieldValue(painter, field);
             painter.fillRect(toQRect(field.bounds), QColor(64, 120, 230, 28));
+        }
     }
     for (const AnnotationRef& annotation : page.annotations) paintMark(painter, *annotation);
     if (m_preview && m_dragPage == entry.page) paintMark(painter, *m_preview);
@@ -346,7 +348,6 @@ void EditorPdfView::paintPage(QPainter& painter, int slot, const QRectF& exposed
 
 void EditorPdfView::paintMark(QPainter& painter, const Annotation& annotation) const {
     editor::paintMark(painter, annotation.mark);
-    if (editorSheets().isTextBox(annotation)) editorSheets().paintTextBox(painter, annotation);
 }
 
 // Hit tests -------------------------------------------------------------------------------------
@@ -399,10 +400,15 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
     if (slot < 0) return;
     const QRect place = pageTransform(slot).mapRect(toQRect(field.bounds)).toAlignedRect();
     const int id = field.id;
+    if (field.isReadOnly) return;
     switch (field.kind) {
     case FormField::Kind::CheckBox:
         // A tick box changes at once, as one step.
         editorSheets().setFieldValue(m_editor, id, field.value.empty() ? "On" : "");
+        return;
+    case FormField::Kind::Radio:
+        // Choosing a radio button turns the others of its group off; choosing it again keeps it.
+        if (field.value.empty()) editorSheets().setFieldValue(m_editor, id, "On");
         return;
     case FormField::Kind::Choice: {
         auto* box = new QComboBox(viewport());
@@ -438,6 +444,47 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
         return;
     }
     }
+}
+
+void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) const {
+    // The page's own drawing of the field shows the value it was opened with: cover it and show
+    // the value as filled in, in page space (y up).
+    const QRectF box = toQRect(field.bounds);
+    painter.save();
+    painter.fillRect(box, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (field.kind == FormField::Kind::CheckBox || field.kind == FormField::Kind::Radio) {
+        const double side = std::min(box.width(), box.height());
+        const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        painter.setPen(QPen(Qt::black, std::max(0.5, side / 16)));
+        painter.setBrush(Qt::NoBrush);
+        if (field.kind == FormField::Kind::Radio) painter.drawEllipse(mark.adjusted(1, 1, -1, -1));
+        else painter.drawRect(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (!field.value.empty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            const QRectF dot = mark.adjusted(side * 0.28, side * 0.28, -side * 0.28, -side * 0.28);
+            if (field.kind == FormField::Kind::Radio) painter.drawEllipse(dot);
+            else painter.drawRect(dot);
+        }
+    } else if (!field.value.empty()) {
+        // Text sized to the field, as a form with automatic text size shows it.
+        const double size = std::clamp(box.height() * 0.6, 4.0, 12.0);
+        painter.setPen(Qt::black);
+        painter.setClipRect(box, Qt::IntersectClip);
+        if (field.isMultiline) {
+            const pdf::TextBlock block = pdf::layoutText(field.value, size, std::max(1.0, box.width() - 4));
+            double baseline = box.bottom() - 2 - size * 0.9;
+            for (const std::string& line : block.lines) {
+                paintTextLine(painter, QString::fromStdString(line), QPointF(box.left() + 2, baseline), size);
+                baseline -= block.lineHeight;
+            }
+        } else {
+            const QString text = QString::fromStdString(field.value).section(QLatin1Char('\n'), 0, 0);
+            paintTextLine(painter, text, QPointF(box.left() + 2, box.center().y() - size * 0.35), size);
+        }
+    }
+    painter.restore();
 }
 
 void EditorPdfView::commitFormEditing() {
@@ -602,7 +649,7 @@ void EditorPdfView::mousePressEvent(QMouseEvent* event) {
     }
     m_editor.selectAnnotation(nullptr);
     if (mode == Mode::Text) {
-        editorSheets().addText(m_editor, hit->point, hit->page, this, event->position().toPoint());
+        editorSheets().addText(m_editor, hit->point, hit->page);
         return;
     }
     if (mode == Mode::Sign) {
@@ -633,7 +680,7 @@ void EditorPdfView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (const AnnotationRef annotation = editableAnnotation(hit->page, hit->point, false)) {
             m_editor.selectAnnotation(annotation);
             if (editorSheets().isTextBox(*annotation))
-                editorSheets().editTextBox(m_editor, annotation, this, event->position().toPoint());
+                editorSheets().editTextBox(m_editor, annotation);
             return;
         }
         if (mode != Mode::Select) return;
@@ -838,7 +885,7 @@ QMenu* EditorPdfView::makeContextMenu(QPoint point) {
         if (editorSheets().isTextBox(*found)) {
             auto* edit = new QAction(QStringLiteral("Edit Text…"), menu);
             connect(edit, &QAction::triggered, this,
-                    [this, found, point] { editorSheets().editTextBox(m_editor, found, this, point); });
+                    [this, found] { editorSheets().editTextBox(m_editor, found); });
             editing.push_back(edit);
         }
         auto* remove = new QAction(QStringLiteral("Delete"), menu);
@@ -846,7 +893,7 @@ QMenu* EditorPdfView::makeContextMenu(QPoint point) {
         editing.push_back(remove);
     } else if (m_selection && !isBlank(m_selection->text)) {
         auto* edit = new QAction(QStringLiteral("Edit Text…"), menu);
-        connect(edit, &QAction::triggered, this, [this] { editorSheets().editSelectedText(m_editor, this); });
+        connect(edit, &QAction::triggered, this, [this] { editorSheets().editSelectedText(m_editor); });
         editing.push_back(edit);
         for (Mode mode : {Mode::Highlight, Mode::Underline, Mode::StrikeOut}) {
             const QString title = mode == Mode::StrikeOut ? QStringLiteral("Strike Through")

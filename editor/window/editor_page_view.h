@@ -103,6 +103,7 @@ private:
     void activate(const pdf::PageLink& link, const PageRef& from);
     std::optional<FormField> fieldAt(const PageHit& hit) const;
     void beginFieldEditing(const PageRef& page, const FormField& field);
+    void paintFieldValue(QPainter& painter, const FormField& field) const;
 
     std::optional<Caret> caretAt(const PageHit& hit, bool nearest);
     void selectBetween(Caret anchor, Caret focus);

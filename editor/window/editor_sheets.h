@@ -1,17 +1,16 @@
-// What the editor window needs from views and model parts that are made elsewhere: the text entry
-// popover and the text-box operations behind it, the signature sheet and the drawing of a saved
-// signature, and the form fields edited in place on the page. The window calls them through this
-// one interface; until an implementation is installed (setEditorSheets) the defaults do nothing,
-// show no form and draw a signature's strokes plainly.
+// What the editor window needs beside the page view itself: the text-box operations behind the text
+// popover, the signature sheet and the drawing of a saved signature, and the form fields edited in
+// place on the page. The window calls them through this one interface; the implementation here
+// drives the editor model and the sheets, and tests may install a stand-in (setEditorSheets).
 #pragma once
 
 #include "editor/editor_page.h"
 #include "editor/signature.h"
 
 #include <QColor>
-#include <QPoint>
 #include <QRectF>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,13 +25,16 @@ class PdfEditor;
 
 // One form field as the page view shows and edits it in place.
 struct FormField {
-    enum class Kind { Text, CheckBox, Choice };
+    enum class Kind { Text, CheckBox, Radio, Choice };
     int id = 0;        // stable for the life of the editor
     pdf::Rect bounds;  // page space
     Kind kind = Kind::Text;
-    std::string value;                 // CheckBox: "On" when ticked, empty otherwise
+    std::string value;                 // CheckBox, Radio: "On" when ticked, empty otherwise
     std::vector<std::string> options;  // Choice
     bool isMultiline = false;
+    bool isReadOnly = false;
+    // The value differs from what the page's own drawing of the field shows, so the view draws it.
+    bool isEdited = false;
 };
 
 class EditorSheets {
@@ -40,17 +42,15 @@ public:
     virtual ~EditorSheets() = default;
 
     // Text: asks for text at `point` on `page` (a click on empty page space in Text mode) and adds
-    // a text box. `anchor` is the page view; `at` is the click in its coordinates, where a popover
-    // points.
-    virtual void addText(PdfEditor& editor, pdf::Point point, const PageRef& page, QWidget* anchor, QPoint at);
+    // a text box. The model asks through the window's dialogs, whose text popover opens beside the
+    // page place it names.
+    virtual void addText(PdfEditor& editor, pdf::Point point, const PageRef& page);
     // Asks for new text for a text box (a double-click on it, or "Edit Text…" in its menu).
-    virtual void editTextBox(PdfEditor& editor, const AnnotationRef& textBox, QWidget* anchor, QPoint at);
+    virtual void editTextBox(PdfEditor& editor, const AnnotationRef& textBox);
     // Replaces the selected page text (the toolbar's Edit Text button and the context menu).
-    virtual void editSelectedText(PdfEditor& editor, QWidget* anchor);
+    virtual void editSelectedText(PdfEditor& editor);
     // True for the model's text boxes, which a double-click edits.
     virtual bool isTextBox(const Annotation& annotation) const;
-    // Draws a text box (the page view paints the model's other marks itself).
-    virtual void paintTextBox(QPainter& painter, const Annotation& textBox);
 
     // The signature sheet, shown as a window-modal dialog of `parent` while the editor's
     // showingSignatures() is true. It reports through editor.chooseSignature() and
@@ -64,10 +64,18 @@ public:
     // Forms.
     virtual bool hasForm(const PdfEditor& editor) const;
     virtual std::vector<FormField> formFields(const PdfEditor& editor, const PageRef& page) const;
-    // Records one "Fill Form" step when `value` differs from the field's value.
+    // Records one "Fill Form" step when `value` differs from the field's value. A radio button
+    // given "On" turns the others of its group off.
     virtual void setFieldValue(PdfEditor& editor, int fieldId, const std::string& value);
     virtual bool formEdited(const PdfEditor& editor) const;
     virtual void resetForm(PdfEditor& editor);
+
+private:
+    // Field ids, handed out as the view first meets each widget.
+    int idOf(const FieldWidgetRef& field) const;
+    FieldWidgetRef fieldOf(int id) const;
+    mutable std::vector<std::weak_ptr<FieldWidget>> m_fields;  // id - 1 → widget
+    mutable std::map<const FieldWidget*, int> m_ids;
 };
 
 EditorSheets& editorSheets();

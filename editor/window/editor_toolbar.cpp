@@ -22,7 +22,7 @@ QFrame* verticalDivider(int height, QWidget* parent) {
 
 }  // namespace
 
-EditorToolbar::EditorToolbar(PdfEditor& editor, QWidget* anchorForSheets, QWidget* parent)
+EditorToolbar::EditorToolbar(PdfEditor& editor, QWidget* parent)
     : SurfaceWidget(SurfaceLevel::Panel, Theme::panelRadius, Border::Solid, parent), m_editor(editor) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -47,7 +47,7 @@ EditorToolbar::EditorToolbar(PdfEditor& editor, QWidget* anchorForSheets, QWidge
     m_editText->setSymbol(std::string("character.cursor.ibeam"));
     m_editText->setToolTip(QStringLiteral("Change the selected words"));
     connect(m_editText, &QAbstractButton::clicked, this,
-            [this, anchorForSheets] { editorSheets().editSelectedText(m_editor, anchorForSheets); });
+            [this] { editorSheets().editSelectedText(m_editor); });
     layout->addWidget(m_editText);
     m_delete = new StyledButton(QStringLiteral("Delete"), ButtonStyle::SoftPill, this);
     m_delete->setSymbol(std::string("trash"));

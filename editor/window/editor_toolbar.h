@@ -25,7 +25,7 @@ class EditorToolbar : public SurfaceWidget {
     Q_OBJECT
 
 public:
-    EditorToolbar(PdfEditor& editor, QWidget* anchorForSheets, QWidget* parent = nullptr);
+    EditorToolbar(PdfEditor& editor, QWidget* parent = nullptr);
     void refresh();
 
     const std::vector<ModeButton*>& modeButtons() const { return m_modeButtons; }

@@ -1,6 +1,8 @@
 #include "editor/window/editor_window_dialogs.h"
 
 #include "editor/window/editor_footer.h"
+#include "editor/window/editor_page_view.h"
+#include "editor/window/text_popover.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -140,6 +142,23 @@ std::optional<std::filesystem::path> EditorWindowDialogs::saveAsTarget(const std
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+void EditorWindowDialogs::setPageView(EditorPdfView* view) { m_pageView = view; }
+
+void EditorWindowDialogs::askForText(const TextPrompt& prompt, std::function<void(const std::string&)> done) {
+    auto* view = qobject_cast<EditorPdfView*>(m_pageView.data());
+    if (!view || !prompt.page) return;
+    // The prompt's place is in page space; the popover points at it in the view.
+    const pdf::Rect& place = prompt.anchor;
+    const QPointF corner = view->viewportPoint(prompt.page, {place.x, place.y});
+    const QPointF opposite = view->viewportPoint(prompt.page, {place.x + place.width, place.y + place.height});
+    const QRectF anchor = place.width > 0 || place.height > 0 ? QRectF(corner, opposite).normalized()
+                                                              : QRectF(corner, QSizeF(0, 0));
+    TextPopover::prompt(view->viewport(), anchor, TextRequest{q(prompt.title), q(prompt.button)}, q(prompt.initial),
+                        [done = std::move(done)](const QString& text) {
+                            if (done) done(text.toStdString());
+                        });
 }
 
 }  // namespace quarrix::editor

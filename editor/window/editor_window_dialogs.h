@@ -13,6 +13,7 @@
 
 namespace quarrix::editor {
 
+class EditorPdfView;
 class PdfEditor;
 
 class EditorWindowDialogs : public EditorDialogs {
@@ -20,6 +21,8 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
     // The Save As dialog shows this editor's save options.
     void setEditor(PdfEditor* editor) { m_editor = editor; }
+    // The text prompt opens over this view, beside the page place it asks about.
+    void setPageView(EditorPdfView* view);
 
     void alert(const std::string& message, const std::string& informative) override;
     std::optional<std::string> password(const std::string& fileName, bool again) override;
@@ -28,6 +31,7 @@ public:
     std::vector<std::filesystem::path> pdfsToInsert(const std::string& message) override;
     std::optional<std::filesystem::path> saveAsTarget(const std::string& name, const std::filesystem::path& folder,
                                                       const std::string& message) override;
+    void askForText(const TextPrompt& prompt, std::function<void(const std::string&)> done) override;
 
     // The last password typed for a file of this name (the one that opened it), or empty.
     std::string passwordFor(const std::filesystem::path& file) const;
@@ -35,6 +39,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     PdfEditor* m_editor = nullptr;
+    QPointer<QWidget> m_pageView;
     std::map<std::string, std::string> m_passwords;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/window/page_geometry.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,7 +30,40 @@ QPainterPath inkPath(const std::vector<pdf::Point>& points, pdf::Point origin) {
     return path;
 }
 
+void paintText(QPainter& painter, const pdf::Mark& mark) {
+    // The same lines, in the same place, as the saved appearance: Helvetica wrapped by
+    // layoutText, the first baseline 0.9 of the size below the top inset.
+    if (mark.text.empty() || mark.fontSize <= 0) return;
+    const pdf::TextBlock block =
+        pdf::layoutText(mark.text, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
+    painter.setPen(toQColor(mark.color));
+    const double left = mark.bounds.x + pdf::textInset.width;
+    double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - mark.fontSize * 0.9;
+    for (const std::string& line : block.lines) {
+        paintTextLine(painter, QString::fromStdString(line), QPointF(left, baseline), mark.fontSize);
+        baseline -= block.lineHeight;
+    }
+}
+
 }  // namespace
+
+void paintTextLine(QPainter& painter, const QString& text, QPointF baseline, double size) {
+    // Drawn at a large pixel size and scaled down, so any point size comes out exact.
+    constexpr int drawnSize = 100;
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::Helvetica);
+    font.setPixelSize(drawnSize);
+    font.setKerning(false);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.translate(baseline);
+    // Page space runs y up; text is drawn y down.
+    painter.scale(size / drawnSize, -size / drawnSize);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+}
 
 void paintMark(QPainter& painter, const pdf::Mark& mark) {
     const QRectF bounds = toQRect(mark.bounds);
@@ -66,6 +100,7 @@ void paintMark(QPainter& painter, const pdf::Mark& mark) {
         }
         break;
     }
+    case pdf::MarkKind::FreeText: paintText(painter, mark); break;
     }
     painter.restore();
 }

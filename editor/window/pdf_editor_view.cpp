@@ -19,7 +19,7 @@ EditorContent::EditorContent(PdfEditor& editor, EditorPdfView& pageView, PageRen
     // the other edges.
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
-    m_toolbar = new EditorToolbar(editor, &pageView, this);
+    m_toolbar = new EditorToolbar(editor, this);
     layout->addWidget(m_toolbar);
     auto* work = new QHBoxLayout;
     work->setSpacing(12);

@@ -155,6 +155,11 @@ PdfEditorWindow::PdfEditorWindow(std::unique_ptr<EditorWindowDialogs> dialogs, s
     window->resize(1180, 860);
     m_dialogs->setWindow(window);
     m_dialogs->setEditor(m_editor.get());
+    m_dialogs->setPageView(m_pageView);
+    // Saving, extracting and closing end typing in a field first, so its text is kept.
+    m_editor->setFormEditingEnder([view = QPointer<EditorPdfView>(m_pageView)] {
+        if (view) view->commitFormEditing();
+    });
 
     m_editor->attachUndoManager(&m_undo);
     m_editor->setChangeObserver([this] { scheduleRefresh(); });
