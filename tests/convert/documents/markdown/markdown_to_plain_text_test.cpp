@@ -65,6 +65,7 @@ TEST(MarkdownToPlainText, ReadsBlocksLikeMarkdown) {
         {"heading inside a list item", "- # Foo\n- > bar", "• Foo\n• bar\n"},
         {"an empty item cannot interrupt a paragraph", "foo\n*", "foo\n*\n"},
         {"rule inside a list item", "- a\n- * * *", "• a\n•\n"},
+        {"link parts across lines", "[link](   /uri\n  \"title\"  ) and [a](\n<b> \"t\")", "link and a\n"},
         {"HTML blocks are HTML", "<div>\n*x* &amp; <b>y</b>\n</div>\n\n*z*", "*x* & y\n\nz\n"},
         {"raw text elements run to their end", "<textarea>\n\n_a_\n\n</textarea>", "_a_\n"},
         {"target in angle brackets", "[link](<my file>) [b](<>)", "link b\n"},
