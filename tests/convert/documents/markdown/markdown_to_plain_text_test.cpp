@@ -51,6 +51,8 @@ TEST(MarkdownToPlainText, ReadsBlocksLikeMarkdown) {
         {"reference links", "See [the docs][Docs] and [docs].\n\n[docs]: /d \"T\"", "See the docs (/d) and docs (/d).\n"},
         {"reference image", "![a cat][cat]\n\n[cat]: c.png", "a cat\n"},
         {"definition after a heading", "# Title\n[x]: /u\n[x]", "Title\nx (/u)\n"},
+        {"a failed inline link leaves a shortcut reference", "[foo](not a link) [foo](</u> \"t\")\n\n[foo]: /url1",
+         "foo (/url1)(not a link) foo\n"},
         {"unknown reference stays", "[a][nothing]", "[a][nothing]\n"},
         {"setext underlines", "Title\n=====\ntext\n\nSub\n---", "Title\n\ntext\n\nSub\n"},
         {"markers across a line break", "*a\nb* and **c\nd**", "a\nb and c\nd\n"},
