@@ -165,8 +165,10 @@ std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) {
         return end;
     };
     if (m_linkScanBudget == 0) return std::nullopt;
+    // Blanks around the destination and title may include a line ending: a paragraph's lines
+    // are joined, and none of them is blank, so this never crosses more than one.
     const auto skipSpaces = [&](std::size_t at) {
-        while (at < m_line.size() && (m_line[at] == ' ' || m_line[at] == '\t')) ++at;
+        while (at < m_line.size() && (m_line[at] == ' ' || m_line[at] == '\t' || m_line[at] == '\n')) ++at;
         return at;
     };
     if (position >= m_line.size() || m_line[position] != '(') return result(std::nullopt);

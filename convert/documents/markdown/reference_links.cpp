@@ -70,6 +70,22 @@ bool isTitleLine(std::string_view text, std::size_t position) {
     return false;
 }
 
+// Whether the "(" at `open` may start an inline link's destination and title. Only a plain
+// destination followed by something that is neither a title nor ")" rules it out ("(not a link)"),
+// leaving the label before it to be a shortcut reference. The scan stops at the next "[", so the
+// scans of a line's brackets never overlap.
+bool mayBeInlineLink(std::string_view text, std::size_t open) {
+    std::size_t position = skipBlanks(text, open + 1);
+    if (position >= text.size() || text[position] == '<') return true;
+    while (position < text.size() && !isBlank(text[position]) && static_cast<unsigned char>(text[position]) > 0x20 &&
+           text[position] != ')' && text[position] != '[') {
+        position += text[position] == '\\' ? 2 : 1;
+    }
+    if (position >= text.size() || !isBlank(text[position])) return true;
+    position = skipBlanks(text, position);
+    return position >= text.size() || std::string_view("\"'()\n[").find(text[position]) != none;
+}
+
 }  // namespace
 
 std::string normalizedLabel(std::string_view label) {
@@ -130,7 +146,7 @@ std::string ReferenceLinks::rewrite(std::string_view text) const {
             const std::size_t second = labelEnd(text, end);
             if (second != none && second > end + 1) label = text.substr(end + 1, second - end - 1);
             if (second != none) end = second + 1;
-        } else if (end < text.size() && text[end] == '(') {
+        } else if (end < text.size() && text[end] == '(' && mayBeInlineLink(text, end)) {
             continue;  // an inline link, which the line rules have already written out
         }
         const auto found = m_targets.find(normalizedLabel(label));
