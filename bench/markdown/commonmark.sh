@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The CommonMark round trip over the 652 examples of the CommonMark specification 0.31.2: each
+# The CommonMark round trip over the 652 examples of CommonMark 0.31.2: each
 # example's expected HTML is converted to Markdown by Quarrix and by pandoc (-f html -t gfm), cmark
 # renders the Markdown back, and the pages are compared as parsed HTML. Each example's Markdown is
 # also turned into plain text, which must keep every visible word and no markup. Prints the pass

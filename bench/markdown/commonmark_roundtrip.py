@@ -42,7 +42,7 @@ def examples(spec_path):
             section = match.group(3)
             continue
         number += 1
-        # The specification writes tabs as "→".
+        # CommonMark's examples write tabs as "→".
         yield {"number": number, "section": section, "markdown": match.group(1).replace("→", "\t"),
                "html": match.group(2).replace("→", "\t")}
 
