@@ -122,11 +122,19 @@ void NotificationCenter::sent(const QString& key, QDBusPendingCallWatcher* call,
         if (entry.shownImage != image) removeImage(entry.shownImage);
         entry.shownImage = image;
     }
+    std::vector<QString> early;
+    std::erase_if(m_earlyActions, [&](const auto& pressed) {
+        if (pressed.first != entry.id || entry.id == 0) return false;
+        early.push_back(pressed.second);
+        return true;
+    });
+    if (!anySending()) m_earlyActions.clear();
     if (entry.waiting) {
         DesktopNotification next = std::move(*entry.waiting);
         entry.waiting.reset();
         send(key, std::move(next));
     }
+    for (const QString& action : early) emit actionInvoked(key, action);
 }
 
 std::optional<QString> NotificationCenter::keyOf(uint id) const {
@@ -136,8 +144,18 @@ std::optional<QString> NotificationCenter::keyOf(uint id) const {
     return std::nullopt;
 }
 
+bool NotificationCenter::anySending() const {
+    for (const auto& [key, entry] : m_entries)
+        if (entry.sending) return true;
+    return false;
+}
+
 void NotificationCenter::onActionInvoked(uint id, const QString& action) {
-    if (const auto key = keyOf(id)) emit actionInvoked(*key, action);
+    if (const auto key = keyOf(id)) {
+        emit actionInvoked(*key, action);
+    } else if (id != 0 && anySending() && m_earlyActions.size() < 16) {
+        m_earlyActions.emplace_back(id, action);
+    }
 }
 
 void NotificationCenter::onClosed(uint id, uint) {

@@ -15,6 +15,8 @@
 
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QDBusPendingCallWatcher;
 
@@ -75,9 +77,13 @@ private:
     void send(const QString& key, DesktopNotification notification);
     void sent(const QString& key, QDBusPendingCallWatcher* call, const QString& image);
     std::optional<QString> keyOf(uint id) const;
+    bool anySending() const;
 
     Capabilities m_capabilities;
     std::map<QString, Entry> m_entries;
+    // Button presses whose id no entry knows yet: the server's signal can overtake its own
+    // answer to Notify on our side of the bus, so they wait for the answer that names the id.
+    std::vector<std::pair<uint, QString>> m_earlyActions;
     bool m_started = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <utility>
 #include <vector>
 
 namespace quarrix::testing {
@@ -30,6 +31,9 @@ public:
 
     std::vector<Call> calls;
     QStringList capabilityNames = {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("icon-static")};
+    // When set, the next Notify presses this button before it answers, so the signal reaches the
+    // client ahead of the id it needs to place it.
+    QString pressBeforeAnswering;
 
     // Registers on the session bus; false when another owns the name.
     bool publish() {
@@ -54,6 +58,7 @@ public slots:
                 const QStringList& actions, const QVariantMap& hints, int) {
         const uint id = replacesId != 0 ? replacesId : m_nextId++;
         calls.push_back({replacesId, summary, body, actions, hints, id});
+        if (!pressBeforeAnswering.isEmpty()) emit ActionInvoked(id, std::exchange(pressBeforeAnswering, QString()));
         return id;
     }
 

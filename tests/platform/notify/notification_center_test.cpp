@@ -80,6 +80,20 @@ TEST(NotificationCenter, KeepsOneNotificationPerKeyAndDeletesPicturesNoLongerSho
     EXPECT_EQ(world.server.calls.back().replacesId, 0u);
 }
 
+TEST(NotificationCenter, APressThatOvertakesTheServersAnswerStillReachesItsKey) {
+    auto& world = testing::NotificationBus::shared();
+    if (!world.ready) GTEST_SKIP() << "no dbus-daemon";
+    world.server.calls.clear();
+    NotificationCenter center;
+    center.start();
+    QSignalSpy actions(&center, &NotificationCenter::actionInvoked);
+    world.server.pressBeforeAnswering = "stop";
+    center.post(note("job-fast", "Started"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return actions.size() == 1; }));
+    EXPECT_EQ(actions[0][0].toString(), "job-fast");
+    EXPECT_EQ(actions[0][1].toString(), "stop");
+}
+
 TEST(NotificationCenter, TellsTheServerHowToShowItAndEscapesMarkup) {
     auto& world = testing::NotificationBus::shared();
     if (!world.ready) GTEST_SKIP() << "no dbus-daemon";
