@@ -17,9 +17,11 @@ inline void ensureApplication() {
     new QGuiApplication(argc, argv);
 }
 
-// Runs the event loop until `done` holds; false when it still does not after `timeoutMs`.
+// Runs the event loop until `done` holds; false when it still does not after `timeoutMs`. The
+// default is long on purpose: a loaded machine running the whole suite at once can hold a
+// background hop up for seconds, and a passing test never waits it out.
 template <typename Predicate>
-bool pumpUntil(Predicate done, int timeoutMs = 10000) {
+bool pumpUntil(Predicate done, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -29,7 +31,9 @@ bool pumpUntil(Predicate done, int timeoutMs = 10000) {
     return true;
 }
 
-// Lets queued work settle: background hops and their posts back to the main thread.
+// Runs the event loop for a while. Only for checks that something does NOT happen (or for
+// pictures that only look better for it): whatever a test expects to happen, it waits for with
+// pumpUntil, since no fixed time is enough on a loaded machine.
 inline void settle(int milliseconds = 50) {
     QElapsedTimer timer;
     timer.start();
