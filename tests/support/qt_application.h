@@ -24,20 +24,26 @@ template <typename Predicate>
 bool pumpUntil(Predicate done, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
+    for (;;) {
+        if (done()) return true;
+        // One more turn of the loop after the time is up: a process kept off the processor for
+        // the whole wait still gets to see what arrived meanwhile.
+        const bool isLate = timer.elapsed() > timeoutMs;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (isLate) return done();
     }
-    return true;
 }
 
 // Runs the event loop for a while. Only for checks that something does NOT happen (or for
 // pictures that only look better for it): whatever a test expects to happen, it waits for with
-// pumpUntil, since no fixed time is enough on a loaded machine.
+// pumpUntil, since no fixed time is enough on a loaded machine. The loop runs at least once,
+// however long the process was kept off the processor.
 inline void settle(int milliseconds = 50) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (timer.elapsed() < milliseconds);
 }
 
 }  // namespace quarrix::testing

@@ -121,7 +121,9 @@ TEST(SettingsPage, TheEspressoSwatchRepaintsTheWindowAndTurnsAppearanceOff) {
     EXPECT_EQ(page->themePicker()->selectedTheme(), AppTheme::Espresso);
     EXPECT_FALSE(page->appearancePicker()->isEnabled());
     EXPECT_EQ(page->appearancePicker()->toolTip(), "Espresso has its own look. Choose Classic to pick light or dark.");
-    EXPECT_LT(meanLightness(window.grab().toImage()), classicLight - 0.2) << "Espresso is dark";
+    // The rebuilt content is laid out on a later turn of the event loop: wait for the dark window.
+    EXPECT_TRUE(testing::pumpUntil([&] { return meanLightness(window.grab().toImage()) < classicLight - 0.2; }))
+        << "Espresso is dark";
 
     clickItem(page->themePicker(), AppTheme::Classic);
     ASSERT_TRUE(testing::pumpUntil([&] {

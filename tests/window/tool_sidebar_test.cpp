@@ -128,7 +128,8 @@ TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
         ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling(); }));
     }
     EXPECT_TRUE(sidebar.hiddenBelow().empty());
-    EXPECT_FALSE(sidebar.pill(false)->isVisible());
+    // The pills fade out and in.
+    EXPECT_TRUE(pumpUntil([&] { return !sidebar.pill(false)->isVisible(); }));
     EXPECT_TRUE(sidebar.pill(true)->isVisible());
     EXPECT_TRUE(sidebar.fadesTop());
     // The list ends with the text tools: the last one sits on the bottom edge.
