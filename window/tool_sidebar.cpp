@@ -253,6 +253,10 @@ void ToolSidebar::followEdges() {
     }
 }
 
+bool ToolSidebar::isScrolling() const {
+    return m_scroll->state() == QAbstractAnimation::Running || m_edgesScheduled;
+}
+
 void ToolSidebar::placePills() {
     const QRect list = m_list->geometry();
     for (MoreToolsPill* pill : {m_pillUp, m_pillDown}) {

@@ -51,6 +51,8 @@ public:
     // Whether the list fades at its top and bottom edges now.
     bool fadesTop() const { return m_fadesTop; }
     bool fadesBottom() const { return m_fadesBottom; }
+    // Whether a scroll is still moving the list or its edges have yet to follow it.
+    bool isScrolling() const;
 
     CategoryHeader* header(ToolCategory category) const { return m_headers.at(category); }
     SidebarRow* row(Tool tool) const { return m_rows.at(tool); }

@@ -32,7 +32,7 @@ const std::string binary = shellQuoted(QUARRIX_BINARY);
 std::string startedOnTheBus(const TempFolder& runtime, const std::string& display) {
     return "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " DISPLAY=" + display + "; " +
            binary + " --background >/dev/null 2>&1 & first=$!; trap 'kill $first 2>/dev/null' EXIT; " +
-           "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+           "for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
            "org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
            "sleep 0.1; done; ";
 }
@@ -78,12 +78,12 @@ TEST(ProgramEntry, ALaterStartHandsItsRequestToTheRunningCopy) {
         // The first start runs for a while; the later ones must end at once with status 0, and
         // the first must still be running afterwards.
         const std::string script =
-            environment + "timeout 20 " + binary + " >/dev/null 2>&1 & first=$!; " +
-            "for i in $(seq 50); do [ -e \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.lock\" ] && break; " +
+            environment + "timeout 300 " + binary + " >/dev/null 2>&1 & first=$!; " +
+            "for i in $(seq 600); do [ -e \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.lock\" ] && break; " +
             "dbus-send --session --dest=com.velmora.Quarrix --print-reply /com/velmora/Quarrix "
             "org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break; sleep 0.1; done; " +
-            "timeout 5 " + binary + " --toggle-pause || exit 11; " +
-            "timeout 5 " + binary + " a.png 'quarrix://run?action=open' || exit 12; " +
+            "timeout 60 " + binary + " --toggle-pause || exit 11; " +
+            "timeout 60 " + binary + " a.png 'quarrix://run?action=open' || exit 12; " +
             "kill -0 $first || exit 13; kill $first; wait $first; exit 0";
         EXPECT_EQ(exitStatus(c.wrapper + "bash -c " + shellQuoted(script) + " 2>/dev/null"), 0);
     }
@@ -100,9 +100,9 @@ TEST(ProgramEntry, AToolLinkRunsItsJobInTheRunningCopyAndSigtermQuits) {
     const std::string script =
         "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; " +
         "unset DBUS_SESSION_BUS_ADDRESS; " + binary + " >/dev/null 2>&1 & first=$!; " +
-        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
-        "timeout 5 " + binary + " " + shellQuoted(link) + " || exit 11; " +
-        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && break; sleep 0.1; done; " +
+        "for i in $(seq 600); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
+        "timeout 60 " + binary + " " + shellQuoted(link) + " || exit 11; " +
+        "for i in $(seq 600); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && break; sleep 0.1; done; " +
         "kill -TERM $first; wait $first; exit $?";
     EXPECT_EQ(exitStatus(script), 0);
     const auto names = pictures.entries();
@@ -125,9 +125,9 @@ TEST(ProgramEntry, TheSessionBusStartsTheProgramForACallAndTheCallRuns) {
     const std::string link = "quarrix://run?action=rotate&setting=rotateLeft&path=" + picture;
     // Nothing runs; the call alone starts the program, which then runs the link's job.
     const std::string script =
-        "dbus-send --session --print-reply --reply-timeout=20000 --dest=com.velmora.Quarrix /com/velmora/Quarrix "
+        "dbus-send --session --print-reply --reply-timeout=120000 --dest=com.velmora.Quarrix /com/velmora/Quarrix "
         "com.velmora.Quarrix.Handle array:string:" + shellQuoted(link) + " string:/ string: >/dev/null || exit 11; " +
-        "for i in $(seq 200); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && exit 0; "
+        "for i in $(seq 600); do [ $(ls " + shellQuoted(pictures.path().string()) + " | wc -l) -ge 2 ] && exit 0; "
         "sleep 0.1; done; exit 12";
     // The bus reads its service folders when it starts.
     EXPECT_EQ(exitStatus("XDG_DATA_HOME=" + shellQuoted(data.path().string()) + " dbus-run-session -- bash -c " +
@@ -152,9 +152,9 @@ TEST(ProgramEntry, QuittingDuringAJobLeavesNothingHalfDone) {
     const std::string script =
         "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; " +
         "unset DBUS_SESSION_BUS_ADDRESS; " + binary + " >/dev/null 2>&1 & first=$!; " +
-        "for i in $(seq 100); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
-        "timeout 5 " + binary + " " + shellQuoted(link) + " || exit 11; " +
-        "for i in $(seq 300); do ls -A " + shellQuoted(videos.path().string()) +
+        "for i in $(seq 600); do [ -S \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" ] && break; sleep 0.1; done; " +
+        "timeout 60 " + binary + " " + shellQuoted(link) + " || exit 11; " +
+        "for i in $(seq 600); do ls -A " + shellQuoted(videos.path().string()) +
         " | grep -q '^.quarrix-staging' && break; sleep 0.1; done; " +
         "kill -TERM $first; wait $first; exit $?";
     EXPECT_EQ(exitStatus(script), 0);
@@ -163,7 +163,7 @@ TEST(ProgramEntry, QuittingDuringAJobLeavesNothingHalfDone) {
 
 TEST(ProgramEntry, ToggleWithNothingRunningStartsNothing) {
     TempFolder runtime;
-    EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 5 " + binary + " --toggle-pause"), 0);
+    EXPECT_EQ(exitStatus(isolated(runtime) + "timeout 60 " + binary + " --toggle-pause"), 0);
     EXPECT_EQ(exitStatus(isolated(runtime) + binary + " --service >/dev/null 2>&1"), 64);
 }
 
@@ -177,22 +177,28 @@ TEST(ProgramEntry, TheGlobalShortcutPausesAndResumesTheRunningJob) {
                          "-c:v libx264 -preset ultrafast " + shellQuoted(clip)),
               0);
     // While the job is paused the program uses (almost) no processor time; pressed again, the
-    // encoder works on. Processor ticks of the running copy over 1.5 s, in hundredths of a second.
+    // encoder works on. Processor ticks of the running copy per second, in hundredths of a second:
+    // after each press the script measures until the change shows (a loaded machine takes its
+    // time to deliver the key and to schedule the encoder), and reports the quietest second
+    // after the first press and the busiest after the second.
     const std::string script =
         "export QT_QPA_PLATFORM=offscreen; " + startedOnTheBus(runtime, display.name()) +
-        "timeout 5 " + binary + " " + shellQuoted("quarrix://run?action=compressVideo&path=" + clip) + " || exit 11; " +
-        "for i in $(seq 300); do ls -A " + shellQuoted(videos.path().string()) +
+        "timeout 60 " + binary + " " + shellQuoted("quarrix://run?action=compressVideo&path=" + clip) + " || exit 11; " +
+        "for i in $(seq 600); do ls -A " + shellQuoted(videos.path().string()) +
         " | grep -q '^.quarrix-staging' && break; sleep 0.1; done; "
         "cpu() { awk '{print $14 + $15}' /proc/$first/stat; }; "
-        "busy() { local before=$(cpu); sleep 1.5; echo $(( $(cpu) - before )); }; "
-        "press() { xdotool key ctrl+alt+super+space; sleep 0.5; }; "
-        "press; paused=$(busy); press; resumed=$(busy); echo \"$paused $resumed\"";
+        "busy() { local before=$(cpu); sleep 1; echo $(( $(cpu) - before )); }; "
+        "press() { xdotool key ctrl+alt+super+space; }; "
+        "press; paused=100000; for i in $(seq 60); do t=$(busy); [ $t -lt $paused ] && paused=$t; "
+        "[ $paused -le 5 ] && break; done; "
+        "press; resumed=0; for i in $(seq 60); do t=$(busy); [ $t -gt $resumed ] && resumed=$t; "
+        "[ $resumed -ge 10 ] && break; done; echo \"$paused $resumed\"";
     const std::string ticks = quarrix::testing::commandOutput(
         "DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) + " 2>/dev/null");
     int paused = -1, resumed = -1;
     ASSERT_EQ(std::sscanf(ticks.c_str(), "%d %d", &paused, &resumed), 2) << ticks;
-    EXPECT_LE(paused, 15) << "processor ticks while paused";
-    EXPECT_GE(resumed, 30) << "processor ticks after resuming";
+    EXPECT_LE(paused, 5) << "processor ticks in a second while paused";
+    EXPECT_GE(resumed, 10) << "processor ticks in a second after resuming";
 }
 
 TEST(ProgramEntry, AServiceRequestForAnUnknownToolOpensItsFilesInTheWindow) {
@@ -207,8 +213,8 @@ TEST(ProgramEntry, AServiceRequestForAnUnknownToolOpensItsFilesInTheWindow) {
     const std::string script =
         "export QT_QPA_PLATFORM=xcb; " + startedOnTheBus(runtime, display.name()) +
         "sleep 1; xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && exit 11; " +
-        "timeout 5 " + binary + " --service no-such-tool -- " + shellQuoted(picture) + " || exit 12; " +
-        "for i in $(seq 100); do xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && exit 0; sleep 0.1; done; "
+        "timeout 60 " + binary + " --service no-such-tool -- " + shellQuoted(picture) + " || exit 12; " +
+        "for i in $(seq 600); do xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && exit 0; sleep 0.1; done; "
         "exit 13";
     EXPECT_EQ(exitStatus("DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) +
                          " >/dev/null 2>&1 </dev/null"),

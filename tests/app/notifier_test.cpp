@@ -88,10 +88,11 @@ TEST(DesktopNotifier, OneNotificationPerJobWhoseButtonsControlTheJobAndRevealIts
     ASSERT_EQ(revealed.revealed[0].size(), 300u);
     EXPECT_EQ(revealed.revealed[0].back(), "/out/299.png");
 
-    world.server.press(done.id, "show");
+    // The server's signals arrive in the order sent: once "show" has revealed, "unknown" before
+    // it has been handled too, and did nothing.
     world.server.press(done.id, "unknown");
-    testing::settle(100);
-    EXPECT_EQ(revealed.revealed.size(), 2u);
+    world.server.press(done.id, "show");
+    ASSERT_TRUE(testing::pumpUntil([&] { return revealed.revealed.size() == 2; }));
     EXPECT_EQ(controls.size(), 2u);
 }
 

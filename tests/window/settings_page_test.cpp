@@ -110,16 +110,26 @@ TEST(SettingsPage, TheEspressoSwatchRepaintsTheWindowAndTurnsAppearanceOff) {
     clickItem(window.settingsPage()->themePicker(), AppTheme::Espresso);
     EXPECT_EQ(state.state->options().theme, AppTheme::Espresso);
     EXPECT_EQ(ThemeCenter::shared().theme(), AppTheme::Espresso);
-    testing::settle(30);
+    // The window is rebuilt in the new theme: wait for the rebuilt page, whatever the machine's pace.
+    ASSERT_TRUE(testing::pumpUntil([&] {
+        SettingsPage* rebuilt = window.settingsPage();
+        return rebuilt && rebuilt->themePicker()->selectedTheme() == AppTheme::Espresso &&
+               !rebuilt->appearancePicker()->isEnabled();
+    }));
     SettingsPage* page = window.settingsPage();
     ASSERT_NE(page, nullptr) << "the page stays after the window is rebuilt in the new theme";
     EXPECT_EQ(page->themePicker()->selectedTheme(), AppTheme::Espresso);
     EXPECT_FALSE(page->appearancePicker()->isEnabled());
     EXPECT_EQ(page->appearancePicker()->toolTip(), "Espresso has its own look. Choose Classic to pick light or dark.");
-    EXPECT_LT(meanLightness(window.grab().toImage()), classicLight - 0.2) << "Espresso is dark";
+    // The rebuilt content is laid out on a later turn of the event loop: wait for the dark window.
+    EXPECT_TRUE(testing::pumpUntil([&] { return meanLightness(window.grab().toImage()) < classicLight - 0.2; }))
+        << "Espresso is dark";
 
     clickItem(page->themePicker(), AppTheme::Classic);
-    testing::settle(30);
+    ASSERT_TRUE(testing::pumpUntil([&] {
+        SettingsPage* rebuilt = window.settingsPage();
+        return rebuilt && rebuilt->appearancePicker()->isEnabled();
+    }));
     EXPECT_TRUE(window.settingsPage()->appearancePicker()->isEnabled());
     EXPECT_TRUE(window.settingsPage()->appearancePicker()->toolTip().isEmpty());
 

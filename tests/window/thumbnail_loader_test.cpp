@@ -4,9 +4,11 @@
 #include "window/file_thumbnail.h"
 
 #include <QColor>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -61,24 +63,51 @@ TEST(ThumbnailLoader, FailuresAreNotRememberedSoTheNextRequestTriesAgain) {
     EXPECT_EQ(made, 2);
 }
 
-TEST(ThumbnailLoader, MakesAtMostThreeAtOnce) {
-    std::atomic<int> running = 0;
-    std::atomic<int> most = 0;
-    ThumbnailLoader loader([&](const std::filesystem::path&, int) {
-        const int now = ++running;
-        int seen = most;
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+// Previews that wait until the test opens the gate, counting how many wait at once.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int waiting = 0;
+    int most = 0;
+    bool isOpen = false;
+
+    void pass() {
+        std::unique_lock guard(lock);
+        most = std::max(most, ++waiting);
+        changed.wait(guard, [&] { return isOpen; });
+        --waiting;
+    }
+    void open() {
+        {
+            std::lock_guard guard(lock);
+            isOpen = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        --running;
+        changed.notify_all();
+    }
+    int waitingNow() {
+        std::lock_guard guard(lock);
+        return waiting;
+    }
+};
+
+TEST(ThumbnailLoader, MakesAtMostThreeAtOnce) {
+    Gate gate;
+    ThumbnailLoader loader([&](const std::filesystem::path&, int) {
+        gate.pass();
         return swatch(Qt::blue);
     });
+    // Gone before the loader, which waits for its previews: a failed check still opens the gate.
+    const auto openOnExit = qScopeGuard([&] { gate.open(); });
     QObject context;
     int answers = 0;
     for (int index = 0; index < 12; ++index)
         loader.load("/in/" + std::to_string(index) + ".jpg", 72, &context, [&](const QImage&) { ++answers; });
+    ASSERT_TRUE(pumpUntil([&] { return gate.waitingNow() == 3; }));
+    testing::settle();
+    EXPECT_EQ(gate.waitingNow(), 3) << "no fourth starts while three are busy";
+    gate.open();
     ASSERT_TRUE(pumpUntil([&] { return answers == 12; }));
-    EXPECT_EQ(most, 3);
+    EXPECT_EQ(gate.most, 3);
 }
 
 TEST(FileThumbnail, APreviewArrivingAfterTheViewMovedOnIsDropped) {

@@ -19,7 +19,6 @@ namespace {
 
 using testing::FakeState;
 using testing::pumpUntil;
-using testing::settle;
 
 struct SidebarFixture {
     testing::TempFolder folder;
@@ -41,7 +40,7 @@ TEST(ToolSidebar, FoldingTwoCategoriesSurvivesARestart) {
         QTest::mouseClick(sidebar.header(ToolCategory::Pdf), Qt::LeftButton);
         QTest::mouseClick(sidebar.header(ToolCategory::Image), Qt::LeftButton);
         EXPECT_EQ(sidebar.collapsedValue(), "Image Tools,PDF Tools");
-        ASSERT_TRUE(pumpUntil([&] { return !rowShown(sidebar, Tool::MergePDFs) && !rowShown(sidebar, Tool::Convert); }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return !rowShown(sidebar, Tool::MergePDFs) && !rowShown(sidebar, Tool::Convert); }));
         EXPECT_TRUE(rowShown(sidebar, Tool::Resize)) << "the selected tool stays in its folded section";
         EXPECT_EQ(sidebar.header(ToolCategory::Pdf)->toolTip(), "Show PDF Tools");
     }
@@ -58,7 +57,7 @@ TEST(ToolSidebar, FoldingTwoCategoriesSurvivesARestart) {
 
     // Choosing a tool elsewhere takes the row of the folded section away.
     fixture.state->setSelectedTool(Tool::Vectorize);
-    ASSERT_TRUE(pumpUntil([&] { return !rowShown(restarted, Tool::Resize); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return !rowShown(restarted, Tool::Resize); }));
     QTest::mouseClick(restarted.header(ToolCategory::Image), Qt::LeftButton);
     QTest::mouseClick(restarted.header(ToolCategory::Pdf), Qt::LeftButton);
     EXPECT_EQ(fixture.settings.value(ToolSidebarModel::collapsedKey), nlohmann::json(""));
@@ -114,7 +113,7 @@ TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     ToolSidebar sidebar(*fixture.state.state, fixture.settings, &fixture.probe);
     sidebar.resize(252, 560);
     sidebar.show();
-    ASSERT_TRUE(pumpUntil([&] { return sidebar.pill(false)->isVisible(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.pill(false)->isVisible(); }));
     EXPECT_TRUE(sidebar.hiddenAbove().empty());
     EXPECT_FALSE(sidebar.pill(true)->isVisible());
     EXPECT_FALSE(sidebar.fadesTop());
@@ -126,10 +125,11 @@ TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     // Pressing the bottom pill until nothing is left below reaches the end of the list.
     for (int press = 0; press < 10 && sidebar.pill(false)->isVisible(); ++press) {
         sidebar.pill(false)->click();
-        settle(450);
+        ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling(); }));
     }
     EXPECT_TRUE(sidebar.hiddenBelow().empty());
-    EXPECT_FALSE(sidebar.pill(false)->isVisible());
+    // The pills fade out and in.
+    EXPECT_TRUE(pumpUntil([&] { return !sidebar.pill(false)->isVisible(); }));
     EXPECT_TRUE(sidebar.pill(true)->isVisible());
     EXPECT_TRUE(sidebar.fadesTop());
     // The list ends with the text tools: the last one sits on the bottom edge.
@@ -142,7 +142,7 @@ TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     ASSERT_TRUE(pumpUntil([&] {
         const auto hiddenNow = sidebar.hiddenAbove();
         return std::ranges::find(hiddenNow, Tool::Convert) == hiddenNow.end();
-    }, 3000));
+    }));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace quarrix::process {
 namespace {
@@ -50,25 +53,38 @@ bool isRunning(const std::string& pidFile) {
     return state != std::string::npos && line.compare(state + 2, 1, "Z") != 0;
 }
 
+// A killed process is gone once the kernel gets round to it: on a loaded machine that can take a
+// while, so wait for it (a grandchild that survived the kill would still be there after a minute).
+bool endsSoon(const std::string& pidFile) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (isRunning(pidFile)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 TEST(ChildProcess, TimeLimitKillsTheWholeGroup) {
-    const std::string pidFile = ::testing::TempDir() + "quarrix-timed-out.pid";
+    // Our own file: a number left by an earlier run, or by a run beside this one, names another process.
+    const std::string pidFile = ::testing::TempDir() + "quarrix-timed-out-" + std::to_string(::getpid()) + ".pid";
+    std::remove(pidFile.c_str());
     RunOptions options;
     options.timeLimit = 300ms;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(run(lingeringShell(pidFile), options).outcome, Outcome::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(isRunning(pidFile));
+    EXPECT_TRUE(endsSoon(pidFile));
 }
 
 TEST(ChildProcess, StopKillsTheWholeGroup) {
-    const std::string pidFile = ::testing::TempDir() + "quarrix-stopped.pid";
+    // Our own file: a number left by an earlier run, or by a run beside this one, names another process.
+    const std::string pidFile = ::testing::TempDir() + "quarrix-stopped-" + std::to_string(::getpid()) + ".pid";
+    std::remove(pidFile.c_str());
     std::atomic<int> polls = 0;
     RunOptions options;
     options.shouldStop = [&] { return ++polls > 4; };
     EXPECT_EQ(run(lingeringShell(pidFile), options).outcome, Outcome::KilledByStop);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(isRunning(pidFile));
+    EXPECT_TRUE(endsSoon(pidFile));
 }
 
 TEST(ChildProcess, FindsProgramsOnlyInAbsoluteFoldersOfPath) {

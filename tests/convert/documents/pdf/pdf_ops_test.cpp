@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <thread>
 
 namespace quarrix {
 namespace {
@@ -429,13 +428,10 @@ TEST(PDFOps, CompressShrinksPicturesAndKeepsPages) {
 TEST(PDFOps, AStopDuringCompressLeavesNothing) {
     TempFolder folder;
     const auto scan = scannedPdf(folder, 6);
+    // Stopped at its first progress report, so the stop lands mid-way however fast the machine is.
     JobControl control;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        control.cancel();
-    });
-    EXPECT_EQ(kindOf([&] { PDFOps::compress(scan, folder / "out.pdf", &control, {}); }), ToolError::Kind::Stopped);
-    stopper.join();
+    const auto stopNow = [&](double) { control.cancel(); };
+    EXPECT_EQ(kindOf([&] { PDFOps::compress(scan, folder / "out.pdf", &control, stopNow); }), ToolError::Kind::Stopped);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"scan.pdf"});
 }
 
