@@ -1,8 +1,7 @@
-// HEIC goes through its own writer (libheif directly): what it must keep of the picture, and how
-// its failures reach the user.
+// HEIC goes through its own writer (libheif directly): what it must keep of the picture. Its
+// failures are among ImageWriting's.
 #include <gtest/gtest.h>
 
-#include "catalog/tool_error.h"
 #include "convert/documents/image/image_fixtures.h"
 #include "platform/image/image_codec.h"
 #include "platform/image/image_decoder.h"
@@ -84,21 +83,6 @@ TEST(HeicWriting, KeepsTheColourProfileAndOnlyTheMetadataItIsGiven) {
     EXPECT_EQ(exifTag(kept, "Make"), "Acme");
     EXPECT_NE(exifTag(kept, "GPSLatitude").find("48.85"), std::string::npos);
     EXPECT_EQ(exifTag(kept, "Orientation"), "1");
-}
-
-TEST(HeicWriting, ALibheifFailureIsTheFilesWriteErrorAndLeavesNoFile) {
-    TempFolder folder;
-    // HEVC takes no picture this wide in one piece: the encoder refuses it.
-    const auto strip = makePicture(20000, 1, [](int, int) { return blue; });
-    const auto destination = folder / "strip.heic";
-    try {
-        ImageOps::write(strip, destination, ImageFormat::Heic, 0.8, nullptr);
-        FAIL() << "wrote a picture the encoder cannot take";
-    } catch (const ToolError& error) {
-        EXPECT_EQ(error.kind(), ToolError::Kind::WriteFailed);
-        EXPECT_EQ(error.payload(), "strip.heic");
-    }
-    EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
 }  // namespace
