@@ -19,20 +19,12 @@ work=$(mktemp -d /tmp/quarrix-bench-images-XXXXXX)
 trap 'rm -rf "$work/runs"' EXIT
 mkdir -p "$work/sources" "$work/runs"
 
-# Photo-like material: smooth colour fields with fine grain, four different pictures linked to
-# make the set (decoding cost does not depend on whether the bytes repeat).
+# Four different pictures linked to make the set (decoding cost does not depend on whether the
+# bytes repeat).
+source "$here/photo_like.sh"
 for n in 1 2 3 4; do
-  vips gaussnoise "$work/grain.v" 4000 3000 --sigma 12 --mean 0
-  vips xyz "$work/xyz.v" 4000 3000
-  vips bandmean "$work/xyz.v" "$work/ramp.v"
-  vips linear "$work/ramp.v" "$work/r.v" "0.$((n + 2))" 20
-  vips linear "$work/ramp.v" "$work/g.v" 0.02 "$((40 * n))"
-  vips linear "$work/ramp.v" "$work/b.v" 0.01 150
-  vips bandjoin "$work/r.v $work/g.v $work/b.v" "$work/rgb.v"
-  vips add "$work/rgb.v" "$work/grain.v" "$work/photo.v"
-  vips cast "$work/photo.v" "$work/seed$n.jpg[Q=90]" uchar
+  photo_like 4000 3000 "$n" "$work/seed$n.jpg[Q=90]"
 done
-rm -f "$work"/*.v
 for n in $(seq 1 "$count"); do
   ln "$work/seed$(( (n - 1) % 4 + 1 )).jpg" "$work/sources/photo$(printf %03d "$n").jpg"
 done

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <string_view>
 
+#include "platform/image/private/heif_writer.h"
 #include "platform/image/private/metadata_blobs.h"
 #include "platform/image/private/vips_runtime.h"
 
@@ -27,12 +29,6 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
     case Codec::WebP:
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
-    case Codec::Heif:
-        // Colour at half resolution, as cameras and phones write HEIC: a third less to encode,
-        // and the profile every HEIC reader decodes (full-resolution colour needs an extension).
-        options->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_ON);
-        if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
-        break;
     case Codec::Tiff:
         // Uncompressed TIFFs are enormous; LZW is lossless and every reader knows it.
         options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
@@ -43,6 +39,7 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
         break;
     case Codec::Png:
     case Codec::Gif:
+    case Codec::Heif:  // written through libheif, see heif_writer.h
         break;
     }
     return options;
@@ -55,9 +52,10 @@ void save(const vips::VImage& image, const std::string& name, Codec codec, vips:
     case Codec::Gif: return image.gifsave(name.c_str(), options);
     case Codec::Tiff: return image.tiffsave(name.c_str(), options);
     case Codec::WebP: return image.webpsave(name.c_str(), options);
-    case Codec::Heif: return image.heifsave(name.c_str(), options);
     case Codec::Bmp: return image.magicksave(name.c_str(), options);
+    case Codec::Heif: break;
     }
+    throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
 }
 
 VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* options) {
@@ -67,8 +65,8 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
     case Codec::Gif: return image.gifsave_buffer(options);
     case Codec::Tiff: return image.tiffsave_buffer(options);
     case Codec::WebP: return image.webpsave_buffer(options);
-    case Codec::Heif: return image.heifsave_buffer(options);
     case Codec::Bmp: return image.magicksave_buffer(options);
+    case Codec::Heif: break;
     }
     return nullptr;
 }
@@ -134,6 +132,23 @@ vips::VImage encodable(const Bitmap& bitmap, Codec codec) {
     return (codec == Codec::Gif || codec == Codec::WebP ? image : firstFrame(image)).copy();
 }
 
+// Quality as the other lossy savers read it (1…100), and libvips' own default of 50 without one.
+// `metadata` null: the bytes carry nothing but pixels, not even the colour profile.
+HeifSettings heifSettings(const EncodeSettings& settings, const Metadata* metadata) {
+    HeifSettings heif;
+    if (settings.quality && std::isfinite(*settings.quality)) heif.quality = std::max(1, qualityFactor(settings.quality));
+    heif.keepsProfile = metadata != nullptr;
+    if (metadata) heif.exif = uprightExif(*metadata);
+    return heif;
+}
+
+void writeBytes(const std::filesystem::path& destination, const std::string& bytes) {
+    std::ofstream file(destination, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) throw ImageFailure(ImageFailure::Kind::WriteFailed, "could not write " + destination.string());
+}
+
 }  // namespace
 
 void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Codec codec,
@@ -144,7 +159,13 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
         vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
         const HeavyEncoderShare share(image, codec);
-        save(image, destination.string(), codec, saveOptions(codec, settings));
+        if (codec == Codec::Heif) {
+            // A file keeps its colour profile and says it is upright even without metadata.
+            static const Metadata none;
+            writeBytes(destination, encodeHeif(image, heifSettings(settings, settings.metadata ? settings.metadata : &none)));
+        } else {
+            save(image, destination.string(), codec, saveOptions(codec, settings));
+        }
     } catch (const vips::VError& error) {
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
@@ -167,6 +188,7 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
         // Without metadata asked for, nothing at all: not even the resolution block a JPEG saver
         // adds by itself, which costs a small picture several per cent.
         const HeavyEncoderShare share(image, codec);
+        if (codec == Codec::Heif) return encodeHeif(image, heifSettings(settings, settings.metadata));
         VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
         if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
         std::size_t size = 0;
@@ -191,12 +213,16 @@ bool canEncode(Codec codec) {
             const vips::VImage sample = vips::VImage::black(8, 8, vips::VImage::option()->set("bands", 3))
                                             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                                             .cast(VIPS_FORMAT_UCHAR);
-            if (VipsBlob* blob = saveToMemory(sample, codec, saveOptions(codec, EncodeSettings{}))) {
+            if (codec == Codec::Heif) {
+                isEncodable[index] = canEncodeHeif() && !encodeHeif(sample, HeifSettings{}).empty();
+            } else if (VipsBlob* blob = saveToMemory(sample, codec, saveOptions(codec, EncodeSettings{}))) {
                 vips_area_unref(reinterpret_cast<VipsArea*>(blob));
                 isEncodable[index] = true;
             }
         } catch (const vips::VError& error) {
             (void)takeVipsMessage(error);
+        } catch (const ImageFailure&) {
+            isEncodable[index] = false;
         }
     });
     return isEncodable[index];

@@ -101,6 +101,15 @@ void setBlob(vips::VImage& image, const char* name, std::string_view data) {
     vips_image_set_blob_copy(image.get_image(), name, data.data(), data.size());
 }
 
+// An Exif block holding `orientation` alone.
+std::string orientationExif(long orientation) {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
+    Exiv2::Blob encoded;
+    Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, exif);
+    return {encoded.begin(), encoded.end()};
+}
+
 bool isLosslesslyRewritable(Codec codec) {
     return codec != Codec::Heif;
 }
@@ -147,16 +156,18 @@ void replaceMetadata(vips::VImage& image, const Metadata& metadata, Codec codec)
     }
 }
 
+std::string uprightExif(const Metadata& metadata) {
+    if (!metadata.exif.empty()) return metadata.exif;
+    ensureExiv2();
+    return orientationExif(1);
+}
+
 namespace {
 
 // The Exif block of a file holding only `orientation`, or empty for the upright 1.
 std::string orientationOnlyExif(long orientation) {
     if (orientation < 2 || orientation > 8) return {};
-    Exiv2::ExifData exif;
-    exif["Exif.Image.Orientation"] = static_cast<uint16_t>(orientation);
-    Exiv2::Blob encoded;
-    Exiv2::ExifParser::encode(encoded, Exiv2::bigEndian, exif);
-    return {encoded.begin(), encoded.end()};
+    return orientationExif(orientation);
 }
 
 long orientationOf(Exiv2::Image& picture) {

@@ -16,4 +16,9 @@ Metadata carriedMetadata(const vips::VImage& loaded);
 // the saver for `codec` writes. The colour profile is kept.
 void replaceMetadata(vips::VImage& image, const Metadata& metadata, Codec codec);
 
+// The Exif block for a saver that takes it as it is (HEIC): the kept block, which is already
+// upright, or else one that holds only the upright orientation, so readers that look at Exif
+// rather than the container's own rotation see the picture as it is stored.
+std::string uprightExif(const Metadata& metadata);
+
 }  // namespace quarrix::image

@@ -59,15 +59,29 @@ TEST(ImageWriting, QualityIsClampedToTheUnitRange) {
 
 TEST(ImageWriting, AFailedWriteLeavesNoFileAndNamesTheOutput) {
     TempFolder folder;
-    const auto destination = folder / "missing folder" / "out.png";
-    try {
-        ImageOps::write(halfTransparent(), destination, ImageFormat::Png, {}, nullptr);
-        FAIL() << "wrote into a missing folder";
-    } catch (const ToolError& error) {
-        EXPECT_EQ(error.kind(), ToolError::Kind::WriteFailed);
-        EXPECT_EQ(error.payload(), "out.png");
+    struct Case {
+        const char* name;
+        image::Bitmap picture;
+        std::filesystem::path destination;
+        ImageFormat format;
+    };
+    const Case cases[] = {
+        {"missing folder", halfTransparent(), folder / "missing folder" / "out.png", ImageFormat::Png},
+        // HEVC takes no picture this wide in one piece: libheif's encoder refuses it.
+        {"encoder refuses", makePicture(20000, 1, [](int, int) { return blue; }), folder / "strip.heic",
+         ImageFormat::Heic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ImageOps::write(c.picture, c.destination, c.format, 0.8, nullptr);
+            FAIL() << "no error";
+        } catch (const ToolError& error) {
+            EXPECT_EQ(error.kind(), ToolError::Kind::WriteFailed);
+            EXPECT_EQ(error.payload(), c.destination.filename().string());
+        }
+        EXPECT_FALSE(std::filesystem::exists(c.destination));
     }
-    EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
 }  // namespace
