@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/image/private/metadata_blobs.h"
+#include "platform/image/private/png_strips.h"
 #include "platform/image/private/vips_runtime.h"
 
 namespace quarrix::image {
@@ -143,6 +144,10 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     try {
         vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
+        // Strips are read out of order, so only a picture already in memory takes that way.
+        if (codec == Codec::Png && settings.threads > 1 && !settings.metadata && accessOf(bitmap) == Access::Random &&
+            suitsPngStrips(image))
+            return writePngInStrips(image, destination, settings.threads);
         const HeavyEncoderShare share(image, codec);
         save(image, destination.string(), codec, saveOptions(codec, settings));
     } catch (const vips::VError& error) {
