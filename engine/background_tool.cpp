@@ -15,7 +15,8 @@ ItemResult runBackgroundTool(const FileJob& job) {
     // The model's threads share the cores with the other pictures of the job in flight: a lone
     // picture, or the last of a batch, gets them all.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    ImageOps::setBackgroundRemovalWidth(std::max(1, cores / Processor::threadsPerFile(job.tool)));
+    const int threads = Processor::threadsPerFile(job.tool);
+    ImageOps::setBackgroundRemovalWidth(std::max(1, cores / threads));
 
     const auto loaded = ImageOps::load(job.source);
     const auto framing =
@@ -26,7 +27,9 @@ ItemResult runBackgroundTool(const FileJob& job) {
     // Reserved only once there is something to write: a picture without a subject leaves no name
     // taken behind it. Never carries the source's metadata.
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName + "-nobg", "png");
-    ImageOps::write(cutOut, output, ImageFormat::Png, std::nullopt, nullptr);
+    // On one core, compressing the PNG of a 12-megapixel cut-out takes longer than the model's
+    // pass on all of them: it gets the same cores.
+    ImageOps::write(cutOut, output, ImageFormat::Png, std::nullopt, nullptr, threads);
     return job.done({output});
 }
 

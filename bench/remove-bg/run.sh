@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Background removal throughput: generated 12-megapixel JPEGs (4000 × 3000, a shaded ball on a
 # noisy light wall, each a little different) through remove-bg at the tool's own width. Reports
-# seconds per picture and the peak memory, for 5 pictures and for the whole batch (20 by default),
-# so a glance shows whether memory stays flat as the batch grows. Needs the model installed
-# (scripts/install-data/background-model.sh).
+# seconds per picture, the share of the cores used (CPU %, 100 per busy core) and the peak memory
+# for one picture alone (it gets all the cores: the case a user waits on) and for the whole batch
+# (8 by default), so a glance shows whether memory stays flat as the batch grows. Needs the model
+# installed (scripts/install-data/background-model.sh).
 #   bash bench/remove-bg/run.sh [build folder] [pictures]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-count=${2:-20}
+count=${2:-8}
 quarrix=$(cd "$build" && pwd)/quarrix
 work=$(mktemp -d /tmp/quarrix-bench-nobg-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/all" "$work/few"
+mkdir -p "$work/all" "$work/one"
 
 /usr/bin/python3 - "$work" "$count" <<'PYTHON'
 import subprocess, sys
@@ -38,19 +39,20 @@ for index in range(count):
                     f"{work}/all/ball-{index:02d}.jpg"], check=True)
     subprocess.run(["rm", "-f", ppm], check=True)
 PYTHON
-for name in $(ls "$work/all" | head -5); do cp "$work/all/$name" "$work/few/"; done
+cp "$work/all/$(ls "$work/all" | head -1)" "$work/one/"
 
 run() {  # folder, label
   rm -rf "$work/out"
-  local start end pictures written
+  local start end pictures written megabytes
   start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$work/peak" "$quarrix" --cli remove-bg "$1" --out "$work/out" >/dev/null 2>&1 || true
+  /usr/bin/time -f "%M %P" -o "$work/usage" "$quarrix" --cli remove-bg "$1" --out "$work/out" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   pictures=$(ls "$1" | wc -l)
   written=$(ls "$work/out" 2>/dev/null | wc -l)
-  echo "$2: $written/$pictures written, $(awk -v a="$start" -v b="$end" -v n="$pictures" 'BEGIN { printf "%.2f", (b - a) / n }') s per picture," \
-       "peak $(( $(cat "$work/peak") / 1024 )) MB"
+  megabytes=$(du -cm "$work/out" 2>/dev/null | tail -1 | cut -f1)
+  echo "$2: $written/$pictures written ($megabytes MB), $(awk -v a="$start" -v b="$end" -v n="$pictures" 'BEGIN { printf "%.2f", (b - a) / n }') s per picture," \
+       "CPU $(awk '{ print $2 }' "$work/usage"), peak $(( $(awk '{ print $1 }' "$work/usage") / 1024 )) MB"
 }
 echo "$(nproc) cores"
-run "$work/few" "5 pictures"
+run "$work/one" "1 picture"
 run "$work/all" "$count pictures"

@@ -11,6 +11,7 @@
 
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/metadata_blobs.h"
+#include "platform/image/private/png_strips.h"
 #include "platform/image/private/vips_runtime.h"
 
 namespace quarrix::image {
@@ -158,6 +159,10 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
     try {
         vips::VImage image = encodable(bitmap, codec);
         replaceMetadata(image, settings.metadata ? *settings.metadata : Metadata{}, codec);
+        // Strips are read out of order, so only a picture already in memory takes that way.
+        if (codec == Codec::Png && settings.threads > 1 && !settings.metadata && accessOf(bitmap) == Access::Random &&
+            suitsPngStrips(image))
+            return writePngInStrips(image, destination, settings.threads);
         const HeavyEncoderShare share(image, codec);
         if (codec == Codec::Heif) {
             // A file keeps its colour profile and says it is upright even without metadata.

@@ -18,6 +18,9 @@ struct EncodeSettings {
     // Written where the format can hold it; without it the file gets no camera details, GPS or
     // captions (the colour profile always stays).
     const Metadata* metadata = nullptr;
+    // How many cores a PNG without metadata may be compressed on: a large cut-out written alone
+    // otherwise spends most of its time compressing on one core.
+    int threads = 1;
 };
 
 // Writes `bitmap` to `destination` (created or replaced) as `codec`. The file is complete or

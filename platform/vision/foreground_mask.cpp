@@ -30,16 +30,18 @@ std::string searchedFolders() {
 cv::Mat modelInput(const PixelView& picture) {
     const cv::Mat source(picture.height, picture.width, CV_8UC(picture.bands),
                          const_cast<std::uint8_t*>(picture.pixels), picture.stride);
-    cv::Mat rgb;
-    switch (picture.bands) {
-    case 1: cv::cvtColor(source, rgb, cv::COLOR_GRAY2RGB); break;
-    case 4: cv::cvtColor(source, rgb, cv::COLOR_RGBA2RGB); break;
-    default: rgb = source; break;
-    }
-    // Area averaging when shrinking keeps fine noise from aliasing into false edges.
+    // Area averaging when shrinking keeps fine noise from aliasing into false edges. Each band is
+    // scaled on its own, so the bands are sorted out after the scaling, on a million pixels
+    // instead of all of a photo's.
     const bool isShrinking = picture.width > modelSide || picture.height > modelSide;
+    cv::Mat scaled;
+    cv::resize(source, scaled, cv::Size(modelSide, modelSide), 0, 0, isShrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     cv::Mat square;
-    cv::resize(rgb, square, cv::Size(modelSide, modelSide), 0, 0, isShrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    switch (picture.bands) {
+    case 1: cv::cvtColor(scaled, square, cv::COLOR_GRAY2RGB); break;
+    case 4: cv::cvtColor(scaled, square, cv::COLOR_RGBA2RGB); break;
+    default: square = scaled; break;
+    }
     return cv::dnn::blobFromImage(square, inputScale, cv::Size(), cv::Scalar::all(inputMean),
                                   /*swapRB=*/false, /*crop=*/false, CV_32F);
 }

@@ -44,9 +44,10 @@ void verifyDecodes(const std::filesystem::path& file);
 // Writes `image` to `destination` as `format`: flattened on white when the format has no alpha,
 // `quality` (clamped to 0…1) where the format is lossy, `metadata` where the format holds it,
 // orientation 1. Throws ToolError::writeFailed(destination name) with no file left behind, or
-// unreadable(source name) when the source's pixels turn out damaged while encoding.
+// unreadable(source name) when the source's pixels turn out damaged while encoding. A PNG may be
+// compressed on up to `threads` cores.
 void write(const image::Bitmap& image, const std::filesystem::path& destination, ImageFormat format,
-           std::optional<double> quality, const image::Metadata* metadata);
+           std::optional<double> quality, const image::Metadata* metadata, int threads = 1);
 
 // The picture on an opaque colour; the input when it has no alpha.
 image::Bitmap flatten(const image::Bitmap& image, const RgbaColor& colour);

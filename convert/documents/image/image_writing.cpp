@@ -11,13 +11,14 @@
 namespace quarrix::ImageOps {
 
 void write(const image::Bitmap& picture, const std::filesystem::path& destination, ImageFormat format,
-           std::optional<double> quality, const image::Metadata* metadata) {
+           std::optional<double> quality, const image::Metadata* metadata, int threads) {
     const image::Bitmap toEncode =
         supportsAlpha(format) || !picture.hasAlpha() ? picture : flatten(picture, opaqueWhite);
     image::EncodeSettings settings;
     // Whatever a caller passes, an encoder only ever sees 0…1 (a stored option could hold 7).
     if (quality && supportsQuality(format) && !std::isnan(*quality)) settings.quality = std::clamp(*quality, 0.0, 1.0);
     settings.metadata = metadata;
+    settings.threads = threads;
     try {
         image::encode(toEncode, destination, codecFor(format), settings);
     } catch (const image::ImageFailure& failure) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <optional>
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_fixtures.h"
@@ -54,6 +58,81 @@ TEST(ImageWriting, QualityIsClampedToTheUnitRange) {
             ImageOps::write(picture, clamped, format, c.clamped, nullptr);
             EXPECT_EQ(readFile(given), readFile(clamped));
         }
+    }
+}
+
+// A PNG taken apart: its chunks other than the pixel data in order, and the pixel data
+// inflated. Empty when a chunk's CRC or the zlib stream's checksum is wrong.
+struct PngParts {
+    std::vector<std::string> otherChunks;
+    std::string rows;
+};
+
+std::optional<PngParts> pngParts(const std::string& png) {
+    PngParts parts;
+    std::string deflated;
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint32_t(std::uint8_t(png[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(png[at + 2])) << 8 | std::uint32_t(std::uint8_t(png[at + 3]));
+    };
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = number(at);
+        if (at + 12 + length > png.size()) return std::nullopt;
+        const std::string body = png.substr(at + 4, 4 + length);
+        if (crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())) != number(at + 8 + length))
+            return std::nullopt;
+        if (body.starts_with("IDAT")) deflated += body.substr(4);
+        else parts.otherChunks.push_back(body);
+        at += 12 + length;
+    }
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    stream.avail_in = uInt(deflated.size());
+    int status = Z_OK;
+    std::array<char, 1 << 16> buffer{};
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = uInt(buffer.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        parts.rows.append(buffer.data(), buffer.size() - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || stream.avail_in != 0) return std::nullopt;
+    return parts;
+}
+
+// Compressed in strips on several cores, a PNG holds exactly the rows and chunks it holds when
+// compressed on one: strips of uneven height, a picture too short to split, with and without
+// alpha, in colour and in grey.
+TEST(ImageWriting, APngCompressedOnSeveralCoresHoldsTheSameRows) {
+    TempFolder folder;
+    const auto speckled = [](int x, int y) {
+        const auto noise = std::uint8_t((x * 7919 + y * 104729) % 251);
+        return Rgba{noise, std::uint8_t(x), std::uint8_t(y), std::uint8_t(x < 50 ? noise : 255)};
+    };
+    struct Case {
+        const char* name;
+        image::Bitmap picture;
+    };
+    const Case cases[] = {
+        {"colour and alpha, uneven strips", makePicture(333, 201, speckled)},
+        {"colour, flattened", ImageOps::flatten(makePicture(333, 201, speckled), {1, 1, 1, 1})},
+        {"grey", ImageOps::grayscale(ImageOps::flatten(makePicture(97, 130, speckled), {0, 0, 0, 1}))},
+        {"grey and alpha", ImageOps::grayscale(makePicture(97, 130, speckled))},
+        {"one strip", makePicture(40, 30, speckled)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto oneCore = folder / (std::string(c.name) + "-1.png");
+        const auto fourCores = folder / (std::string(c.name) + "-4.png");
+        ImageOps::write(c.picture, oneCore, ImageFormat::Png, std::nullopt, nullptr);
+        ImageOps::write(c.picture, fourCores, ImageFormat::Png, std::nullopt, nullptr, 4);
+        const auto expected = pngParts(readFile(oneCore));
+        const auto actual = pngParts(readFile(fourCores));
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(actual->otherChunks, expected->otherChunks);
+        EXPECT_TRUE(actual->rows == expected->rows) << actual->rows.size() << " bytes of rows, not " << expected->rows.size();
     }
 }
 
