@@ -5,7 +5,7 @@
 #include "look/theme.h"
 #include "window/estimate_card.h"
 #include "window/file_thumbnail.h"
-#include "window/option_controls.h"
+#include "look/option_controls.h"
 #include "window/window_widgets.h"
 
 #include <QHBoxLayout>

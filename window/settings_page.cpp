@@ -13,7 +13,7 @@
 #include "look/theme_picker.h"
 #include "window/file_manager_menu.h"
 #include "window/scroll_column.h"
-#include "window/option_controls.h"
+#include "look/option_controls.h"
 #include "window/settings_controls.h"
 
 #include <QCoreApplication>

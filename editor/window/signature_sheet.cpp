@@ -2,12 +2,12 @@
 
 #include "editor/window/field_frame.h"
 #include "editor/window/paper_card.h"
-#include "editor/window/segmented_picker.h"
 #include "editor/window/signature_pad.h"
 
 #include "look/components.h"
 #include "look/fonts.h"
 #include "look/icons.h"
+#include "look/option_controls.h"
 #include "look/styled_button.h"
 #include "look/themed_label.h"
 
@@ -261,10 +261,10 @@ QWidget* SignatureSheet::makeHeader() {
 QWidget* SignatureSheet::makeCreator() {
     auto* stack = new QVBoxLayout;
     stack->setSpacing(12);
-    m_methodPicker = new SegmentedPicker({QStringLiteral("Draw"), QStringLiteral("Type")});
-    m_methodPicker->setFixedWidth(200);
+    m_methodPicker = new SegmentedControl({QStringLiteral("Draw"), QStringLiteral("Type")}, 200);
+    m_methodPicker->setSelected(0);
     m_methodPicker->setAccessibleName(QStringLiteral("Signature method"));
-    connect(m_methodPicker, &SegmentedPicker::currentIndexChanged, this,
+    connect(m_methodPicker, &SegmentedControl::chosen, this,
             [this](int index) { setMethod(index == 0 ? SignatureMethod::Draw : SignatureMethod::Type); });
     stack->addWidget(m_methodPicker);
     m_drawPad = makeDrawPad();
@@ -418,10 +418,7 @@ void SignatureSheet::refresh() {
     m_savedList->setVisible(!creating);
     m_creator->setVisible(creating);
     const bool drawing = m_model.method == SignatureMethod::Draw;
-    {
-        const QSignalBlocker quiet(m_methodPicker);
-        m_methodPicker->setCurrentIndex(drawing ? 0 : 1);
-    }
+    m_methodPicker->setSelected(drawing ? 0 : 1);
     m_drawPad->setVisible(drawing);
     m_typePad->setVisible(!drawing);
     m_clear->setEnabled(!m_model.strokes.empty());

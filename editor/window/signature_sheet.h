@@ -23,6 +23,7 @@ class QGridLayout;
 class QLineEdit;
 
 namespace quarrix {
+class SegmentedControl;
 class StyledButton;
 class ThemedLabel;
 }  // namespace quarrix
@@ -30,7 +31,6 @@ class ThemedLabel;
 namespace quarrix::editor {
 
 class PaperCard;
-class SegmentedPicker;
 class SignaturePad;
 
 class SignatureSheet : public PastelBackground {
@@ -89,7 +89,7 @@ private:
     QWidget* m_savedList = nullptr;
     QGridLayout* m_savedGrid = nullptr;
     QWidget* m_creator = nullptr;
-    SegmentedPicker* m_methodPicker = nullptr;
+    SegmentedControl* m_methodPicker = nullptr;
     QWidget* m_drawPad = nullptr;
     QWidget* m_typePad = nullptr;
     SignaturePad* m_pad = nullptr;

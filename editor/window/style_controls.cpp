@@ -5,11 +5,11 @@
 #include "look/components.h"
 #include "look/fonts.h"
 #include "look/icons.h"
+#include "look/option_controls.h"
 #include "look/styled_button.h"
 #include "look/theme.h"
 
 #include <QColorDialog>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,21 +26,23 @@ std::vector<SizeOption> pointOptions(std::initializer_list<int> values) {
     return options;
 }
 
-QComboBox* makePicker(const QString& name, const std::vector<SizeOption>& options, double value, int width,
-                      std::function<void(double)> set, QWidget* parent) {
-    auto* picker = new QComboBox(parent);
+// A size picker in the look's pop-up style; a value that is not among the options shows none.
+PopUpButton* makePicker(const QString& name, const std::vector<SizeOption>& options, double value, int width,
+                        std::function<void(double)> set, QWidget* parent) {
+    QStringList captions;
+    int chosen = -1;
+    for (size_t i = 0; i < options.size(); ++i) {
+        captions << options[i].caption;
+        if (std::abs(options[i].value - value) < 0.01) chosen = int(i);
+    }
+    auto* picker = new PopUpButton(captions, width, parent);
     picker->setAccessibleName(name);
     picker->setToolTip(name);
     picker->setFixedWidth(width);
     picker->setFocusPolicy(Qt::NoFocus);
-    int chosen = -1;
-    for (size_t i = 0; i < options.size(); ++i) {
-        picker->addItem(options[i].caption, options[i].value);
-        if (std::abs(options[i].value - value) < 0.01) chosen = int(i);
-    }
-    picker->setCurrentIndex(chosen);
-    QObject::connect(picker, &QComboBox::activated, picker,
-                     [picker, set = std::move(set)](int index) { set(picker->itemData(index).toDouble()); });
+    picker->setSelected(chosen);
+    QObject::connect(picker, &PopUpButton::chosen, picker,
+                     [options, set = std::move(set)](int index) { set(options[size_t(index)].value); });
     return picker;
 }
 

@@ -9,8 +9,6 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-class QComboBox;
-
 namespace quarrix::editor {
 
 class ColorWell : public QAbstractButton {

@@ -8,7 +8,7 @@
 #include "window/main_column.h"
 #include "window/estimate_card.h"
 #include "window/main_window.h"
-#include "window/option_controls.h"
+#include "look/option_controls.h"
 
 #include <QLineEdit>
 #include <QTest>

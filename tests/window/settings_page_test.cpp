@@ -1,4 +1,4 @@
-#include "window/option_controls.h"
+#include "look/option_controls.h"
 #include "window/settings_page.h"
 
 #include "app/extension_probe.h"

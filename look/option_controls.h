@@ -1,7 +1,7 @@
-// The controls of the options panel, painted with the look's tokens so they follow the theme and
-// light and dark: a segmented picker, a pop-up button, a checkbox, a switch, a slider and a field
-// for whole numbers. They know nothing of options: each shows a value it is given and announces
-// what the user chose; the panel writes that into the options and gives the new value back.
+// Small controls shared by the windows (the options panel, the settings page, the PDF editor),
+// painted with the look's tokens so they follow the theme and light and dark: a segmented picker,
+// a pop-up button, a checkbox, a switch, a slider and a field for whole numbers. They know nothing
+// of what they set: each shows a value it is given and announces what the user chose.
 #pragma once
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "window/option_controls.h"
+#include "look/option_controls.h"
 
 #include "look/fonts.h"
 #include "look/icons.h"
