@@ -1,4 +1,5 @@
 #include "convert/media/media_pipeline.h"
+#include "convert/media/private/block_queue.h"
 
 #include "catalog/media_error.h"
 #include "platform/diagnostics/debug_log.h"
@@ -63,6 +64,22 @@ MediaPipeline::Track makeTrack(Reader& reader, Input& input, double duration, Pr
             }};
 }
 
+// Decoded pictures waiting for the encoder. A 1080p picture is 3 MB; a few are enough to keep
+// the encoder fed while the decoder catches up on a slow picture.
+constexpr std::size_t PicturesAhead = 6;
+
+// Runs one track's reading ahead to its end on the calling (reader) thread.
+template <typename Reader, typename Block>
+void readInto(Reader& reader, BlockQueue<Block>& queue, const JobControl* control) {
+    for (;;) {
+        waitWhilePaused(control);
+        if (isStopped(control)) break;
+        auto block = reader.next();
+        if (!block || !queue.push(std::move(*block))) break;
+    }
+    queue.end();
+}
+
 // Runs one track to its end on the calling (worker) thread.
 void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
     for (;;) {
@@ -76,6 +93,11 @@ void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
         if (stop.value()) break;
         if (track.step() != MediaPipeline::Step::More) break;
     }
+    // A reading ahead has nothing more to read for.
+    if (track.halt) track.halt();
+    // A reading ahead ends early when the job is stopped: the track's end is then no end of its
+    // source, and the file counts as stopped.
+    if (isStopped(control)) stop.setValue(true);
     // A stopped file is thrown away, so its encoders are not drained.
     if (!stop.value()) track.input->markFinished();
 }
@@ -89,7 +111,19 @@ MediaPipeline::Track MediaPipeline::samples(AudioReader& reader, AudioWriterInpu
 
 MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInput& input, double duration,
                                             ProgressCallback progress) {
-    return makeTrack(reader, input, duration, std::move(progress));
+    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
+    auto queue = std::make_shared<BlockQueue<VideoFrame>>(PicturesAhead);
+    Track track;
+    track.input = &input;
+    track.step = [&input, thinner, queue] {
+        auto picture = queue->pop();
+        if (!picture) return Step::Done;
+        thinner->report(picture->presentationTime);
+        return input.append(*picture) ? Step::More : Step::Failed;
+    };
+    track.readAhead = [&reader, queue](const JobControl* control) { readInto(reader, *queue, control); };
+    track.halt = [queue] { queue->halt(); };
+    return track;
 }
 
 MediaPipeline::Track MediaPipeline::samples(PacketReader& reader, CopiedWriterInput& input, double duration,
@@ -110,8 +144,30 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
     size_t open = tracks.size();
     std::exception_ptr failure;
 
+    auto keepFailure = [&] {
+        std::lock_guard guard(lock);
+        if (!failure) failure = std::current_exception();
+        stop.setValue(true);
+    };
+    auto haltAll = [&] {
+        for (auto& track : tracks)
+            if (track.halt) track.halt();
+    };
+
     std::vector<std::thread> workers;
-    workers.reserve(tracks.size());
+    workers.reserve(tracks.size() * 2);
+    for (size_t index = 0; index < tracks.size(); ++index) {
+        if (!tracks[index].readAhead) continue;
+        workers.emplace_back([&, index] {
+            pthread_setname_np(pthread_self(), ("media.read" + std::to_string(index)).c_str());
+            try {
+                tracks[index].readAhead(control);
+            } catch (...) {
+                keepFailure();
+                haltAll();
+            }
+        });
+    }
     for (size_t index = 0; index < tracks.size(); ++index) {
         workers.emplace_back([&, index] {
             // Named after the track so a debugger or `top -H` shows which one is busy.
@@ -119,9 +175,8 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
             try {
                 pump(tracks[index], control, stop);
             } catch (...) {
-                std::lock_guard guard(lock);
-                if (!failure) failure = std::current_exception();
-                stop.setValue(true);
+                keepFailure();
+                if (tracks[index].halt) tracks[index].halt();
             }
             std::lock_guard guard(lock);
             --open;
@@ -145,7 +200,9 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
             break;
         }
     }
-    // Every track notices the stop or the failed writer after at most one block.
+    // Every track notices the stop or the failed writer after at most one block; a reading ahead
+    // after the block it is reading.
+    if (!isFinished) haltAll();
     for (auto& worker : workers) worker.join();
     if (failure) std::rethrow_exception(failure);
     return isFinished;

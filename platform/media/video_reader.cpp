@@ -5,6 +5,7 @@
 #include "platform/media/private/av_video.h"
 #include "platform/media/private/tone_mapper.h"
 
+#include <memory>
 #include <optional>
 
 namespace quarrix {
@@ -32,7 +33,6 @@ struct VideoReader::State {
     VideoReaderSettings settings;
     av::Packet packet = av::makePacket();
     av::Frame decoded = av::makeFrame();
-    av::Frame converted = av::makeFrame();
     av::Scaler scaler;
     std::optional<av::ToneMapper> toneMapper;
     bool isInputEnded = false;
@@ -79,27 +79,36 @@ std::optional<VideoFrame> VideoReader::next() {
                 }
             }
             const AVPixelFormat target = av::pixelFormat(state.settings.format);
-            const auto source = static_cast<AVPixelFormat>(picture->format);
-            state.scaler.reset(sws_getCachedContext(state.scaler.release(), picture->width, picture->height,
-                                                    source, state.settings.width, state.settings.height, target,
-                                                    SWS_BICUBIC, nullptr, nullptr, nullptr));
-            if (!state.scaler) return failWith(AVERROR(EINVAL));
-            av_frame_unref(state.converted.get());
-            state.converted->format = target;
-            state.converted->width = state.settings.width;
-            state.converted->height = state.settings.height;
-            if (const int allocated = av_frame_get_buffer(state.converted.get(), 0); allocated < 0)
-                return failWith(allocated);
-            sws_scale(state.scaler.get(), picture->data, picture->linesize, 0, picture->height,
-                      state.converted->data, state.converted->linesize);
+            auto storage = std::make_shared<FrameStorage>();
+            storage->frame = av::makeFrame();
+            AVFrame* delivered = storage->frame.get();
+            if (picture->format == target && picture->width == state.settings.width &&
+                picture->height == state.settings.height) {
+                // Already in the format and size asked for: handed out by reference, not copied.
+                if (const int referenced = av_frame_ref(delivered, picture); referenced < 0)
+                    return failWith(referenced);
+            } else {
+                const auto source = static_cast<AVPixelFormat>(picture->format);
+                state.scaler.reset(sws_getCachedContext(state.scaler.release(), picture->width, picture->height,
+                                                        source, state.settings.width, state.settings.height, target,
+                                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
+                if (!state.scaler) return failWith(AVERROR(EINVAL));
+                delivered->format = target;
+                delivered->width = state.settings.width;
+                delivered->height = state.settings.height;
+                if (const int allocated = av_frame_get_buffer(delivered, 0); allocated < 0) return failWith(allocated);
+                sws_scale(state.scaler.get(), picture->data, picture->linesize, 0, picture->height, delivered->data,
+                          delivered->linesize);
+            }
             VideoFrame frame;
             frame.format = state.settings.format;
             frame.width = state.settings.width;
             frame.height = state.settings.height;
             for (int plane = 0; plane < 3; ++plane) {
-                frame.planes[plane] = state.converted->data[plane];
-                frame.strides[plane] = state.converted->linesize[plane];
+                frame.planes[plane] = delivered->data[plane];
+                frame.strides[plane] = delivered->linesize[plane];
             }
+            frame.storage = std::move(storage);
             const AVStream* stream = state.input->streams[state.streamIndex];
             const int64_t pts = state.decoded->best_effort_timestamp;
             const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
