@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quarrix {
 
@@ -53,31 +54,45 @@ private:
     double m_last = 0;
 };
 
-template <typename Reader, typename Input>
-MediaPipeline::Track makeTrack(Reader& reader, Input& input, double duration, ProgressCallback progress) {
-    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
-    return {&input, [&reader, &input, thinner] {
-                auto block = reader.next();
-                if (!block) return MediaPipeline::Step::Done;
-                thinner->report(block->presentationTime);
-                return input.append(*block) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
-            }};
-}
-
 // Decoded pictures waiting for the encoder. A 1080p picture is 3 MB; a few are enough to keep
 // the encoder fed while the decoder catches up on a slow picture.
 constexpr std::size_t PicturesAhead = 6;
+// Decoded sound waiting for its encoder: a few seconds at most, a few hundred kilobytes.
+constexpr std::size_t SoundBlocksAhead = 32;
 
-// Runs one track's reading ahead to its end on the calling (reader) thread.
-template <typename Reader, typename Block>
-void readInto(Reader& reader, BlockQueue<Block>& queue, const JobControl* control) {
-    for (;;) {
-        waitWhilePaused(control);
-        if (isStopped(control)) break;
-        auto block = reader.next();
-        if (!block || !queue.push(std::move(*block))) break;
-    }
-    queue.end();
+// Sound read ahead: the reader reuses its block's memory at its next call, so the samples are
+// held in a copy of their own.
+struct HeldSound {
+    std::vector<float> samples;
+    int frames = 0;
+    double presentationTime = 0;
+};
+
+// A track whose reader runs on a thread of its own, `depth` blocks ahead of its writer. `hold`
+// turns what the reader hands out into a block that outlives its next call; `write` appends one
+// to the input.
+template <typename Block, typename Reader, typename Hold, typename Write>
+MediaPipeline::Track readingAhead(Reader& reader, MediaWriterInput& input, std::size_t depth, double duration,
+                                  ProgressCallback progress, Hold hold, Write write) {
+    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
+    auto queue = std::make_shared<BlockQueue<Block>>(depth);
+    MediaPipeline::Track track(&input, [thinner, queue, write] {
+        auto block = queue->pop();
+        if (!block) return MediaPipeline::Step::Done;
+        thinner->report(block->presentationTime);
+        return write(*block) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
+    });
+    track.readAhead = [&reader, queue, hold](const JobControl* control) {
+        for (;;) {
+            waitWhilePaused(control);
+            if (isStopped(control)) break;
+            auto block = reader.next();
+            if (!block || !queue->push(hold(*block))) break;
+        }
+        queue->end();
+    };
+    track.halt = [queue] { queue->halt(); };
+    return track;
 }
 
 // Runs one track to its end on the calling (worker) thread.
@@ -106,24 +121,22 @@ void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
 
 MediaPipeline::Track MediaPipeline::samples(AudioReader& reader, AudioWriterInput& input, double duration,
                                             ProgressCallback progress) {
-    return makeTrack(reader, input, duration, std::move(progress));
+    return readingAhead<HeldSound>(
+        reader, input, SoundBlocksAhead, duration, std::move(progress),
+        [](const AudioBlock& block) {
+            const std::size_t count = std::size_t(std::max(block.frames, 0)) * std::size_t(std::max(block.channels, 0));
+            return HeldSound{std::vector<float>(block.samples, block.samples + count), block.frames,
+                             block.presentationTime};
+        },
+        [&input](const HeldSound& sound) { return input.append(sound.samples.data(), sound.frames); });
 }
 
 MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInput& input, double duration,
                                             ProgressCallback progress) {
-    auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
-    auto queue = std::make_shared<BlockQueue<VideoFrame>>(PicturesAhead);
-    Track track;
-    track.input = &input;
-    track.step = [&input, thinner, queue] {
-        auto picture = queue->pop();
-        if (!picture) return Step::Done;
-        thinner->report(picture->presentationTime);
-        return input.append(*picture) ? Step::More : Step::Failed;
-    };
-    track.readAhead = [&reader, queue](const JobControl* control) { readInto(reader, *queue, control); };
-    track.halt = [queue] { queue->halt(); };
-    return track;
+    // Every picture carries its own storage, so it is queued as it comes.
+    return readingAhead<VideoFrame>(
+        reader, input, PicturesAhead, duration, std::move(progress), [](VideoFrame& picture) { return std::move(picture); },
+        [&input](const VideoFrame& picture) { return input.append(picture); });
 }
 
 MediaPipeline::Track MediaPipeline::samples(PacketReader& reader, CopiedWriterInput& input, double duration,
