@@ -6,7 +6,12 @@
 #include "platform/media/private/tone_mapper.h"
 
 #include <memory>
+#include <algorithm>
 #include <optional>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
 
 namespace quarrix {
 
@@ -24,6 +29,41 @@ double pictureDuration(const AVFrame& picture, const AVStream& stream) {
     return 0;
 }
 
+// Converts pictures of one source size and format to the reader's, on the decoder's share of the
+// cores: a 4K picture scaled on one core would hold the whole pipeline back.
+struct PictureScaler {
+    av::Scaler context;
+    int width = 0;
+    int height = 0;
+    int format = AV_PIX_FMT_NONE;
+
+    bool fits(const AVFrame& picture) const {
+        return context && picture.width == width && picture.height == height && picture.format == format;
+    }
+
+    bool build(const AVFrame& picture, const VideoReaderSettings& settings, AVPixelFormat target) {
+        context.reset(sws_alloc_context());
+        if (!context) return false;
+        SwsContext* scaler = context.get();
+        av_opt_set_int(scaler, "srcw", picture.width, 0);
+        av_opt_set_int(scaler, "srch", picture.height, 0);
+        av_opt_set_int(scaler, "src_format", picture.format, 0);
+        av_opt_set_int(scaler, "dstw", settings.width, 0);
+        av_opt_set_int(scaler, "dsth", settings.height, 0);
+        av_opt_set_int(scaler, "dst_format", target, 0);
+        av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(scaler, "threads", std::max(settings.threads, 1), 0);
+        if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+            context.reset();
+            return false;
+        }
+        width = picture.width;
+        height = picture.height;
+        format = picture.format;
+        return true;
+    }
+};
+
 }  // namespace
 
 struct VideoReader::State {
@@ -33,7 +73,7 @@ struct VideoReader::State {
     VideoReaderSettings settings;
     av::Packet packet = av::makePacket();
     av::Frame decoded = av::makeFrame();
-    av::Scaler scaler;
+    PictureScaler scaler;
     std::optional<av::ToneMapper> toneMapper;
     bool isInputEnded = false;
 };
@@ -88,17 +128,14 @@ std::optional<VideoFrame> VideoReader::next() {
                 if (const int referenced = av_frame_ref(delivered, picture); referenced < 0)
                     return failWith(referenced);
             } else {
-                const auto source = static_cast<AVPixelFormat>(picture->format);
-                state.scaler.reset(sws_getCachedContext(state.scaler.release(), picture->width, picture->height,
-                                                        source, state.settings.width, state.settings.height, target,
-                                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
-                if (!state.scaler) return failWith(AVERROR(EINVAL));
+                if (!state.scaler.fits(*picture) && !state.scaler.build(*picture, state.settings, target))
+                    return failWith(AVERROR(EINVAL));
                 delivered->format = target;
                 delivered->width = state.settings.width;
                 delivered->height = state.settings.height;
                 if (const int allocated = av_frame_get_buffer(delivered, 0); allocated < 0) return failWith(allocated);
-                sws_scale(state.scaler.get(), picture->data, picture->linesize, 0, picture->height, delivered->data,
-                          delivered->linesize);
+                if (const int scaled = sws_scale_frame(state.scaler.context.get(), delivered, picture); scaled < 0)
+                    return failWith(scaled);
             }
             VideoFrame frame;
             frame.format = state.settings.format;
