@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # compress-video beside ffmpeg with libx264 at the same rate control: one 1080p clip alone, then
 # four at once. Both encode H.264 with x264's medium preset at the average bit rate Quarrix
-# chose for the clip (read back from its output), sound as AAC; ffmpeg runs the four clips one
-# after another with its own threading, Quarrix runs them as one job (two at a time). Reports the
-# time ratios, peak memory, sizes and the SSIM of each output against its source (1.0 would be
-# a perfect copy).
-#   bash bench/video/run.sh [build folder] [seconds per clip]
+# chose for the clip (read back from its output), sound as AAC. Quarrix runs the four clips as one
+# job (two at a time); ffmpeg runs them one after another with its own threading, and again as
+# four processes at once. The runs are interleaved, ours beside each reference, so a machine
+# shared with other work weighs on both alike. Reports the time ratios (medians, and run by run),
+# peak memory, sizes and the SSIM of each output against its source (1.0 would be a perfect copy).
+# bench/video/audio_to_mp4.sh compares audio-to-mp4 the same way.
+#   bash bench/video/run.sh [build folder] [seconds per clip] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-seconds=${2:-6}
+seconds=${2:-3}
+runs=${3:-3}
 quarrix=$(cd "$build" && pwd)/quarrix
-for tool in ffmpeg ffprobe hyperfine; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ffmpeg hyperfine)"; exit 1; }
+for tool in ffmpeg ffprobe; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ffmpeg)"; exit 1; }
 done
 work=$(mktemp -d /tmp/quarrix-bench-video-XXXXXX)
 trap 'rm -rf "$work/runs"' EXIT
@@ -51,12 +54,26 @@ run_ffmpeg() {
       -c:a aac -b:a 128k "${clip%.mp4}-ffmpeg.mp4"
   done
 }
-export -f fresh run_quarrix run_ffmpeg
-export quarrix work rate
 
-for set in one four; do
-  hyperfine --shell bash --warmup 0 --runs 2 --export-json "$work/$set.json" \
-    -n quarrix "run_quarrix $set" -n ffmpeg "run_ffmpeg $set" >/dev/null
+run_ffmpeg_parallel() {  # the four clips as four ffmpegs at once, each with its own threading
+  local folder; folder=$(fresh "$1")
+  for clip in "$folder"/*.mp4; do
+    ffmpeg -nostdin -v error -i "$clip" -c:v libx264 -preset medium -b:v "$rate" -pix_fmt yuv420p \
+      -c:a aac -b:a 128k "${clip%.mp4}-ffmpeg.mp4" &
+  done
+  wait
+}
+# Interleaved: the machine may be shared, so each of ours runs right beside its reference and
+# the ratios, not the seconds, are what count.
+seconds_of() { local start=$EPOCHREALTIME; "$@"; awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }'; }
+: > "$work/times"
+for run in $(seq 1 "$runs"); do
+  echo "one quarrix $(seconds_of run_quarrix one)" >> "$work/times"
+  echo "one ffmpeg $(seconds_of run_ffmpeg one)" >> "$work/times"
+  echo "four quarrix $(seconds_of run_quarrix four)" >> "$work/times"
+  echo "four ffmpeg $(seconds_of run_ffmpeg four)" >> "$work/times"
+  echo "four ffmpeg-parallel $(seconds_of run_ffmpeg_parallel four)" >> "$work/times"
+  rm -rf "$work/runs"/*
 done
 
 # One more run each for memory, sizes and SSIM.
@@ -73,12 +90,21 @@ ssim() {  # mean SSIM of an output against its source
   ffmpeg -nostdin -i "$1" -i "$2" -lavfi "[0:v][1:v]ssim" -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
 }
 python3 - "$work" <<'PY' || true
-import json, sys
+import statistics, sys
 work = sys.argv[1]
-for clips in ("one", "four"):
-    times = {r["command"]: r["mean"] for r in json.load(open(f"{work}/{clips}.json"))["results"]}
-    print(f"{clips} clip(s): quarrix {times['quarrix']:.2f} s · ffmpeg {times['ffmpeg']:.2f} s · "
-          f"ratio ×{times['quarrix'] / times['ffmpeg']:.2f}")
+times = {}
+for line in open(f"{work}/times"):
+    clips, tool, seconds = line.split()
+    times.setdefault((clips, tool), []).append(float(seconds))
+def ratio(clips, reference):
+    ours, theirs = times[(clips, "quarrix")], times[(clips, reference)]
+    pairs = " ".join(f"{a / b:.2f}" for a, b in zip(ours, theirs))
+    print(f"{clips} clip(s) vs {reference}: quarrix {statistics.median(ours):.2f} s · {reference} "
+          f"{statistics.median(theirs):.2f} s · ratio ×{statistics.median(ours) / statistics.median(theirs):.2f} "
+          f"(run by run: {pairs})")
+ratio("one", "ffmpeg")
+ratio("four", "ffmpeg")
+ratio("four", "ffmpeg-parallel")
 mem = {tool: int(open(f"{work}/{tool}.mem").read().split()[-1]) for tool in ("quarrix", "ffmpeg")}
 print(f"peak memory: quarrix (four clips, two at a time) {mem['quarrix'] // 1024} MB · ffmpeg (one clip) {mem['ffmpeg'] // 1024} MB")
 PY

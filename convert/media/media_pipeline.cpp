@@ -1,4 +1,5 @@
 #include "convert/media/media_pipeline.h"
+#include "convert/media/private/block_queue.h"
 
 #include "catalog/media_error.h"
 #include "platform/diagnostics/debug_log.h"
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quarrix {
 
@@ -52,15 +54,45 @@ private:
     double m_last = 0;
 };
 
-template <typename Reader, typename Input>
-MediaPipeline::Track makeTrack(Reader& reader, Input& input, double duration, ProgressCallback progress) {
+// Decoded pictures waiting for the encoder. A 1080p picture is 3 MB; a few are enough to keep
+// the encoder fed while the decoder catches up on a slow picture.
+constexpr std::size_t PicturesAhead = 6;
+// Decoded sound waiting for its encoder: a few seconds at most, a few hundred kilobytes.
+constexpr std::size_t SoundBlocksAhead = 32;
+
+// Sound read ahead: the reader reuses its block's memory at its next call, so the samples are
+// held in a copy of their own.
+struct HeldSound {
+    std::vector<float> samples;
+    int frames = 0;
+    double presentationTime = 0;
+};
+
+// A track whose reader runs on a thread of its own, `depth` blocks ahead of its writer. `hold`
+// turns what the reader hands out into a block that outlives its next call; `write` appends one
+// to the input.
+template <typename Block, typename Reader, typename Hold, typename Write>
+MediaPipeline::Track readingAhead(Reader& reader, MediaWriterInput& input, std::size_t depth, double duration,
+                                  ProgressCallback progress, Hold hold, Write write) {
     auto thinner = std::make_shared<ProgressThinner>(duration, std::move(progress));
-    return {&input, [&reader, &input, thinner] {
-                auto block = reader.next();
-                if (!block) return MediaPipeline::Step::Done;
-                thinner->report(block->presentationTime);
-                return input.append(*block) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
-            }};
+    auto queue = std::make_shared<BlockQueue<Block>>(depth);
+    MediaPipeline::Track track(&input, [thinner, queue, write] {
+        auto block = queue->pop();
+        if (!block) return MediaPipeline::Step::Done;
+        thinner->report(block->presentationTime);
+        return write(*block) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
+    });
+    track.readAhead = [&reader, queue, hold](const JobControl* control) {
+        for (;;) {
+            waitWhilePaused(control);
+            if (isStopped(control)) break;
+            auto block = reader.next();
+            if (!block || !queue->push(hold(*block))) break;
+        }
+        queue->end();
+    };
+    track.halt = [queue] { queue->halt(); };
+    return track;
 }
 
 // Runs one track to its end on the calling (worker) thread.
@@ -76,6 +108,11 @@ void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
         if (stop.value()) break;
         if (track.step() != MediaPipeline::Step::More) break;
     }
+    // A reading ahead has nothing more to read for.
+    if (track.halt) track.halt();
+    // A reading ahead ends early when the job is stopped: the track's end is then no end of its
+    // source, and the file counts as stopped.
+    if (isStopped(control)) stop.setValue(true);
     // A stopped file is thrown away, so its encoders are not drained.
     if (!stop.value()) track.input->markFinished();
 }
@@ -84,12 +121,22 @@ void pump(MediaPipeline::Track& track, const JobControl* control, Flag& stop) {
 
 MediaPipeline::Track MediaPipeline::samples(AudioReader& reader, AudioWriterInput& input, double duration,
                                             ProgressCallback progress) {
-    return makeTrack(reader, input, duration, std::move(progress));
+    return readingAhead<HeldSound>(
+        reader, input, SoundBlocksAhead, duration, std::move(progress),
+        [](const AudioBlock& block) {
+            const std::size_t count = std::size_t(std::max(block.frames, 0)) * std::size_t(std::max(block.channels, 0));
+            return HeldSound{std::vector<float>(block.samples, block.samples + count), block.frames,
+                             block.presentationTime};
+        },
+        [&input](const HeldSound& sound) { return input.append(sound.samples.data(), sound.frames); });
 }
 
 MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInput& input, double duration,
                                             ProgressCallback progress) {
-    return makeTrack(reader, input, duration, std::move(progress));
+    // Every picture carries its own storage, so it is queued as it comes.
+    return readingAhead<VideoFrame>(
+        reader, input, PicturesAhead, duration, std::move(progress), [](VideoFrame& picture) { return std::move(picture); },
+        [&input](const VideoFrame& picture) { return input.append(picture); });
 }
 
 MediaPipeline::Track MediaPipeline::samples(PacketReader& reader, CopiedWriterInput& input, double duration,
@@ -110,8 +157,30 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
     size_t open = tracks.size();
     std::exception_ptr failure;
 
+    auto keepFailure = [&] {
+        std::lock_guard guard(lock);
+        if (!failure) failure = std::current_exception();
+        stop.setValue(true);
+    };
+    auto haltAll = [&] {
+        for (auto& track : tracks)
+            if (track.halt) track.halt();
+    };
+
     std::vector<std::thread> workers;
-    workers.reserve(tracks.size());
+    workers.reserve(tracks.size() * 2);
+    for (size_t index = 0; index < tracks.size(); ++index) {
+        if (!tracks[index].readAhead) continue;
+        workers.emplace_back([&, index] {
+            pthread_setname_np(pthread_self(), ("media.read" + std::to_string(index)).c_str());
+            try {
+                tracks[index].readAhead(control);
+            } catch (...) {
+                keepFailure();
+                haltAll();
+            }
+        });
+    }
     for (size_t index = 0; index < tracks.size(); ++index) {
         workers.emplace_back([&, index] {
             // Named after the track so a debugger or `top -H` shows which one is busy.
@@ -119,9 +188,8 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
             try {
                 pump(tracks[index], control, stop);
             } catch (...) {
-                std::lock_guard guard(lock);
-                if (!failure) failure = std::current_exception();
-                stop.setValue(true);
+                keepFailure();
+                if (tracks[index].halt) tracks[index].halt();
             }
             std::lock_guard guard(lock);
             --open;
@@ -145,7 +213,9 @@ bool MediaPipeline::run(std::vector<Track>& tracks, const JobControl* control, M
             break;
         }
     }
-    // Every track notices the stop or the failed writer after at most one block.
+    // Every track notices the stop or the failed writer after at most one block; a reading ahead
+    // after the block it is reading.
+    if (!isFinished) haltAll();
     for (auto& worker : workers) worker.join();
     if (failure) std::rethrow_exception(failure);
     return isFinished;

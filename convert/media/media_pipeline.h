@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quarrix {
@@ -31,22 +32,32 @@ enum class Step {
 };
 
 struct Track {
+    Track() = default;
+    Track(MediaWriterInput* input, std::function<Step()> step) : input(input), step(std::move(step)) {}
+
     MediaWriterInput* input = nullptr;
     std::function<Step()> step;  // moves at most one block into `input`
+    // Optional: reads ahead of `step` on a thread of its own, so decoding overlaps encoding. It
+    // returns at the end of its source or once `halt` was called; `halt` also wakes a step that
+    // waits for it. Both are called by run.
+    std::function<void(const JobControl* control)> readAhead;
+    std::function<void()> halt;
 };
 
 // A track copying decoded blocks from `reader` to `input`. With a progress callback and a
 // positive duration, reports presentation time ÷ duration (0 for times before the start, capped
 // at 1) whenever it rose by 0.005 or more since the last report, on the track's thread.
 Track samples(AudioReader& reader, AudioWriterInput& input, double duration, ProgressCallback progress);
+// The pictures are decoded (and converted) a few ahead of the encoder, on a thread of their own.
 Track samples(VideoReader& reader, VideoWriterInput& input, double duration, ProgressCallback progress);
 // The same for a track copied packet by packet, without decoding.
 Track samples(PacketReader& reader, CopiedWriterInput& input, double duration, ProgressCallback progress);
 
-// Pumps every track on its own thread until all are done, the writer fails, or the job is
-// stopped. Returns false only for a stop. Pausing the job holds every track still. The threads
-// have ended when run returns, so the caller may cancel or finish the writer at once. An
-// exception thrown by a step is passed on to the caller once all tracks have ended.
+// Pumps every track on its own thread (and its reading ahead on another) until all are done, the
+// writer fails, or the job is stopped. Returns false only for a stop. Pausing the job holds
+// every track still. The threads have ended when run returns, so the caller may cancel or finish
+// the writer, or drop the readers, at once. An exception thrown by a step or a reading ahead is
+// passed on to the caller once all tracks have ended.
 bool run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer);
 
 // Why the media the readers handed out can't stand for their source, as the error a person

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,10 @@ struct AudioBlock {
 
 enum class PixelFormat { Bgra, Yuv420p, Yuv420p10 };
 
+// The memory behind a decoded picture, kept by its producer's readers and writers; opaque outside
+// the media layer.
+struct FrameStorage;
+
 // One decoded picture. Planes and strides follow FFmpeg's layout for the pixel format (one plane
 // for Bgra, three for Yuv420p and for Yuv420p10, whose samples are 16-bit little-endian words). The memory belongs to its producer until its next call.
 struct VideoFrame {
@@ -90,6 +95,9 @@ struct VideoFrame {
     const uint8_t* planes[3] = {};
     int strides[3] = {};
     double presentationTime = 0;  // seconds
+    // When set, the planes live as long as this does, past the producer's next call: the picture
+    // may be queued, and a writer of the media layer may encode it without copying it.
+    std::shared_ptr<const FrameStorage> storage;
 };
 
 }  // namespace quarrix

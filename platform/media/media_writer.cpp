@@ -256,6 +256,7 @@ public:
 
     bool append(const VideoFrame& picture) override {
         if (m_isFinished || m_state.hasFailed()) return false;
+        if (AVFrame* shared = sharedPicture(picture)) return sendAt(shared, picture.presentationTime);
         if (!m_frame) {
             m_frame = av::makeFrame();
             m_frame->format = m_encoder->pix_fmt;
@@ -281,10 +282,7 @@ public:
         }
         sws_scale(m_scaler.get(), picture.planes, picture.strides, 0, picture.height, m_frame->data,
                   m_frame->linesize);
-        m_frame->pts = std::llround(picture.presentationTime / av_q2d(m_encoder->time_base));
-        m_framesShown.insert(m_frame->pts);
-        m_framesPending.insert(m_frame->pts);
-        return send(m_frame.get());
+        return sendAt(m_frame.get(), picture.presentationTime);
     }
 
     void endAt(double seconds) override { m_endPts = std::llround(seconds / av_q2d(m_encoder->time_base)); }
@@ -296,6 +294,33 @@ public:
     }
 
 private:
+    // A reader's picture already in the encoder's format and size, as a new reference to the same
+    // memory (the encoder takes its own copy); null when it needs converting. The reference
+    // carries none of the source's coding decisions: a picture type would force the encoder's
+    // hand, and side data would pass the source's captions and regions on.
+    AVFrame* sharedPicture(const VideoFrame& picture) {
+        if (!picture.storage || !picture.storage->frame) return nullptr;
+        const AVFrame& source = *picture.storage->frame;
+        if (source.format != m_encoder->pix_fmt || source.width != m_encoder->width ||
+            source.height != m_encoder->height || !source.buf[0])
+            return nullptr;
+        if (!m_shared) m_shared = av::makeFrame();
+        av_frame_unref(m_shared.get());
+        if (av_frame_ref(m_shared.get(), &source) < 0) return nullptr;
+        m_shared->pict_type = AV_PICTURE_TYPE_NONE;
+        while (m_shared->nb_side_data > 0) av_frame_remove_side_data(m_shared.get(), m_shared->side_data[0]->type);
+        return m_shared.get();
+    }
+
+    bool sendAt(AVFrame* frame, double presentationTime) {
+        frame->pts = std::llround(presentationTime / av_q2d(m_encoder->time_base));
+        m_framesShown.insert(frame->pts);
+        m_framesPending.insert(frame->pts);
+        const bool isSent = send(frame);
+        if (frame == m_shared.get()) av_frame_unref(frame);
+        return isSent;
+    }
+
     // Encoders leave a packet's duration open, yet the container takes the last picture's
     // length from it: each picture lasts until the next one starts, the last until the end.
     void complete(AVPacket& packet) override {
@@ -318,6 +343,7 @@ private:
     }
 
     av::Frame m_frame;
+    av::Frame m_shared;  // a reader's picture passed on by reference
     av::Scaler m_scaler;
     std::set<int64_t> m_framesShown;    // presentation times, encoder time base
     std::set<int64_t> m_framesPending;  // of those, the ones whose packet is still to come

@@ -5,7 +5,13 @@
 #include "platform/media/private/av_video.h"
 #include "platform/media/private/tone_mapper.h"
 
+#include <memory>
+#include <algorithm>
 #include <optional>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
 
 namespace quarrix {
 
@@ -23,6 +29,41 @@ double pictureDuration(const AVFrame& picture, const AVStream& stream) {
     return 0;
 }
 
+// Converts pictures of one source size and format to the reader's, on the decoder's share of the
+// cores: a 4K picture scaled on one core would hold the whole pipeline back.
+struct PictureScaler {
+    av::Scaler context;
+    int width = 0;
+    int height = 0;
+    int format = AV_PIX_FMT_NONE;
+
+    bool fits(const AVFrame& picture) const {
+        return context && picture.width == width && picture.height == height && picture.format == format;
+    }
+
+    bool build(const AVFrame& picture, const VideoReaderSettings& settings, AVPixelFormat target) {
+        context.reset(sws_alloc_context());
+        if (!context) return false;
+        SwsContext* scaler = context.get();
+        av_opt_set_int(scaler, "srcw", picture.width, 0);
+        av_opt_set_int(scaler, "srch", picture.height, 0);
+        av_opt_set_int(scaler, "src_format", picture.format, 0);
+        av_opt_set_int(scaler, "dstw", settings.width, 0);
+        av_opt_set_int(scaler, "dsth", settings.height, 0);
+        av_opt_set_int(scaler, "dst_format", target, 0);
+        av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(scaler, "threads", std::max(settings.threads, 1), 0);
+        if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+            context.reset();
+            return false;
+        }
+        width = picture.width;
+        height = picture.height;
+        format = picture.format;
+        return true;
+    }
+};
+
 }  // namespace
 
 struct VideoReader::State {
@@ -32,8 +73,7 @@ struct VideoReader::State {
     VideoReaderSettings settings;
     av::Packet packet = av::makePacket();
     av::Frame decoded = av::makeFrame();
-    av::Frame converted = av::makeFrame();
-    av::Scaler scaler;
+    PictureScaler scaler;
     std::optional<av::ToneMapper> toneMapper;
     bool isInputEnded = false;
 };
@@ -79,27 +119,33 @@ std::optional<VideoFrame> VideoReader::next() {
                 }
             }
             const AVPixelFormat target = av::pixelFormat(state.settings.format);
-            const auto source = static_cast<AVPixelFormat>(picture->format);
-            state.scaler.reset(sws_getCachedContext(state.scaler.release(), picture->width, picture->height,
-                                                    source, state.settings.width, state.settings.height, target,
-                                                    SWS_BICUBIC, nullptr, nullptr, nullptr));
-            if (!state.scaler) return failWith(AVERROR(EINVAL));
-            av_frame_unref(state.converted.get());
-            state.converted->format = target;
-            state.converted->width = state.settings.width;
-            state.converted->height = state.settings.height;
-            if (const int allocated = av_frame_get_buffer(state.converted.get(), 0); allocated < 0)
-                return failWith(allocated);
-            sws_scale(state.scaler.get(), picture->data, picture->linesize, 0, picture->height,
-                      state.converted->data, state.converted->linesize);
+            auto storage = std::make_shared<FrameStorage>();
+            storage->frame = av::makeFrame();
+            AVFrame* delivered = storage->frame.get();
+            if (picture->format == target && picture->width == state.settings.width &&
+                picture->height == state.settings.height) {
+                // Already in the format and size asked for: handed out by reference, not copied.
+                if (const int referenced = av_frame_ref(delivered, picture); referenced < 0)
+                    return failWith(referenced);
+            } else {
+                if (!state.scaler.fits(*picture) && !state.scaler.build(*picture, state.settings, target))
+                    return failWith(AVERROR(EINVAL));
+                delivered->format = target;
+                delivered->width = state.settings.width;
+                delivered->height = state.settings.height;
+                if (const int allocated = av_frame_get_buffer(delivered, 0); allocated < 0) return failWith(allocated);
+                if (const int scaled = sws_scale_frame(state.scaler.context.get(), delivered, picture); scaled < 0)
+                    return failWith(scaled);
+            }
             VideoFrame frame;
             frame.format = state.settings.format;
             frame.width = state.settings.width;
             frame.height = state.settings.height;
             for (int plane = 0; plane < 3; ++plane) {
-                frame.planes[plane] = state.converted->data[plane];
-                frame.strides[plane] = state.converted->linesize[plane];
+                frame.planes[plane] = delivered->data[plane];
+                frame.strides[plane] = delivered->linesize[plane];
             }
+            frame.storage = std::move(storage);
             const AVStream* stream = state.input->streams[state.streamIndex];
             const int64_t pts = state.decoded->best_effort_timestamp;
             const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;

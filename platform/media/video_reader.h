@@ -1,5 +1,6 @@
 // Decodes one video track into pictures of a chosen pixel format and size, in presentation
-// order. The picture's memory belongs to the reader and stays valid until its next call.
+// order. Each picture carries its storage, so it stays valid for as long as it is kept; a picture
+// already in the asked format and size is the decoder's own, shared rather than copied.
 #pragma once
 
 #include "platform/media/media_asset.h"

@@ -39,6 +39,20 @@ using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Graph = std::unique_ptr<AVFilterGraph, GraphFreer>;
 using Scaler = std::unique_ptr<SwsContext, ScaleFreer>;
 
+}  // namespace quarrix::av
+
+namespace quarrix {
+
+// A decoded or converted picture shared by reference: readers hand it out with a VideoFrame, so
+// the picture may wait in a queue and reach an encoder without a copy.
+struct FrameStorage {
+    av::Frame frame;
+};
+
+}  // namespace quarrix
+
+namespace quarrix::av {
+
 // Silences FFmpeg's own console chatter once per process (unless the debug log is on): failures
 // reach the user through our messages, and the command line's report must not be interleaved
 // with encoder statistics.

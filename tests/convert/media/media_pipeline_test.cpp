@@ -1,6 +1,7 @@
 #include "convert/media/media_pipeline.h"
 
 #include "catalog/media_error.h"
+#include "convert/media/private/block_queue.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,59 @@ TEST(MediaPipeline, APausedJobHoldsStillAndAStopWhilePausedEndsTheRun) {
     runner.join();
     EXPECT_FALSE(result);
     EXPECT_EQ(input.finishedCount, 0);  // a stopped file is not drained
+}
+
+// A track that reads numbers ahead of its step through a small queue, as decoded pictures are.
+struct ReadAheadTrack {
+    BlockQueue<int> queue{2};
+    std::atomic<int> read = 0;
+    std::atomic<bool> isReaderDone = false;
+    std::vector<int> written;
+
+    MediaPipeline::Track track(CountingInput& input, int count, std::chrono::milliseconds stepTime) {
+        MediaPipeline::Track track(&input, [this, stepTime] {
+            const auto number = queue.pop();
+            if (!number) return Step::Done;
+            written.push_back(*number);
+            std::this_thread::sleep_for(stepTime);
+            return Step::More;
+        });
+        track.readAhead = [this, count](const JobControl*) {
+            while ((count < 0 || read < count) && queue.push(read)) ++read;
+            queue.end();
+            isReaderDone = true;
+        };
+        track.halt = [this] { queue.halt(); };
+        return track;
+    }
+};
+
+TEST(MediaPipeline, AReadingAheadHandsOverEveryBlockInOrderAndEndsWithItsTrack) {
+    CountingInput input;
+    ReadAheadTrack reading;
+    std::vector<MediaPipeline::Track> tracks{reading.track(input, 50, std::chrono::milliseconds(0))};
+    EXPECT_TRUE(MediaPipeline::run(tracks, nullptr, nullptr));
+    ASSERT_EQ(reading.written.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(reading.written[size_t(i)], i);
+    EXPECT_TRUE(reading.isReaderDone);
+    EXPECT_EQ(input.finishedCount, 1);
+}
+
+TEST(MediaPipeline, AStopEndsAReadingAheadWaitingForRoomAndDrainsNothing) {
+    CountingInput input;
+    ReadAheadTrack reading;
+    // An endless source before a slow encoder: the reader soon waits on a full queue.
+    std::vector<MediaPipeline::Track> tracks{reading.track(input, -1, std::chrono::milliseconds(5))};
+    JobControl control;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        control.cancel();
+    });
+    EXPECT_FALSE(MediaPipeline::run(tracks, &control, nullptr));
+    stopper.join();
+    EXPECT_TRUE(reading.isReaderDone);  // run returned only after the reader had ended
+    EXPECT_EQ(input.finishedCount, 0);
+    EXPECT_LE(reading.read - int(reading.written.size()), 3);  // never more than the queue ahead
 }
 
 TEST(MediaPipeline, AStepThatThrowsReachesTheCaller) {
