@@ -28,6 +28,9 @@ for n in $(seq 1 "$count"); do
     "$work/sources/take$i.wav"
 done
 du -sh "$work/sources"
+# A one-second file: what a run costs before any sound is encoded (start-up, loading the media
+# module and its libraries), which the one-file ratios below include.
+ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 -ar 44100 -ac 2 -c:a pcm_s16le "$work/second.wav"
 
 # Every Quarrix run writes into a fresh folder: outputs never overwrite, so a reused folder would
 # only collect numbered copies.
@@ -46,13 +49,19 @@ single() {  # a new folder holding the first source alone
   echo "$folder"
 }
 one_quarrix() { "$quarrix" --cli convert-audio --audio-format "$1" --bitrate 192 "$(single)" >/dev/null 2>&1; }
-export -f fresh single run_quarrix run_lame run_flac one_quarrix
+one_second() {  # the one-second file alone, to FLAC
+  local folder; folder=$(mktemp -d "$work/runs/XXXXXX")
+  ln "$work/second.wav" "$folder/"
+  "$quarrix" --cli convert-audio --audio-format flac "$folder" >/dev/null 2>&1
+}
+export -f fresh single run_quarrix run_lame run_flac one_quarrix one_second
 export quarrix work cores
 
 # One file alone: the encoder's own speed, each with the whole machine.
 hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/one.md" \
   -n quarrix-mp3 "one_quarrix mp3" -n "lame -q 2" "lame --quiet -q 2 -b 192 $work/sources/take01.wav \$(single)/out.mp3" \
-  -n quarrix-flac "one_quarrix flac" -n "flac -5" "flac --silent -5 -o \$(single)/out.flac $work/sources/take01.wav"
+  -n quarrix-flac "one_quarrix flac" -n "flac -5" "flac --silent -5 -o \$(single)/out.flac $work/sources/take01.wav" \
+  -n "quarrix-flac, 1 s file" "one_second" -n "flac -5, 1 s file" "flac --silent -5 -o \$(single)/out.flac $work/second.wav"
 
 # bash as the shell: the exported functions do not survive a detour through sh.
 hyperfine --shell bash --warmup 1 --runs 2 --export-markdown "$work/mp3.md" \
