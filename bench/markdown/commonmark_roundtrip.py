@@ -47,6 +47,20 @@ def examples(spec_path):
                "html": match.group(2).replace("→", "\t")}
 
 
+def attributes(attrs):
+    """A tag's attributes, sorted, with link and image addresses as a browser reads them: cmark
+    writes an address percent-encoded ("ö" as "%C3%B6", "\\" as "%5C") where the examples' raw
+    HTML has it as typed, and the URL standard drops tabs and line feeds from an address, so
+    neither difference changes where a link goes."""
+    out = []
+    for key, value in attrs:
+        value = value or ""
+        if key in ("href", "src"):
+            value = urllib.parse.unquote(re.sub(r"[\t\n\r]", "", value))
+        out.append((key, value))
+    return tuple(sorted(out))
+
+
 class Normalizer(html.parser.HTMLParser):
     """Tokens of an HTML page: tags with sorted attributes, and text with white space collapsed
     outside <pre> and dropped where it only separates blocks."""
@@ -59,10 +73,10 @@ class Normalizer(html.parser.HTMLParser):
     def handle_starttag(self, tag, attrs):
         if tag == "pre":
             self.pre += 1
-        self.tokens.append(("start", tag, tuple(sorted((k, v or "") for k, v in attrs))))
+        self.tokens.append(("start", tag, attributes(attrs)))
 
     def handle_startendtag(self, tag, attrs):
-        self.tokens.append(("start", tag, tuple(sorted((k, v or "") for k, v in attrs))))
+        self.tokens.append(("start", tag, attributes(attrs)))
 
     def handle_endtag(self, tag):
         if tag == "pre":
@@ -131,7 +145,9 @@ class Visible(html.parser.HTMLParser):
             self.text.append(" ")
 
     def handle_endtag(self, tag):
-        if tag in BLOCK_TAGS:
+        # Plain text writes a link's target after its text, so adjacent links ("[foo][bar][baz]"
+        # shows "foobaz" as one word) are separate words there.
+        if tag in BLOCK_TAGS or tag == "a":
             self.text.append(" ")
 
     def handle_data(self, data):

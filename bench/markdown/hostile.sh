@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Markdown tool on the shapes that were once quadratic: a 1 MB deeply nested list, 300 KB of
-# unclosed brackets, a million-blank indent, runs of unclosed links, tags and entities, and HTML
+# unclosed brackets, a million-blank indent, runs of unclosed links, tags and entities, link
+# definitions over several lines, runs of reference links, and HTML
 # of deeply nested or unclosed tags. Each should take well under a second; prints the time and
 # peak memory of each run.
 #   bash bench/markdown/hostile.sh [build folder]
@@ -21,6 +22,9 @@ shapes = {
     "open-links.md": "[a](b" * 200_000,
     "open-tags.md": "<http://" * 100_000,
     "ampersands.md": "&amp" * 300_000,
+    "definitions.md": "".join(f"[l{i}]:\n/u{i}\n'title\nmore'\n" for i in range(50_000)),
+    "open-title.md": "[x]: /u '" + "a\n" * 200_000,
+    "reference-links.md": "[x]: /u\n\n" + "[x][x] [x] [x][] [a [x] b] <a:" * 50_000,
     "nested-tags.html": "<ul><li><div><b>" * 50_000 + "x",
     "unclosed-links.html": "<a href=x>[" * 100_000 + "](" * 100_000,
     "blank-attribute.html": "<a href" + " " * 1_000_000 + "=" + " " * 1_000_000 + "'t'>x</a>",

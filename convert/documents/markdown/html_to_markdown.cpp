@@ -336,11 +336,12 @@ void Converter::writeText(std::string_view run) {
 void Converter::openEmphasis(std::string_view kind) {
     // Right inside another emphasis the markers must not merge into a longer run that reads
     // differently: "***" is emphasis around strong, so strong emphasis inside emphasis may use
-    // "**", but emphasis inside either, and strong inside strong, switch to "_".
+    // "**", but emphasis inside either switches to "_". Strong inside strong keeps "**": "****"
+    // reads as two strong emphases, and "_" right after a letter could not open one ("a**__b").
     const bool isRightInside = !m_emphasis.empty() && m_emphasis.back().contentStart == m_writer.text().size();
     const std::string_view outer = isRightInside ? std::string_view(m_emphasis.back().name) : std::string_view();
     std::string marker = kind == "em"       ? (outer == "em" || outer == "strong" ? "_" : "*")
-                         : kind == "strong" ? (outer == "strong" ? "__" : "**")
+                         : kind == "strong" ? "**"
                                             : "~~";
     m_writer.openLine();
     const std::size_t start = m_writer.text().size();

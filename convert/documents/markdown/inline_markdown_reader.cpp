@@ -1,6 +1,9 @@
 #include "convert/documents/markdown/inline_markdown_reader.h"
 
 #include "convert/documents/markdown/html_entities.h"
+#include "convert/documents/markdown/line_rewrites.h"
+#include "convert/documents/markdown/reference_links.h"
+#include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
 #include <array>
@@ -13,8 +16,72 @@ namespace quarrix::MarkdownOps {
 
 namespace {
 
-bool isAsciiPunctuation(char c) {
-    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlphanumeric(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+// The character reference at `position` ("&amp;", "&#65;"): its text and length, or nothing.
+std::optional<std::pair<std::string, std::size_t>> referenceAt(std::string_view text, std::size_t position) {
+    // References are short: looking further for the ";" would read the rest of a line of many
+    // "&" once for each of them.
+    constexpr std::size_t longestReference = 39;
+    const auto semicolon = text.substr(position, longestReference).find(';');
+    if (semicolon == std::string_view::npos || semicolon < 2) return std::nullopt;
+    const auto reference = text.substr(position, semicolon + 1);
+    if (reference.find('&', 1) != std::string_view::npos) return std::nullopt;
+    std::string decoded = decodeEntities(reference);
+    if (decoded == reference) return std::nullopt;
+    return std::pair{std::move(decoded), reference.size()};
+}
+
+// A link target as it reads: backslash escapes and character references decoded.
+std::string decodedTarget(std::string_view target) {
+    std::string out;
+    for (std::size_t position = 0; position < target.size();) {
+        const char c = target[position];
+        if (c == '\\' && position + 1 < target.size() && isAsciiPunctuation(target[position + 1])) {
+            out += target[position + 1];
+            position += 2;
+        } else if (const auto reference = c == '&' ? referenceAt(target, position) : std::nullopt) {
+            out += reference->first;
+            position += reference->second;
+        } else {
+            out += c;
+            ++position;
+        }
+    }
+    return out;
+}
+
+// The end (just past ">") of the automatic link at the "<" at `start`, or npos: an absolute URI
+// ("<https://a.b/c>", "<ftp://x>", "<m2:abc>") or an e-mail address. Neither may hold a "<", so
+// the reading of one never passes the next.
+std::size_t automaticLinkEnd(std::string_view text, std::size_t start) {
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t position = start + 1;
+    if (position < text.size() && isAsciiLetter(text[position])) {
+        std::size_t scheme = position + 1;
+        while (scheme < text.size() && (isAsciiAlphanumeric(text[scheme]) || text[scheme] == '+' ||
+                                        text[scheme] == '.' || text[scheme] == '-'))
+            ++scheme;
+        const std::size_t length = scheme - position;
+        if (length >= 2 && length <= 32 && scheme < text.size() && text[scheme] == ':') {
+            std::size_t end = scheme + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) > 0x20 && text[end] != '<' &&
+                   text[end] != '>' && text[end] != 0x7F)
+                ++end;
+            if (end < text.size() && text[end] == '>') return end + 1;
+        }
+    }
+    const auto isLocalCharacter = [](char c) {
+        return isAsciiAlphanumeric(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+    };
+    while (position < text.size() && isLocalCharacter(text[position])) ++position;
+    if (position == start + 1 || position >= text.size() || text[position] != '@') return none;
+    const std::size_t domain = ++position;
+    while (position < text.size() && (isAsciiAlphanumeric(text[position]) || text[position] == '.' || text[position] == '-'))
+        ++position;
+    if (position == domain || position >= text.size() || text[position] != '>') return none;
+    return position + 1;
 }
 
 enum class NodeKind { Text, Delimiter, LinkOpener, ImageOpener };
@@ -27,6 +94,10 @@ struct Node {
     std::size_t remaining = 0; // characters of the run not used as markers
     bool canOpen = false;
     bool canClose = false;
+    // Openers: where the text inside the bracket starts, and whether another bracket opened
+    // after it (then the text holds a bracket and cannot be a reference's label).
+    std::size_t textStart = 0;
+    bool hasBracketAfter = false;
     // Delimiters still in play form a list in line order, so searches skip spent ones; 0 ends it
     // (node 0 is a text sentinel, never a delimiter).
     std::size_t previousDelimiter = 0;
@@ -47,22 +118,33 @@ char32_t codePointAt(std::string_view text, std::size_t position) {
     return text::nextCodePoint(text, position);
 }
 
+// An inline link's "(destination "title")": where it ends (just past ")") and its destination.
+struct InlineLink {
+    std::size_t end = 0;
+    std::string_view destination;
+};
+
 class Reader {
 public:
-    explicit Reader(std::string_view line) : m_line(line) {}
+    Reader(std::string_view line, const ReferenceLinks* references)
+        : m_line(line), m_references(references), m_tags(line) {}
     std::string read();
 
 private:
     void appendText(std::string_view text);
     void readDelimiterRun();
     bool readCodeSpan();
+    void readAngleBracket();
     void closeBracket();
-    std::optional<std::size_t> inlineLinkEnd(std::size_t position);
+    std::optional<InlineLink> inlineLink(std::size_t position);
+    std::optional<std::string_view> referenceTarget(const Node& opener, std::size_t closer);
     void processEmphasis(std::size_t bottom);
     void removeDelimiter(std::size_t index);
     std::optional<std::size_t> closingBackticks(std::size_t after, std::size_t length);
 
     std::string_view m_line;
+    const ReferenceLinks* m_references;
+    HtmlTagFinder m_tags;
     std::size_t m_position = 0;
     std::vector<Node> m_nodes;
     std::vector<std::size_t> m_openers;  // unused "[" and "![" nodes, innermost last
@@ -156,13 +238,13 @@ bool Reader::readCodeSpan() {
     return false;
 }
 
-// The end (just after ")") of an inline link's "(destination "title")" at `position`, or nothing.
-std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) {
+// The inline link's "(destination "title")" at `position`, or nothing.
+std::optional<InlineLink> Reader::inlineLink(std::size_t position) {
     const std::size_t start = position;
-    const auto result = [&](std::optional<std::size_t> end) {
+    const auto result = [&](std::optional<InlineLink> link) {
         const std::size_t scanned = std::min(position, m_line.size()) - start;
         m_linkScanBudget -= std::min(m_linkScanBudget, scanned);
-        return end;
+        return link;
     };
     if (m_linkScanBudget == 0) return std::nullopt;
     // Blanks around the destination and title may include a line ending: a paragraph's lines
@@ -173,15 +255,19 @@ std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) {
     };
     if (position >= m_line.size() || m_line[position] != '(') return result(std::nullopt);
     position = skipSpaces(position + 1);
+    InlineLink link;
     if (position < m_line.size() && m_line[position] == '<') {
-        ++position;
+        // "<…>" holds neither "<" nor a line ending; unclosed, it is no destination at all.
+        const std::size_t destination = ++position;
         while (position < m_line.size() && m_line[position] != '>') {
-            if (m_line[position] == '<') return result(std::nullopt);
+            if (m_line[position] == '<' || m_line[position] == '\n') return result(std::nullopt);
             position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
         }
         if (position >= m_line.size()) return result(std::nullopt);
+        link.destination = m_line.substr(destination, position - destination);
         ++position;
     } else {
+        const std::size_t destination = position;
         int depth = 0;
         while (position < m_line.size()) {
             const char c = m_line[position];
@@ -198,43 +284,97 @@ std::optional<std::size_t> Reader::inlineLinkEnd(std::size_t position) {
             ++position;
         }
         if (depth != 0) return result(std::nullopt);
+        link.destination = m_line.substr(destination, position - destination);
     }
     const std::size_t afterDestination = position;
     position = skipSpaces(position);
     if (position < m_line.size() && position > afterDestination &&
         (m_line[position] == '"' || m_line[position] == '\'' || m_line[position] == '(')) {
-        const char close = m_line[position] == '(' ? ')' : m_line[position];
+        const char open = m_line[position];
+        const char close = open == '(' ? ')' : open;
         ++position;
         while (position < m_line.size() && m_line[position] != close) {
+            if (open == '(' && m_line[position] == '(') return result(std::nullopt);
             position += m_line[position] == '\\' && position + 1 < m_line.size() ? 2 : 1;
         }
         if (position >= m_line.size()) return result(std::nullopt);
         position = skipSpaces(position + 1);
     }
     if (position >= m_line.size() || m_line[position] != ')') return result(std::nullopt);
-    return result(position + 1);
+    link.end = position + 1;
+    return result(link);
+}
+
+// The target of the reference link whose text closes at `closer` ("]"): "[text][label]",
+// "[label][]" or "[label]" with a defined label. On success, the reading goes on past the
+// label it used.
+std::optional<std::string_view> Reader::referenceTarget(const Node& opener, std::size_t closer) {
+    if (!m_references) return std::nullopt;
+    std::string_view label;
+    std::size_t end = closer + 1;
+    bool isFollowedByLabel = false;
+    if (end < m_line.size() && m_line[end] == '[') {
+        if (const std::size_t close = linkLabelEnd(m_line, end); close != std::string_view::npos) {
+            isFollowedByLabel = close > end + 1;
+            label = m_line.substr(end + 1, close - end - 1);
+            end = close + 1;
+        }
+    }
+    // "[text][]" and "[text]" are labelled by their text, when that could be a label.
+    if (!isFollowedByLabel) {
+        if (opener.hasBracketAfter || closer - opener.textStart > 999) return std::nullopt;
+        label = m_line.substr(opener.textStart, closer - opener.textStart);
+    }
+    const std::string* target = m_references->target(label);
+    if (!target) return std::nullopt;
+    m_position = end;
+    return *target;
 }
 
 void Reader::closeBracket() {
-    ++m_position;  // past "]"
+    const std::size_t closer = m_position++;
     if (m_openers.empty()) {
         appendText("]");
         return;
     }
     const std::size_t opener = m_openers.back();
     m_openers.pop_back();
-    Node& node = m_nodes[opener];
+    const bool isImage = m_nodes[opener].kind == NodeKind::ImageOpener;
     // Links do not nest: a "[" before the opener of a finished link can no longer open one.
-    const bool isActive = node.kind == NodeKind::ImageOpener || opener > m_lastLinkOpener;
-    const auto end = isActive ? inlineLinkEnd(m_position) : std::nullopt;
-    if (!end) {
+    if (!isImage && opener < m_lastLinkOpener) {
+        appendText("]");
+        return;
+    }
+    std::string_view target;
+    if (const auto link = inlineLink(m_position)) {
+        target = link->destination;
+        m_position = link->end;
+    } else if (const auto reference = referenceTarget(m_nodes[opener], closer)) {
+        target = *reference;
+    } else {
         appendText("]");
         return;
     }
     processEmphasis(opener);
-    node.text.clear();
-    m_position = *end;
-    if (node.kind == NodeKind::LinkOpener) m_lastLinkOpener = opener;
+    m_nodes[opener].text.clear();
+    // A link reads as its text and its target in parentheses; an image as its text alone.
+    if (isImage) return;
+    m_lastLinkOpener = opener;
+    if (!target.empty()) appendText(" (" + decodedTarget(target) + ")");
+}
+
+// "<": an automatic link, which reads as its address, or raw HTML, which goes; else text.
+void Reader::readAngleBracket() {
+    const std::size_t start = m_position;
+    if (const std::size_t end = automaticLinkEnd(m_line, start); end != std::string_view::npos) {
+        appendText(decodeEntities(m_line.substr(start + 1, end - start - 2)));
+        m_position = end;
+    } else if (const std::size_t tagEnd = m_tags.end(start); tagEnd != std::string_view::npos) {
+        m_position = tagEnd;
+    } else {
+        appendText("<");
+        ++m_position;
+    }
 }
 
 void Reader::removeDelimiter(std::size_t index) {
@@ -331,6 +471,8 @@ std::string Reader::read() {
             node.kind = c == '[' ? NodeKind::LinkOpener : NodeKind::ImageOpener;
             node.text = c == '[' ? "[" : "![";
             m_position += node.text.size();
+            node.textStart = m_position;
+            if (!m_openers.empty()) m_nodes[m_openers.back()].hasBracketAfter = true;
             m_openers.push_back(m_nodes.size());
             m_nodes.push_back(std::move(node));
         } else if (c == ']') {
@@ -338,21 +480,16 @@ std::string Reader::read() {
             closeBracket();
         } else if (c == '&') {
             flushText();
-            // References are short: looking further for the ";" would read the rest of a line
-            // of many "&" once for each of them.
-            constexpr std::size_t longestReference = 39;
-            const auto semicolon = m_line.substr(m_position, longestReference).find(';');
-            const auto length = semicolon == std::string_view::npos ? 0 : semicolon + 1;
-            const auto reference = m_line.substr(m_position, length);
-            const bool isCandidate = length > 2 && reference.find('&', 1) == std::string_view::npos;
-            const std::string decoded = isCandidate ? decodeEntities(reference) : "";
-            if (!decoded.empty() && decoded != reference) {
-                appendText(decoded);
-                m_position += length;
+            if (const auto reference = referenceAt(m_line, m_position)) {
+                appendText(reference->first);
+                m_position += reference->second;
             } else {
                 appendText("&");
                 ++m_position;
             }
+        } else if (c == '<') {
+            flushText();
+            readAngleBracket();
         } else {
             ++m_position;
             continue;
@@ -376,6 +513,8 @@ std::string Reader::read() {
 
 }  // namespace
 
-std::string inlineMarkdownText(std::string_view line) { return Reader(line).read(); }
+std::string inlineMarkdownText(std::string_view text, const ReferenceLinks* references) {
+    return Reader(text, references).read();
+}
 
 }  // namespace quarrix::MarkdownOps

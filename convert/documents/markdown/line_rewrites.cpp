@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -105,102 +106,6 @@ std::string withoutClosingHashes(std::string_view line) {
     return std::string(line.substr(0, runs[end - 2].start));
 }
 
-// "(?<!\\)!\[([^\]]*)\]\([^)]*\)" replaced by "$1": an escaped "!" is text.
-std::string imagesAsText(std::string_view line) {
-    NextMatching closeBracket(line, is(U']'));
-    NextMatching closeParenthesis(line, is(U')'));
-    return replaceMatches(line, '!', [&](std::size_t start) -> std::optional<Replacement> {
-        if (start > 0 && line[start - 1] == '\\') return std::nullopt;
-        if (start + 1 >= line.size() || line[start + 1] != '[') return std::nullopt;
-        const std::size_t close = closeBracket.find(start + 2);
-        if (close == none || close + 1 >= line.size() || line[close + 1] != '(') return std::nullopt;
-        const std::size_t end = closeParenthesis.find(close + 2);
-        if (end == none) return std::nullopt;
-        return Replacement{end + 1, std::string(line.substr(start + 2, close - start - 2))};
-    });
-}
-
-// "(?<!\\)\[([^\]]+)\]\(([^)\s<][^)\s]*)(?:\s+"[^"]*")?\)" replaced by "$1 ($2)": an escaped "[" is
-// text, and a target in "<…>" is left to the inline reader.
-std::string linksAsText(std::string_view line) {
-    NextMatching closeBracket(line, is(U']'));
-    NextMatching targetEnd(line, [](char32_t c) { return c == U')' || text::isWhiteSpace(c); });
-    NextMatching nonBlank(line, [](char32_t c) { return !text::isWhiteSpace(c); });
-    NextMatching closeQuote(line, is(U'"'));
-    return replaceMatches(line, '[', [&](std::size_t start) -> std::optional<Replacement> {
-        if (start > 0 && line[start - 1] == '\\') return std::nullopt;
-        const std::size_t close = closeBracket.find(start + 1);
-        if (close == none || close == start + 1 || close + 1 >= line.size() || line[close + 1] != '(')
-            return std::nullopt;
-        const std::size_t target = close + 2;
-        // A target in "<…>" may hold blanks and parentheses: the inline reader takes those.
-        if (target < line.size() && line[target] == '<') return std::nullopt;
-        const std::size_t afterTarget = targetEnd.find(target);
-        if (afterTarget == none || afterTarget == target) return std::nullopt;
-        std::size_t end = none;
-        if (line[afterTarget] == ')') {
-            end = afterTarget + 1;
-        } else if (const std::size_t quote = nonBlank.find(afterTarget); quote != none && line[quote] == '"') {
-            // A title: blanks, a double-quoted text, then the closing parenthesis.
-            const std::size_t closing = closeQuote.find(quote + 1);
-            if (closing != none && closing + 1 < line.size() && line[closing + 1] == ')') end = closing + 2;
-        }
-        if (end == none) return std::nullopt;
-        std::string replacement(line.substr(start + 1, close - start - 1));
-        replacement += " (";
-        replacement += line.substr(target, afterTarget - target);
-        replacement += ')';
-        return Replacement{end, std::move(replacement)};
-    });
-}
-
-// "<(https?://[^>]+)>" replaced by "$1".
-std::string automaticLinksUnwrapped(std::string_view line) {
-    NextMatching closeAngle(line, is(U'>'));
-    return replaceMatches(line, '<', [&](std::size_t start) -> std::optional<Replacement> {
-        const std::string_view rest = line.substr(start + 1);
-        const std::size_t scheme = rest.starts_with("https://") ? 8 : rest.starts_with("http://") ? 7 : 0;
-        if (scheme == 0) return std::nullopt;
-        const std::size_t address = start + 1 + scheme;
-        const std::size_t close = closeAngle.find(address);
-        if (close == none || close == address) return std::nullopt;
-        return Replacement{close + 1, std::string(line.substr(start + 1, close - start - 1))};
-    });
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiAlphanumeric(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9'); }
-
-// "<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9.-]+)>" replaced
-// by "$1": an automatic link of any other scheme ("ftp:", "mailto:"), or an e-mail address.
-std::string otherAutomaticLinksUnwrapped(std::string_view line) {
-    NextMatching addressEnd(line, [](char32_t c) { return c == U'<' || c == U'>' || text::isWhiteSpace(c); });
-    const auto isLocalCharacter = [](char c) {
-        return isAsciiAlphanumeric(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
-    };
-    const auto isDomainCharacter = [](char c) { return isAsciiAlphanumeric(c) || c == '.' || c == '-'; };
-    return replaceMatches(line, '<', [&](std::size_t start) -> std::optional<Replacement> {
-        std::size_t position = start + 1;
-        if (position < line.size() && isAsciiLetter(line[position])) {
-            std::size_t scheme = position + 1;
-            while (scheme < line.size() && (isAsciiAlphanumeric(line[scheme]) || line[scheme] == '+' ||
-                                            line[scheme] == '.' || line[scheme] == '-'))
-                ++scheme;
-            const std::size_t length = scheme - position - 1;
-            if (length >= 1 && length <= 31 && scheme < line.size() && line[scheme] == ':') {
-                const std::size_t end = addressEnd.find(scheme + 1);
-                if (end != none && line[end] == '>') return Replacement{end + 1, std::string(line.substr(start + 1, end - start - 1))};
-            }
-        }
-        while (position < line.size() && isLocalCharacter(line[position])) ++position;
-        if (position == start + 1 || position >= line.size() || line[position] != '@') return std::nullopt;
-        const std::size_t domain = ++position;
-        while (position < line.size() && isDomainCharacter(line[position])) ++position;
-        if (position == domain || position >= line.size() || line[position] != '>') return std::nullopt;
-        return Replacement{position + 1, std::string(line.substr(start + 1, position - start - 1))};
-    });
-}
-
 // The first occurrence of `needle` at or after a position; like NextMatching, asked from
 // positions that never go back, it reads the text about once.
 class NextText {
@@ -224,22 +129,23 @@ private:
 
 bool isHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Raw HTML as Markdown knows it, at a "<" not escaped by a backslash:
-//   (?<!\\)(?:<!--(?:-?>|[\s\S]*?-->)|<!\[CDATA\[[\s\S]*?\]\]>|<![A-Za-z][^>]*>|<\?[\s\S]*?\?>
+}  // namespace
+
+// Raw HTML as Markdown knows it, at a "<":
+//   (?:<!--(?:-?>|[\s\S]*?-->)|<!\[CDATA\[[\s\S]*?\]\]>|<![A-Za-z][^>]*>|<\?[\s\S]*?\?>
 //   |</[A-Za-z][A-Za-z0-9-]*\s*>|<[A-Za-z][A-Za-z0-9-]*(?:\s+[A-Za-z_:][A-Za-z0-9_.:-]*
 //   (?:\s*=\s*(?:[^\s"'=<>`]+|'[^']*'|"[^"]*"))?)*\s*/?>)
 // with \s the HTML blanks (space, tab, line feed, vertical tab, form feed, carriage return),
 // replaced by nothing. Anything else with a "<" — "a < b", "<3", an address that is no automatic
 // link — is text and stays.
-class HtmlTags {
+class HtmlTagFinder::Scanner {
 public:
-    explicit HtmlTags(std::string_view line)
+    explicit Scanner(std::string_view line)
         : m_line(line), m_commentEnd(line, "-->"), m_cdataEnd(line, "]]>"), m_instructionEnd(line, "?>"),
           m_close(line, is(U'>')), m_doubleQuote(line, is(U'"')), m_singleQuote(line, is(U'\'')) {}
 
     // The end of the tag starting at `start`, or none.
     std::size_t end(std::size_t start) {
-        if (start > 0 && m_line[start - 1] == '\\') return none;
         const std::string_view rest = m_line.substr(start);
         if (rest.starts_with("<!-->")) return start + 5;
         if (rest.starts_with("<!--->")) return start + 6;
@@ -313,9 +219,16 @@ private:
     NextMatching<decltype(is(U'\''))> m_singleQuote;
 };
 
+HtmlTagFinder::HtmlTagFinder(std::string_view text) : m_scanner(std::make_unique<Scanner>(text)) {}
+HtmlTagFinder::~HtmlTagFinder() = default;
+std::size_t HtmlTagFinder::end(std::size_t start) { return m_scanner->end(start); }
+
+namespace {
+
 std::string withoutTags(std::string_view line) {
-    HtmlTags tags(line);
+    HtmlTagFinder tags(line);
     return replaceMatches(line, '<', [&](std::size_t start) -> std::optional<Replacement> {
+        if (start > 0 && line[start - 1] == '\\') return std::nullopt;
         const std::size_t end = tags.end(start);
         if (end == none) return std::nullopt;
         return Replacement{end, {}};
@@ -431,21 +344,11 @@ std::string rewriteBlockMarkers(std::string_view line) {
     return withItemMarker(text, {}, "• ");
 }
 
-std::string rewriteInlineMarkup(std::string_view text) {
-    std::string out = imagesAsText(text);
-    out = linksAsText(out);
-    out = automaticLinksUnwrapped(out);
-    out = otherAutomaticLinksUnwrapped(out);
-    return withoutTags(out);
-}
-
-std::string rewriteLine(std::string_view line) { return rewriteInlineMarkup(rewriteBlockMarkers(line)); }
-
 std::string removeHtmlTags(std::string_view text) { return withoutTags(text); }
 
 std::size_t htmlTagEnd(std::string_view text) {
     if (text.empty() || text[0] != '<') return none;
-    return HtmlTags(text).end(0);
+    return HtmlTagFinder(text).end(0);
 }
 
 }  // namespace quarrix::MarkdownOps

@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/markdown_escapes.h"
 
 #include "convert/documents/markdown/html_entities.h"
+#include "convert/documents/markdown/text_lines.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,9 +12,6 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiPunctuation(char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-}
 
 // "&" followed by what a Markdown reader would decode: "#digits;", "#xhex;" or a name HTML
 // defines, with its ";".

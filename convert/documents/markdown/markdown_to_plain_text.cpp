@@ -213,9 +213,7 @@ public:
             joined += line;
         }
         m_paragraph.clear();
-        std::string text = rewriteInlineMarkup(joined);
-        text = m_references.rewrite(text);
-        const std::string plain = inlineMarkdownText(text);
+        const std::string plain = inlineMarkdownText(joined, &m_references);
         for (const std::string_view line : splitLines(plain)) keep(line);
     }
 
@@ -242,18 +240,18 @@ std::string toPlainText(std::string_view markdown) {
     // Definitions first: a link may come before the definition it uses.
     ReferenceLinks references;
     std::vector<bool> isDefinition(lines.size(), false);
+    std::vector<std::string_view> unquoted;
+    unquoted.reserve(lines.size());
+    for (const std::string_view line : lines) unquoted.push_back(withoutQuoteMarkers(line).first);
     bool canStartParagraph = true;
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const auto [line, quoteDepth] = withoutQuoteMarkers(lines[index]);
+        const std::string_view line = unquoted[index];
         if (trimBlanks(line).empty()) {
             canStartParagraph = true;
             continue;
         }
         if (canStartParagraph && line.find('[') != none) {
-            std::vector<std::string_view> unquoted;
-            for (std::size_t next = index; next < lines.size() && next < index + 3; ++next)
-                unquoted.push_back(withoutQuoteMarkers(lines[next]).first);
-            if (const std::size_t taken = references.readDefinition(unquoted, 0)) {
+            if (const std::size_t taken = references.readDefinition(unquoted, index)) {
                 for (std::size_t covered = 0; covered < taken; ++covered) isDefinition[index + covered] = true;
                 index += taken - 1;
                 continue;

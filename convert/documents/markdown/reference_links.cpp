@@ -13,14 +13,55 @@ constexpr std::size_t longestLabel = 999;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t skipBlanks(std::string_view text, std::size_t position) {
-    while (position < text.size() && isBlank(text[position])) ++position;
-    return position;
-}
+// The lines of a paragraph from one line on, each ended by a line feed, joined only as far as
+// the reader asks: a definition reads a line or a few, and joining the whole rest of the
+// paragraph for each of a run of definitions would be quadratic. A blank line ends the text.
+class ParagraphText {
+public:
+    ParagraphText(const std::vector<std::string_view>& lines, std::size_t first) : m_lines(lines), m_next(first) {}
 
-// The end of a bracketed label opening at `open` ("[" in `text`): the offset of its "]", or none
-// when it holds an unescaped "[", is too long, or never closes.
-std::size_t labelEnd(std::string_view text, std::size_t open) {
+    bool has(std::size_t position) {
+        while (position >= m_text.size() && readLine()) {
+        }
+        return position < m_text.size();
+    }
+    // The character at `position`, or 0 past the end.
+    char at(std::size_t position) { return has(position) ? m_text[position] : '\0'; }
+    std::string_view slice(std::size_t from, std::size_t to) const {
+        return std::string_view(m_text).substr(from, to - from);
+    }
+    std::size_t skipBlanks(std::size_t position) {
+        while (isBlank(at(position))) ++position;
+        return position;
+    }
+    // Past blanks and at most one line ending.
+    std::size_t skipSpace(std::size_t position) {
+        position = skipBlanks(position);
+        return at(position) == '\n' ? skipBlanks(position + 1) : position;
+    }
+    // How many lines the text up to `end` touches.
+    std::size_t linesBefore(std::size_t end) const {
+        std::size_t count = 0;
+        for (std::size_t position = 0; position < end; ++position) count += m_text[position] == '\n';
+        return count;
+    }
+
+private:
+    bool readLine() {
+        if (m_next >= m_lines.size() || trimBlanks(m_lines[m_next]).empty()) return false;
+        m_text += m_lines[m_next++];
+        m_text += '\n';
+        return true;
+    }
+
+    const std::vector<std::string_view>& m_lines;
+    std::size_t m_next;
+    std::string m_text;
+};
+
+}  // namespace
+
+std::size_t linkLabelEnd(std::string_view text, std::size_t open) {
     for (std::size_t position = open + 1; position < text.size() && position - open <= longestLabel + 1; ++position) {
         const char c = text[position];
         if (c == '\\') {
@@ -34,60 +75,6 @@ std::size_t labelEnd(std::string_view text, std::size_t open) {
     return none;
 }
 
-bool isEscaped(std::string_view text, std::size_t position) {
-    std::size_t backslashes = 0;
-    while (position > backslashes && text[position - backslashes - 1] == '\\') ++backslashes;
-    return backslashes % 2 == 1;
-}
-
-// A link destination at `position`: "<…>" or a run without blanks. Its text and end, or none.
-std::pair<std::string, std::size_t> destination(std::string_view line, std::size_t position) {
-    if (position < line.size() && line[position] == '<') {
-        const auto close = line.find('>', position + 1);
-        if (close == none || line.substr(position + 1, close - position - 1).find('<') != none) return {{}, none};
-        return {std::string(line.substr(position + 1, close - position - 1)), close + 1};
-    }
-    std::size_t end = position;
-    while (end < line.size() && !isBlank(line[end]) && static_cast<unsigned char>(line[end]) > 0x20) ++end;
-    if (end == position) return {{}, none};
-    return {std::string(line.substr(position, end - position)), end};
-}
-
-// Whether `text` from `position` is a link title, alone with blanks after it.
-bool isTitleLine(std::string_view text, std::size_t position) {
-    position = skipBlanks(text, position);
-    if (position >= text.size()) return false;
-    const char open = text[position];
-    const char close = open == '(' ? ')' : open;
-    if (open != '"' && open != '\'' && open != '(') return false;
-    for (std::size_t end = position + 1; end < text.size(); ++end) {
-        if (text[end] == '\\') {
-            ++end;
-        } else if (text[end] == close) {
-            return skipBlanks(text, end + 1) == text.size();
-        }
-    }
-    return false;
-}
-
-// Whether the "(" at `open` may start an inline link's destination and title. Only a plain
-// destination followed by something that is neither a title nor ")" rules it out ("(not a link)"),
-// leaving the label before it to be a shortcut reference. The scan stops at the next "[", so the
-// scans of a line's brackets never overlap.
-bool mayBeInlineLink(std::string_view text, std::size_t open) {
-    std::size_t position = skipBlanks(text, open + 1);
-    if (position >= text.size() || text[position] == '<') return true;
-    while (position < text.size() && !isBlank(text[position]) && static_cast<unsigned char>(text[position]) > 0x20 &&
-           text[position] != ')' && text[position] != '[') {
-        position += text[position] == '\\' ? 2 : 1;
-    }
-    if (position >= text.size() || !isBlank(text[position])) return true;
-    position = skipBlanks(text, position);
-    return position >= text.size() || std::string_view("\"'()\n[").find(text[position]) != none;
-}
-
-}  // namespace
-
 std::string normalizedLabel(std::string_view label) {
     std::string collapsed;
     for (const char c : trimBlanks(label)) {
@@ -98,67 +85,86 @@ std::string normalizedLabel(std::string_view label) {
             collapsed += c;
         }
     }
+    if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
     return text::foldCase(collapsed);
 }
 
 std::size_t ReferenceLinks::readDefinition(const std::vector<std::string_view>& lines, std::size_t index) {
-    const std::string_view line = lines[index];
+    ParagraphText text(lines, index);
     std::size_t position = 0;
-    while (position < line.size() && position < 3 && line[position] == ' ') ++position;
-    if (position >= line.size() || line[position] != '[') return 0;
-    const std::size_t close = labelEnd(line, position);
-    if (close == none || close + 1 >= line.size() || line[close + 1] != ':') return 0;
-    const std::string label = normalizedLabel(line.substr(position + 1, close - position - 1));
+    while (position < 3 && text.at(position) == ' ') ++position;
+    if (text.at(position) != '[') return 0;
+    // The label, which may run over lines.
+    const std::size_t open = position;
+    std::size_t close = none;
+    for (position = open + 1; text.has(position) && position - open <= longestLabel + 1; ++position) {
+        const char c = text.at(position);
+        if (c == '\\') {
+            ++position;
+        } else if (c == '[') {
+            return 0;
+        } else if (c == ']') {
+            close = position;
+            break;
+        }
+    }
+    if (close == none || text.at(close + 1) != ':') return 0;
+    const std::string label = normalizedLabel(text.slice(open + 1, close));
     if (label.empty()) return 0;
-    std::size_t taken = 1;
-    std::string_view rest = line.substr(close + 2);
-    std::size_t start = skipBlanks(rest, 0);
-    if (start == rest.size()) {
-        // The target may stand on the next line.
-        if (index + 1 >= lines.size() || trimBlanks(lines[index + 1]).empty()) return 0;
-        rest = lines[index + 1];
-        start = skipBlanks(rest, 0);
-        taken = 2;
+
+    // The target, on this line or the next: "<…>" on one line, or a run without blanks whose
+    // parentheses pair up.
+    position = text.skipSpace(close + 2);
+    std::string target;
+    if (text.at(position) == '<') {
+        std::size_t end = position + 1;
+        while (text.has(end) && text.at(end) != '>' && text.at(end) != '<' && text.at(end) != '\n')
+            end += text.at(end) == '\\' && text.at(end + 1) != '\n' ? 2 : 1;
+        if (text.at(end) != '>') return 0;
+        target = text.slice(position + 1, end);
+        position = end + 1;
+    } else {
+        std::size_t end = position;
+        int depth = 0;
+        for (char c = text.at(end); static_cast<unsigned char>(c) > 0x20; c = text.at(end)) {
+            if (c == '\\' && isAsciiPunctuation(text.at(end + 1))) {
+                end += 2;
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && depth-- == 0) break;
+            ++end;
+        }
+        if (end == position || depth > 0) return 0;
+        target = text.slice(position, end);
+        position = end;
     }
-    const auto [target, end] = destination(rest, start);
+
+    // The definition ends with its target's line, or with a title's, which may start on the
+    // next line and run over several; a title that fails on the target's own line spoils it.
+    const std::size_t afterTarget = position;
+    std::size_t end = text.skipBlanks(afterTarget);
+    end = text.at(end) == '\n' ? end + 1 : none;
+    const std::size_t title = text.skipSpace(afterTarget);
+    const char mark = text.at(title);
+    if (title > afterTarget && (mark == '"' || mark == '\'' || mark == '(')) {
+        const char closing = mark == '(' ? ')' : mark;
+        std::size_t quote = title + 1;
+        while (text.has(quote) && text.at(quote) != closing && !(mark == '(' && text.at(quote) == '('))
+            quote += text.at(quote) == '\\' ? 2 : 1;
+        if (text.at(quote) == closing) {
+            const std::size_t after = text.skipBlanks(quote + 1);
+            if (text.at(after) == '\n') end = after + 1;
+        }
+    }
     if (end == none) return 0;
-    const std::size_t after = skipBlanks(rest, end);
-    if (after < rest.size()) {
-        if (after == end || !isTitleLine(rest, after)) return 0;
-    } else if (index + taken < lines.size() && isTitleLine(lines[index + taken], 0)) {
-        ++taken;  // the title on a line of its own
-    }
-    m_targets.emplace(label, target);
-    return taken;
+    m_targets.emplace(label, std::move(target));
+    return text.linesBefore(end);
 }
 
-std::string ReferenceLinks::rewrite(std::string_view text) const {
-    if (m_targets.empty() || text.find('[') == none) return std::string(text);
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t open = text.find('['); open != none; open = text.find('[', open + 1)) {
-        if (open < copied || isEscaped(text, open)) continue;
-        const std::size_t close = labelEnd(text, open);
-        if (close == none) continue;
-        std::string_view label = text.substr(open + 1, close - open - 1);
-        std::size_t end = close + 1;
-        if (end < text.size() && text[end] == '[') {
-            const std::size_t second = labelEnd(text, end);
-            if (second != none && second > end + 1) label = text.substr(end + 1, second - end - 1);
-            if (second != none) end = second + 1;
-        } else if (end < text.size() && text[end] == '(' && mayBeInlineLink(text, end)) {
-            continue;  // an inline link, which the line rules have already written out
-        }
-        const auto found = m_targets.find(normalizedLabel(label));
-        if (found == m_targets.end()) continue;
-        const bool isImage = open > 0 && text[open - 1] == '!' && !isEscaped(text, open - 1);
-        out.append(text, copied, (isImage ? open - 1 : open) - copied);
-        out.append(text, open + 1, close - open - 1);
-        if (!isImage) out += " (" + found->second + ")";
-        copied = end;
-    }
-    out.append(text, copied);
-    return out;
+const std::string* ReferenceLinks::target(std::string_view label) const {
+    const auto found = m_targets.find(normalizedLabel(label));
+    return found == m_targets.end() ? nullptr : &found->second;
 }
 
 }  // namespace quarrix::MarkdownOps

@@ -1,6 +1,7 @@
-// Link reference definitions ("[label]: target "title"") and the links that use them ("[text][label]",
-// "[label][]", "[label]"), for Markdown read as plain text: the definitions are found and leave
-// the text, and each reference link becomes "text (target)" like an inline link.
+// Link reference definitions ("[label]: target "title"", whose label and title may run over
+// several lines of a paragraph), for Markdown read as plain text: the definitions are found and
+// leave the text, and the inline reader looks up the labels of "[text][label]", "[label][]" and
+// "[label]" here.
 #pragma once
 
 #include <map>
@@ -13,14 +14,14 @@ namespace quarrix::MarkdownOps {
 class ReferenceLinks {
 public:
     // Whether a definition starts at `lines[index]`, where a paragraph could start; if so, it is
-    // recorded (the first definition of a label wins) and the number of lines it takes is returned.
+    // recorded (the first definition of a label wins) and the number of lines it takes is
+    // returned. `lines` are without their quote markers; a blank line ends the paragraph, so a
+    // definition never reads past one.
     std::size_t readDefinition(const std::vector<std::string_view>& lines, std::size_t index);
 
-    bool isEmpty() const { return m_targets.empty(); }
-
-    // `text` with each link to a known label written as its text and target; an image keeps only
-    // its text.
-    std::string rewrite(std::string_view text) const;
+    // The target of a label as written in the definition (escapes and references undecoded),
+    // or null when no definition has that label.
+    const std::string* target(std::string_view label) const;
 
 private:
     std::map<std::string, std::string> m_targets;  // by normalized label
@@ -28,5 +29,10 @@ private:
 
 // A label as definitions and links match it: case folded, inner white space collapsed.
 std::string normalizedLabel(std::string_view label);
+
+// The end of a link label opening at `open` ("[" in `text`): the offset of its "]", or npos when
+// it holds an unescaped "[", is longer than labels may be, or never closes. Reads at most a
+// label's length.
+std::size_t linkLabelEnd(std::string_view text, std::size_t open);
 
 }  // namespace quarrix::MarkdownOps

@@ -40,6 +40,11 @@ inline std::vector<std::string_view> splitLines(std::string_view text) {
     }
 }
 
+// The characters a backslash can escape in Markdown.
+inline bool isAsciiPunctuation(char c) {
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
 // Without spaces and tabs at both ends.
 inline std::string_view trimBlanks(std::string_view text) {
     const auto begin = text.find_first_not_of(" \t");

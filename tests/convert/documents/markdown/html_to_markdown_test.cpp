@@ -211,7 +211,8 @@ TEST(HtmlToMarkdown, HostileInputStaysBounded) {
     // parentheses ("[" and "\\[" each time, "\\](" each time, "](x)").
     const std::string markdown = fromHTML(unclosedLinks);
     EXPECT_EQ(markdown.size(), 1 + n * 5 + 4 + 1);
-    EXPECT_EQ(toPlainText(markdown).size(), 1 + n * 3 + 4 + 1);
+    // As plain text: the link's text ("[" and "](" each time), then " (x)".
+    EXPECT_EQ(toPlainText(markdown).size(), n * 3 + 4 + 1);
 
     std::string nestedSkips;
     for (std::size_t i = 0; i < n; ++i) nestedSkips += "<script><svg/>";

@@ -11,27 +11,24 @@ namespace quarrix::MarkdownOps {
 namespace {
 
 // The line rules are written out by hand so that no line can make them slow; what they must
-// equal is this table of regular expressions, replaced in order.
-std::string rewrittenByPatterns(std::string text) {
-    static const std::array<std::pair<text::Regex, std::string_view>, 11> rules = {{
+// equal is this table of regular expressions, replaced in order: the block markers, and the
+// HTML rule on its own.
+std::string replacedByPatterns(std::string text, bool isHtmlRule) {
+    static const std::array<std::pair<text::Regex, std::string_view>, 6> markerRules = {{
         {text::Regex("^\\s{0,3}#{1,6}\\s+"), ""},
         {text::Regex("\\s+#+\\s*$"), ""},
         {text::Regex("^(\\s*)>\\s?"), "$1"},
         {text::Regex("^(\\s*)[-*+]\\s+\\[[xX]\\]\\s+"), "$1☑ "},
         {text::Regex("^(\\s*)[-*+]\\s+\\[ \\]\\s+"), "$1☐ "},
         {text::Regex("^(\\s*)[-*+]\\s+"), "$1• "},
-        {text::Regex("(?<!\\\\)!\\[([^\\]]*)\\]\\([^)]*\\)"), "$1"},
-        {text::Regex("(?<!\\\\)\\[([^\\]]+)\\]\\(([^)\\s<][^)\\s]*)(?:\\s+\"[^\"]*\")?\\)"), "$1 ($2)"},
-        {text::Regex("<(https?://[^>]+)>"), "$1"},
-        {text::Regex("<([A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^\\s<>]*|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9.\\-]+)>"),
-         "$1"},
-        {text::Regex("(?<!\\\\)(?:<!--(?:-?>|[\\s\\S]*?-->)|<!\\[CDATA\\[[\\s\\S]*?\\]\\]>|<![A-Za-z][^>]*>|<\\?[\\s\\S]*?\\?>"
-                     "|</[A-Za-z][A-Za-z0-9-]*[ \\t\\n\\x0B\\f\\r]*>|<[A-Za-z][A-Za-z0-9-]*(?:[ \\t\\n\\x0B\\f\\r]+[A-Za-z_:][A-Za-z0-9_.:-]*"
-                     "(?:[ \\t\\n\\x0B\\f\\r]*=[ \\t\\n\\x0B\\f\\r]*(?:[^ \\t\\n\\x0B\\f\\r\"'=<>`]+|'[^']*'|\"[^\"]*\"))?)*"
-                     "[ \\t\\n\\x0B\\f\\r]*/?>)"),
-         ""},
     }};
-    for (const auto& [pattern, replacement] : rules) text = pattern.replaceAll(text, replacement);
+    static const text::Regex htmlRule(
+        "(?<!\\\\)(?:<!--(?:-?>|[\\s\\S]*?-->)|<!\\[CDATA\\[[\\s\\S]*?\\]\\]>|<![A-Za-z][^>]*>|<\\?[\\s\\S]*?\\?>"
+        "|</[A-Za-z][A-Za-z0-9-]*[ \\t\\n\\x0B\\f\\r]*>|<[A-Za-z][A-Za-z0-9-]*(?:[ \\t\\n\\x0B\\f\\r]+[A-Za-z_:][A-Za-z0-9_.:-]*"
+        "(?:[ \\t\\n\\x0B\\f\\r]*=[ \\t\\n\\x0B\\f\\r]*(?:[^ \\t\\n\\x0B\\f\\r\"'=<>`]+|'[^']*'|\"[^\"]*\"))?)*"
+        "[ \\t\\n\\x0B\\f\\r]*/?>)");
+    if (isHtmlRule) return htmlRule.replaceAll(text, "");
+    for (const auto& [pattern, replacement] : markerRules) text = pattern.replaceAll(text, replacement);
     return text;
 }
 
@@ -59,7 +56,8 @@ TEST(LineRewrites, EqualTheirPatterns) {
         std::string line;
         for (auto count = random() % 12; count > 0; --count) line += pieces[random() % pieces.size()];
         SCOPED_TRACE(line);
-        ASSERT_EQ(rewriteLine(line), rewrittenByPatterns(line));
+        ASSERT_EQ(rewriteBlockMarkers(line), replacedByPatterns(line, false));
+        ASSERT_EQ(removeHtmlTags(line), replacedByPatterns(line, true));
         // Paragraphs reach the rewrites whole; the line tests only ever see single lines.
         if (line.find('\n') != std::string::npos) continue;
         ASSERT_EQ(isTableDelimiter(line), isDelimiterByPattern(line));
