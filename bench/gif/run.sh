@@ -29,17 +29,19 @@ trap 'rm -rf "$work/runs"' EXIT
 mkdir -p "$work/clips" "$work/songs" "$work/frames"
 
 gif_filter="fps=10,scale=320:-1:flags=lanczos,split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle"
-encode() { ffmpeg -nostdin -v error -y "$@" -t 10 -c:v libx264 -crf 18 -pix_fmt yuv420p; }
+encode() {  # encode OUTPUT INPUT-AND-FILTER-OPTIONS…: 10 s of H.264 as a camera would store it
+  local output=$1; shift
+  ffmpeg -nostdin -v error -y "$@" -t 10 -c:v libx264 -crf 18 -pix_fmt yuv420p "$output"
+}
 # A still frame of test pattern with an orange square gliding over it.
-encode -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "color=c=orange:size=120x120:rate=30" \
-  -filter_complex "[0]trim=end_frame=1,loop=loop=-1:size=1,setpts=N/30/TB[bg];[bg][1]overlay=x='100+t*90':y='300+120*sin(t*2)':shortest=1" \
-  "$work/clips/still.mp4"
+encode "$work/clips/still.mp4" -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "color=c=orange:size=120x120:rate=30" \
+  -filter_complex "[0]trim=end_frame=1,loop=loop=-1:size=1,setpts=N/30/TB[bg];[bg][1]overlay=x='100+t*90':y='300+120*sin(t*2)':shortest=1"
 # A camera pan over a picture twice the frame's size.
 ffmpeg -nostdin -v error -y -f lavfi -i "mandelbrot=size=2560x1440:rate=1" -frames:v 1 "$work/big.png"
-encode -loop 1 -framerate 30 -i "$work/big.png" -vf "crop=1280:720:x='t*120':y='t*60'" "$work/clips/pan.mp4"
+encode "$work/clips/pan.mp4" -loop 1 -framerate 30 -i "$work/big.png" -vf "crop=1280:720:x='t*120':y='t*60'"
 # Moving gradients under sharp moving detail.
-encode -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=1" -f lavfi -i "testsrc2=size=1280x720:rate=30" \
-  -filter_complex "[0][1]blend=all_mode=average" "$work/clips/gradients.mp4"
+encode "$work/clips/gradients.mp4" -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=1" \
+  -f lavfi -i "testsrc2=size=1280x720:rate=30" -filter_complex "[0][1]blend=all_mode=average"
 for clip in "$work"/clips/*.mp4; do
   name=$(basename "$clip" .mp4)
   # The frames a perfect GIF would hold, at the same size without a palette, once for each way
