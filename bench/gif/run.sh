@@ -89,7 +89,10 @@ hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/mp4.md" \
 # One more run each for memory, sizes and quality.
 ours=$(fresh clips)
 theirs=$(fresh clips)
-/usr/bin/time -f "quarrix video-to-gif peak %M KB" "$quarrix" --cli video-to-gif --fps 10 --width 320 "$ours" >/dev/null 2>&1
+# time writes to its own file: the tool's output is silenced, its report must not be.
+/usr/bin/time -o "$work/peak.txt" -f "quarrix video-to-gif peak %M KB" "$quarrix" --cli video-to-gif --fps 10 --width 320 \
+  "$ours" >/dev/null 2>&1
+cat "$work/peak.txt"
 /usr/bin/time -f "ffmpeg palettegen peak %M KB (one clip)" ffmpeg -nostdin -v error -i "$work/clips/still.mp4" \
   -vf "$gif_filter" "$work/one.gif"
 for clip in "$theirs"/*.mp4; do
