@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # The GIF and still-picture video tools beside the ffmpeg command lines a user would script.
-#   video-to-gif: clips of 10 s (1280×720, 30 fps, moving gradients and detail) at 10 fps and
-#     320 px, beside `ffmpeg -vf fps,scale,split,palettegen,paletteuse` (the usual two-pass
-#     palette recipe) run over all cores with xargs -P. Reports the time ratio, peak memory,
-#     sizes and SSIM of each GIF's frames against the frames it sampled, scaled without a
-#     palette (1.0 would be a perfect copy).
+#   video-to-gif: three clips of 10 s (1280×720, 30 fps) at 10 fps and 320 px: a square moving
+#     over a still, detailed background; a pan over a detailed picture (every pixel changes in
+#     every frame); moving gradients under moving detail (the hard case for one palette). Beside
+#     `ffmpeg -vf fps,scale=:flags=lanczos,split,palettegen=stats_mode=diff,
+#     paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle` (the usual recipe for small
+#     GIFs) run over all cores with xargs -P. Reports the time ratio, peak memory, and for each
+#     clip the size ratio and the SSIM of each GIF's frames against the frames it sampled,
+#     scaled without a palette (1.0 would be a perfect copy).
 #   audio-to-mp4: songs of 3 minutes with a 500×500 cover beside
 #     `ffmpeg -loop 1 -r 1 -i cover -i song -tune stillimage -shortest` (with the flags that make
 #     -shortest cut a looped picture where the sound ends), also over all cores; reports the time
 #     ratio, sizes and each video's length beside its sound's. Quarrix converts two songs at a
 #     time (the width of its video tools) against ffmpeg's one per core, which weighs on the
 #     ratio for batches of more than two.
-#   bash bench/gif/run.sh [build folder] [clip count] [song count]
+#   bash bench/gif/run.sh [build folder] [song count]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-clips=${2:-6}
-songs=${3:-6}
+songs=${2:-6}
 quarrix=$(cd "$build" && pwd)/quarrix
 for tool in ffmpeg ffprobe hyperfine; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ffmpeg hyperfine)"; exit 1; }
@@ -26,20 +28,30 @@ work=$(mktemp -d /tmp/quarrix-bench-gif-XXXXXX)
 trap 'rm -rf "$work/runs"' EXIT
 mkdir -p "$work/clips" "$work/songs" "$work/frames"
 
-for n in $(seq 1 "$clips"); do
-  i=$(printf %02d "$n")
-  # Moving gradients (the hard case for a palette) under sharp moving detail, different per clip.
-  ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=$n" \
-    -f lavfi -i "testsrc2=size=1280x720:rate=30" -t 10 \
-    -filter_complex "[0][1]blend=all_mode=average" -c:v libx264 -crf 18 -pix_fmt yuv420p "$work/clips/clip$i.mp4"
+gif_filter="fps=10,scale=320:-1:flags=lanczos,split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=dither=bayer:bayer_scale=5:diff_mode=rectangle"
+encode() {  # encode OUTPUT INPUT-AND-FILTER-OPTIONS…: 10 s of H.264 as a camera would store it
+  local output=$1; shift
+  ffmpeg -nostdin -v error -y "$@" -t 10 -c:v libx264 -crf 18 -pix_fmt yuv420p "$output"
+}
+# A still frame of test pattern with an orange square gliding over it.
+encode "$work/clips/still.mp4" -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "color=c=orange:size=120x120:rate=30" \
+  -filter_complex "[0]trim=end_frame=1,loop=loop=-1:size=1,setpts=N/30/TB[bg];[bg][1]overlay=x='100+t*90':y='300+120*sin(t*2)':shortest=1"
+# A camera pan over a picture twice the frame's size.
+ffmpeg -nostdin -v error -y -f lavfi -i "mandelbrot=size=2560x1440:rate=1" -frames:v 1 "$work/big.png"
+encode "$work/clips/pan.mp4" -loop 1 -framerate 30 -i "$work/big.png" -vf "crop=1280:720:x='t*120':y='t*60'"
+# Moving gradients under sharp moving detail.
+encode "$work/clips/gradients.mp4" -f lavfi -i "gradients=size=1280x720:rate=30:speed=0.02:seed=1" \
+  -f lavfi -i "testsrc2=size=1280x720:rate=30" -filter_complex "[0][1]blend=all_mode=average"
+for clip in "$work"/clips/*.mp4; do
+  name=$(basename "$clip" .mp4)
   # The frames a perfect GIF would hold, at the same size without a palette, once for each way
-  # of picking them: Quarrix takes the frame at exactly i ÷ 10 s (every third one of 30 fps),
-  # ffmpeg's fps filter about one source frame later. Each GIF is compared with its own frames,
-  # so the SSIM measures the palette, not the choice of frames.
-  ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" \
-    -vf "select=not(mod(n\,3)),setpts=N/10/TB,scale=320:-2:flags=lanczos" -c:v ffv1 "$work/frames/clip$i.exact.mkv"
-  ffmpeg -nostdin -v error -y -i "$work/clips/clip$i.mp4" -vf "fps=10,scale=320:-2:flags=lanczos" -c:v ffv1 \
-    "$work/frames/clip$i.fps.mkv"
+  # of picking and scaling them: Quarrix takes the frame at exactly i ÷ 10 s (every third one of
+  # 30 fps) and scales it bicubic, ffmpeg's fps filter takes about one source frame later and
+  # the recipe scales lanczos. Each GIF is compared with its own frames, so the SSIM measures
+  # the palette, not the choice of frames.
+  ffmpeg -nostdin -v error -y -i "$clip" -vf "select=not(mod(n\,3)),setpts=N/10/TB,scale=320:-2:flags=bicubic" \
+    -c:v ffv1 "$work/frames/$name.exact.mkv"
+  ffmpeg -nostdin -v error -y -i "$clip" -vf "fps=10,scale=320:-2:flags=lanczos" -c:v ffv1 "$work/frames/$name.fps.mkv"
 done
 ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=500x500" -frames:v 1 "$work/cover.png"
 for n in $(seq 1 "$songs"); do
@@ -57,8 +69,7 @@ fresh() {  # a new folder holding the sources of one kind (hard links: collectio
 run_quarrix_gif() { "$quarrix" --cli video-to-gif --fps 10 --width 320 "$(fresh clips)" >/dev/null 2>&1; }
 run_ffmpeg_gif() {
   local f; f=$(fresh clips)
-  ls "$f"/*.mp4 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -i {} \
-    -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" {}.gif
+  ls "$f"/*.mp4 | xargs -P "$cores" -I{} ffmpeg -nostdin -v error -i {} -vf "$gif_filter" {}.gif
 }
 run_quarrix_mp4() { "$quarrix" --cli audio-to-mp4 --bitrate 192 "$(fresh songs)" >/dev/null 2>&1; }
 run_ffmpeg_mp4() {
@@ -68,7 +79,7 @@ run_ffmpeg_mp4() {
     -shortest -fflags +shortest -max_interleave_delta 100M {}.mp4
 }
 export -f fresh run_quarrix_gif run_ffmpeg_gif run_quarrix_mp4 run_ffmpeg_mp4
-export quarrix work cores
+export quarrix work cores gif_filter
 
 hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/gif.md" \
   -n quarrix-video-to-gif run_quarrix_gif -n ffmpeg-palettegen run_ffmpeg_gif
@@ -78,23 +89,27 @@ hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/mp4.md" \
 # One more run each for memory, sizes and quality.
 ours=$(fresh clips)
 theirs=$(fresh clips)
-/usr/bin/time -f "quarrix video-to-gif peak %M KB" "$quarrix" --cli video-to-gif --fps 10 --width 320 "$ours" >/dev/null 2>&1
-/usr/bin/time -f "ffmpeg palettegen peak %M KB (one clip)" ffmpeg -nostdin -v error -i "$work/clips/clip01.mp4" \
-  -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/one.gif"
+# time writes to its own file: the tool's output is silenced, its report must not be.
+/usr/bin/time -o "$work/peak.txt" -f "quarrix video-to-gif peak %M KB" "$quarrix" --cli video-to-gif --fps 10 --width 320 \
+  "$ours" >/dev/null 2>&1
+cat "$work/peak.txt"
+/usr/bin/time -f "ffmpeg palettegen peak %M KB (one clip)" ffmpeg -nostdin -v error -i "$work/clips/still.mp4" \
+  -vf "$gif_filter" "$work/one.gif"
 for clip in "$theirs"/*.mp4; do
-  ffmpeg -nostdin -v error -i "$clip" -vf "fps=10,scale=320:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse" \
-    "${clip%.mp4}.gif"
+  ffmpeg -nostdin -v error -i "$clip" -vf "$gif_filter" "${clip%.mp4}.gif"
 done
 ssim() {  # mean SSIM of a GIF's frames against the palette-free frames
   ffmpeg -nostdin -i "$1" -i "$2" -lavfi "[0]format=rgb24[a];[1]format=rgb24[b];[a][b]ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
-echo "clip     quarrix SSIM  ffmpeg SSIM  quarrix size  ffmpeg size"
+echo "clip        quarrix size  ffmpeg size  size ratio  quarrix SSIM  ffmpeg SSIM"
 for clip in "$work"/clips/*.mp4; do
   name=$(basename "$clip" .mp4)
-  printf "%s  %-12s  %-11s  %-12s  %s\n" "$name" "$(ssim "$ours/$name.gif" "$work/frames/$name.exact.mkv")" \
-    "$(ssim "$theirs/$name.gif" "$work/frames/$name.fps.mkv")" "$(du -h "$ours/$name.gif" | cut -f1)" \
-    "$(du -h "$theirs/$name.gif" | cut -f1)"
+  ours_size=$(stat -c %s "$ours/$name.gif")
+  theirs_size=$(stat -c %s "$theirs/$name.gif")
+  printf "%-10s  %10s B  %9s B  %10s  %-12s  %s\n" "$name" "$ours_size" "$theirs_size" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(ssim "$ours/$name.gif" "$work/frames/$name.exact.mkv")" "$(ssim "$theirs/$name.gif" "$work/frames/$name.fps.mkv")"
 done
 
 videos=$(fresh songs)

@@ -1,17 +1,14 @@
 #include "platform/media/gif_writer.h"
-#include "platform/free_with.h"
 
 #include "platform/media/media_failure.h"
 
 extern "C" {
 #include <cgif.h>
-#include <libimagequant.h>
 }
-
-#include <omp.h>
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 namespace quarrix {
 
@@ -19,19 +16,65 @@ namespace {
 
 constexpr auto Writing = MediaFailure::Kind::WriteFailed;
 
-using QuantizerSettings = std::unique_ptr<liq_attr, FreeWith<liq_attr_destroy>>;
-using QuantizerImage = std::unique_ptr<liq_image, FreeWith<liq_image_destroy>>;
-using QuantizerResult = std::unique_ptr<liq_result, FreeWith<liq_result_destroy>>;
+// Roughly how many bits GIF's LZW spends on `symbols` (8-bit symbols, codes widening from 9 to
+// 12 bits, the table starting over when full). Only used to compare two ways of storing a frame.
+size_t lzwBits(const std::vector<uint8_t>& symbols) {
+    if (symbols.empty()) return 0;
+    constexpr int firstCode = 258;  // after the 256 symbols, the clear code and the end code
+    std::unordered_map<uint32_t, uint16_t> table;
+    table.reserve(4096);
+    int next = firstCode;
+    int width = 9;
+    size_t bits = 0;
+    uint32_t prefix = symbols[0];
+    for (size_t i = 1; i < symbols.size(); ++i) {
+        const uint32_t key = prefix << 8 | symbols[i];
+        if (const auto found = table.find(key); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        bits += size_t(width);
+        if (next == 4096) {
+            table.clear();
+            bits += 12;  // the clear code
+            next = firstCode;
+            width = 9;
+        } else {
+            table.emplace(key, uint16_t(next++));
+            if (next > (1 << width) && width < 12) ++width;
+        }
+        prefix = symbols[i];
+    }
+    return bits + size_t(width);
+}
 
-// One palette entry stays free: the encoder marks pixels that did not change since the previous
-// frame with a transparent index, which keeps still backgrounds almost free.
-constexpr int maxColours = 255;
-// Measured on video frames against the frames before colour reduction: speed 8 with half-strength
-// dithering keeps a mean SSIM at or above that of a two-pass global palette at under half the
-// work of the quantizer's default (speed 4, full dithering), and full dithering mostly adds noise
-// that changes from frame to frame.
-constexpr int quantizerSpeed = 8;
-constexpr float ditheringLevel = 0.5f;
+// Whether marking the pixels a frame shares with the one before as transparent makes it
+// smaller. It does when they form areas (a still background); when nearly everything moves (a
+// pan), the few scattered pixels that happen to match only break up the runs of the real colours.
+bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now, int width, int height) {
+    int top = height, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            if (before[row + size_t(x)] == now[row + size_t(x)]) continue;
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (bottom < 0) return true;  // nothing changed
+    std::vector<uint8_t> opaque, marked;
+    for (int y = top; y <= bottom; ++y) {
+        const size_t row = size_t(y) * size_t(width);
+        for (int x = left; x <= right; ++x) {
+            const size_t at = row + size_t(x);
+            opaque.push_back(now[at]);
+            marked.push_back(before[at] == now[at] ? uint8_t(gifPaletteSize) : now[at]);
+        }
+    }
+    return lzwBits(marked) < lzwBits(opaque);
+}
 
 std::string cgifText(int code) {
     switch (code) {
@@ -45,69 +88,30 @@ std::string cgifText(int code) {
 
 }  // namespace
 
-PalettedPicture quantizeForGif(const VideoFrame& picture) {
-    // The quantizer would spread each picture over every core; callers reduce several pictures
-    // at once instead, which scales better than many small parallel regions fighting for cores.
-    omp_set_num_threads(1);
-    if (picture.format != PixelFormat::Bgra || picture.width < 1 || picture.height < 1)
-        throw MediaFailure(Writing, "unsupported picture");
-    const size_t width = size_t(picture.width);
-    const size_t height = size_t(picture.height);
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t y = 0; y < height; ++y) {
-        const uint8_t* from = picture.planes[0] + y * size_t(picture.strides[0]);
-        uint8_t* to = rgba.data() + y * width * 4;
-        for (size_t x = 0; x < width; ++x, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = 255;
-        }
-    }
-    QuantizerSettings settings(liq_attr_create());
-    if (!settings) throw MediaFailure(Writing, "out of memory");
-    liq_set_max_colors(settings.get(), maxColours);
-    liq_set_speed(settings.get(), quantizerSpeed);
-    QuantizerImage image(liq_image_create_rgba(settings.get(), rgba.data(), picture.width, picture.height, 0));
-    if (!image) throw MediaFailure(Writing, "out of memory");
-    liq_result* quantized = nullptr;
-    if (liq_image_quantize(image.get(), settings.get(), &quantized) != LIQ_OK || !quantized)
-        throw MediaFailure(Writing, "the colours couldn’t be reduced");
-    QuantizerResult result(quantized);
-    liq_set_dithering_level(result.get(), ditheringLevel);
-
-    PalettedPicture paletted;
-    paletted.width = picture.width;
-    paletted.height = picture.height;
-    paletted.indices.resize(width * height);
-    if (liq_write_remapped_image(result.get(), image.get(), paletted.indices.data(), paletted.indices.size()) != LIQ_OK)
-        throw MediaFailure(Writing, "the colours couldn’t be reduced");
-    const liq_palette* palette = liq_get_palette(result.get());
-    paletted.palette.reserve(size_t(palette->count) * 3);
-    for (unsigned i = 0; i < palette->count; ++i) {
-        paletted.palette.push_back(palette->entries[i].r);
-        paletted.palette.push_back(palette->entries[i].g);
-        paletted.palette.push_back(palette->entries[i].b);
-    }
-    return paletted;
-}
-
 struct GifWriter::State {
     CGIF* gif = nullptr;
     int width = 0;
     int height = 0;
+    size_t colours = 0;
+    std::vector<uint8_t> previous;  // the indices of the frame added last
 
     ~State() {
         if (gif) cgif_close(gif);  // an abandoned file: only the memory matters now
     }
 };
 
-GifWriter::GifWriter(const std::filesystem::path& path, int width, int height) : m_state(std::make_unique<State>()) {
-    if (width < 1 || height < 1 || width > 65535 || height > 65535) throw MediaFailure(Writing, "GIF");
+GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette)
+    : m_state(std::make_unique<State>()) {
+    if (width < 1 || height < 1 || width > 65535 || height > 65535 || palette.empty() || palette.size() % 3 != 0 ||
+        palette.size() > size_t(gifPaletteSize) * 3)
+        throw MediaFailure(Writing, "GIF");
+    m_state->colours = palette.size() / 3;
     const std::string name = path.string();
     CGIF_Config config{};
     config.path = name.c_str();
-    config.attrFlags = CGIF_ATTR_IS_ANIMATED | CGIF_ATTR_NO_GLOBAL_TABLE;
+    config.attrFlags = CGIF_ATTR_IS_ANIMATED;
+    config.pGlobalPalette = const_cast<uint8_t*>(palette.data());  // copied by cgif
+    config.numGlobalPaletteEntries = uint16_t(palette.size() / 3);
     config.width = uint16_t(width);
     config.height = uint16_t(height);
     config.numLoops = CGIF_INFINITE_LOOP;
@@ -119,21 +123,22 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height) :
 
 GifWriter::~GifWriter() = default;
 
-void GifWriter::add(const PalettedPicture& picture, int delay) {
+void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
     State& state = *m_state;
-    if (!state.gif || picture.width != state.width || picture.height != state.height ||
-        picture.indices.size() != size_t(state.width) * size_t(state.height) || picture.palette.empty() ||
-        picture.palette.size() > maxColours * 3 || picture.palette.size() % 3 != 0)
+    const size_t colours = state.colours;
+    if (!state.gif || indices.size() != size_t(state.width) * size_t(state.height) ||
+        std::any_of(indices.begin(), indices.end(), [colours](uint8_t index) { return index >= colours; }))
         throw MediaFailure(Writing, "GIF");
     CGIF_FrameConfig frame{};
-    // cgif reads both buffers only; its interface just lacks the const.
-    frame.pLocalPalette = const_cast<uint8_t*>(picture.palette.data());
-    frame.pImageData = const_cast<uint8_t*>(picture.indices.data());
-    frame.numLocalPaletteEntries = uint16_t(picture.palette.size() / 3);
-    frame.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
-    frame.genFlags = CGIF_FRAME_GEN_USE_TRANSPARENCY | CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+    // cgif reads the indices only (and copies them to compare the next frame with); its
+    // interface just lacks the const.
+    frame.pImageData = const_cast<uint8_t*>(indices.data());
+    frame.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+    if (!state.previous.empty() && transparencyHelps(state.previous, indices, state.width, state.height))
+        frame.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
     if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
+    state.previous = indices;
 }
 
 void GifWriter::finish() {

@@ -1,11 +1,11 @@
-// Animated GIF output: each picture gets a palette of its own (up to 255 colours chosen for that
-// picture, with dithering), and is written as soon as it is added, so memory stays the size of
-// one frame however long the animation. Colour reduction is the slow part and needs nothing but
-// the picture, so quantize() may run for several pictures at once on different threads while
-// one writer takes the results in order.
+// Animated GIF output: one palette for the whole animation (see gif_palette.h), and each frame
+// written as soon as it is added, so memory stays the size of one frame however long the
+// animation. A frame is stored as the rectangle that changed since the frame before, with the
+// pixels inside it that did not change left transparent, which keeps still backgrounds almost
+// free.
 #pragma once
 
-#include "platform/media/media_types.h"
+#include "platform/media/gif_palette.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,30 +14,18 @@
 
 namespace quarrix {
 
-// A picture reduced to a palette: RGB triplets and one index per pixel, row by row.
-struct PalettedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> palette;  // 3 bytes a colour
-    std::vector<uint8_t> indices;  // width × height
-};
-
-// Reduces a BGRA picture to a palette of its own. Alpha is ignored (GIF frames here are opaque).
-// Throws MediaFailure (WriteFailed) when the quantizer fails or runs out of memory.
-PalettedPicture quantizeForGif(const VideoFrame& picture);
-
 class GifWriter {
 public:
     // Creates the file for an endlessly looping animation of width × height pixels (each
-    // 1…65535). Throws MediaFailure (WriteFailed).
-    GifWriter(const std::filesystem::path& path, int width, int height);
+    // 1…65535) in the colours of `palette`. Throws MediaFailure (WriteFailed).
+    GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette);
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // Appends a picture of the writer's size, shown for `delay` hundredths of a second (1…65535).
-    // Throws MediaFailure (WriteFailed).
-    void add(const PalettedPicture& picture, int delay);
+    // Appends a frame of the writer's size, one palette index a pixel (as GifFrameMapper makes
+    // them), shown for `delay` hundredths of a second (1…65535). Throws MediaFailure (WriteFailed).
+    void add(const std::vector<uint8_t>& indices, int delay);
     // Writes the end of the file and closes it. Throws MediaFailure (WriteFailed).
     void finish();
 

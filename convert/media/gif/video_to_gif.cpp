@@ -1,12 +1,13 @@
-// A video sampled at a steady rate into a looping GIF. The clip is decoded once, front to back;
-// each requested time takes the decoded frame nearest to it, so a GIF faster than its source
-// repeats frames and a slower one passes frames over. Colour reduction, the slow step, runs for
-// several frames at once while the frames are written in order.
+// A video sampled at a steady rate into a looping GIF. The clip is decoded front to back, twice:
+// once to choose the palette every frame shares, once to write the frames. Each requested time
+// takes the decoded frame nearest to it, so a GIF faster than its source repeats frames and a
+// slower one passes frames over.
 #include "convert/media/gif/media_ops.h"
 
 #include "catalog/media_error.h"
 #include "convert/job/staging.h"
 #include "convert/media/gif/private/bgra_picture.h"
+#include "platform/media/gif_palette.h"
 #include "platform/media/gif_writer.h"
 #include "platform/media/media_asset.h"
 #include "platform/media/media_failure.h"
@@ -14,8 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -48,65 +48,35 @@ VideoSource openVideo(const Path& file) {
     throw MediaError::unreadable("video");
 }
 
-// Writes the paletted frames in order while up to `depth` of them are still being reduced.
-class OrderedGifOutput {
+// Reports the progress of both passes over the clip as one fraction, in steps of at least 1 %.
+class GifProgress {
 public:
-    OrderedGifOutput(GifWriter& writer, const GifSampling& sampling, size_t depth, const ProgressCallback& progress)
-        : m_writer(writer), m_sampling(sampling), m_depth(std::max<size_t>(depth, 1)), m_progress(progress) {}
+    GifProgress(const ProgressCallback& progress, int64_t frames) : m_progress(progress), m_frames(double(frames)) {}
 
-    // Queues `frame` for the next requested time; the same future may be queued again to repeat
-    // a frame without reducing its colours twice.
-    void push(std::shared_future<PalettedPicture> frame) {
-        m_pending.push_back(std::move(frame));
-        while (m_pending.size() > m_depth) writeFront();
-    }
-
-    void drain() {
-        while (!m_pending.empty()) writeFront();
-    }
-    int64_t written() const { return m_written; }
-
-private:
-    void writeFront() {
-        const auto frame = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_writer.add(frame.get(), gifDelay(m_written, m_sampling.rate));
-        ++m_written;
-        const double fraction = double(m_written) / double(m_sampling.count);
+    // Frame `done` of the pass that starts at `start` and makes up `share` of the work.
+    void report(double start, double share, int64_t done) {
+        const double fraction = start + share * double(done) / m_frames;
         if (m_progress && fraction - m_lastReported >= 0.01) {
             m_lastReported = fraction;
             m_progress(fraction);
         }
     }
 
-    GifWriter& m_writer;
-    const GifSampling& m_sampling;
-    size_t m_depth;
+private:
     const ProgressCallback& m_progress;
-    std::deque<std::shared_future<PalettedPicture>> m_pending;
-    int64_t m_written = 0;
+    double m_frames;
     double m_lastReported = 0;
 };
 
-// The frame decoded last, kept until a later one shows which requested times it is nearest to.
-struct HeldFrame {
-    std::shared_ptr<const BgraPicture> picture;
-    double time = 0;
-    std::shared_future<PalettedPicture> reduced;  // made on first use
+// Receives the picture for each requested time, in order; `isNew` is false when it is the same
+// picture as the one before (a GIF faster than its source shows a frame more than once).
+using SampledFrameUse = std::function<void(const VideoFrame& picture, bool isNew)>;
 
-    std::shared_future<PalettedPicture> paletted() {
-        if (!reduced.valid()) {
-            reduced = std::async(std::launch::async, [picture = picture] { return quantizeForGif(picture->frame()); })
-                          .share();
-        }
-        return reduced;
-    }
-};
-
-bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& sampling, PixelSize stored,
-              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads) {
+// Decodes the clip front to back and hands over the frame nearest to each requested time.
+// Returns false when the job is stopped.
+bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelSize stored, int codecThreads,
+                  const JobControl* control, const SampledFrameUse& use) {
     std::unique_ptr<VideoReader> reader;
-    std::unique_ptr<GifWriter> writer;
     try {
         reader = std::make_unique<VideoReader>(
             *source.asset, source.track.index,
@@ -114,49 +84,80 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
     } catch (const MediaFailure&) {
         throw MediaError::unreadable("video");
     }
-    try {
-        writer = std::make_unique<GifWriter>(staged, upright.width, upright.height);
-    } catch (const MediaFailure&) {
-        throw MediaError::writeFailed("GIF");
-    }
-    OrderedGifOutput output(*writer, sampling, size_t(std::max(codecThreads, 1)) + 1, progress);
     const double interval = 1.0 / sampling.rate;
     int64_t next = 0;  // the next requested frame
-    std::optional<HeldFrame> held;
+    std::optional<BgraPicture> held;  // the frame decoded last, until a later one shows which times it is nearest to
+    double heldTime = 0;
+    bool isHeldUsed = false;
+    const auto useHeld = [&] {
+        use(held->frame(heldTime), !isHeldUsed);
+        isHeldUsed = true;
+        ++next;
+    };
+    while (next < sampling.count) {
+        waitWhilePaused(control);
+        if (isStopped(control)) return false;
+        const auto decoded = reader->next();
+        if (!decoded) break;
+        if (held) {
+            // Every requested time before the midpoint between the held frame and this one is
+            // nearer to the held frame.
+            const double midpoint = (heldTime + decoded->presentationTime) / 2;
+            while (next < sampling.count && double(next) * interval < midpoint) useHeld();
+        }
+        if (next >= sampling.count) break;
+        held = BgraPicture::upright(*decoded, source.track.video.rotation);
+        heldTime = decoded->presentationTime;
+        isHeldUsed = false;
+    }
+    // A frame that can't be had (the clip ends early, or breaks off) repeats the one before it,
+    // so the GIF keeps its length; without any frame there is nothing to show.
+    if (!held) throw MediaError::unreadable("video's frames");
+    while (next < sampling.count) {
+        if (isStopped(control)) return false;
+        useHeld();
+    }
+    return true;
+}
+
+// The first pass over the clip collects the colours of every frame it will use, for the one
+// palette all frames share; the second maps each frame onto that palette and writes it.
+constexpr double paletteShare = 0.4;
+
+bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& sampling, PixelSize stored,
+              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads) {
+    GifProgress report(progress, sampling.count);
+    int64_t written = 0;
     try {
-        while (next < sampling.count) {
-            waitWhilePaused(control);
-            if (isStopped(control)) return false;
-            const auto decoded = reader->next();
-            if (!decoded) break;
-            if (held) {
-                // Every requested time before the midpoint between the held frame and this one
-                // is nearer to the held frame.
-                const double midpoint = (held->time + decoded->presentationTime) / 2;
-                while (next < sampling.count && double(next) * interval < midpoint) {
-                    output.push(held->paletted());
-                    ++next;
-                }
-            }
-            if (next >= sampling.count) break;
-            held = HeldFrame{std::make_shared<const BgraPicture>(BgraPicture::upright(*decoded, source.track.video.rotation)),
-                             decoded->presentationTime, {}};
+        GifPaletteBuilder colours;
+        int64_t seen = 0;
+        const bool isSampled = sampleFrames(source, sampling, stored, codecThreads, control,
+                                            [&](const VideoFrame& picture, bool isNew) {
+                                                if (isNew) colours.add(picture);
+                                                report.report(0, paletteShare, ++seen);
+                                            });
+        if (!isSampled) return false;
+        const GifPalette palette = colours.finish();
+        std::unique_ptr<GifWriter> writer;
+        try {
+            writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
+        } catch (const MediaFailure&) {
+            throw MediaError::writeFailed("GIF");
         }
-        // A frame that can't be had (the clip ends early, or breaks off) repeats the one before
-        // it, so the GIF keeps its length; without any frame there is nothing to show.
-        if (!held) throw MediaError::unreadable("video's frames");
-        for (; next < sampling.count; ++next) {
-            if (isStopped(control)) return false;
-            output.push(held->paletted());
-        }
-        output.drain();
+        GifFrameMapper mapper(palette, upright.width, upright.height);
+        const bool isWritten = sampleFrames(source, sampling, stored, codecThreads, control,
+                                            [&](const VideoFrame& picture, bool) {
+                                                writer->add(mapper.map(picture), gifDelay(written, sampling.rate));
+                                                report.report(paletteShare, 1 - paletteShare, ++written);
+                                            });
+        if (!isWritten) return false;
         writer->finish();
     } catch (const MediaFailure& failure) {
         throw MediaError::writeFailed(failure.reason().value_or("GIF"));
     } catch (const std::bad_alloc&) {
         throw MediaError::writeFailed("out of memory");
     }
-    if (output.written() != sampling.count) throw MediaError::unreadable("video's frames");
+    if (written != sampling.count) throw MediaError::unreadable("video's frames");
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <utility>
 
 namespace quarrix {
 
@@ -28,17 +29,25 @@ struct Colour {
 void makeGif(const std::filesystem::path& path, int width, int height, const std::vector<Colour>& colours,
              const std::vector<int>& delays) {
     {
-        GifWriter writer(path, width, height);
+        std::vector<std::vector<uint8_t>> pictures;
         for (const auto& colour : colours) {
-            std::vector<uint8_t> pixels;
-            for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {colour.blue, colour.green, colour.red, 255});
+            pictures.emplace_back();
+            for (int i = 0; i < width * height; ++i) pictures.back().insert(pictures.back().end(), {colour.blue, colour.green, colour.red, 255});
+        }
+        const auto frameOf = [&](std::vector<uint8_t>& pixels) {
             VideoFrame frame;
             frame.width = width;
             frame.height = height;
             frame.planes[0] = pixels.data();
             frame.strides[0] = width * 4;
-            writer.add(quantizeForGif(frame), 7);
-        }
+            return frame;
+        };
+        GifPaletteBuilder builder;
+        for (auto& pixels : pictures) builder.add(frameOf(pixels));
+        const GifPalette palette = builder.finish();
+        GifWriter writer(path, width, height, palette);
+        GifFrameMapper mapper(palette, width, height);
+        for (auto& pixels : pictures) writer.add(mapper.map(frameOf(pixels)), 7);
         writer.finish();
     }
     std::string bytes = testing::readFile(path);
@@ -63,6 +72,43 @@ Colour topLeft(const std::filesystem::path& file) {
 
 bool isNear(Colour a, Colour b) {
     return std::abs(a.red - b.red) < 40 && std::abs(a.green - b.green) < 40 && std::abs(a.blue - b.blue) < 40;
+}
+
+// The rectangle (width × height) each frame of a GIF stores, in the order of the file.
+std::vector<std::pair<int, int>> storedRectangles(const std::string& gif) {
+    const auto byte = [&](size_t at) { return at < gif.size() ? uint8_t(gif[at]) : uint8_t(0x3B); };
+    const auto word = [&](size_t at) { return byte(at) | byte(at + 1) << 8; };
+    const auto skipBlocks = [&](size_t at) {
+        while (at < gif.size() && byte(at) != 0) at += byte(at) + 1u;
+        return at + 1;
+    };
+    size_t at = 13;
+    if (byte(10) & 0x80) at += 3u << ((byte(10) & 7) + 1);
+    std::vector<std::pair<int, int>> rectangles;
+    while (at < gif.size() && byte(at) != 0x3B) {
+        if (byte(at) == 0x21) {
+            at = skipBlocks(at + 2);
+        } else if (byte(at) == 0x2C) {
+            rectangles.emplace_back(word(at + 5), word(at + 7));
+            const uint8_t flags = byte(at + 9);
+            at += 10;
+            if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            at = skipBlocks(at + 1);
+        } else {
+            break;
+        }
+    }
+    return rectangles;
+}
+
+// Every frame of a picture file as packed RGB of width × height, as ffmpeg decodes it.
+std::vector<std::string> rgbFrames(const std::filesystem::path& file, int width, int height) {
+    const std::string raw =
+        testing::commandOutput("ffmpeg -nostdin -v error -i " + testing::quoted(file) + " -f rawvideo -pix_fmt rgb24 -");
+    const size_t size = size_t(width) * size_t(height) * 3;
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + size <= raw.size(); at += size) frames.push_back(raw.substr(at, size));
+    return frames;
 }
 
 std::string failureOf(const std::function<void()>& work) {
@@ -101,6 +147,45 @@ TEST_F(GifConversionTest, VideoBecomesALoopingGifOfEvenlyTimedFrames) {
         EXPECT_EQ(probeLines("-show_entries frame=pkt_duration", output), c.delays);
         EXPECT_EQ(probeLines("-show_entries stream=width,height", output), std::vector<std::string>{"320,180"});
         EXPECT_NE(testing::readFile(output).find("NETSCAPE2.0"), std::string::npos) << "loops";
+    }
+}
+
+TEST_F(GifConversionTest, AStillBackgroundIsStoredOnceAndOnlyWhatMovesAfterwards) {
+    // A detailed still background with a square gliding over it, compressed as phones do, so
+    // the background carries a little noise from frame to frame.
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc2=s=320x180:r=10 -f lavfi -i color=c=orange:s=24x24:r=10 "
+                                "-filter_complex \"[0]trim=end_frame=1,loop=loop=-1:size=1,setpts=N/10/TB[b];"
+                                "[b][1]overlay=x='20+t*100':y=70:shortest=1\" -t 2 -c:v libx264 -crf 18 -pix_fmt yuv420p",
+                                m_sources / "square.mp4"));
+    const auto output = m_outputs / "square.gif";
+    ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "square.mp4", output, 10, 320, nullptr, nullptr));
+
+    const auto rectangles = storedRectangles(testing::readFile(output));
+    ASSERT_EQ(rectangles.size(), 20u);
+    EXPECT_EQ(rectangles[0], std::make_pair(320, 180));
+    for (size_t i = 1; i < rectangles.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The square moves 10 pixels a frame: old and new place together, with a margin.
+        EXPECT_LE(rectangles[i].first, 60);
+        EXPECT_LE(rectangles[i].second, 40);
+    }
+
+    // Every shown frame still matches its source: close on average, and no patch left behind.
+    const auto shown = rgbFrames(output, 320, 180);
+    const auto source = rgbFrames(m_sources / "square.mp4", 320, 180);
+    ASSERT_EQ(shown.size(), 20u);
+    ASSERT_GE(source.size(), shown.size());
+    for (size_t frame = 0; frame < shown.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        double total = 0;
+        size_t far = 0;
+        for (size_t i = 0; i < shown[frame].size(); ++i) {
+            const int difference = std::abs(int(uint8_t(shown[frame][i])) - int(uint8_t(source[frame][i])));
+            total += difference;
+            if (difference > 64) ++far;
+        }
+        EXPECT_LT(total / double(shown[frame].size()), 8);
+        EXPECT_LT(far, 24u * 24u / 4) << "a square's worth of wrong pixels";
     }
 }
 

@@ -1,0 +1,208 @@
+#include "platform/media/gif_palette.h"
+
+#include "platform/free_with.h"
+#include "platform/media/media_failure.h"
+
+extern "C" {
+#include <libimagequant.h>
+}
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+namespace quarrix {
+
+namespace {
+
+constexpr auto Writing = MediaFailure::Kind::WriteFailed;
+
+using QuantizerSettings = std::unique_ptr<liq_attr, FreeWith<liq_attr_destroy>>;
+using QuantizerImage = std::unique_ptr<liq_image, FreeWith<liq_image_destroy>>;
+using QuantizerResult = std::unique_ptr<liq_result, FreeWith<liq_result_destroy>>;
+using QuantizerHistogram = std::unique_ptr<liq_histogram, FreeWith<liq_histogram_destroy>>;
+
+// The palette is chosen once an animation, so it can afford the quantizer's careful default.
+constexpr int quantizerSpeed = 4;
+
+// How far (in levels of 255, on any channel) a pixel may drift from the colour it was last drawn
+// from before it is drawn again: about the noise of a well-compressed video's still areas.
+// Measured on video clips against the frames before colour reduction, this halves the size of a
+// still background with something moving over it for a loss of SSIM under 0.01. Frames are not
+// dithered: on the same clips every dither pattern tried made the GIFs larger and lowered their
+// SSIM.
+constexpr int redrawThreshold = 4;
+
+void requireBgra(const VideoFrame& picture) {
+    if (picture.format != PixelFormat::Bgra || picture.width < 1 || picture.height < 1 || !picture.planes[0])
+        throw MediaFailure(Writing, "unsupported picture");
+}
+
+std::vector<uint8_t> toRgba(const VideoFrame& picture) {
+    const size_t width = size_t(picture.width);
+    const size_t height = size_t(picture.height);
+    std::vector<uint8_t> rgba(width * height * 4);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* from = picture.planes[0] + y * size_t(picture.strides[0]);
+        uint8_t* to = rgba.data() + y * width * 4;
+        for (size_t x = 0; x < width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+// The palette entry nearest to a colour. Video frames repeat their colours a great deal, so the
+// answers are remembered in a small table indexed by a hash of the colour.
+class NearestColour {
+public:
+    explicit NearestColour(const GifPalette& palette) : m_palette(palette) {
+        m_keys.fill(empty);
+    }
+
+    uint8_t find(int red, int green, int blue) {
+        const uint32_t key = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+        const size_t slot = (key * 2654435761u) >> (32 - cacheBits);
+        if (m_keys[slot] == key) return m_answers[slot];
+        m_keys[slot] = key;
+        return m_answers[slot] = search(red, green, blue);
+    }
+
+private:
+    static constexpr int cacheBits = 16;
+    static constexpr uint32_t empty = std::numeric_limits<uint32_t>::max();
+
+    uint8_t search(int red, int green, int blue) const {
+        int best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        const size_t count = m_palette.size() / 3;
+        for (size_t i = 0; i < count; ++i) {
+            const int dr = red - m_palette[i * 3];
+            const int dg = green - m_palette[i * 3 + 1];
+            const int db = blue - m_palette[i * 3 + 2];
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = int(i);
+            }
+        }
+        return uint8_t(best);
+    }
+
+    const GifPalette& m_palette;
+    std::array<uint32_t, size_t(1) << cacheBits> m_keys;
+    std::array<uint8_t, size_t(1) << cacheBits> m_answers{};
+};
+
+}  // namespace
+
+struct GifPaletteBuilder::State {
+    QuantizerSettings settings{liq_attr_create()};
+    QuantizerHistogram histogram;
+    bool isEmpty = true;
+};
+
+GifPaletteBuilder::GifPaletteBuilder() : m_state(std::make_unique<State>()) {
+    if (!m_state->settings) throw MediaFailure(Writing, "out of memory");
+    liq_set_max_colors(m_state->settings.get(), gifPaletteSize);
+    liq_set_speed(m_state->settings.get(), quantizerSpeed);
+    m_state->histogram.reset(liq_histogram_create(m_state->settings.get()));
+    if (!m_state->histogram) throw MediaFailure(Writing, "out of memory");
+}
+
+GifPaletteBuilder::~GifPaletteBuilder() = default;
+
+void GifPaletteBuilder::add(const VideoFrame& picture) {
+    requireBgra(picture);
+    std::vector<uint8_t> rgba = toRgba(picture);
+    QuantizerImage image(liq_image_create_rgba(m_state->settings.get(), rgba.data(), picture.width, picture.height, 0));
+    if (!image) throw MediaFailure(Writing, "out of memory");
+    if (liq_histogram_add_image(m_state->histogram.get(), m_state->settings.get(), image.get()) != LIQ_OK)
+        throw MediaFailure(Writing, "the colours couldn’t be reduced");
+    m_state->isEmpty = false;
+}
+
+GifPalette GifPaletteBuilder::finish() {
+    if (m_state->isEmpty) throw MediaFailure(Writing, "GIF");
+    // The quantizer would otherwise spread over every core while other files' work runs beside it.
+    omp_set_num_threads(1);
+    liq_result* quantized = nullptr;
+    if (liq_histogram_quantize(m_state->histogram.get(), m_state->settings.get(), &quantized) != LIQ_OK || !quantized)
+        throw MediaFailure(Writing, "the colours couldn’t be reduced");
+    QuantizerResult result(quantized);
+    const liq_palette* palette = liq_get_palette(result.get());
+    GifPalette colours;
+    colours.reserve(size_t(palette->count) * 3);
+    for (unsigned i = 0; i < palette->count; ++i) colours.insert(colours.end(), {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+    return colours;
+}
+
+struct GifFrameMapper::State {
+    GifPalette palette;
+    NearestColour nearest{palette};
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> drawnFrom;  // RGB each pixel had when its index was last chosen
+    bool isFirst = true;
+};
+
+GifFrameMapper::GifFrameMapper(const GifPalette& palette, int width, int height) {
+    if (palette.empty() || palette.size() % 3 != 0 || palette.size() > size_t(gifPaletteSize) * 3 || width < 1 ||
+        height < 1)
+        throw MediaFailure(Writing, "GIF");
+    m_state = std::make_unique<State>();
+    m_state->palette = palette;
+    m_state->width = width;
+    m_state->height = height;
+    m_state->indices.resize(size_t(width) * size_t(height));
+    m_state->drawnFrom.resize(size_t(width) * size_t(height) * 3);
+}
+
+GifFrameMapper::~GifFrameMapper() = default;
+
+const std::vector<uint8_t>& GifFrameMapper::map(const VideoFrame& picture) {
+    requireBgra(picture);
+    State& state = *m_state;
+    if (picture.width != state.width || picture.height != state.height) throw MediaFailure(Writing, "GIF");
+    const auto rowOf = [&](int y) { return picture.planes[0] + size_t(y) * size_t(picture.strides[0]); };
+    const auto hasDrifted = [&](const uint8_t* bgra, const uint8_t* drawn) {
+        return std::abs(bgra[2] - drawn[0]) > redrawThreshold || std::abs(bgra[1] - drawn[1]) > redrawThreshold ||
+               std::abs(bgra[0] - drawn[2]) > redrawThreshold;
+    };
+    // When most of the picture moves (a pan, a cut), keeping the few pixels that barely changed
+    // only scatters stale indices through the new picture: worse to look at and to compress.
+    bool isRedrawn = state.isFirst;
+    if (!isRedrawn) {
+        size_t drifted = 0;
+        for (int y = 0; y < state.height; ++y) {
+            const uint8_t* from = rowOf(y);
+            const uint8_t* drawn = &state.drawnFrom[size_t(y) * size_t(state.width) * 3];
+            for (int x = 0; x < state.width; ++x, from += 4, drawn += 3) drifted += hasDrifted(from, drawn);
+        }
+        isRedrawn = drifted * 3 > state.indices.size();
+    }
+    for (int y = 0; y < state.height; ++y) {
+        const uint8_t* from = rowOf(y);
+        const size_t row = size_t(y) * size_t(state.width);
+        for (int x = 0; x < state.width; ++x, from += 4) {
+            uint8_t* drawn = &state.drawnFrom[(row + size_t(x)) * 3];
+            if (!isRedrawn && !hasDrifted(from, drawn)) continue;
+            const int red = from[2], green = from[1], blue = from[0];
+            drawn[0] = uint8_t(red);
+            drawn[1] = uint8_t(green);
+            drawn[2] = uint8_t(blue);
+            state.indices[row + size_t(x)] = state.nearest.find(red, green, blue);
+        }
+    }
+    state.isFirst = false;
+    return state.indices;
+}
+
+}  // namespace quarrix
