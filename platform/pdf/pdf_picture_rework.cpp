@@ -214,21 +214,37 @@ void measurePage(fz_context* context, pdf_document* document, int index, const C
     }
 }
 
-// Redraws one picture at `width` × `height` and puts it back as JPEG when that is smaller than
-// what is stored. Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
-bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
-                   int height, int jpegQuality) {
+// The picture's own decoded pixels when they are already what JPEG takes: its full size, device
+// grey or RGB, no alpha, no mask to apply. Saves a second full-size copy of a scan. Null otherwise.
+fz_pixmap* decodedAsIs(fz_context* context, fz_image* image, int width, int height) {
+    if (width != image->w || height != image->h || image->mask) return nullptr;
     fz_pixmap* pixmap = nullptr;
-    bool isGray = false;
+    try {
+        guarded(context, [&] { pixmap = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr); });
+    } catch (const PdfFailure& failure) {
+        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+        return nullptr;
+    }
+    const bool fits = pixmap->w == width && pixmap->h == height && pixmap->alpha == 0 &&
+                      (pixmap->colorspace == fz_device_rgb(context) || pixmap->colorspace == fz_device_gray(context));
+    if (fits) return pixmap;
+    fz_drop_pixmap(context, pixmap);
+    return nullptr;
+}
+
+// The picture drawn on white at `width` × `height`, in device grey or RGB; null when MuPDF
+// cannot decode it.
+fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
+    fz_pixmap* pixmap = nullptr;
     try {
         guarded(context, [&] {
-            isGray = image->colorspace && fz_colorspace_n(context, image->colorspace) == 1;
+            const bool isGray = image->colorspace && fz_colorspace_n(context, image->colorspace) == 1;
             fz_colorspace* space = isGray ? fz_device_gray(context) : fz_device_rgb(context);
             pixmap = fz_new_pixmap(context, space, width, height, nullptr, 0);
             fz_clear_pixmap_with_value(context, pixmap, 255);
         });
     } catch (const PdfFailure&) {
-        return false;
+        return nullptr;
     }
     PixmapHandle pixmapOwner(pixmap, {context});
     fz_device* device = nullptr;
@@ -249,8 +265,20 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
         });
     } catch (const PdfFailure& failure) {
         if (failure.kind() == PdfFailure::Kind::Stopped) throw;
-        return false;
+        return nullptr;
     }
+    return pixmapOwner.release();
+}
+
+// Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
+// Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
+bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
+                   int height, int jpegQuality) {
+    fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
+    if (!pixmap) pixmap = drawn(context, image, width, height);
+    if (!pixmap) return false;
+    PixmapHandle pixmapOwner(pixmap, {context});
+    const bool isGray = pixmap->n == 1;
 
     const int stride = fz_pixmap_stride(context, pixmap);
     const std::string bytes = encodeJpeg({fz_pixmap_samples(context, pixmap), static_cast<size_t>(stride) * height},
@@ -258,7 +286,11 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
     pixmapOwner.reset();
     std::int64_t oldSize = 0;
     guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
-    if (oldSize > 0 && static_cast<std::int64_t>(bytes.size()) >= oldSize) return false;
+    // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
+    // JPEG compressed again would otherwise lose a little more on every pass for a few bytes.
+    const bool isResized = width != image->w || height != image->h;
+    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    if (oldSize > 0 && (isResized ? newSize >= oldSize : newSize * 10 > oldSize * 9)) return false;
 
     fz_buffer* buffer = nullptr;
     guarded(context, [&] {

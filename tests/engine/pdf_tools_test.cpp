@@ -178,10 +178,12 @@ TEST(PdfTools, CompressShrinksAScanAndSkipsTextOnly) {
     EXPECT_LT(stdfs::file_size(folder / "scan-compressed.pdf") * 3, stdfs::file_size(folder / "scan.pdf"));
     EXPECT_TRUE(contains(info(quoted(folder / "scan-compressed.pdf")), "216 x 288 pts"));
 
-    // Text already stored compactly (compressed streams in object streams) has nothing to give.
+    // Text with loose objects gets smaller once; the result has nothing more to give.
     const auto loose = testing::writePdf(folder / "loose" / "text.pdf", testing::letterPages(2));
+    EXPECT_EQ(runCli({"compress-pdf", loose.string()}).status, 0);
+    ASSERT_LT(stdfs::file_size(folder / "loose" / "text-compressed.pdf"), stdfs::file_size(loose));
     const auto text = folder / "text.pdf";
-    commandOutput("qpdf --object-streams=generate --compress-streams=y " + quoted(loose) + " " + quoted(text));
+    stdfs::rename(folder / "loose" / "text-compressed.pdf", text);
     const Transcript skipped = runCli({"compress-pdf", text.string()});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_TRUE(contains(skipped.out, "– text.pdf: Already as small as it gets")) << skipped.out;
