@@ -4,13 +4,14 @@
 # times, so the machine's load hits both alike. Prints per file: sizes, ours ÷ gs and ours ÷
 # source, the median time ratio, the peak memory ratio, and whether pdftotext still reads the
 # same text from ours as from the source. A file compress-pdf skips ("Already as small as it
-# gets") counts at the source's size.
-#   bash bench/pdf/compress.sh [build folder] [folder of make_pdfs.py output] [repeats]
+# gets") counts at the source's size. More PDFs to compare may follow the first three arguments.
+#   bash bench/pdf/compress.sh [build folder] [folder of make_pdfs.py output] [repeats] [more.pdf …]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 inputs=${2:-}
 repeats=${3:-3}
+shift $(($# < 3 ? $# : 3))
 quarrix=$(cd "$build" && pwd)/quarrix
 for tool in gs pdftotext python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ghostscript poppler-utils)"; exit 1; }
@@ -27,6 +28,7 @@ for name in scan placed repeated pages; do
   [ -f "$inputs/$name.pdf" ] && files+=("$inputs/$name.pdf")
 done
 while IFS= read -r file; do files+=("$file"); done < <(find /usr/share/doc -name '*.pdf' -size +8k 2>/dev/null | sort | head -8)
+files+=("$@")
 
 measure() {  # label, time file, then the command
   local label=$1 out=$2; shift 2

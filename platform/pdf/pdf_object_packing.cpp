@@ -50,6 +50,9 @@ void packObjects(const std::filesystem::path& source, const std::filesystem::pat
         throw PdfFailure(PdfFailure::Kind::Damaged, error.what());
     }
     if (document.anyWarnings()) throw PdfFailure(PdfFailure::Kind::Damaged, "qpdf warned while reading");
+    // An encryption dictionary qpdf cannot use would have it copy encrypted streams as plain ones.
+    if (!document.isEncrypted() && document.getTrailer().hasKey("/Encrypt"))
+        throw PdfFailure(PdfFailure::Kind::Damaged, "unusable encryption dictionary");
 
     FileSink sink(destination, check);
     SinkPipeline output(sink);
@@ -57,10 +60,11 @@ void packObjects(const std::filesystem::path& source, const std::filesystem::pat
         QPDFWriter writer(document);
         writer.setOutputPipeline(&output);
         writer.setObjectStreamMode(qpdf_o_generate);
+        // By default qpdf re-encodes only streams in the old lossless filters (LZW, ASCII85, …);
+        // Flate and picture streams keep their bytes.
         writer.setCompressStreams(true);
-        // Lossless filters only; streams already in Flate keep their bytes.
-        writer.setDecodeLevel(qpdf_dl_generalized);
         writer.setPreserveUnreferencedObjects(false);
+        writer.setPreserveEncryption(true);
         writer.write();
     } catch (const PdfFailure&) {
         throw;

@@ -235,6 +235,16 @@ TEST(PdfTools, CompressRedrawsAPicturePlacedSmallAndPacksTheObjects) {
     ASSERT_EQ(compressed.pageCount(), 30);
     for (const int page : {0, 29})
         EXPECT_TRUE(contains(compressed.pageText(page), "Page " + std::to_string(page + 1))) << page;
+
+    // A file anyone may open but only its owner may change stays encrypted for its owner.
+    const auto owned = folder / "owned" / "owned.pdf";
+    stdfs::create_directories(owned.parent_path());
+    commandOutput("qpdf --encrypt '' owner 256 -- " + quoted(source) + " " + quoted(owned));
+    EXPECT_EQ(runCli({"compress-pdf", owned.string()}).status, 0);
+    const auto ownedOutput = folder / "owned" / "owned-compressed.pdf";
+    EXPECT_LT(stdfs::file_size(ownedOutput) * 10, stdfs::file_size(owned));
+    EXPECT_TRUE(contains(commandOutput("qpdf --show-encryption " + quoted(ownedOutput)), "R = 6"));
+    EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(ownedOutput) + " -"), "Page 30"));
 }
 
 TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {
