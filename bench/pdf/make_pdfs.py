@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Benchmark inputs, written as plain PDF text with the standard library only:
-  pages.pdf   N Letter pages of text lines and vector drawings (rendering, merging)
-  scan.pdf    M Letter pages that are each one 200 dpi photo-like picture, Flate-encoded (compression)
+  pages.pdf     N Letter pages of text lines and vector drawings (rendering, merging)
+  scan.pdf      M Letter pages that are each one 200 dpi photo-like picture, Flate-encoded (compression)
+  placed.pdf    M pages of text, each with a 2400 x 1800 photo placed 4 x 3 inches (600 dpi) (compression)
+  repeated.pdf  M pages of text sharing one 1600 x 1200 photo, stored again on every page (compression)
 usage: make_pdfs.py FOLDER PAGES SCAN_PAGES"""
 import math, os, random, sys, zlib
 
@@ -71,11 +73,45 @@ def scan_page(number, width, height, rng):
     return content, "<< /XObject << /Im0 @ 0 R >> >>", [image]
 
 
+def photo(width, height, seed):
+    """A Flate-encoded RGB picture with the gradients and grain of a photo, quick to make: each row
+    is one of a pool of grainy rows, shifted in value by a slow wave down the picture."""
+    rng = random.Random(seed)
+    pool = []
+    for _ in range(48):
+        row = bytearray(width * 3)
+        for x in range(width):
+            value = int(90 + 60 * math.sin(x / 53.0 + seed)) + rng.randrange(28)
+            row[3 * x], row[3 * x + 1], row[3 * x + 2] = value & 0xFF, (value + 50) & 0xFF, (value // 2 + 30) & 0xFF
+        pool.append(bytes(row))
+    rows = []
+    for y in range(height):
+        shift = int(40 * math.sin(y / 71.0 + seed))
+        table = bytes((v + shift) % 256 for v in range(256))
+        rows.append(rng.choice(pool).translate(table))
+    packed = zlib.compress(b"".join(rows), 6)
+    return (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+            b"/Filter /FlateDecode /Length %d >>\nstream\n" % (width, height, len(packed)) + packed + b"\nendstream")
+
+
+def text_with_photo(number, rng, image, placement):
+    """A text page with one picture drawn at `placement` (x y width height in points)."""
+    content, _, _ = text_page(number, rng)
+    x, y, w, h = placement
+    content += b"\nq %.1f 0 0 %.1f %.1f %.1f cm /Im0 Do Q" % (w, h, x, y)
+    return content, "<< /Font << /F1 3 0 R >> /XObject << /Im0 @ 0 R >> >>", [image]
+
+
 def main():
     folder, pages, scans = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rng = random.Random(42)
     write_pdf(os.path.join(folder, "pages.pdf"), [text_page(n, rng) for n in range(1, pages + 1)])
     write_pdf(os.path.join(folder, "scan.pdf"), [scan_page(n, 1275, 1650, rng) for n in range(scans)])
+    write_pdf(os.path.join(folder, "placed.pdf"),
+              [text_with_photo(n, rng, photo(2400, 1800, n), (150, 300, 288, 216)) for n in range(scans)])
+    shared = photo(1600, 1200, 99)
+    write_pdf(os.path.join(folder, "repeated.pdf"),
+              [text_with_photo(n, rng, shared, (200, 400, 216, 162)) for n in range(scans)])
 
 
 if __name__ == "__main__":

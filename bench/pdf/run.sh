@@ -2,7 +2,8 @@
 # The PDF tools beside the command-line tools a user would otherwise script:
 #   pdf-to-images at 150 dpi   vs  pdftoppm -r 150 -png  (and mutool draw when installed)
 #   merge-pdfs of 100 PDFs     vs  qpdf --empty --pages … --
-#   compress-pdf of a scan     vs  gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook   (time and size)
+#   compress-pdf               vs  gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook   (compress.sh: generated
+#                                  picture PDFs and the PDFs under /usr/share/doc; size, time, memory)
 # Reports hyperfine's ratios, peak memory and output sizes.
 #   bash bench/pdf/run.sh [build folder] [pages] [scan pages]
 set -euo pipefail
@@ -11,7 +12,7 @@ build=${1:-$here/../../build}
 pages=${2:-40}
 scans=${3:-6}
 quarrix=$(cd "$build" && pwd)/quarrix
-for tool in hyperfine pdftoppm qpdf gs python3; do
+for tool in hyperfine pdftoppm pdftotext qpdf gs python3; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install hyperfine poppler-utils qpdf ghostscript)"; exit 1; }
 done
 work=$(mktemp -d /tmp/quarrix-bench-pdf-XXXXXX)
@@ -19,7 +20,7 @@ trap 'rm -rf "$work/runs"' EXIT
 python3 "$here/make_pdfs.py" "$work" "$pages" "$scans"
 mkdir -p "$work/runs" "$work/many"
 for n in $(seq -w 1 100); do cp "$work/pages.pdf" "$work/many/part $n.pdf"; done
-ls -l "$work/pages.pdf" "$work/scan.pdf"
+ls -l "$work"/*.pdf
 
 # Every Quarrix run writes into a fresh folder: outputs never overwrite, so a reused folder
 # would only collect numbered copies.
@@ -45,10 +46,6 @@ hyperfine --shell=bash --warmup 1 --runs 5 --export-markdown "$work/merge.md" \
   -n quarrix "run_quarrix merge-pdfs \"$work\"/many/*.pdf" \
   -n qpdf "qpdf --empty --pages \"$work\"/many/*.pdf -- \$(fresh)/merged.pdf"
 
-hyperfine --shell=bash --warmup 1 --runs 3 --export-markdown "$work/compress.md" \
-  -n quarrix "run_quarrix compress-pdf $work/scan.pdf" \
-  -n gs "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -o \$(fresh)/scan.pdf $work/scan.pdf"
-
 # One more run each for memory and output sizes (time writes to a file of its own: the program's
 # progress lines go to the terminal's error stream).
 mkdir -p "$work/final"
@@ -58,11 +55,8 @@ cat "$work/render.memory"
 /usr/bin/time -f "quarrix merge peak %M KB" -o "$work/merge.memory" "$quarrix" --cli merge-pdfs --out "$work/final" "$work"/many/*.pdf >/dev/null 2>&1
 cat "$work/merge.memory"
 /usr/bin/time -f "qpdf merge peak %M KB" qpdf --empty --pages "$work"/many/*.pdf -- "$work/final/qpdf-merged.pdf"
-/usr/bin/time -f "quarrix compress peak %M KB" -o "$work/compress.memory" "$quarrix" --cli compress-pdf --out "$work/final" "$work/scan.pdf" >/dev/null 2>&1
-cat "$work/compress.memory"
-/usr/bin/time -f "gs compress peak %M KB" gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook \
-  -o "$work/final/gs-scan.pdf" "$work/scan.pdf"
-ls -l "$work/scan.pdf" "$work/final/scan-compressed.pdf" "$work/final/gs-scan.pdf" \
-      "$work/final/Merged.pdf" "$work/final/qpdf-merged.pdf"
-cat "$work/render.md" "$work/merge.md" "$work/compress.md"
+ls -l "$work/final/Merged.pdf" "$work/final/qpdf-merged.pdf"
+cat "$work/render.md" "$work/merge.md"
+
+bash "$here/compress.sh" "$build" "$work"
 echo "outputs kept in $work/final"

@@ -222,8 +222,17 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
     if (options.isCompact) {
         // Merging duplicates compares every object with every other, and tidying up after it
         // costs as much again: minutes for a file of 50 000 objects. Larger documents are only
-        // swept of unused objects and renumbered.
-        settings.do_garbage = objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? 3 : 2;
+        // swept of unused objects and renumbered. Level 4 compares stream data too (only of
+        // streams whose dictionaries already match, lengths included): a picture stored once
+        // per page is kept once. MuPDF 1.21 loses the encryption dictionary of a document whose
+        // encryption it keeps at that level, so such a document gets level 3.
+        bool isEncrypted = false;
+        guarded(m_context, [&] {
+            isEncrypted = pdf_dict_get(m_context, pdf_trailer(m_context, m_document), PDF_NAME(Encrypt)) != nullptr;
+        });
+        const bool keepsEncryption = isEncrypted && options.encryption == Encryption::Keep;
+        settings.do_garbage =
+            objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? (keepsEncryption ? 3 : 4) : 2;
         settings.do_compress = 1;
         settings.do_compress_images = 1;
         settings.do_compress_fonts = 1;

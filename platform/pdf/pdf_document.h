@@ -52,8 +52,8 @@ struct SaveOptions {
     Encryption encryption = Encryption::Keep;
     // For Aes256: the password that opens the file and that owns it.
     std::string password;
-    // Drop unreachable objects, merge duplicates and compress every stream: for documents
-    // assembled from other documents or reworked to be smaller.
+    // Drop unreachable objects, merge duplicates (streams too) and compress every stream: for
+    // documents assembled from other documents or reworked to be smaller.
     bool isCompact = false;
 };
 
@@ -123,7 +123,9 @@ public:
     Bitmap render(int index, int width, int height, PageBox box = PageBox::Visible) const;
 
     // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
-    // than the policy asks, keeping each new picture only when it is smaller than the old one.
+    // than the policy asks, keeping each new picture only when it is smaller than the old one
+    // (by a tenth at least when it keeps its size, so a JPEG is not worn down pass after pass).
+    // One picture is decoded at a time.
     // A picture's soft mask (its transparency) stays exact beside it. Text, vector drawings,
     // fonts, masks and pictures in colour spaces JPEG cannot hold stay as they are. Returns the
     // number of pictures replaced.

@@ -2,6 +2,10 @@
 // many pixels it needs; a picture shown sharper than the policy's resolution is redrawn at that
 // resolution, and every candidate is re-encoded as JPEG. The new stream replaces the old one
 // only when it is smaller, so line art that JPEG would bloat keeps its own encoding.
+//
+// Memory stays that of one page's pictures while measuring and of one decoded picture while
+// re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
+// otherwise keep every decoded picture up to its size limit) as soon as it is done.
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 
@@ -27,33 +31,87 @@ struct ShownSize {
     double height = 0;
 };
 
-using ShownSizes = std::unordered_map<const fz_image*, ShownSize>;
+// The largest size each picture object is shown at, by object number.
+using ShownSizes = std::unordered_map<int, ShownSize>;
+
+void grow(ShownSize& size, const ShownSize& seen) {
+    size.width = std::max(size.width, seen.width);
+    size.height = std::max(size.height, seen.height);
+}
+
+// The pictures one page draws, each with its largest size there. Each is kept alive until the
+// page is done, so no two of them can share an address.
+class SeenPictures {
+public:
+    explicit SeenPictures(fz_context* context) : m_context(context) {}
+    ~SeenPictures() {
+        for (auto& [image, size] : m_sizes) fz_drop_image(m_context, image);
+    }
+    SeenPictures(const SeenPictures&) = delete;
+    SeenPictures& operator=(const SeenPictures&) = delete;
+
+    // Called from inside MuPDF's interpreter: nothing may escape.
+    void note(fz_image* image, const ShownSize& size) noexcept {
+        try {
+            const auto [it, isNew] = m_sizes.try_emplace(image, size);
+            if (isNew) fz_keep_image(m_context, image);
+            else grow(it->second, size);
+        } catch (...) {
+            // Out of memory while measuring: the picture just keeps its resolution.
+        }
+    }
+    const std::unordered_map<fz_image*, ShownSize>& sizes() const { return m_sizes; }
+
+private:
+    fz_context* m_context;
+    std::unordered_map<fz_image*, ShownSize> m_sizes;
+};
 
 // A device that draws nothing and notes how large each picture appears.
 struct MeasuringDevice {
     fz_device base;
-    ShownSizes* sizes;
+    SeenPictures* seen;
 };
-
-void note(ShownSizes& sizes, const fz_image* image, double width, double height) noexcept {
-    try {
-        ShownSize& size = sizes[image];
-        size.width = std::max(size.width, width);
-        size.height = std::max(size.height, height);
-    } catch (...) {
-        // Out of memory while measuring: the picture just keeps its resolution.
-    }
-}
 
 void measureImage(fz_context*, fz_device* device, fz_image* image, fz_matrix transform, float, fz_color_params) {
     auto* measuring = reinterpret_cast<MeasuringDevice*>(device);
-    note(*measuring->sizes, image, std::hypot(transform.a, transform.b), std::hypot(transform.c, transform.d));
+    measuring->seen->note(image, {std::hypot(transform.a, transform.b), std::hypot(transform.c, transform.d)});
 }
 
-struct Candidate {
-    pdf_obj* object;  // borrowed from the document's xref
-    ImageHandle image;
-};
+bool remember(std::unordered_set<int>& numbers, int number) noexcept {
+    try {
+        return numbers.insert(number).second;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Adds the picture objects `resources` names to `pictures`, and those of the forms it draws,
+// each form once. Runs inside guarded(); the sets only grow.
+void collectPictures(fz_context* context, pdf_obj* resources, std::unordered_set<int>& pictures,
+                     std::unordered_set<int>& forms, int depth) {
+    pdf_obj* objects = pdf_dict_get(context, resources, PDF_NAME(XObject));
+    const int count = pdf_dict_len(context, objects);
+    for (int index = 0; index < count; ++index) {
+        pdf_obj* object = pdf_dict_get_val(context, objects, index);
+        if (!pdf_is_indirect(context, object)) continue;  // a stream always is
+        pdf_obj* subtype = pdf_dict_get(context, object, PDF_NAME(Subtype));
+        if (pdf_name_eq(context, subtype, PDF_NAME(Image))) {
+            remember(pictures, pdf_to_num(context, object));
+        } else if (pdf_name_eq(context, subtype, PDF_NAME(Form)) && depth < 16 &&
+                   remember(forms, pdf_to_num(context, object))) {
+            collectPictures(context, pdf_dict_get(context, object, PDF_NAME(Resources)), pictures, forms, depth + 1);
+        }
+    }
+}
+
+// Drops the store's copy of a picture object. Called while a reference of ours is still held:
+// dropping that one afterwards frees the picture and every decoded pixmap of it, so the store
+// never holds more than the picture at hand.
+void evictPicture(fz_context* context, pdf_obj* object) noexcept {
+    fz_try(context) { pdf_remove_item(context, fz_drop_image_imp, object); }
+    fz_catch(context) {}
+}
 
 // Pictures JPEG can carry without changing what the page shows.
 bool isCandidate(fz_context* context, pdf_obj* object, const std::unordered_set<int>& softMasks) {
@@ -75,6 +133,181 @@ bool isCandidate(fz_context* context, pdf_obj* object, const std::unordered_set<
     // Spot colours would be turned into process colours.
     if (pdf_name_eq(context, space, PDF_NAME(Separation)) || pdf_name_eq(context, space, PDF_NAME(DeviceN)))
         return false;
+    return true;
+}
+
+using Candidates = std::unordered_map<int, pdf_obj*>;  // by object number, borrowed
+
+// Notes into `shown` how large page `index` draws each candidate. Only the pictures of this
+// page are loaded meanwhile, and they leave the store afterwards: a long scan is measured in
+// the memory of its largest page.
+void measurePage(fz_context* context, pdf_document* document, int index, const Candidates& candidates,
+                 ShownSizes& shown) {
+    std::unordered_set<int> named;
+    std::unordered_set<int> forms;
+    guarded(context, [&] {
+        pdf_obj* page = pdf_lookup_page_obj(context, document, index);
+        collectPictures(context, pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)), named, forms, 0);
+    });
+
+    // Loaded before the page runs, so the interpreter meets these very image objects.
+    std::vector<ImageHandle> held;
+    std::unordered_map<const fz_image*, int> numberOf;
+    std::vector<pdf_obj*> loaded;
+    struct Eviction {
+        fz_context* context;
+        std::vector<pdf_obj*>& objects;
+        ~Eviction() {
+            for (pdf_obj* object : objects) evictPicture(context, object);
+        }
+    } eviction{context, loaded};
+    for (const int number : named) {
+        const auto candidate = candidates.find(number);
+        if (candidate == candidates.end()) continue;
+        fz_image* image = nullptr;
+        try {
+            guarded(context, [&] { image = pdf_load_image(context, document, candidate->second); });
+        } catch (const PdfFailure&) {
+            continue;  // the interpreter will meet the same failure and skip the picture
+        }
+        held.emplace_back(image, DropWith<fz_drop_image>{context});
+        loaded.push_back(candidate->second);
+        numberOf[image] = number;
+    }
+
+    SeenPictures seen(context);
+    pdf_page* page = nullptr;
+    guarded(context, [&] { page = pdf_load_page(context, document, index); });
+    PageHandle pageOwner(page, {context});
+    fz_device* device = nullptr;
+    guarded(context, [&] {
+        device = fz_new_device_of_size(context, sizeof(MeasuringDevice));
+        device->fill_image = measureImage;
+    });
+    reinterpret_cast<MeasuringDevice*>(device)->seen = &seen;
+    DeviceHandle deviceOwner(device, {context});
+    guarded(context, [&] {
+        pdf_run_page(context, page, device, fz_identity, nullptr);
+        fz_close_device(context, device);
+    });
+
+    bool isAnyUnknown = false;
+    for (const auto& [image, size] : seen.sizes()) {
+        if (const auto it = numberOf.find(image); it != numberOf.end()) grow(shown[it->second], size);
+        else isAnyUnknown = true;
+    }
+    if (!isAnyUnknown) return;
+    // A picture drawn from elsewhere (an annotation's appearance, a pattern, a Type 3 glyph):
+    // the interpreter left it in the store, where its object can be found.
+    for (const auto& [number, object] : candidates) {
+        if (named.count(number)) continue;
+        fz_image* found = nullptr;
+        try {
+            guarded(context, [&] { found = static_cast<fz_image*>(pdf_find_item(context, fz_drop_image_imp, object)); });
+        } catch (const PdfFailure&) {
+            continue;
+        }
+        if (!found) continue;
+        ImageHandle foundOwner(found, {context});
+        if (const auto it = seen.sizes().find(found); it != seen.sizes().end()) grow(shown[number], it->second);
+        loaded.push_back(object);
+    }
+}
+
+// The picture's own decoded pixels when they are already what JPEG takes: its full size, device
+// grey or RGB, no alpha, no mask to apply. Saves a second full-size copy of a scan. Null otherwise.
+fz_pixmap* decodedAsIs(fz_context* context, fz_image* image, int width, int height) {
+    if (width != image->w || height != image->h || image->mask) return nullptr;
+    fz_pixmap* pixmap = nullptr;
+    try {
+        guarded(context, [&] { pixmap = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr); });
+    } catch (const PdfFailure& failure) {
+        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+        return nullptr;
+    }
+    const bool fits = pixmap->w == width && pixmap->h == height && pixmap->alpha == 0 &&
+                      (pixmap->colorspace == fz_device_rgb(context) || pixmap->colorspace == fz_device_gray(context));
+    if (fits) return pixmap;
+    fz_drop_pixmap(context, pixmap);
+    return nullptr;
+}
+
+// The picture drawn on white at `width` × `height`, in device grey or RGB; null when MuPDF
+// cannot decode it.
+fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
+    fz_pixmap* pixmap = nullptr;
+    try {
+        guarded(context, [&] {
+            const bool isGray = image->colorspace && fz_colorspace_n(context, image->colorspace) == 1;
+            fz_colorspace* space = isGray ? fz_device_gray(context) : fz_device_rgb(context);
+            pixmap = fz_new_pixmap(context, space, width, height, nullptr, 0);
+            fz_clear_pixmap_with_value(context, pixmap, 255);
+        });
+    } catch (const PdfFailure&) {
+        return nullptr;
+    }
+    PixmapHandle pixmapOwner(pixmap, {context});
+    fz_device* device = nullptr;
+    try {
+        guarded(context, [&] { device = fz_new_draw_device(context, fz_identity, pixmap); });
+        DeviceHandle deviceOwner(device, {context});
+        // The stored colours alone: the soft mask stays with the picture, and a mask with
+        // /Matte would have the decoder un-blend colours that readers un-blend again.
+        struct MaskAside {
+            fz_image* image;
+            fz_image* mask = std::exchange(image->mask, nullptr);
+            ~MaskAside() { image->mask = mask; }
+        } maskAside{image};
+        guarded(context, [&] {
+            fz_fill_image(context, device, image, fz_scale(static_cast<float>(width), static_cast<float>(height)), 1,
+                          fz_default_color_params);
+            fz_close_device(context, device);
+        });
+    } catch (const PdfFailure& failure) {
+        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+        return nullptr;
+    }
+    return pixmapOwner.release();
+}
+
+// Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
+// Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
+bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
+                   int height, int jpegQuality) {
+    fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
+    if (!pixmap) pixmap = drawn(context, image, width, height);
+    if (!pixmap) return false;
+    PixmapHandle pixmapOwner(pixmap, {context});
+    const bool isGray = pixmap->n == 1;
+
+    const int stride = fz_pixmap_stride(context, pixmap);
+    const std::string bytes = encodeJpeg({fz_pixmap_samples(context, pixmap), static_cast<size_t>(stride) * height},
+                                         width, height, isGray ? 1 : 3, stride, jpegQuality);
+    pixmapOwner.reset();
+    std::int64_t oldSize = 0;
+    guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
+    // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
+    // JPEG compressed again would otherwise lose a little more on every pass for a few bytes.
+    const bool isResized = width != image->w || height != image->h;
+    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    if (oldSize > 0 && (isResized ? newSize >= oldSize : newSize * 10 > oldSize * 9)) return false;
+
+    fz_buffer* buffer = nullptr;
+    guarded(context, [&] {
+        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                bytes.size());
+    });
+    BufferHandle bufferOwner(buffer, {context});
+    guarded(context, [&] {
+        pdf_update_stream(context, document, object, buffer, 1);
+        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(DCTDecode));
+        pdf_dict_del(context, object, PDF_NAME(DecodeParms));
+        pdf_dict_del(context, object, PDF_NAME(Decode));
+        pdf_dict_put_int(context, object, PDF_NAME(Width), width);
+        pdf_dict_put_int(context, object, PDF_NAME(Height), height);
+        pdf_dict_put_int(context, object, PDF_NAME(BitsPerComponent), 8);
+        pdf_dict_put(context, object, PDF_NAME(ColorSpace), isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
+    });
     return true;
 }
 
@@ -115,50 +348,53 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
     std::vector<PdfObjectHandle> imageOwners;
     for (pdf_obj* object : images) imageOwners.emplace_back(object, DropWith<pdf_drop_obj>{m_context});
 
-    std::vector<Candidate> candidates;
+    // Only the headers are read here; each picture is loaded when its turn comes.
+    Candidates candidates;
+    std::vector<int> order;
     for (pdf_obj* object : images) {
-        fz_image* image = nullptr;
+        bool isOne = false;
         try {
-            guarded(m_context, [&] {
-                if (isCandidate(m_context, object, softMasks)) image = pdf_load_image(m_context, m_document, object);
-            });
-        } catch (const PdfFailure& failure) {
-            if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+            guarded(m_context, [&] { isOne = isCandidate(m_context, object, softMasks); });
+        } catch (const PdfFailure&) {
             continue;
         }
-        if (image) candidates.push_back({object, ImageHandle(image, {m_context})});
+        if (!isOne) continue;
+        const int number = pdf_to_num(m_context, object);
+        candidates.emplace(number, object);
+        order.push_back(number);
     }
     if (candidates.empty()) return 0;
 
-    // Measure with the pictures held, so the interpreter meets the very same image objects.
     ShownSizes shown;
     const int pages = pageCount();
     for (int index = 0; index < pages; ++index) {
         checkStep(0.5 * index / std::max(pages, 1));
-        pdf_page* page = nullptr;
-        guarded(m_context, [&] { page = pdf_load_page(m_context, m_document, index); });
-        PageHandle pageOwner(page, {m_context});
-        fz_device* device = nullptr;
-        guarded(m_context, [&] {
-            device = fz_new_device_of_size(m_context, sizeof(MeasuringDevice));
-            device->fill_image = measureImage;
-        });
-        reinterpret_cast<MeasuringDevice*>(device)->sizes = &shown;
-        DeviceHandle deviceOwner(device, {m_context});
-        guarded(m_context, [&] {
-            pdf_run_page(m_context, page, device, fz_identity, nullptr);
-            fz_close_device(m_context, device);
-        });
+        measurePage(m_context, m_document, index, candidates, shown);
     }
 
     int replaced = 0;
-    for (size_t number = 0; number < candidates.size(); ++number) {
-        checkStep(0.5 + 0.5 * static_cast<double>(number) / candidates.size());
-        Candidate& candidate = candidates[number];
-        fz_image* image = candidate.image.get();
-        int width = image->w;
-        int height = image->h;
-        if (const auto it = shown.find(image); it != shown.end()) {
+    for (size_t at = 0; at < order.size(); ++at) {
+        checkStep(0.5 + 0.5 * static_cast<double>(at) / order.size());
+        pdf_obj* object = candidates.at(order[at]);
+        fz_image* loaded = nullptr;
+        try {
+            guarded(m_context, [&] { loaded = pdf_load_image(m_context, m_document, object); });
+        } catch (const PdfFailure& failure) {
+            if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+            evictPicture(m_context, object);
+            continue;
+        }
+        ImageHandle image(loaded, {m_context});
+        // Runs before our reference goes: MuPDF frees the decoded pixels kept under the picture
+        // only when the last reference outside the store is dropped, not when the store lets go.
+        struct Eviction {
+            fz_context* context;
+            pdf_obj* object;
+            ~Eviction() { evictPicture(context, object); }
+        } eviction{m_context, object};
+        int width = loaded->w;
+        int height = loaded->h;
+        if (const auto it = shown.find(order[at]); it != shown.end()) {
             const double limit = policy.targetDpi * policy.thresholdFactor;
             const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
             const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
@@ -169,68 +405,7 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
             }
         }
         if (std::int64_t{width} * height > Image::maxPixels) continue;
-
-        fz_pixmap* pixmap = nullptr;
-        bool isGray = false;
-        try {
-            guarded(m_context, [&] {
-                isGray = image->colorspace && fz_colorspace_n(m_context, image->colorspace) == 1;
-                fz_colorspace* space = isGray ? fz_device_gray(m_context) : fz_device_rgb(m_context);
-                pixmap = fz_new_pixmap(m_context, space, width, height, nullptr, 0);
-                fz_clear_pixmap_with_value(m_context, pixmap, 255);
-            });
-        } catch (const PdfFailure&) {
-            continue;
-        }
-        PixmapHandle pixmapOwner(pixmap, {m_context});
-        fz_device* device = nullptr;
-        try {
-            guarded(m_context, [&] { device = fz_new_draw_device(m_context, fz_identity, pixmap); });
-            DeviceHandle deviceOwner(device, {m_context});
-            // The stored colours alone: the soft mask stays with the picture, and a mask with
-            // /Matte would have the decoder un-blend colours that readers un-blend again.
-            struct MaskAside {
-                fz_image* image;
-                fz_image* mask = std::exchange(image->mask, nullptr);
-                ~MaskAside() { image->mask = mask; }
-            } maskAside{image};
-            guarded(m_context, [&] {
-                fz_fill_image(m_context, device, image, fz_scale(static_cast<float>(width), static_cast<float>(height)),
-                              1, fz_default_color_params);
-                fz_close_device(m_context, device);
-            });
-        } catch (const PdfFailure& failure) {
-            if (failure.kind() == PdfFailure::Kind::Stopped) throw;
-            continue;  // a picture MuPDF cannot decode stays as it is
-        }
-
-        const int stride = fz_pixmap_stride(m_context, pixmap);
-        const std::string bytes =
-            encodeJpeg({fz_pixmap_samples(m_context, pixmap), static_cast<size_t>(stride) * height}, width, height,
-                       isGray ? 1 : 3, stride, policy.jpegQuality);
-        std::int64_t oldSize = 0;
-        guarded(m_context, [&] { oldSize = pdf_dict_get_int(m_context, candidate.object, PDF_NAME(Length)); });
-        if (oldSize > 0 && static_cast<std::int64_t>(bytes.size()) >= oldSize) continue;
-
-        fz_buffer* buffer = nullptr;
-        guarded(m_context, [&] {
-            buffer = fz_new_buffer_from_copied_data(
-                m_context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        });
-        BufferHandle bufferOwner(buffer, {m_context});
-        guarded(m_context, [&] {
-            pdf_obj* object = candidate.object;
-            pdf_update_stream(m_context, m_document, object, buffer, 1);
-            pdf_dict_put(m_context, object, PDF_NAME(Filter), PDF_NAME(DCTDecode));
-            pdf_dict_del(m_context, object, PDF_NAME(DecodeParms));
-            pdf_dict_del(m_context, object, PDF_NAME(Decode));
-            pdf_dict_put_int(m_context, object, PDF_NAME(Width), width);
-            pdf_dict_put_int(m_context, object, PDF_NAME(Height), height);
-            pdf_dict_put_int(m_context, object, PDF_NAME(BitsPerComponent), 8);
-            pdf_dict_put(m_context, object, PDF_NAME(ColorSpace), isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
-        });
-        ++replaced;
-        candidate.image.reset();
+        if (reworkPicture(m_context, m_document, object, loaded, width, height, policy.jpegQuality)) ++replaced;
     }
     return replaced;
 }

@@ -178,14 +178,73 @@ TEST(PdfTools, CompressShrinksAScanAndSkipsTextOnly) {
     EXPECT_LT(stdfs::file_size(folder / "scan-compressed.pdf") * 3, stdfs::file_size(folder / "scan.pdf"));
     EXPECT_TRUE(contains(info(quoted(folder / "scan-compressed.pdf")), "216 x 288 pts"));
 
-    // Text already stored compactly (compressed streams in object streams) has nothing to give.
+    // Text with loose objects gets smaller once; the result has nothing more to give.
     const auto loose = testing::writePdf(folder / "loose" / "text.pdf", testing::letterPages(2));
+    EXPECT_EQ(runCli({"compress-pdf", loose.string()}).status, 0);
+    ASSERT_LT(stdfs::file_size(folder / "loose" / "text-compressed.pdf"), stdfs::file_size(loose));
     const auto text = folder / "text.pdf";
-    commandOutput("qpdf --object-streams=generate --compress-streams=y " + quoted(loose) + " " + quoted(text));
+    stdfs::rename(folder / "loose" / "text-compressed.pdf", text);
     const Transcript skipped = runCli({"compress-pdf", text.string()});
     EXPECT_EQ(skipped.status, 0);
     EXPECT_TRUE(contains(skipped.out, "– text.pdf: Already as small as it gets")) << skipped.out;
     EXPECT_FALSE(stdfs::exists(folder / "text-compressed.pdf"));
+}
+
+// `pages` Letter pages reading "Page 1", "Page 2", ...; the first also shows a `side` × `side`
+// grey picture in a one-inch square, stored raw as a careless producer stores it.
+std::string pdfWithAPicturePlacedSmall(int pages, int side) {
+    std::string pixels(static_cast<size_t>(side) * side, '\0');
+    std::mt19937 random(7);
+    for (size_t index = 0; index < pixels.size(); ++index)
+        pixels[index] = static_cast<char>(index % side / 4 + index / side / 8 + random() % 24);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+            " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " + std::to_string(pixels.size()) +
+            " >>\nstream\n" + pixels + "\nendstream"};
+    std::string kids;
+    for (int page = 1; page <= pages; ++page) {
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        const std::string content = "BT /F1 24 Tf 72 600 Td (Page " + std::to_string(page) + ") Tj ET" +
+                                    (page == 1 ? " q 72 0 0 72 72 400 cm /Im1 Do Q" : "");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >>"
+                          " /XObject << /Im1 4 0 R >> >> /Contents " + std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return testing::pdfFromObjects(objects);
+}
+
+TEST(PdfTools, CompressRedrawsAPicturePlacedSmallAndPacksTheObjects) {
+    TempFolder folder;
+    const auto source = folder.file("placed.pdf", pdfWithAPicturePlacedSmall(30, 900));
+    const Transcript run = runCli({"compress-pdf", source.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const auto output = folder / "placed-compressed.pdf";
+    ASSERT_TRUE(stdfs::exists(output)) << run.out;
+    EXPECT_LT(stdfs::file_size(output) * 10, stdfs::file_size(source));
+    // 900 pixels over one inch, kept at the 150 a screen needs.
+    const std::string pictures = commandOutput("pdfimages -list " + quoted(output));
+    EXPECT_TRUE(contains(pictures, "     150   150  gray")) << pictures;
+    // The page dictionaries went into object streams, behind a cross-reference stream.
+    const std::string table = commandOutput("qpdf --show-xref " + quoted(output));
+    EXPECT_TRUE(contains(table, "compressed; stream =")) << table;
+    EXPECT_TRUE(contains(commandOutput("qpdf --check " + quoted(output)), "No syntax or stream encoding errors"));
+    const pdf::Document compressed = pdf::Document::open(output);
+    ASSERT_EQ(compressed.pageCount(), 30);
+    for (const int page : {0, 29})
+        EXPECT_TRUE(contains(compressed.pageText(page), "Page " + std::to_string(page + 1))) << page;
+
+    // A file anyone may open but only its owner may change stays encrypted for its owner.
+    const auto owned = folder / "owned" / "owned.pdf";
+    stdfs::create_directories(owned.parent_path());
+    commandOutput("qpdf --encrypt '' owner 256 -- " + quoted(source) + " " + quoted(owned));
+    EXPECT_EQ(runCli({"compress-pdf", owned.string()}).status, 0);
+    const auto ownedOutput = folder / "owned" / "owned-compressed.pdf";
+    EXPECT_LT(stdfs::file_size(ownedOutput) * 10, stdfs::file_size(owned));
+    EXPECT_TRUE(contains(commandOutput("qpdf --show-encryption " + quoted(ownedOutput)), "R = 6"));
+    EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(ownedOutput) + " -"), "Page 30"));
 }
 
 TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {

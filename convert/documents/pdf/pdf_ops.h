@@ -97,7 +97,8 @@ void save(const stdfs::path& source, const stdfs::path& destination, const Write
           const JobControl* control, const ProgressCallback& progress,
           const std::function<void(pdf::Document&)>& transform = {});
 
-// Pictures re-encoded smaller, text and drawings untouched, unused objects dropped.
+// Pictures re-encoded smaller, text and drawings untouched, unused objects dropped, and the
+// remaining objects packed into compressed object streams when that saves bytes.
 void compress(const stdfs::path& source, const stdfs::path& destination, const JobControl* control,
               const ProgressCallback& progress);
 // Adds `degrees` to every page's rotation.
@@ -109,7 +110,8 @@ void protect(const stdfs::path& source, const stdfs::path& destination, const st
 // control stopped it; the partial file is left for the caller's staging to remove. Throws
 // writeFailed(name) on a failed write. `expectedBytes` (the source's size, say) paces progress.
 // A document whose own objects cannot be read throws unreadable(sourceName), or writeFailed
-// when no source is named (documents this program assembled).
+// when no source is named (documents this program assembled). Kind::Compress also packs the
+// written file's objects into object streams (through a copy beside it) when that is smaller.
 bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
            const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes = 0,
            const std::string& sourceName = {});

@@ -3,10 +3,37 @@
 
 #include "catalog/tool_error.h"
 #include "convert/job/staging.h"
+#include "platform/pdf/pdf_object_packing.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace quarrix::PDFOps {
+
+namespace {
+
+// Repacks the written `file` into object streams and keeps the result only when it is smaller.
+// The packed copy is made beside it (inside the caller's staging folder) and renamed over it.
+// Returns false when the control stopped it; any other failure keeps MuPDF's file as it is.
+bool packWhenSmaller(const stdfs::path& file, const pdf::WriteCheck& check) {
+    stdfs::path packed = file;
+    packed += ".packed";
+    try {
+        pdf::packObjects(file, packed, check);
+    } catch (const pdf::PdfFailure& failure) {
+        std::error_code ignored;
+        stdfs::remove(packed, ignored);
+        return failure.kind() != pdf::PdfFailure::Kind::Stopped;
+    }
+    std::error_code error;
+    const auto before = stdfs::file_size(file, error);
+    const auto after = error ? 0 : stdfs::file_size(packed, error);
+    if (!error && after < before) stdfs::rename(packed, file, error);
+    if (error || after >= before) stdfs::remove(packed, error);
+    return true;
+}
+
+}  // namespace
 
 bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
            const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes,
@@ -36,6 +63,14 @@ bool write(pdf::Document& document, const stdfs::path& destination, const WriteO
         if (failure.kind() == pdf::PdfFailure::Kind::Damaged && !sourceName.empty())
             throw ToolError::unreadable(sourceName);
         throw ToolError::writeFailed(destination.filename().string());
+    }
+    // MuPDF 1.21 cannot write object streams; qpdf packs the small objects afterwards.
+    if (options.kind == WriteOptions::Kind::Compress) {
+        const pdf::WriteCheck holdOrStop = [&](std::int64_t) {
+            waitWhilePaused(control);
+            return !isStopped(control);
+        };
+        return packWhenSmaller(destination, holdOrStop);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_bitmap.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
+#include "platform/pdf/pdf_object_packing.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -246,6 +247,25 @@ PdfFailure::Kind failureOf(const std::function<void()>& work) {
     }
     ADD_FAILURE() << "no PdfFailure";
     return PdfFailure::Kind::Failed;
+}
+
+TEST(PdfObjectPacking, PacksAReadableFileAndRefusesTheRest) {
+    TempFolder folder;
+    const auto loose = testing::writePdf(folder / "loose.pdf", testing::letterPages(40));
+    packObjects(loose, folder / "packed.pdf");
+    EXPECT_LT(std::filesystem::file_size(folder / "packed.pdf") * 2, std::filesystem::file_size(loose));
+    const Document packed = Document::open(folder / "packed.pdf");
+    ASSERT_EQ(packed.pageCount(), 40);
+    EXPECT_NE(packed.pageText(39).find("Page 40"), std::string::npos);
+
+    const WriteCheck stop = [](std::int64_t) { return false; };
+    EXPECT_EQ(failureOf([&] { packObjects(loose, folder / "stopped.pdf", stop); }), PdfFailure::Kind::Stopped);
+    EXPECT_EQ(failureOf([&] { packObjects(loose, folder / "packed.pdf"); }), PdfFailure::Kind::Failed);
+    // Whatever qpdf would have to mend is left alone, so the copy can only be what MuPDF wrote.
+    const auto broken = folder.file("broken.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n");
+    EXPECT_EQ(failureOf([&] { packObjects(broken, folder / "mended.pdf"); }), PdfFailure::Kind::Damaged);
+    EXPECT_EQ(failureOf([&] { packObjects(folder.file("fake.pdf", "no PDF"), folder / "fake-packed.pdf"); }),
+              PdfFailure::Kind::Damaged);
 }
 
 TEST(PdfDocument, CountsThePagesTheTreeReallyHolds) {
