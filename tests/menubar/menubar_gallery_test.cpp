@@ -40,8 +40,12 @@ struct Scene {
         tray->togglePanel();
     }
     ~Scene() {
-        if (state->isRunning()) state.fakes.engine->finish();
-        pumpUntil([&] { return !state->isRunning(); });
+        // Every queued job ends, one after another, so the next scene starts idle.
+        while (state->isRunning()) {
+            const int started = state.fakes.engine->runs();
+            state.fakes.engine->finish();
+            if (!pumpUntil([&] { return !state->isRunning() || state.fakes.engine->runs() > started; })) break;
+        }
     }
     void running(bool paused) {
         state->runFromFinder(Tool::Compress, {"/photos/beach.png", "/photos/dune.png"}, std::nullopt);
