@@ -11,7 +11,6 @@
 #include "look/styled_button.h"
 #include "look/themed_label.h"
 
-#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -333,11 +332,11 @@ QWidget* SignatureSheet::makeFooter() {
     connect(m_saved, &QAbstractButton::clicked, this, [this] { setCreating(false); });
     row->addWidget(m_saved);
     row->addStretch(1);
-    m_keepBox = new QCheckBox(SignatureSheetTexts::keep);
-    m_keepBox->setChecked(m_model.keep);
+    m_keepBox = new ToggleButton(SignatureSheetTexts::keep, ToggleButton::Look::Checkbox);
+    m_keepBox->setShownChecked(m_model.keep);
     m_keepBox->setToolTip(SignatureSheetTexts::keepHelp);
     m_keepBox->setFont(Fonts::rounded(13));
-    connect(m_keepBox, &QCheckBox::toggled, this, [this](bool checked) { m_model.keep = checked; });
+    connect(m_keepBox, &QAbstractButton::toggled, this, [this](bool checked) { m_model.keep = checked; });
     row->addWidget(m_keepBox);
     auto* cancel = new StyledButton(SignatureSheetTexts::cancel, ButtonStyle::SoftPill);
     cancel->setToolTip(QStringLiteral("Cancel (Esc)"));

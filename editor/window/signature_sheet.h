@@ -18,13 +18,13 @@
 
 #include <functional>
 
-class QCheckBox;
 class QGridLayout;
 class QLineEdit;
 
 namespace quarrix {
 class SegmentedControl;
 class StyledButton;
+class ToggleButton;
 class ThemedLabel;
 }  // namespace quarrix
 
@@ -58,7 +58,7 @@ public:
     // The widgets, for the owner's focus handling and for tests.
     SignaturePad* pad() const { return m_pad; }
     QLineEdit* nameField() const { return m_nameField; }
-    QCheckBox* keepBox() const { return m_keepBox; }
+    ToggleButton* keepBox() const { return m_keepBox; }
     StyledButton* useButton() const { return m_use; }
     StyledButton* savedButton() const { return m_saved; }
     StyledButton* clearButton() const { return m_clear; }
@@ -97,7 +97,7 @@ private:
     QLineEdit* m_nameField = nullptr;
     std::vector<PaperCard*> m_fontCards;
     StyledButton* m_saved = nullptr;
-    QCheckBox* m_keepBox = nullptr;
+    ToggleButton* m_keepBox = nullptr;
     StyledButton* m_use = nullptr;
     QPointer<QMessageBox> m_confirmation;
 };

@@ -2,11 +2,11 @@
 
 #include "editor/window/paper_card.h"
 #include "editor/window/signature_pad.h"
+#include "look/option_controls.h"
 #include "look/styled_button.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
