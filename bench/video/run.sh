@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # compress-video beside ffmpeg with libx264 at the same rate control: one 1080p clip alone, then
-# four at once. Both encode H.264 with x264's medium preset at the average bit rate Quarrix
-# chose for the clip (read back from its output), sound as AAC. Quarrix runs the four clips as one
+# four at once. Both encode H.264 with x264's medium preset at the target bit rate and key-frame
+# interval Quarrix gave x264 (read back from the settings x264 stores in the stream), sound as AAC
+# at Quarrix's rate. Quarrix runs the four clips as one
 # job (two at a time); ffmpeg runs them one after another with its own threading, and again as
 # four processes at once. The runs are interleaved, ours beside each reference, so a machine
 # shared with other work weighs on both alike. Reports the time ratios (medians, and run by run),
@@ -38,28 +39,36 @@ fresh() {  # a new folder holding the clips of one set (hard links: collection s
 }
 run_quarrix() { "$quarrix" --cli compress-video "$(fresh "$1")" >/dev/null 2>&1; }
 
-# The bit rate Quarrix picks for these clips, for ffmpeg to aim at too.
+# The rate control Quarrix gives x264 for these clips, for ffmpeg to use too: x264 writes its
+# settings into the stream, so the target bit rate and key-frame interval are read back from
+# there. (The achieved rate is no guide: on a few seconds of grain both encoders overshoot their
+# target, and aiming ffmpeg at our overshoot would compound it.)
 probe=$(fresh one)
 "$quarrix" --cli compress-video "$probe" >/dev/null 2>&1
-# The whole file's average, less the sound's 128 kb/s: a short clip's own stream figure is skewed
-# by its first key frame.
 output=$(ls "$probe"/*-compressed.mp4)
-duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
-rate=$(awk -v bytes="$(stat -c %s "$output")" -v seconds="$duration" 'BEGIN { printf "%d", bytes * 8 / seconds - 128000 }')
-echo "video bit rate: $((rate / 1000)) kb/s"
+settings=$(strings -n 20 "$output" | grep -m1 'x264 - core' | tr ' ' '\n')
+setting() { echo "$settings" | sed -n "s/^$1=//p" | head -1; }
+rate="$(setting bitrate)k"
+keyint=$(setting keyint)
+keyint_min=$(setting keyint_min)
+[ "$rate" != k ] && [ -n "$keyint" ] || { echo "couldn't read x264's settings from $output"; exit 1; }
+# The sound at the rate Quarrix chose, rounded to the encoder's usual steps.
+sound=$(ffprobe -v error -select_streams a:0 -show_entries stream=bit_rate -of csv=p=0 "$output")
+sound="$(awk -v r="$sound" 'BEGIN { printf "%d", int(r / 32000 + 0.5) * 32 }')k"
+echo "x264 target: $rate, key frame every $keyint frames (at least $keyint_min apart); sound $sound"
+x264_args=(-c:v libx264 -preset medium -b:v "$rate" -g "$keyint" -keyint_min "$keyint_min" -pix_fmt yuv420p
+  -c:a aac -b:a "$sound")
 run_ffmpeg() {
   local folder; folder=$(fresh "$1")
   for clip in "$folder"/*.mp4; do
-    ffmpeg -nostdin -v error -i "$clip" -c:v libx264 -preset medium -b:v "$rate" -pix_fmt yuv420p \
-      -c:a aac -b:a 128k "${clip%.mp4}-ffmpeg.mp4"
+    ffmpeg -nostdin -v error -i "$clip" "${x264_args[@]}" "${clip%.mp4}-ffmpeg.mp4"
   done
 }
 
 run_ffmpeg_parallel() {  # the four clips as four ffmpegs at once, each with its own threading
   local folder; folder=$(fresh "$1")
   for clip in "$folder"/*.mp4; do
-    ffmpeg -nostdin -v error -i "$clip" -c:v libx264 -preset medium -b:v "$rate" -pix_fmt yuv420p \
-      -c:a aac -b:a 128k "${clip%.mp4}-ffmpeg.mp4" &
+    ffmpeg -nostdin -v error -i "$clip" "${x264_args[@]}" "${clip%.mp4}-ffmpeg.mp4" &
   done
   wait
 }
@@ -80,11 +89,11 @@ done
 mkdir -p "$work/final"
 ln "$work/four"/*.mp4 "$work/final/"
 /usr/bin/time -f "%M" -o "$work/quarrix.mem" "$quarrix" --cli compress-video "$work/final" >/dev/null 2>&1 || true
-/usr/bin/time -f "%M" -o "$work/ffmpeg.mem" ffmpeg -nostdin -v error -i "$work/final/clip1.mp4" -c:v libx264 \
-  -preset medium -b:v "$rate" -pix_fmt yuv420p -c:a aac -b:a 128k "$work/final/clip1-ffmpeg.mp4"
+/usr/bin/time -f "%M" -o "$work/ffmpeg.mem" ffmpeg -nostdin -v error -i "$work/final/clip1.mp4" "${x264_args[@]}" \
+  "$work/final/clip1-ffmpeg.mp4"
 for n in 2 3 4; do
-  ffmpeg -nostdin -v error -i "$work/final/clip$n.mp4" -c:v libx264 -preset medium -b:v "$rate" -pix_fmt yuv420p \
-    -c:a aac -b:a 128k "$work/final/clip$n-ffmpeg.mp4"
+  ffmpeg -nostdin -v error -i "$work/final/clip$n.mp4" "${x264_args[@]}" \
+    "$work/final/clip$n-ffmpeg.mp4"
 done
 ssim() {  # mean SSIM of an output against its source
   ffmpeg -nostdin -i "$1" -i "$2" -lavfi "[0:v][1:v]ssim" -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
