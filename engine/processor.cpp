@@ -146,17 +146,21 @@ int Processor::width(Tool tool, unsigned cores) {
     }
 }
 
-int Processor::width(Tool tool) { return width(tool, std::max(std::thread::hardware_concurrency(), 1u)); }
-
 namespace {
 
 // The share of the cores the file on this worker thread may use, set by runEach for the file's
 // duration; 0 outside a job.
 thread_local int fileThreadShare = 0;
 
-int machineCores() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
+// Counted once: glibc reads the count from /sys on every call, and every file asks.
+int machineCores() {
+    static const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    return cores;
+}
 
 }  // namespace
+
+int Processor::width(Tool tool) { return width(tool, static_cast<unsigned>(machineCores())); }
 
 int Processor::threadsPerFile(Tool tool) {
     if (fileThreadShare > 0) return fileThreadShare;
