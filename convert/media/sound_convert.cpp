@@ -84,8 +84,9 @@ bool statesChannelLayout(const SoundFileFacts& facts) {
 }
 
 SoundLength lengthOf(const SoundOps::Source& source) {
-    // The header's own length: the full engine's duration and claim for these files.
-    return {source.facts.claimedSeconds(), source.facts.claimedSeconds()};
+    // The header's own length, the full engine's duration and claim for these files; a file cut
+    // short claims nothing and lasts as long as its bytes suggest.
+    return {source.facts.estimatedSeconds, source.facts.claimedSeconds()};
 }
 
 bool writeFLAC(const Path& staged, SoundOps::Source& source, AudioOps::OutputShape shape, const JobControl* control,

@@ -74,12 +74,15 @@ bool readInfoList(const std::vector<uint8_t>& list, SoundFileFacts& facts) {
 }
 
 // Walks the RIFF chunks: the sample format, the data's stated size, and whether tags are there.
-std::optional<SoundFileFacts> inspectWav(std::ifstream& in) {
+std::optional<SoundFileFacts> inspectWav(const std::filesystem::path& file, std::ifstream& in) {
+    std::error_code error;
     SoundFileFacts facts;
     facts.container = SoundContainer::Wav;
     bool hasFormat = false;
     bool hasInfo = false;
+    bool hasFact = false;
     std::optional<uint32_t> dataSize;
+    uint64_t dataOffset = 0;
     uint8_t header[8];
     while (in.read(reinterpret_cast<char*>(header), 8)) {
         const std::string id(reinterpret_cast<const char*>(header), 4);
@@ -93,7 +96,9 @@ std::optional<SoundFileFacts> inspectWav(std::ifstream& in) {
             if (id == "data") {
                 if (!hasFormat || dataSize) return std::nullopt;
                 dataSize = size;
+                dataOffset = uint64_t(in.tellg());
             }
+            hasFact = hasFact || id == "fact";
             if (id == "id3 " || id == "ID3 " || id == "bext") facts.hasOtherTags = true;
             if (id == "LIST" && size >= 4 && size <= 1 << 20) {
                 std::vector<uint8_t> list(size);
@@ -114,7 +119,18 @@ std::optional<SoundFileFacts> inspectWav(std::ifstream& in) {
     // the length to guesswork, which is the full engine's.
     const uint32_t frameBytes = uint32_t(facts.channels * facts.bitsPerSample / 8);
     if (!dataSize || *dataSize == 0 || *dataSize == 0xFFFFFFFF || *dataSize % frameBytes != 0) return std::nullopt;
-    facts.claimedFrames = *dataSize / frameBytes;
+    const uint64_t fileSize = std::filesystem::file_size(file, error);
+    if (error || fileSize <= dataOffset) return std::nullopt;
+    const double byteRate = double(facts.sampleRate) * frameBytes;
+    if (dataOffset + *dataSize <= fileSize) {
+        facts.claimedFrames = *dataSize / frameBytes;
+        facts.estimatedSeconds = facts.claimedSeconds();
+        return facts;
+    }
+    // Cut short: the full engine then takes its length from a 'fact' chunk when there is one,
+    // else guesses it from the bytes after the data's start.
+    if (hasFact) return std::nullopt;
+    facts.estimatedSeconds = double(fileSize - dataOffset) / byteRate;
     return facts;
 }
 
@@ -165,6 +181,7 @@ std::optional<SoundFileFacts> inspectFlac(const std::filesystem::path& file) {
     const bool isPlain = hasStreamInfo && (facts.channels == 1 || facts.channels == 2) && facts.sampleRate > 0 &&
                          (facts.bitsPerSample == 16 || facts.bitsPerSample == 24) && facts.claimedFrames > 0;
     if (!isPlain) return std::nullopt;
+    facts.estimatedSeconds = facts.claimedSeconds();
     return facts;
 }
 
@@ -176,7 +193,7 @@ std::optional<SoundFileFacts> inspectSoundFile(const std::filesystem::path& file
     if (!in.read(magic, sizeof magic)) return std::nullopt;
     // The file's first bytes decide, as they do for the full engine: a FLAC stream behind an ID3
     // tag, or RF64, is left to it.
-    if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0) return inspectWav(in);
+    if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0) return inspectWav(file, in);
     if (std::memcmp(magic, "fLaC", 4) == 0) return inspectFlac(file);
     return std::nullopt;
 }

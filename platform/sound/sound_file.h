@@ -28,7 +28,10 @@ struct SoundFileFacts {
     int channels = 0;
     int bitsPerSample = 0;
     bool isFloat = false;
-    int64_t claimedFrames = 0;  // the length the header states, which a cut-short file doesn't hold
+    // The length the header states; 0 when the file is too short to hold it (a WAV cut short),
+    // which leaves only a guess from the bytes that are there.
+    int64_t claimedFrames = 0;
+    double estimatedSeconds = 0;  // that guess; the stated length when there is one
     // WAV: tags only the full engine reads (an ID3 chunk, a broadcast extension chunk, an INFO
     // list that doesn't take apart cleanly or comes twice).
     bool hasOtherTags = false;
