@@ -130,7 +130,7 @@ std::optional<SoundOps::Source> SoundOps::source(const Path& file, AudioFormat f
     }
     source.bitDepth = AudioOps::bitDepth({facts->sampleRate, facts->channels, facts->bitsPerSample, facts->isFloat});
     try {
-        source.reader = std::make_unique<SoundFileReader>(file, facts->sampleRate, facts->channels);
+        source.reader = std::make_unique<SoundFileReader>(file, *facts);
     } catch (const SoundFailure&) {
         return std::nullopt;
     }

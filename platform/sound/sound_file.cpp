@@ -99,8 +99,11 @@ std::optional<SoundFileFacts> inspectWav(const std::filesystem::path& file, std:
                 dataOffset = uint64_t(in.tellg());
             }
             hasFact = hasFact || id == "fact";
-            if (id == "id3 " || id == "ID3 " || id == "bext") facts.hasOtherTags = true;
-            if (id == "LIST" && size >= 4 && size <= 1 << 20) {
+            // A broadcast extension (whose damage fails the whole file there), a video track
+            // or a LIST too short for its type: the full engine's files.
+            if (id == "bext" || id == "SMV0" || id == "XMA2" || (id == "LIST" && size < 4)) return std::nullopt;
+            if (id == "id3 " || id == "ID3 ") facts.hasOtherTags = true;
+            if (id == "LIST" && size <= 1 << 20) {
                 std::vector<uint8_t> list(size);
                 if (!in.read(reinterpret_cast<char*>(list.data()), size)) return std::nullopt;
                 if (std::memcmp(list.data(), "INFO", 4) == 0) {

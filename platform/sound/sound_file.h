@@ -32,8 +32,8 @@ struct SoundFileFacts {
     // which leaves only a guess from the bytes that are there.
     int64_t claimedFrames = 0;
     double estimatedSeconds = 0;  // that guess; the stated length when there is one
-    // WAV: tags only the full engine reads (an ID3 chunk, a broadcast extension chunk, an INFO
-    // list that doesn't take apart cleanly or comes twice).
+    // WAV: tags only the full engine reads (an ID3 chunk, an INFO list that doesn't take apart
+    // cleanly or comes twice).
     bool hasOtherTags = false;
     // The file's text tags as stored. WAV: the INFO list's entries, by their four-letter names
     // ("INAM"), each value up to its first NUL byte. FLAC: every Vorbis comment, name and value

@@ -15,6 +15,17 @@ using SoundHandle = std::unique_ptr<SNDFILE, FreeWith<sf_close>>;
 // Frames per block: the full engine's WAV packets hold about as many.
 constexpr sf_count_t BlockFrames = 4096;
 
+// Whether libsndfile's name for the file's container and sample format is the one the header
+// states (an extensible WAV has a name of its own).
+bool isFormatOf(int format, const SoundFileFacts& facts) {
+    const int container = format & SF_FORMAT_TYPEMASK;
+    const bool isContainer = facts.container == SoundContainer::Flac
+                                 ? container == SF_FORMAT_FLAC
+                                 : container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
+    const int samples = facts.isFloat ? SF_FORMAT_FLOAT : facts.bitsPerSample > 16 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
+    return isContainer && (format & SF_FORMAT_SUBMASK) == samples;
+}
+
 }  // namespace
 
 struct SoundFileReader::State {
@@ -25,7 +36,7 @@ struct SoundFileReader::State {
     std::vector<float> buffer;
 };
 
-SoundFileReader::SoundFileReader(const std::filesystem::path& path, int sampleRate, int channels)
+SoundFileReader::SoundFileReader(const std::filesystem::path& path, const SoundFileFacts& facts)
     : m_state(std::make_unique<State>()) {
     State& state = *m_state;
     SF_INFO info{};
@@ -35,15 +46,15 @@ SoundFileReader::SoundFileReader(const std::filesystem::path& path, int sampleRa
         diagnostics::debugLog("media", "opening " + path.string() + ": " + detail);
         throw SoundFailure(detail);
     }
-    if (info.samplerate != sampleRate || info.channels != channels) {
+    if (info.samplerate != facts.sampleRate || info.channels != facts.channels || !isFormatOf(info.format, facts)) {
         diagnostics::debugLog("media", "opening " + path.string() + ": libsndfile sees another sample format");
         throw SoundFailure("another sample format");
     }
     // Float files as they are: libsndfile clips nothing on reading unless asked, and integers
     // come normalised to -1…1 by powers of two, like the full engine's.
-    state.sampleRate = sampleRate;
-    state.channels = channels;
-    state.buffer.resize(size_t(BlockFrames) * size_t(channels));
+    state.sampleRate = facts.sampleRate;
+    state.channels = facts.channels;
+    state.buffer.resize(size_t(BlockFrames) * size_t(facts.channels));
 }
 
 SoundFileReader::~SoundFileReader() = default;

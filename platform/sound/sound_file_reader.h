@@ -6,6 +6,7 @@
 
 #include "platform/media/media_reader.h"
 #include "platform/media/media_types.h"
+#include "platform/sound/sound_file.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,9 +17,9 @@ namespace quarrix {
 
 class SoundFileReader : public MediaReader {
 public:
-    // Throws SoundFailure when libsndfile can't open the file or sees another shape in it than
-    // `channels` at `sampleRate`.
-    SoundFileReader(const std::filesystem::path& file, int sampleRate, int channels);
+    // Throws SoundFailure when libsndfile can't open the file or sees another container or
+    // sample format in it than `facts` state.
+    SoundFileReader(const std::filesystem::path& file, const SoundFileFacts& facts);
     ~SoundFileReader() override;
     SoundFileReader(const SoundFileReader&) = delete;
     SoundFileReader& operator=(const SoundFileReader&) = delete;
