@@ -1,4 +1,5 @@
-// Audio conversion and the sound of videos as MP3.
+// The sound of videos as MP3, and the full Convert Audio over FFmpeg: the media module lends it
+// to the sound module (engine/sound_tool.cpp) for the files the plain path leaves.
 #include "engine/audio_results.h"
 #include "engine/processor.h"
 #include "engine/tool_branches.h"
