@@ -14,6 +14,7 @@ void loadToolModule(ToolModule module, ToolModuleRegistry& registry) {
     case ToolModule::Media: return registerMediaTools(registry);
     case ToolModule::Lottie: return registerLottieTools(registry);
     case ToolModule::Vector: return registerVectorTools(registry);
+    case ToolModule::Sound: return registerSoundTools(registry);
     }
 }
 

@@ -62,6 +62,7 @@ ItemResult runPdfTool(const FileJob& job);         // engine/pdf_tools.cpp
 ItemResult runOcrTool(const FileJob& job);         // engine/ocr_tools.cpp
 ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
+ItemResult runSoundTool(const FileJob& job);       // engine/sound_tool.cpp
 ItemResult runVideoTool(const FileJob& job);       // engine/video_tools.cpp
 ItemResult runGifTool(const FileJob& job);         // engine/gif_tools.cpp
 ItemResult runAudioVideoTool(const FileJob& job);  // engine/audio_video_tool.cpp

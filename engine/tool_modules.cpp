@@ -16,6 +16,7 @@ struct Registered {
     CombinedOutputWriter combinedOutputWriter = nullptr;
     PdfMarkdownReader pdfMarkdownReader = nullptr;
     TextLayerWriter textLayerWriter = nullptr;
+    AudioConverter audioConverter = nullptr;
 };
 
 Registered& registered() {
@@ -71,6 +72,7 @@ ToolModule moduleOf(Tool tool) {
     case Tool::Markdown:
         return ToolModule::Markdown;
     case Tool::ConvertAudio:
+        return ToolModule::Sound;
     case Tool::VideoToMP3:
     case Tool::CompressVideo:
     case Tool::VideoToMP4:
@@ -98,6 +100,7 @@ const char* moduleName(ToolModule module) {
     case ToolModule::Media: return "media";
     case ToolModule::Lottie: return "lottie";
     case ToolModule::Vector: return "vector";
+    case ToolModule::Sound: return "sound";
     }
     return "";
 }
@@ -114,6 +117,8 @@ void ToolModuleRegistry::setPdfMarkdownReader(PdfMarkdownReader reader) { regist
 
 void ToolModuleRegistry::setTextLayerWriter(TextLayerWriter writer) { registered().textLayerWriter = writer; }
 
+void ToolModuleRegistry::setAudioConverter(AudioConverter converter) { registered().audioConverter = converter; }
+
 ToolBranch branchFor(Tool tool) {
     Registered& table = registered();
     std::lock_guard lock(table.mutex);
@@ -127,5 +132,7 @@ CombinedOutputWriter combinedOutputWriter() { return lent(ToolModule::Pdf, &Regi
 PdfMarkdownReader pdfMarkdownReader() { return lent(ToolModule::Ocr, &Registered::pdfMarkdownReader); }
 
 TextLayerWriter textLayerWriter() { return lent(ToolModule::Ocr, &Registered::textLayerWriter); }
+
+AudioConverter audioConverter() { return lent(ToolModule::Media, &Registered::audioConverter); }
 
 }  // namespace quarrix

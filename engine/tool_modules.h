@@ -14,8 +14,8 @@
 
 namespace quarrix {
 
-enum class ToolModule { Images, Background, Pdf, Ocr, Markdown, Media, Lottie, Vector };
-inline constexpr std::size_t toolModuleCount = 8;
+enum class ToolModule { Images, Background, Pdf, Ocr, Markdown, Media, Lottie, Vector, Sound };
+inline constexpr std::size_t toolModuleCount = 9;
 
 ToolModule moduleOf(Tool tool);
 // The module's file is quarrix-<name>.so.
@@ -29,6 +29,9 @@ using PdfMarkdownReader = std::string (*)(const std::filesystem::path&, const Jo
 // The searchable text layer of images-to-pdf --ocr (engine/text_layer.h), lent by the
 // recognition module so that the PDF module loads Tesseract only when a job asks for it.
 using TextLayerWriter = void (*)(const std::filesystem::path&, const JobControl*);
+// The full sound conversion over FFmpeg (Convert Audio for every source and format), lent by the
+// media module so that the sound module loads FFmpeg only for the files its plain path leaves.
+using AudioConverter = ToolBranch;
 
 // What a module's entry point fills in.
 class ToolModuleRegistry {
@@ -37,6 +40,7 @@ public:
     void setCombinedOutputWriter(CombinedOutputWriter writer);
     void setPdfMarkdownReader(PdfMarkdownReader reader);
     void setTextLayerWriter(TextLayerWriter writer);
+    void setAudioConverter(AudioConverter converter);
 };
 
 // The branch of `tool`, loading its module the first time. Throws ToolError when the module is
@@ -46,6 +50,7 @@ ToolBranch branchFor(Tool tool);
 CombinedOutputWriter combinedOutputWriter();
 PdfMarkdownReader pdfMarkdownReader();
 TextLayerWriter textLayerWriter();
+AudioConverter audioConverter();
 
 // Brings one module in, once: defined by the program (opening the shared module) and by the
 // static engine (calling the module's registration directly).
@@ -60,6 +65,7 @@ void registerMarkdownTool(ToolModuleRegistry& registry);
 void registerMediaTools(ToolModuleRegistry& registry);
 void registerLottieTools(ToolModuleRegistry& registry);
 void registerVectorTools(ToolModuleRegistry& registry);
+void registerSoundTools(ToolModuleRegistry& registry);
 
 }  // namespace quarrix
 

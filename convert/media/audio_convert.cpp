@@ -5,6 +5,7 @@
 #include "catalog/media_error.h"
 #include "convert/media/media_pipeline.h"
 #include "convert/media/mp3_writer.h"
+#include "convert/media/private/sound_pump.h"
 #include "convert/job/staging.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
@@ -18,43 +19,7 @@ namespace {
 
 using Path = std::filesystem::path;
 
-// Feeds every block of the reader to `write` on this thread, polling the job between blocks.
-// Returns false when the job was stopped.
-template <typename Write>
-bool pumpHere(AudioReader& reader, double duration, const JobControl* control, const ProgressCallback& progress,
-              Write&& write) {
-    double lastReported = 0;
-    while (auto block = reader.next()) {
-        waitWhilePaused(control);
-        if (isStopped(control)) return false;
-        if (block->frames < 1 || !block->samples) continue;
-        write(*block);
-        if (progress) {
-            const double fraction = std::min(block->presentationTime / std::max(duration, 0.001), 1.0);
-            if (fraction - lastReported >= 0.005) {
-                lastReported = fraction;
-                progress(fraction);
-            }
-        }
-    }
-    return true;
-}
-
-// Throws when the reader failed or fell far short of the sound the file claims.
-void throwIfReadingFailed(const AudioReader& reader, const AudioOps::Source& source) {
-    if (auto failure = MediaPipeline::readingFailure({&reader}, source.claimedSoundDuration)) throw *failure;
-}
-
-bool writeMP3(const Path& staged, const AudioOps::Source& source, AudioOps::OutputShape shape, int bitrate,
-              AudioReader& reader, const JobControl* control, const ProgressCallback& progress) {
-    MP3Writer writer(staged, shape.sampleRate, shape.channels, bitrate, source.tags);
-    const bool isComplete = pumpHere(reader, source.duration, control, progress,
-                                     [&](const AudioBlock& block) { writer.write(block.samples, block.frames); });
-    if (!isComplete) return false;
-    throwIfReadingFailed(reader, source);
-    writer.finish();
-    return true;
-}
+SoundLength lengthOf(const AudioOps::Source& source) { return {source.duration, source.claimedSoundDuration}; }
 
 struct ContainerChoice {
     ContainerFormat container;
@@ -145,7 +110,8 @@ bool AudioOps::convert(const Path& file, const Path& destination, AudioFormat fo
     const auto sound = reader(opened, shape.sampleRate, shape.channels, codecThreads);
     const bool isWritten = Staging::write(destination, [&](const Path& staged) {
         switch (format) {
-        case AudioFormat::Mp3: return writeMP3(staged, opened, shape, bitrate, *sound, control, progress);
+        case AudioFormat::Mp3:
+            return writeMP3(staged, opened.tags, shape, bitrate, *sound, lengthOf(opened), control, progress);
         case AudioFormat::Flac: return writeFLAC(staged, opened, shape, *sound, control, progress, codecThreads);
         case AudioFormat::M4a:
         case AudioFormat::Wav:

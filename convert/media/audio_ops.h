@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalog/option_enums.h"
+#include "convert/media/audio_shape.h"
 #include "convert/media/audio_tags.h"
 #include "convert/job/job_control.h"
 #include "platform/media/audio_reader.h"
@@ -40,16 +41,7 @@ Source source(const std::filesystem::path& file);
 // is it "Already" in that format. Never throws.
 bool isReadableAs(const std::filesystem::path& file, AudioFormat format);
 
-// 24 when a track stores more than 16 bits per sample, or float samples; otherwise 16.
-int bitDepth(const AudioTrackFormat& format);
-
-// The rate and channel count a format is written with: MP3 keeps 32, 44.1 and 48 kHz and
-// otherwise takes 48 kHz above that, 44.1 kHz below; M4A takes 48 kHz from 48 kHz up, else
-// 44.1 kHz; the lossless formats keep the source's rate. Never more than two channels.
-struct OutputShape {
-    int sampleRate = 0;
-    int channels = 0;
-};
+// The output's shape for a source (see audio_shape.h).
 OutputShape outputShape(AudioFormat format, const Source& source);
 
 // A reader that mixes the source's tracks into one interleaved float stream at the given rate

@@ -34,12 +34,6 @@ const char* containerName(AudioFormat format) {
 
 }  // namespace
 
-int AudioOps::bitDepth(const AudioTrackFormat& format) {
-    // Deeper than 16 bits (20, 24, 32) or float: the lossless outputs keep 24 bits rather than
-    // silently dropping detail to 16.
-    return format.isFloat || format.bitsPerSample > 16 ? 24 : 16;
-}
-
 AudioOps::Source AudioOps::source(const std::filesystem::path& file) {
     std::shared_ptr<MediaAsset> asset;
     try {
@@ -84,22 +78,7 @@ bool AudioOps::isReadableAs(const std::filesystem::path& file, AudioFormat forma
 }
 
 AudioOps::OutputShape AudioOps::outputShape(AudioFormat format, const Source& source) {
-    OutputShape shape{source.sampleRate, std::min(source.channels, 2)};
-    const int rate = source.sampleRate;
-    switch (format) {
-    case AudioFormat::Mp3:
-        // LAME encodes only MPEG-1 rates without resampling itself; we hand it one of those.
-        if (rate != 32000 && rate != 44100 && rate != 48000) shape.sampleRate = rate > 48000 ? 48000 : 44100;
-        break;
-    case AudioFormat::M4a:
-        shape.sampleRate = rate >= 48000 ? 48000 : 44100;
-        break;
-    case AudioFormat::Wav:
-    case AudioFormat::Aiff:
-    case AudioFormat::Flac:
-        break;
-    }
-    return shape;
+    return outputShape(format, source.sampleRate, source.channels);
 }
 
 std::unique_ptr<AudioReader> AudioOps::reader(const Source& source, int sampleRate, int channels, int codecThreads) {

@@ -10,6 +10,7 @@
 
 #include "catalog/media_error.h"
 #include "convert/job/job_control.h"
+#include "convert/media/reading_failure.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_writer.h"
 #include "platform/media/packet_reader.h"
@@ -60,14 +61,7 @@ Track samples(PacketReader& reader, CopiedWriterInput& input, double duration, P
 // passed on to the caller once all tracks have ended.
 bool run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* writer);
 
-// Why the media the readers handed out can't stand for their source, as the error a person
-// sees; none when it can. A reader that failed gives unreadable ("file (" + reason + ")", or
-// "it stopped partway" without one). So do readers that together reached less than half of
-// `claimedDuration`, the source's own statement of its length in seconds: a file cut short or
-// damaged past some point, which would otherwise pass as a much shorter success. A claim of 0
-// (none, or only a guess) passes any length, but readers that handed out nothing never pass.
-// Null readers are passed over.
-std::optional<MediaError> readingFailure(std::initializer_list<const MediaReader*> readers, double claimedDuration);
+// readingFailure(): see reading_failure.h.
 
 // Closes the output. A failed reader wins: the writer is cancelled and the file reported
 // unreadable ("file (" + reason + ")"); otherwise a writer that cannot complete the file

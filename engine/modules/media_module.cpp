@@ -1,16 +1,17 @@
-// Sound, video and GIF tools, over FFmpeg.
+// Video and GIF tools and the sound of videos, over FFmpeg; also the full sound conversion, lent
+// to the sound module for the files its plain path leaves.
 #include "engine/tool_modules.h"
 
 namespace quarrix {
 
 void registerMediaTools(ToolModuleRegistry& registry) {
-    registry.addBranch(Tool::ConvertAudio, runAudioTool);
     registry.addBranch(Tool::VideoToMP3, runAudioTool);
     registry.addBranch(Tool::CompressVideo, runVideoTool);
     registry.addBranch(Tool::VideoToMP4, runVideoTool);
     registry.addBranch(Tool::VideoToGIF, runGifTool);
     registry.addBranch(Tool::GifToVideo, runGifTool);
     registry.addBranch(Tool::AudioToVideo, runAudioVideoTool);
+    registry.setAudioConverter(runAudioTool);
 }
 
 }  // namespace quarrix

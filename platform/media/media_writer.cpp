@@ -4,6 +4,7 @@
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
 #include "platform/media/private/packet_reader_state.h"
+#include "platform/media/sample_conversion.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -43,17 +44,6 @@ bool carriesTags(ContainerFormat format) {
 bool isPng(const std::vector<uint8_t>& bytes) {
     static constexpr uint8_t signature[] = {0x89, 0x50, 0x4E, 0x47};
     return bytes.size() >= 4 && std::equal(std::begin(signature), std::end(signature), bytes.begin());
-}
-
-// Float to integer the way a clipping converter does: ±1 maps to the largest magnitude that is
-// symmetric, anything beyond (and not-a-number) is held at the rails.
-// Rounds halves away from zero; the truncating cast after adding ±0.5 does that without a libm
-// call per sample. In double: in float, 8388607 + 0.5 rounds up to 2^23 and would wrap 24-bit
-// full scale to its negative.
-int32_t toInteger(float sample, int32_t largest) {
-    if (!(sample >= -1.0f)) return -largest;
-    const double scaled = double(std::min(sample, 1.0f)) * largest;
-    return static_cast<int32_t>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
 }
 
 // The pixel size of an encoded picture; MP4 muxers want it for a cover. Zero when it doesn't

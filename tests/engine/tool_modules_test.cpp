@@ -91,6 +91,31 @@ TEST(ToolModules, ThePdfModuleBorrowsTheTextLayerFromTheRecognitionModule) {
     EXPECT_TRUE(stdfs::exists(work / "white.pdf"));
 }
 
+TEST(ToolModules, ConvertAudioLoadsFFmpegOnlyForTheFilesItsPlainPathLeaves) {
+    const stdfs::path sound = program.parent_path() / "quarrix-sound.so";
+    const std::string needed = commandOutput("readelf -d " + shellQuoted(sound.string()) + " | grep NEEDED");
+    EXPECT_NE(needed.find("libsndfile"), std::string::npos) << needed;
+    for (const char* heavy : {"libav", "libsw", "libvips", "libheif", "Qt6", "libopencv"})
+        EXPECT_EQ(needed.find(heavy), std::string::npos) << heavy << " in\n" << needed;
+
+    TempFolder work;
+    const std::string tone = "ffmpeg -nostdin -v error -f lavfi -i sine=duration=1 ";
+    ASSERT_EQ(std::system((tone + shellQuoted((work / "take.wav").string())).c_str()), 0);
+    ASSERT_EQ(std::system((tone + "-c:a aac " + shellQuoted((work / "talk.m4a").string())).c_str()), 0);
+    const std::string plain =
+        librariesOpened("--cli convert-audio --audio-format flac " + shellQuoted((work / "take.wav").string()));
+    EXPECT_NE(plain.find("quarrix-sound.so"), std::string::npos) << plain;
+    for (const char* unused : {"quarrix-media.so", "libavcodec", "libavformat"})
+        EXPECT_EQ(plain.find(unused), std::string::npos) << unused << " in\n" << plain;
+    EXPECT_TRUE(stdfs::exists(work / "take.flac"));
+
+    // A source the plain path doesn't read borrows the media module's full conversion.
+    const std::string full =
+        librariesOpened("--cli convert-audio --audio-format flac " + shellQuoted((work / "talk.m4a").string()));
+    EXPECT_NE(full.find("quarrix-media.so"), std::string::npos) << full;
+    EXPECT_TRUE(stdfs::exists(work / "talk.flac"));
+}
+
 TEST(ToolModules, ModulesShareTheCoresJobState) {
     // Staging and output records, the job control and the processor live once, in the core: a
     // module with its own copy would leave its files out of the clean-up at quit.
@@ -104,7 +129,7 @@ TEST(ToolModules, ModulesShareTheCoresJobState) {
             " | grep -E ' quarrix::(Staging|OutputPlanner|JobControl|Processor|FileCollector)::' | head -3");
         EXPECT_EQ(copies, "") << name;
     }
-    EXPECT_GE(modules, 8);
+    EXPECT_GE(modules, 9);
 }
 
 TEST(ToolModules, AMissingModuleIsAMessageNotACrash) {
