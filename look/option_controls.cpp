@@ -499,6 +499,10 @@ NumberField::NumberField(int width, QWidget* parent) : QWidget(parent) {
     connect(m_editor, &QLineEdit::editingFinished, this, [this] { emit committed(m_editor->text()); });
 }
 
+// The editor loses its focus while the widgets are torn down, which is no commit: by then the
+// field is half gone, and so may be whoever listens to it.
+NumberField::~NumberField() { disconnect(m_editor, nullptr, this, nullptr); }
+
 QSize NumberField::sizeHint() const { return size(); }
 
 void NumberField::setShownText(const QString& text) {

@@ -151,6 +151,7 @@ class NumberField : public QWidget {
     Q_OBJECT
 public:
     explicit NumberField(int width, QWidget* parent = nullptr);
+    ~NumberField() override;
     QLineEdit* editor() const { return m_editor; }
     // Shows a text unless the user is typing in the field.
     void setShownText(const QString& text);

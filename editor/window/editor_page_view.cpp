@@ -73,6 +73,12 @@ EditorPdfView::EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget*
     layoutPages();
 }
 
+// An open form field loses its focus while the view is torn down: that must not commit into a
+// document the view no longer stands for.
+EditorPdfView::~EditorPdfView() {
+    if (m_fieldEditor) disconnect(m_fieldEditor, nullptr, this, nullptr);
+}
+
 // Layout ----------------------------------------------------------------------------------------
 
 void EditorPdfView::layoutPages() {

@@ -33,6 +33,7 @@ public:
     static constexpr double maximumScale = 8;
 
     EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget* parent = nullptr);
+    ~EditorPdfView() override;
 
     // Called after the model published a change: lays the pages out again when they changed,
     // scrolls to a page the model made current, and repaints.

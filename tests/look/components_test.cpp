@@ -3,14 +3,17 @@
 #include "look/components.h"
 #include "look/icon_chip.h"
 #include "look/icons.h"
+#include "look/option_controls.h"
 #include "look/styled_button.h"
 #include "look_test_support.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLayout>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QTest>
 
 namespace quarrix {
 namespace {
@@ -86,6 +89,24 @@ TEST(Note, LongTextWrapsInsteadOfWidening) {
     ASSERT_TRUE(note.layout()->hasHeightForWidth());
     EXPECT_GT(note.layout()->totalHeightForWidth(220), note.layout()->totalHeightForWidth(700));
     EXPECT_LT(note.minimumSizeHint().width(), 220);
+}
+
+// A number field deleted while it is being typed in (its row rebuilt, its panel replaced) takes
+// the focus from its editor half-way through its own teardown; that must not reach its listeners,
+// which may be gone already.
+TEST(NumberField, ATeardownWhileTypingCommitsNothing) {
+    QWidget window;
+    auto* field = new NumberField(80, &window);
+    int commits = 0;
+    QObject::connect(field, &NumberField::committed, [&commits] { ++commits; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), "42");
+    ASSERT_TRUE(field->editor()->hasFocus());
+    delete field;
+    EXPECT_EQ(commits, 0);
 }
 
 TEST(StyledButton, OneLineLabelSetsTheWidth) {
