@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/vision/private/huge_page_allocator.h"
 #include "platform/vision/vision_error.h"
 
 namespace quarrix::vision::detail {
@@ -30,6 +31,8 @@ NetworkPool::Lease NetworkPool::acquire(const std::filesystem::path& model) {
         }
     }
 
+    // From the load on, the network's weights and buffers come in huge pages.
+    useHugePagesForLargeMatrices();
     std::unique_ptr<cv::dnn::Net> network;
     std::string failure;
     try {
