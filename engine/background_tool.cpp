@@ -18,7 +18,7 @@ ItemResult runBackgroundTool(const FileJob& job) {
     const int threads = Processor::threadsPerFile(job.tool);
     ImageOps::setBackgroundRemovalWidth(std::max(1, cores / threads));
 
-    // The model loads on one core for seconds: it starts now and runs while the picture is decoded.
+    // The model loads on one core for a second or more: it starts now, while the picture decodes.
     auto model = ImageOps::prepareBackgroundRemoval();
     const auto loaded = ImageOps::load(job.source);
     const auto framing =
