@@ -37,9 +37,9 @@ struct ForegroundMask {
 
 // A segmentation network being made ready on a thread of its own. Loading the model takes a
 // second or more of one core, so a caller starts it before its own work on the picture
-// (decoding it) and hands it to foregroundMask. A default-made one prepares nothing: the network is then loaded
-// in line. Dropping one unused waits for its load to end (a load cannot be cut short) and keeps
-// the network for the next picture.
+// (decoding it) and hands it to foregroundMask. A default-made one prepares nothing: the network
+// is then loaded in line. Dropping one unused waits for its load to end (a load cannot be cut
+// short) and keeps the network for the next picture.
 class PreparedModel {
 public:
     struct State;
