@@ -1,5 +1,6 @@
-// The program's operator new and delete: a block of a huge page (2 MiB) or more gets a mapping of
-// its own advised for huge pages (platform/memory), smaller ones come from malloc as before.
+// The program's operator new and delete: while some part of the program asks for it
+// (memory::LargeBlocksInHugePages), a block of a huge page (2 MiB) or more gets a mapping of its
+// own advised for huge pages (platform/memory); everything else comes from malloc as before.
 // Libraries that allocate with new use these too; the reason is the segmentation model, whose
 // file protobuf parses into some 350 MB of strings, one fresh page fault per 4 KiB otherwise, on
 // one core while the user waits. Defined in the executable, so every library's new binds here.
@@ -46,7 +47,7 @@ private:
 };
 
 void* allocate(std::size_t bytes) {
-    if (bytes >= quarrix::memory::hugePageSize) {
+    if (bytes >= quarrix::memory::hugePageSize && quarrix::memory::LargeBlocksInHugePages::areWanted()) {
         if (void* block = quarrix::memory::mapHugePages(bytes)) {
             MappedBlocks::shared().add(block, bytes);
             return block;

@@ -1,5 +1,6 @@
 #include "platform/memory/huge_page_mapping.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -24,5 +25,17 @@ void* mapHugePages(std::size_t bytes) {
 void unmapHugePages(void* start, std::size_t bytes) {
     if (start) munmap(start, hugePageRounded(bytes));
 }
+
+namespace {
+
+std::atomic<int> largeBlockDemand{0};
+
+}  // namespace
+
+LargeBlocksInHugePages::LargeBlocksInHugePages() { largeBlockDemand.fetch_add(1, std::memory_order_relaxed); }
+
+LargeBlocksInHugePages::~LargeBlocksInHugePages() { largeBlockDemand.fetch_sub(1, std::memory_order_relaxed); }
+
+bool LargeBlocksInHugePages::areWanted() { return largeBlockDemand.load(std::memory_order_relaxed) > 0; }
 
 }  // namespace quarrix::memory

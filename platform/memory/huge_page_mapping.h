@@ -22,4 +22,19 @@ void* mapHugePages(std::size_t bytes);
 // Gives back a mapping made by mapHugePages for the same `bytes`.
 void unmapHugePages(void* start, std::size_t bytes);
 
+// While one of these lives, the program's operator new puts blocks of a huge page or more into
+// mappings of their own (app/large_blocks.cpp). Only a short, allocation-heavy stretch asks for
+// it (parsing a network's weights): elsewhere malloc's reuse of freed memory beats a fresh,
+// zero-filled mapping for every large vector. Counted in the core library, so the program and
+// every module see the same count.
+class LargeBlocksInHugePages {
+public:
+    LargeBlocksInHugePages();
+    ~LargeBlocksInHugePages();
+    LargeBlocksInHugePages(const LargeBlocksInHugePages&) = delete;
+    LargeBlocksInHugePages& operator=(const LargeBlocksInHugePages&) = delete;
+
+    static bool areWanted();
+};
+
 }  // namespace quarrix::memory

@@ -1,5 +1,7 @@
 // The program's operator new and delete (app/large_blocks.cpp), linked into this test alone so
 // they replace the standard ones here as they do in the program.
+#include "platform/memory/huge_page_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,12 @@
 #include <vector>
 
 namespace {
+
+using quarrix::memory::LargeBlocksInHugePages;
+
+bool isOnHugePageBoundary(const void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) % quarrix::memory::hugePageSize == 0;
+}
 
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -24,6 +32,7 @@ TEST(LargeBlocks, BlocksOfEverySizeKeepTheirContentsAcrossThreads) {
     // filled with its own pattern and checked after all the others were made and freed.
     const std::size_t sizes[] = {1, 4096, (std::size_t{2} << 20) - 1, std::size_t{2} << 20,
                                  (std::size_t{2} << 20) + 1, std::size_t{9} << 20};
+    const LargeBlocksInHugePages wanted;
     auto work = [&](int seed) {
         for (int round = 0; round < 20; ++round) {
             std::vector<std::unique_ptr<unsigned char[]>> blocks;
@@ -44,6 +53,7 @@ TEST(LargeBlocks, BlocksOfEverySizeKeepTheirContentsAcrossThreads) {
 }
 
 TEST(LargeBlocks, GrowingContainersKeepTheirContents) {
+    const LargeBlocksInHugePages wanted;
     std::vector<std::uint32_t> values;
     std::string text;
     for (std::uint32_t i = 0; i < (3u << 20); ++i) {
@@ -56,6 +66,7 @@ TEST(LargeBlocks, GrowingContainersKeepTheirContents) {
 }
 
 TEST(LargeBlocks, FreedBlocksGoBackToTheSystem) {
+    const LargeBlocksInHugePages wanted;
     const std::size_t before = residentBytes();
     for (int round = 0; round < 40; ++round) {
         auto block = std::make_unique<char[]>(std::size_t{64} << 20);  // value-initialised: touched whole
@@ -63,6 +74,25 @@ TEST(LargeBlocks, FreedBlocksGoBackToTheSystem) {
     }
     // 40 blocks of 64 MB kept would be 2.5 GB; a freed one must not linger.
     EXPECT_LT(residentBytes(), before + (std::size_t{200} << 20));
+}
+
+// Only while asked for: a block made outside the scope is malloc's, and is freed as one even
+// when the scope has begun meanwhile; one made inside is freed as a mapping after the scope ends.
+TEST(LargeBlocks, OnlyBlocksMadeWhileWantedAreMapped) {
+    const std::size_t size = std::size_t{8} << 20;
+    std::unique_ptr<char[]> before(new char[size]);
+    EXPECT_FALSE(isOnHugePageBoundary(before.get()));
+    std::unique_ptr<char[]> during;
+    {
+        const LargeBlocksInHugePages wanted;
+        during.reset(new char[size]);
+        EXPECT_TRUE(isOnHugePageBoundary(during.get()));
+        before.reset();
+    }
+    during[size - 1] = 1;
+    during.reset();
+    std::unique_ptr<char[]> after(new char[size]);
+    EXPECT_FALSE(isOnHugePageBoundary(after.get()));
 }
 
 }  // namespace

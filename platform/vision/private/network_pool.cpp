@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/memory/huge_page_mapping.h"
 #include "platform/vision/private/huge_page_allocator.h"
 #include "platform/vision/vision_error.h"
 
@@ -36,6 +37,8 @@ NetworkPool::Lease NetworkPool::acquire(const std::filesystem::path& model) {
     std::unique_ptr<cv::dnn::Net> network;
     std::string failure;
     try {
+        // Parsing the file makes some 350 MB of weight strings on one core, while the user waits.
+        const quarrix::memory::LargeBlocksInHugePages hugePages;
         network = std::make_unique<cv::dnn::Net>(cv::dnn::readNetFromONNX(model.string()));
         if (network->empty()) failure = "the file holds no network";
     } catch (const cv::Exception& error) {
