@@ -1,6 +1,9 @@
 #include "platform/vision/foreground_mask.h"
 
+#include <future>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
@@ -10,6 +13,11 @@
 #include "platform/vision/vision_error.h"
 
 namespace quarrix::vision {
+
+struct PreparedModel::State {
+    std::optional<std::filesystem::path> model;  // none when no model file is installed
+    std::future<detail::NetworkPool::Lease> lease;  // not valid when nothing was started
+};
 
 namespace {
 
@@ -46,11 +54,12 @@ cv::Mat modelInput(const PixelView& picture) {
                                   /*swapRB=*/false, /*crop=*/false, CV_32F);
 }
 
-ForegroundMask runModel(const PixelView& picture, const std::filesystem::path& model) {
+ForegroundMask runModel(const PixelView& picture, const std::filesystem::path& model, PreparedModel::State* prepared) {
     const cv::Mat input = modelInput(picture);
     cv::Mat output;
     {
-        auto lease = detail::NetworkPool::shared().acquire(model);
+        auto lease = prepared && prepared->lease.valid() ? prepared->lease.get()
+                                                         : detail::NetworkPool::shared().acquire(model);
         lease.network().setInput(input, "input");
         output = lease.network().forward("output");
     }
@@ -71,7 +80,28 @@ ForegroundMask runModel(const PixelView& picture, const std::filesystem::path& m
 
 }  // namespace
 
-ForegroundMask foregroundMask(const PixelView& picture) {
+PreparedModel::PreparedModel() = default;
+PreparedModel::PreparedModel(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+PreparedModel::~PreparedModel() = default;
+PreparedModel::PreparedModel(PreparedModel&&) noexcept = default;
+PreparedModel& PreparedModel::operator=(PreparedModel&&) noexcept = default;
+
+PreparedModel prepareForegroundModel() {
+    auto state = std::make_unique<PreparedModel::State>();
+    state->model = findModel(foregroundModelFileName);
+    if (state->model) {
+        try {
+            state->lease = std::async(std::launch::async, [model = *state->model] {
+                return detail::NetworkPool::shared().acquire(model);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: foregroundMask loads the network itself.
+        }
+    }
+    return PreparedModel(std::move(state));
+}
+
+ForegroundMask foregroundMask(const PixelView& picture, PreparedModel& prepared) {
     if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
         throw VisionError(VisionError::Kind::BadInput, "empty picture");
     if (picture.bands != 1 && picture.bands != 3 && picture.bands != 4)
@@ -79,17 +109,22 @@ ForegroundMask foregroundMask(const PixelView& picture) {
     if (picture.stride < static_cast<std::size_t>(picture.width) * picture.bands)
         throw VisionError(VisionError::Kind::BadInput, "rows shorter than the width");
 
-    const auto model = findModel(foregroundModelFileName);
+    const auto model = prepared.state() ? prepared.state()->model : findModel(foregroundModelFileName);
     if (!model)
         throw VisionError(VisionError::Kind::ModelMissing,
                           std::string(foregroundModelFileName) + " is in none of " + searchedFolders());
     try {
-        return runModel(picture, *model);
+        return runModel(picture, *model, prepared.state());
     } catch (const cv::Exception& error) {
         throw VisionError(VisionError::Kind::Failed, error.msg);
     } catch (const std::bad_alloc&) {
         throw VisionError(VisionError::Kind::Failed, "out of memory");
     }
+}
+
+ForegroundMask foregroundMask(const PixelView& picture) {
+    PreparedModel unprepared;
+    return foregroundMask(picture, unprepared);
 }
 
 void setParallelWidth(int width) { detail::NetworkPool::shared().setParallelWidth(width); }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quarrix::vision {
@@ -34,8 +35,35 @@ struct ForegroundMask {
     std::uint8_t at(int x, int y) const { return values[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// A segmentation network being made ready on a thread of its own. Loading the model takes a
+// second or more of one core, so a caller starts it before its own work on the picture
+// (decoding it) and hands it to foregroundMask. A default-made one prepares nothing: the network
+// is then loaded in line. Dropping one unused waits for its load to end (a load cannot be cut
+// short) and keeps the network for the next picture.
+class PreparedModel {
+public:
+    struct State;
+
+    PreparedModel();
+    explicit PreparedModel(std::unique_ptr<State> state);
+    ~PreparedModel();
+    PreparedModel(PreparedModel&&) noexcept;
+    PreparedModel& operator=(PreparedModel&&) noexcept;
+
+    State* state() { return m_state.get(); }
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Starts loading the model when one is installed. Never throws: a missing or damaged model is
+// reported by foregroundMask, exactly as without preparing.
+PreparedModel prepareForegroundModel();
+
 // Throws VisionError: ModelMissing when no model file is installed, ModelUnusable when it cannot
 // be loaded, BadInput for an empty picture or an unknown band count, Failed when OpenCV fails.
+// The prepared network is used up.
+ForegroundMask foregroundMask(const PixelView& picture, PreparedModel& model);
 ForegroundMask foregroundMask(const PixelView& picture);
 
 // How many pictures the caller runs at the same time. OpenCV then gets cores ÷ width threads,

@@ -18,11 +18,11 @@ constexpr const char* modelUnusableMessage =
     "Background removal couldn’t load its segmentation model. Reinstall it with "
     "“bash scripts/install-data/background-model.sh” from the Quarrix folder, then try again.";
 
-vision::ForegroundMask maskOf(const RgbaPixels& picture) {
+vision::ForegroundMask maskOf(const RgbaPixels& picture, vision::PreparedModel* model) {
     const vision::PixelView view{picture.pixels.data(), picture.width, picture.height, 4,
                                  static_cast<std::size_t>(picture.width) * 4};
     try {
-        return vision::foregroundMask(view);
+        return model ? vision::foregroundMask(view, *model) : vision::foregroundMask(view);
     } catch (const vision::VisionError& error) {
         switch (error.kind()) {
         case vision::VisionError::Kind::ModelMissing: throw ToolError::unsupported(modelMissingMessage);
@@ -37,19 +37,21 @@ vision::ForegroundMask maskOf(const RgbaPixels& picture) {
 
 }  // namespace
 
-RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing) {
-    const auto mask = maskOf(picture);
+RgbaPixels removeBackground(const RgbaPixels& picture, SubjectFraming framing, vision::PreparedModel* model) {
+    const auto mask = maskOf(picture, model);
     const auto box = subjectBox(mask);
     if (!box) throw ToolError::noSubject();
     return cutOut(picture, mask, framing == SubjectFraming::CropToSubject ? box : std::nullopt);
 }
 
-image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming framing) {
+image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming framing, vision::PreparedModel* model) {
     RgbaPixels pixels{picture.width(), picture.height(), rgbaPixels(picture)};
-    const RgbaPixels result = removeBackground(pixels, framing);
+    const RgbaPixels result = removeBackground(pixels, framing, model);
     pixels = {};  // a 12-megapixel picture holds 48 MB here; free it before the copy below
     return image::Bitmap::fromRgba(result.width, result.height, result.pixels);
 }
+
+vision::PreparedModel prepareBackgroundRemoval() { return vision::prepareForegroundModel(); }
 
 void setBackgroundRemovalWidth(int width) { vision::setParallelWidth(width); }
 

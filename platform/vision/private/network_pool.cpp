@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/memory/huge_page_mapping.h"
+#include "platform/vision/private/huge_page_allocator.h"
 #include "platform/vision/vision_error.h"
 
 namespace quarrix::vision::detail {
@@ -30,9 +32,13 @@ NetworkPool::Lease NetworkPool::acquire(const std::filesystem::path& model) {
         }
     }
 
+    // From the load on, the network's weights and buffers come in huge pages.
+    useHugePagesForLargeMatrices();
     std::unique_ptr<cv::dnn::Net> network;
     std::string failure;
     try {
+        // Parsing the file makes some 350 MB of weight strings on one core, while the user waits.
+        const quarrix::memory::LargeBlocksInHugePages hugePages;
         network = std::make_unique<cv::dnn::Net>(cv::dnn::readNetFromONNX(model.string()));
         if (network->empty()) failure = "the file holds no network";
     } catch (const cv::Exception& error) {

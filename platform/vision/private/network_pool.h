@@ -15,18 +15,21 @@ namespace quarrix::vision::detail {
 
 class NetworkPool {
 public:
+    // Movable, so a lease taken on a loading thread can be handed to the worker that runs it.
     class Lease {
     public:
         Lease(NetworkPool& pool, std::unique_ptr<cv::dnn::Net> network, std::filesystem::path model)
-            : m_pool(pool), m_network(std::move(network)), m_model(std::move(model)) {}
-        ~Lease() { m_pool.giveBack(std::move(m_network), m_model); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
+            : m_pool(&pool), m_network(std::move(network)), m_model(std::move(model)) {}
+        ~Lease() {
+            if (m_network) m_pool->giveBack(std::move(m_network), m_model);
+        }
+        Lease(Lease&& other) noexcept = default;
+        Lease& operator=(Lease&&) = delete;
 
         cv::dnn::Net& network() { return *m_network; }
 
     private:
-        NetworkPool& m_pool;
+        NetworkPool* m_pool;
         std::unique_ptr<cv::dnn::Net> m_network;
         std::filesystem::path m_model;
     };

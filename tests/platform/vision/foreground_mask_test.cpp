@@ -37,18 +37,32 @@ TEST(ForegroundMask, FindsTheDiscAndNotTheNoisyBackground) {
         SCOPED_TRACE(::testing::Message() << "subject at " << x << "," << y);
         EXPECT_GT(mask.at(x, y), 242);
     }
+
+    // A network loaded on its own thread while the caller works is the same network.
+    auto prepared = prepareForegroundModel();
+    EXPECT_EQ(foregroundMask(viewOf(picture), prepared).values, mask.values);
+}
+
+// Each failure comes out the same whether the network was prepared ahead or loaded in line.
+ForegroundMask maskOf(const PixelView& picture, bool isPrepared) {
+    if (!isPrepared) return foregroundMask(picture);
+    auto prepared = prepareForegroundModel();
+    return foregroundMask(picture, prepared);
 }
 
 TEST(ForegroundMask, MissingModelNamesTheFoldersSearched) {
     TempFolder empty;
     ScopedEnvironment only(modelFolderVariable, empty.path().string());
     const auto picture = discOnNoisyBackground(8, 6);
-    try {
-        foregroundMask(viewOf(picture));
-        FAIL() << "expected ModelMissing";
-    } catch (const VisionError& error) {
-        EXPECT_EQ(error.kind(), VisionError::Kind::ModelMissing);
-        EXPECT_NE(error.detail().find(empty.path().string()), std::string::npos) << error.detail();
+    for (bool isPrepared : {false, true}) {
+        SCOPED_TRACE(isPrepared ? "prepared" : "in line");
+        try {
+            maskOf(viewOf(picture), isPrepared);
+            ADD_FAILURE() << "expected ModelMissing";
+        } catch (const VisionError& error) {
+            EXPECT_EQ(error.kind(), VisionError::Kind::ModelMissing);
+            EXPECT_NE(error.detail().find(empty.path().string()), std::string::npos) << error.detail();
+        }
     }
 }
 
@@ -57,8 +71,26 @@ TEST(ForegroundMask, DamagedModelIsUnusableNotACrash) {
     folder.file(foregroundModelFileName, "not a network");
     ScopedEnvironment only(modelFolderVariable, folder.path().string());
     const auto picture = discOnNoisyBackground(8, 6);
+    for (bool isPrepared : {false, true}) {
+        SCOPED_TRACE(isPrepared ? "prepared" : "in line");
+        try {
+            maskOf(viewOf(picture), isPrepared);
+            ADD_FAILURE() << "expected ModelUnusable";
+        } catch (const VisionError& error) {
+            EXPECT_EQ(error.kind(), VisionError::Kind::ModelUnusable) << error.what();
+        }
+    }
+}
+
+TEST(ForegroundMask, PreparedButUnusedModelIsDroppedQuietly) {
+    TempFolder folder;
+    folder.file(foregroundModelFileName, "not a network");
+    ScopedEnvironment only(modelFolderVariable, folder.path().string());
+    { auto prepared = prepareForegroundModel(); }  // a picture that failed to decode leaves it unused
+    const std::uint8_t pixels[6] = {};
     try {
-        foregroundMask(viewOf(picture));
+        auto prepared = prepareForegroundModel();
+        foregroundMask({pixels, 1, 2, 3, 3}, prepared);
         FAIL() << "expected ModelUnusable";
     } catch (const VisionError& error) {
         EXPECT_EQ(error.kind(), VisionError::Kind::ModelUnusable) << error.what();
