@@ -1,7 +1,9 @@
 // Shrinking the pictures of a document. Each picture's largest size on any page decides how
 // many pixels it needs; a picture shown sharper than the policy's resolution is redrawn at that
 // resolution, and every candidate is re-encoded as JPEG. The new stream replaces the old one
-// only when it is smaller, so line art that JPEG would bloat keeps its own encoding.
+// only when it is smaller, so line art that JPEG would bloat keeps its own encoding. Pictures of
+// one bit per pixel keep every pixel and their resolution: they are re-stored as fax coding
+// when that is smaller.
 //
 // Memory stays that of one page's pictures while measuring and of one decoded picture while
 // re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
@@ -9,6 +11,7 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 
+#include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
@@ -351,10 +354,12 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
     // Only the headers are read here; each picture is loaded when its turn comes.
     Candidates candidates;
     std::vector<int> order;
+    std::vector<pdf_obj*> bitonal;
     for (pdf_obj* object : images) {
         bool isOne = false;
         try {
             guarded(m_context, [&] { isOne = isCandidate(m_context, object, softMasks); });
+            if (!isOne && isBitonal(m_context, object)) bitonal.push_back(object);
         } catch (const PdfFailure&) {
             continue;
         }
@@ -363,16 +368,25 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         candidates.emplace(number, object);
         order.push_back(number);
     }
-    if (candidates.empty()) return 0;
+    int replaced = 0;
+    // Lossless and independent of where the pictures are shown: no page needs measuring.
+    for (size_t at = 0; at < bitonal.size(); ++at) {
+        checkStep((candidates.empty() ? 1.0 : 0.1) * static_cast<double>(at) / bitonal.size());
+        try {
+            if (storeAsFax(m_context, m_document, bitonal[at])) ++replaced;
+        } catch (const PdfFailure& failure) {
+            if (failure.kind() == PdfFailure::Kind::Stopped) throw;  // a picture that cannot be read stays
+        }
+    }
+    if (candidates.empty()) return replaced;
 
     ShownSizes shown;
     const int pages = pageCount();
     for (int index = 0; index < pages; ++index) {
-        checkStep(0.5 * index / std::max(pages, 1));
+        checkStep(0.1 + 0.4 * index / std::max(pages, 1));
         measurePage(m_context, m_document, index, candidates, shown);
     }
 
-    int replaced = 0;
     for (size_t at = 0; at < order.size(); ++at) {
         checkStep(0.5 + 0.5 * static_cast<double>(at) / order.size());
         pdf_obj* object = candidates.at(order[at]);
