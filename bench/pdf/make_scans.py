@@ -5,6 +5,7 @@ little blur by FFmpeg, JPEG-encoded by Ghostscript (FFmpeg writes no one-channel
 one picture per Letter page:
   scan-gray.pdf   8-bit grey JPEG pages (quality 88)
   scan-color.pdf  RGB JPEG pages (quality 88)
+  scan-rgbgray.pdf the grey pages as RGB JPEGs, as a scanner left in colour mode makes them
   scan-bw.pdf     1-bit pages, Flate-compressed (the speckle of a thresholded scan included)
 usage: make_scans.py PAGES_PDF FOLDER PAGES"""
 import glob, os, subprocess, sys, tempfile, zlib
@@ -52,29 +53,33 @@ def main():
     source, folder, pages = sys.argv[1], sys.argv[2], int(sys.argv[3])
     width, height = int(8.5 * DPI), 11 * DPI
     with tempfile.TemporaryDirectory() as work:
-        for device, kind, space, jpeg, extension in (("pgmraw", "gray", b"DeviceGray", "jpeggray", ".pgm"),
-                                                     ("ppmraw", "color", b"DeviceRGB", "jpeg", ".ppm")):
+        for device, kind in (("pgmraw", "gray"), ("ppmraw", "color")):
             run("gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=" + device, "-r%d" % DPI,
                 "-dFirstPage=1", "-dLastPage=%d" % pages, "-o", os.path.join(work, kind + "-%02d.pnm"), source)
-            run("ffmpeg", "-y", "-loglevel", "error", "-i", os.path.join(work, kind + "-%02d.pnm"), "-vf", LOOK,
-                "-pix_fmt", "gray" if kind == "gray" else "rgb24", os.path.join(work, kind + "-look-%02d" + extension))
+        # name, rendered pages, samples, colour space, Ghostscript's JPEG device
+        for kind, rendered, samples, space, jpeg in (("gray", "gray", "gray", b"DeviceGray", "jpeggray"),
+                                                     ("color", "color", "rgb24", b"DeviceRGB", "jpeg"),
+                                                     ("rgbgray", "gray", "rgb24", b"DeviceRGB", "jpeg")):
+            extension = ".pgm" if samples == "gray" else ".ppm"
+            run("ffmpeg", "-y", "-loglevel", "error", "-i", os.path.join(work, rendered + "-%02d.pnm"), "-vf", LOOK,
+                "-pix_fmt", samples, os.path.join(work, kind + "-look-%02d" + extension))
             # The grainy pages as raw pictures, which Ghostscript draws pixel for pixel into JPEGs.
             raw = []
             for path in sorted(glob.glob(os.path.join(work, kind + "-look-*" + extension))):
                 data = open(path, "rb").read()
+                size = width * height * (1 if samples == "gray" else 3)
                 raw.append(picture_page(image_stream(width, height, space, 8, b"FlateDecode",
-                                                     zlib.compress(data[len(data) - width * height * (1 if kind == "gray" else 3):], 1))))
+                                                     zlib.compress(data[len(data) - size:], 1))))
             write_pdf(os.path.join(work, kind + "-raw.pdf"), raw)
             run("gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=" + jpeg, "-r%d" % DPI, "-dJPEGQ=88",
                 "-o", os.path.join(work, kind + "-%02d.jpg"), os.path.join(work, kind + "-raw.pdf"))
+            write_pdf(os.path.join(folder, "scan-%s.pdf" % kind),
+                      [picture_page(image_stream(width, height, space, 8, b"DCTDecode", open(path, "rb").read()))
+                       for path in sorted(glob.glob(os.path.join(work, kind + "-??.jpg")))])
         # Thresholded after the grain, as a scanner's black-and-white mode does.
         run("ffmpeg", "-y", "-loglevel", "error", "-i", os.path.join(work, "gray-%02d.pnm"), "-vf",
             LOOK + ",format=gray,lutyuv=y='if(lt(val,150),0,255)'", "-pix_fmt", "monob",
             os.path.join(work, "bw-%02d.pbm"))
-        for kind, space in (("gray", b"DeviceGray"), ("color", b"DeviceRGB")):
-            write_pdf(os.path.join(folder, "scan-%s.pdf" % kind),
-                      [picture_page(image_stream(width, height, space, 8, b"DCTDecode", open(path, "rb").read()))
-                       for path in sorted(glob.glob(os.path.join(work, kind + "-*.jpg")))])
         inverted = bytes(255 - value for value in range(256))  # PDF's 1-bit grey has 0 for black
         bw_pages = []
         for path in sorted(glob.glob(os.path.join(work, "bw-*.pbm"))):

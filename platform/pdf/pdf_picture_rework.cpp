@@ -3,7 +3,7 @@
 // resolution, and every candidate is re-encoded as JPEG. The new stream replaces the old one
 // only when it is smaller, so line art that JPEG would bloat keeps its own encoding. Pictures of
 // one bit per pixel keep every pixel and their resolution: they are re-stored as fax coding
-// when that is smaller.
+// when that is smaller. A colour picture that shows no colour is stored as grey.
 //
 // Memory stays that of one page's pictures while measuring and of one decoded picture while
 // re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
@@ -13,6 +13,7 @@
 
 #include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
+#include "platform/pdf/private/grey_samples.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
 
@@ -281,12 +282,23 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
     if (!pixmap) pixmap = drawn(context, image, width, height);
     if (!pixmap) return false;
     PixmapHandle pixmapOwner(pixmap, {context});
-    const bool isGray = pixmap->n == 1;
+    const std::uint8_t* samples = fz_pixmap_samples(context, pixmap);
+    int stride = fz_pixmap_stride(context, pixmap);
+    bool isGray = pixmap->n == 1;
+    // A colour picture without colour goes in as grey: a third of the samples to encode.
+    std::vector<std::uint8_t> grey;
+    if (pixmap->n == 3 && isNearlyGrey(samples, width, height, stride)) {
+        grey = greyOf(samples, width, height, stride);
+        pixmapOwner.reset();
+        samples = grey.data();
+        stride = width;
+        isGray = true;
+    }
 
-    const int stride = fz_pixmap_stride(context, pixmap);
-    const std::string bytes = encodeJpeg({fz_pixmap_samples(context, pixmap), static_cast<size_t>(stride) * height},
-                                         width, height, isGray ? 1 : 3, stride, jpegQuality);
+    const std::string bytes = encodeJpeg({samples, static_cast<size_t>(stride) * height}, width, height,
+                                         isGray ? 1 : 3, stride, jpegQuality);
     pixmapOwner.reset();
+    grey = {};
     std::int64_t oldSize = 0;
     guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
     // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
