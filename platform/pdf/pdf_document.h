@@ -70,6 +70,9 @@ struct PictureRework {
     // With 4:2:0 colour and optimised tables: pages read on screen show no difference, and a
     // scan comes out no larger than a press-ready "e-book" setting makes it.
     int jpegQuality = 60;
+    // Black-and-white pictures (text, mostly) need print resolution to stay legible; sharper than
+    // this × thresholdFactor they are redrawn at it.
+    double blackAndWhiteDpi = 300;
 };
 
 class Document {

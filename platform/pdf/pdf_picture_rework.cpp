@@ -1,9 +1,10 @@
 // Shrinking the pictures of a document. Each picture's largest size on any page decides how
 // many pixels it needs; a picture shown sharper than the policy's resolution is redrawn at that
 // resolution, and every candidate is re-encoded as JPEG. The new stream replaces the old one
-// only when it is smaller, so line art that JPEG would bloat keeps its own encoding. Pictures of
-// one bit per pixel keep every pixel and their resolution: they are re-stored as fax coding
-// when that is smaller. A colour picture that shows no colour is stored as grey.
+// only when it is smaller, so line art that JPEG would bloat keeps its own encoding. A colour
+// picture that shows no colour is stored as grey. Pictures of one bit per pixel keep every pixel:
+// they are re-stored as fax coding when that is smaller, and redrawn at a printer's resolution
+// only when shown far sharper than it.
 //
 // Memory stays that of one page's pictures while measuring and of one decoded picture while
 // re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
@@ -326,6 +327,20 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
     return true;
 }
 
+// Re-stores a black-and-white picture in fax coding: its own bits when it keeps its size, else
+// drawn smaller in grey and cut at half grey, which only a plain grey picture survives as itself.
+bool reworkBlackAndWhite(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
+                         int height) {
+    if ((width == image->w && height == image->h) || !isPlainGreyBits(context, object))
+        return storeAsFax(context, document, object);
+    fz_pixmap* pixmap = drawn(context, image, width, height);
+    if (!pixmap) return storeAsFax(context, document, object);
+    PixmapHandle pixmapOwner(pixmap, {context});
+    if (pixmap->n != 1) return storeAsFax(context, document, object);
+    return storeThresholdedAsFax(context, document, object, fz_pixmap_samples(context, pixmap), width, height,
+                                 fz_pixmap_stride(context, pixmap));
+}
+
 }  // namespace
 
 int Document::reworkPictures(const PictureRework& policy, const StepCheck& step) {
@@ -380,28 +395,24 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         candidates.emplace(number, object);
         order.push_back(number);
     }
-    int replaced = 0;
-    // Lossless and independent of where the pictures are shown: no page needs measuring.
-    for (size_t at = 0; at < bitonal.size(); ++at) {
-        checkStep((candidates.empty() ? 1.0 : 0.1) * static_cast<double>(at) / bitonal.size());
-        try {
-            if (storeAsFax(m_context, m_document, bitonal[at])) ++replaced;
-        } catch (const PdfFailure& failure) {
-            if (failure.kind() == PdfFailure::Kind::Stopped) throw;  // a picture that cannot be read stays
-        }
-    }
-    if (candidates.empty()) return replaced;
+    for (pdf_obj* object : bitonal) candidates.emplace(pdf_to_num(m_context, object), object);
+    if (candidates.empty()) return 0;
 
     ShownSizes shown;
     const int pages = pageCount();
     for (int index = 0; index < pages; ++index) {
-        checkStep(0.1 + 0.4 * index / std::max(pages, 1));
+        checkStep(0.5 * index / std::max(pages, 1));
         measurePage(m_context, m_document, index, candidates, shown);
     }
 
-    for (size_t at = 0; at < order.size(); ++at) {
-        checkStep(0.5 + 0.5 * static_cast<double>(at) / order.size());
-        pdf_obj* object = candidates.at(order[at]);
+    int replaced = 0;
+    const size_t total = order.size() + bitonal.size();
+    for (size_t at = 0; at < total; ++at) {
+        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
+        const bool isBlackAndWhite = at >= order.size();
+        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
+        const int number = pdf_to_num(m_context, object);
+        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
         fz_image* loaded = nullptr;
         try {
             guarded(m_context, [&] { loaded = pdf_load_image(m_context, m_document, object); });
@@ -420,18 +431,25 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         } eviction{m_context, object};
         int width = loaded->w;
         int height = loaded->h;
-        if (const auto it = shown.find(order[at]); it != shown.end()) {
-            const double limit = policy.targetDpi * policy.thresholdFactor;
+        if (const auto it = shown.find(number); it != shown.end()) {
+            const double limit = dpi * policy.thresholdFactor;
             const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
             const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
             if (dpiX > limit && dpiY > limit) {
-                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * policy.targetDpi)), 1, width);
-                height =
-                    std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * policy.targetDpi)), 1, height);
+                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
+                height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
             }
         }
         if (std::int64_t{width} * height > Image::maxPixels) continue;
-        if (reworkPicture(m_context, m_document, object, loaded, width, height, policy.jpegQuality)) ++replaced;
+        try {
+            if (isBlackAndWhite ? reworkBlackAndWhite(m_context, m_document, object, loaded, width, height)
+                                : reworkPicture(m_context, m_document, object, loaded, width, height,
+                                                policy.jpegQuality))
+                ++replaced;
+        } catch (const PdfFailure& failure) {
+            if (failure.kind() == PdfFailure::Kind::Stopped || !isBlackAndWhite) throw;
+            // a black-and-white picture whose samples cannot be read stays as it is
+        }
     }
     return replaced;
 }

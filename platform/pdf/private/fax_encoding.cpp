@@ -3,6 +3,7 @@
 #include "platform/pdf/pdf_image.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace quarrix::pdf::detail {
 
@@ -24,6 +25,36 @@ int componentCount(fz_context* context, pdf_obj* space) {
         fz_drop_colorspace(context, loaded);
     });
     return count;
+}
+
+// Puts the Group 4 coding of `bits` (1 for white, rows padded to whole bytes) in place of the
+// picture's stream when it is smaller. A `redrawn` picture also takes the new size and is plain
+// device grey without a Decode array.
+bool replaceWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const unsigned char* bits,
+                        int width, int height, bool redrawn) {
+    std::int64_t oldSize = 0;
+    fz_buffer* fax = nullptr;
+    guarded(context, [&] {
+        oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length));
+        fax = fz_compress_ccitt_fax_g4(context, bits, width, height);
+    });
+    BufferHandle faxOwner(fax, {context});
+    if (oldSize > 0 && static_cast<std::int64_t>(fax->len) >= oldSize) return false;
+    guarded(context, [&] {
+        pdf_obj* parameters = pdf_new_dict(context, document, 3);
+        pdf_dict_put_drop(context, object, PDF_NAME(DecodeParms), parameters);
+        pdf_dict_put_int(context, parameters, PDF_NAME(K), -1);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Columns), width);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Rows), height);
+        pdf_update_stream(context, document, object, fax, 1);
+        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(CCITTFaxDecode));
+        if (redrawn) {
+            pdf_dict_put_int(context, object, PDF_NAME(Width), width);
+            pdf_dict_put_int(context, object, PDF_NAME(Height), height);
+            pdf_dict_del(context, object, PDF_NAME(Decode));
+        }
+    });
+    return true;
 }
 
 }  // namespace
@@ -57,37 +88,42 @@ bool isBitonal(fz_context* context, pdf_obj* object) {
     }
 }
 
+bool isPlainGreyBits(fz_context* context, pdf_obj* object) {
+    bool isPlain = false;
+    guarded(context, [&] {
+        isPlain = !pdf_dict_get_bool(context, object, PDF_NAME(ImageMask)) &&
+                  !pdf_dict_get(context, object, PDF_NAME(Mask)) &&
+                  pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(ColorSpace)), PDF_NAME(DeviceGray));
+    });
+    return isPlain;
+}
+
 bool storeAsFax(fz_context* context, pdf_document* document, pdf_obj* object) {
     int width = 0;
     int height = 0;
-    std::int64_t oldSize = 0;
     fz_buffer* samples = nullptr;
     guarded(context, [&] {
         width = pdf_dict_get_int(context, object, PDF_NAME(Width));
         height = pdf_dict_get_int(context, object, PDF_NAME(Height));
-        oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length));
         samples = pdf_load_stream(context, object);
     });
     BufferHandle samplesOwner(samples, {context});
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
     if (samples->len < rowBytes * static_cast<std::size_t>(height)) return false;
+    return replaceWhenSmaller(context, document, object, samples->data, width, height, false);
+}
 
-    fz_buffer* fax = nullptr;
-    guarded(context, [&] { fax = fz_compress_ccitt_fax_g4(context, samples->data, width, height); });
-    BufferHandle faxOwner(fax, {context});
-    samplesOwner.reset();
-    if (oldSize > 0 && static_cast<std::int64_t>(fax->len) >= oldSize) return false;
-
-    guarded(context, [&] {
-        pdf_obj* parameters = pdf_new_dict(context, document, 3);
-        pdf_dict_put_drop(context, object, PDF_NAME(DecodeParms), parameters);
-        pdf_dict_put_int(context, parameters, PDF_NAME(K), -1);
-        pdf_dict_put_int(context, parameters, PDF_NAME(Columns), width);
-        pdf_dict_put_int(context, parameters, PDF_NAME(Rows), height);
-        pdf_update_stream(context, document, object, fax, 1);
-        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(CCITTFaxDecode));
-    });
-    return true;
+bool storeThresholdedAsFax(fz_context* context, pdf_document* document, pdf_obj* object, const std::uint8_t* grey,
+                           int width, int height, int stride) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<unsigned char> bits(rowBytes * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = grey + static_cast<std::size_t>(y) * stride;
+        unsigned char* out = bits.data() + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < width; ++x)
+            if (row[x] >= 128) out[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));  // 1 is white
+    }
+    return replaceWhenSmaller(context, document, object, bits.data(), width, height, true);
 }
 
 }  // namespace quarrix::pdf::detail

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -102,6 +103,29 @@ TEST(CompressScans, BlackAndWhitePicturesKeepEveryPixelInFaxCoding) {
         EXPECT_NE(objectsOf(folder / "small.pdf").find("/CCITTFaxDecode"), std::string::npos);
         const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
         EXPECT_TRUE(std::ranges::equal(before.samples(), after.samples()));
+        EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+    }
+}
+
+TEST(CompressScans, BlackAndWhiteFarSharperThanPrintIsRedrawnAtPrintResolution) {
+    const std::string plain = "/Width 600 /Height 750 /ColorSpace /DeviceGray /BitsPerComponent 1";
+    const std::string samples = blackAndWhiteSamples();
+    for (const std::string& entries : {plain, plain + " /Decode [1 0]"}) {
+        SCOPED_TRACE(entries);
+        TempFolder folder;
+        // Shown at half size: 600 dpi.
+        const auto scan = scanPdf(folder / "scan.pdf", entries, samples, "0.5 0 0 0.5 18 18 cm");
+        PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
+        const std::string objects = objectsOf(folder / "small.pdf");
+        EXPECT_NE(objects.find("/Width 300"), std::string::npos);
+        EXPECT_NE(objects.find("/BitsPerComponent 1"), std::string::npos);
+        EXPECT_NE(objects.find("/CCITTFaxDecode"), std::string::npos);
+        // At 144 dpi the page looks as before: ink where there was ink, white where it was white.
+        const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
+        double difference = 0;
+        for (size_t at = 0; at < before.samples().size(); ++at)
+            difference += std::abs(before.samples()[at] - after.samples()[at]);
+        EXPECT_LT(difference / static_cast<double>(before.samples().size()), 4);
         EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
     }
 }
