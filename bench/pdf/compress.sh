@@ -27,7 +27,7 @@ if [ -z "$inputs" ]; then
   else echo "no ffmpeg: the scans in grey, colour and black and white are left out" >&2; fi
 fi
 files=()
-for name in scan scan-gray scan-color scan-rgbgray scan-bw placed repeated pages; do
+for name in scan scan-gray scan-color scan-rgbgray scan-bw scan-bw600 placed repeated pages; do
   [ -f "$inputs/$name.pdf" ] && files+=("$inputs/$name.pdf")
 done
 while IFS= read -r file; do files+=("$file"); done < <(find /usr/share/doc -name '*.pdf' -size +8k 2>/dev/null | sort | head -8)

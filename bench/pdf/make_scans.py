@@ -7,6 +7,7 @@ one picture per Letter page:
   scan-color.pdf  RGB JPEG pages (quality 88)
   scan-rgbgray.pdf the grey pages as RGB JPEGs, as a scanner left in colour mode makes them
   scan-bw.pdf     1-bit pages, Flate-compressed (the speckle of a thresholded scan included)
+  scan-bw600.pdf  half as many 1-bit pages at 600 dpi, an office scanner's black-and-white setting
 usage: make_scans.py PAGES_PDF FOLDER PAGES"""
 import glob, os, subprocess, sys, tempfile, zlib
 
@@ -77,17 +78,19 @@ def main():
                       [picture_page(image_stream(width, height, space, 8, b"DCTDecode", open(path, "rb").read()))
                        for path in sorted(glob.glob(os.path.join(work, kind + "-??.jpg")))])
         # Thresholded after the grain, as a scanner's black-and-white mode does.
-        run("ffmpeg", "-y", "-loglevel", "error", "-i", os.path.join(work, "gray-%02d.pnm"), "-vf",
-            LOOK + ",format=gray,lutyuv=y='if(lt(val,150),0,255)'", "-pix_fmt", "monob",
-            os.path.join(work, "bw-%02d.pbm"))
-        inverted = bytes(255 - value for value in range(256))  # PDF's 1-bit grey has 0 for black
-        bw_pages = []
-        for path in sorted(glob.glob(os.path.join(work, "bw-*.pbm"))):
-            columns, rows, bits = read_pbm(path)
-            bw_pages.append(picture_page(image_stream(columns, rows, b"DeviceGray", 1, b"FlateDecode",
-                                                      zlib.compress(bits.translate(inverted), 6))))
-        write_pdf(os.path.join(folder, "scan-bw.pdf"), bw_pages)
-
+        for name, dpi, count in (("scan-bw", DPI, pages), ("scan-bw600", 2 * DPI, max(1, pages // 2))):
+            run("gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pgmraw", "-r%d" % dpi, "-dFirstPage=1",
+                "-dLastPage=%d" % count, "-o", os.path.join(work, name + "-%02d.pgm"), source)
+            run("ffmpeg", "-y", "-loglevel", "error", "-i", os.path.join(work, name + "-%02d.pgm"), "-vf",
+                LOOK + ",format=gray,lutyuv=y='if(lt(val,150),0,255)'", "-pix_fmt", "monob",
+                os.path.join(work, name + "-%02d.pbm"))
+            inverted = bytes(255 - value for value in range(256))  # PDF's 1-bit grey has 0 for black
+            bw_pages = []
+            for path in sorted(glob.glob(os.path.join(work, name + "-*.pbm"))):
+                columns, rows, bits = read_pbm(path)
+                bw_pages.append(picture_page(image_stream(columns, rows, b"DeviceGray", 1, b"FlateDecode",
+                                                          zlib.compress(bits.translate(inverted), 6))))
+            write_pdf(os.path.join(folder, name + ".pdf"), bw_pages)
 
 if __name__ == "__main__":
     main()

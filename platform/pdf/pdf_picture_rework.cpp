@@ -431,7 +431,9 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         } eviction{m_context, object};
         int width = loaded->w;
         int height = loaded->h;
-        if (const auto it = shown.find(number); it != shown.end()) {
+        // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
+        const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
+        if (const auto it = shown.find(number); it != shown.end() && isResizable) {
             const double limit = dpi * policy.thresholdFactor;
             const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
             const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
