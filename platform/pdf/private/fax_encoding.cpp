@@ -27,8 +27,9 @@ int componentCount(fz_context* context, pdf_obj* space) {
     return count;
 }
 
-// Puts the Group 4 coding of `bits` (1 for white, rows padded to whole bytes) in place of the
-// picture's stream when it is smaller. A `redrawn` picture also takes the new size and is plain
+// Puts the Group 4 coding of `bits` (rows padded to whole bytes; decoded with the default
+// parameters, each bit comes back as it went in) in place of the picture's stream when that is
+// smaller. A `redrawn` picture also takes the new size and is plain
 // device grey without a Decode array.
 bool replaceWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const unsigned char* bits,
                         int width, int height, bool redrawn) {
