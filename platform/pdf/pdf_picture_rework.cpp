@@ -15,11 +15,13 @@
 #include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
 #include "platform/pdf/private/grey_samples.h"
+#include "platform/pdf/private/jpeg_decoder.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -275,11 +277,49 @@ fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
     return pixmapOwner.release();
 }
 
+// A JPEG picture in device grey or RGB drawn at a quarter of its size or less, decoded straight
+// at a fraction of it: a 600 dpi scan or a photo placed small never has all its pixels in memory. Null when
+// the picture is something else (its own decode ranges, say) or libjpeg cannot read it.
+fz_image* reducedJpeg(fz_context* context, fz_image* image, int width, int height) {
+    fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+    if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || compressed->params.u.jpeg.color_transform != -1 ||
+        image->use_decode || image->use_colorkey || image->bpc != 8 || !compressed->buffer)
+        return nullptr;
+    const bool isGray = image->colorspace == fz_device_gray(context);
+    if (!isGray && image->colorspace != fz_device_rgb(context)) return nullptr;
+    auto reduced = decodeJpegReduced({compressed->buffer->data, compressed->buffer->len}, width, height);
+    if (!reduced || reduced->channels != (isGray ? 1 : 3)) return nullptr;
+    fz_image* smaller = nullptr;
+    try {
+        guarded(context, [&] {
+            fz_pixmap* pixmap = fz_new_pixmap(context, image->colorspace, reduced->width, reduced->height, nullptr, 0);
+            fz_try(context) {
+                const std::size_t rowBytes = static_cast<std::size_t>(reduced->width) * reduced->channels;
+                for (int y = 0; y < reduced->height; ++y)
+                    std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride,
+                                reduced->samples.data() + y * rowBytes, rowBytes);
+                smaller = fz_new_image_from_pixmap(context, pixmap, nullptr);
+            }
+            fz_always(context) { fz_drop_pixmap(context, pixmap); }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    } catch (const PdfFailure&) {
+        return nullptr;
+    }
+    return smaller;
+}
+
 // Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
 // Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
 bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
                    int height, int jpegQuality) {
     fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
+    if (!pixmap) {
+        if (fz_image* smaller = reducedJpeg(context, image, width, height)) {
+            ImageHandle smallerOwner(smaller, {context});
+            pixmap = drawn(context, smaller, width, height);
+        }
+    }
     if (!pixmap) pixmap = drawn(context, image, width, height);
     if (!pixmap) return false;
     PixmapHandle pixmapOwner(pixmap, {context});

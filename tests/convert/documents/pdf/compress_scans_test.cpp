@@ -3,6 +3,7 @@
 #include "convert/documents/pdf/pdf_ops.h"
 
 #include "platform/pdf/pdf_bitmap.h"
+#include "platform/pdf/pdf_image.h"
 #include "support/pdf_fixtures.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <random>
 
 namespace quarrix {
@@ -160,6 +163,40 @@ TEST(CompressScans, GreyPagesComeOutGreyAndColourStaysColour) {
         const auto pixel = after.samples().subspan(at, 3);
         EXPECT_EQ(pixel[0] > pixel[1] + 100, test.stored == "/DeviceRGB" && test.name.find("stamp") != std::string::npos);
     }
+}
+
+TEST(CompressScans, AJpegShownFarSmallerKeepsItsColoursAndPlaces) {
+    TempFolder folder;
+    // 1200 × 1500 pixels, grainy red over grainy green, made a JPEG by our own renderer.
+    std::vector<std::uint8_t> pixels;
+    std::mt19937 random(3);
+    for (int y = 0; y < 1500; ++y)
+        for (int x = 0; x < 1200; ++x) {
+            const int grain = static_cast<int>(random() % 30);
+            pixels.insert(pixels.end(), y < 750 ? std::initializer_list<std::uint8_t>{std::uint8_t(200 + grain), 20, 20}
+                                                : std::initializer_list<std::uint8_t>{20, std::uint8_t(160 + grain), 40});
+        }
+    pdf::Document page = pdf::Document::create();
+    page.addImagePage(pdf::Image::fromPixels(1200, 1500, 3, pixels), {1200, 1500}, {0, 0, 1200, 1500});
+    page.render(0, 1200, 1500).writeJpeg(folder / "photo.jpg", 90);
+    std::ifstream in(folder / "photo.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Shown on 2 × 2.5 inches: 600 dpi, four times what the page needs.
+    const auto scan = scanPdf(folder / "scan.pdf",
+                              "/Width 1200 /Height 1500 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                              jpeg);
+    PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
+    const std::string objects = objectsOf(folder / "small.pdf");
+    EXPECT_NE(objects.find("/Width 300"), std::string::npos);
+    EXPECT_NE(objects.find("/ColorSpace /DeviceRGB"), std::string::npos);
+    const pdf::Bitmap after = renderPage(folder / "small.pdf");
+    // The picture covers x 72–360 and y 72–432 of the 432 × 504 rendering, red above green.
+    const auto pixel = [&](int x, int y) { return after.samples().subspan((static_cast<size_t>(y) * 432 + x) * 3, 3); };
+    EXPECT_GT(pixel(216, 150)[0], 180);
+    EXPECT_LT(pixel(216, 150)[1], 60);
+    EXPECT_LT(pixel(216, 360)[0], 60);
+    EXPECT_GT(pixel(216, 360)[1], 140);
+    EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
 }
 
 }  // namespace
