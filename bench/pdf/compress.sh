@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # compress-pdf beside gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook, file by file: the generated PDFs
-# of make_pdfs.py and the PDFs installed under /usr/share/doc. The two run interleaved, several
+# of make_pdfs.py and make_scans.py (300 dpi scans in grey, colour and black and white, which
+# need ffmpeg) and the PDFs installed under /usr/share/doc. The two run interleaved, several
 # times, so the machine's load hits both alike. Prints per file: sizes, ours ÷ gs and ours ÷
 # source, the median time ratio, the peak memory ratio, and whether pdftotext still reads the
 # same text from ours as from the source. A file compress-pdf skips ("Already as small as it
@@ -22,9 +23,11 @@ if [ -z "$inputs" ]; then
   inputs=$work/inputs
   mkdir -p "$inputs"
   python3 "$here/make_pdfs.py" "$inputs" 40 6
+  if command -v ffmpeg >/dev/null; then python3 "$here/make_scans.py" "$inputs/pages.pdf" "$inputs" 6
+  else echo "no ffmpeg: the scans in grey, colour and black and white are left out" >&2; fi
 fi
 files=()
-for name in scan placed repeated pages; do
+for name in scan scan-gray scan-color scan-rgbgray scan-bw scan-bw600 placed repeated pages; do
   [ -f "$inputs/$name.pdf" ] && files+=("$inputs/$name.pdf")
 done
 while IFS= read -r file; do files+=("$file"); done < <(find /usr/share/doc -name '*.pdf' -size +8k 2>/dev/null | sort | head -8)

@@ -3,7 +3,8 @@
 #   pdf-to-images at 150 dpi   vs  pdftoppm -r 150 -png  (and mutool draw when installed)
 #   merge-pdfs of 100 PDFs     vs  qpdf --empty --pages … --
 #   compress-pdf               vs  gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook   (compress.sh: generated
-#                                  picture PDFs and the PDFs under /usr/share/doc; size, time, memory)
+#                                  picture PDFs, scans and the PDFs under /usr/share/doc; size, time,
+#                                  memory)
 # Reports hyperfine's ratios, peak memory and output sizes.
 #   bash bench/pdf/run.sh [build folder] [pages] [scan pages]
 set -euo pipefail
@@ -18,6 +19,8 @@ done
 work=$(mktemp -d /tmp/quarrix-bench-pdf-XXXXXX)
 trap 'rm -rf "$work/runs"' EXIT
 python3 "$here/make_pdfs.py" "$work" "$pages" "$scans"
+# 300 dpi scans in grey, colour and black and white for compress-pdf (ffmpeg gives them grain).
+if command -v ffmpeg >/dev/null; then python3 "$here/make_scans.py" "$work/pages.pdf" "$work" "$scans"; fi
 mkdir -p "$work/runs" "$work/many"
 for n in $(seq -w 1 100); do cp "$work/pages.pdf" "$work/many/part $n.pdf"; done
 ls -l "$work"/*.pdf

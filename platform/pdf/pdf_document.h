@@ -70,6 +70,9 @@ struct PictureRework {
     // With 4:2:0 colour and optimised tables: pages read on screen show no difference, and a
     // scan comes out no larger than a press-ready "e-book" setting makes it.
     int jpegQuality = 60;
+    // Black-and-white pictures (text, mostly) need print resolution to stay legible; sharper than
+    // this × thresholdFactor they are redrawn at it.
+    double blackAndWhiteDpi = 300;
 };
 
 class Document {
@@ -125,8 +128,8 @@ public:
     // Re-encodes the pictures of the document as JPEG, scaled down when they are shown sharper
     // than the policy asks, keeping each new picture only when it is smaller than the old one
     // (by a tenth at least when it keeps its size, so a JPEG is not worn down pass after pass).
-    // One picture is decoded at a time.
-    // A picture's soft mask (its transparency) stays exact beside it. Text, vector drawings,
+    // One picture is decoded at a time. Pictures of one bit per pixel keep every bit: they are
+    // re-stored as CCITT Group 4 fax coding when that is smaller. A picture's soft mask (its transparency) stays exact beside it. Text, vector drawings,
     // fonts, masks and pictures in colour spaces JPEG cannot hold stay as they are. Returns the
     // number of pictures replaced.
     int reworkPictures(const PictureRework& policy, const StepCheck& step);

@@ -1,7 +1,10 @@
 // Shrinking the pictures of a document. Each picture's largest size on any page decides how
 // many pixels it needs; a picture shown sharper than the policy's resolution is redrawn at that
 // resolution, and every candidate is re-encoded as JPEG. The new stream replaces the old one
-// only when it is smaller, so line art that JPEG would bloat keeps its own encoding.
+// only when it is smaller, so line art that JPEG would bloat keeps its own encoding. A colour
+// picture that shows no colour is stored as grey. Pictures of one bit per pixel keep every pixel:
+// they are re-stored as fax coding when that is smaller, and redrawn at a printer's resolution
+// only when shown far sharper than it.
 //
 // Memory stays that of one page's pictures while measuring and of one decoded picture while
 // re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
@@ -9,12 +12,16 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 
+#include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
+#include "platform/pdf/private/grey_samples.h"
+#include "platform/pdf/private/jpeg_decoder.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -270,20 +277,69 @@ fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
     return pixmapOwner.release();
 }
 
+// A JPEG picture in device grey or RGB drawn at a quarter of its size or less, decoded straight
+// at a fraction of it: a 600 dpi scan or a photo placed small never has all its pixels in memory. Null when
+// the picture is something else (its own decode ranges, say) or libjpeg cannot read it.
+fz_image* reducedJpeg(fz_context* context, fz_image* image, int width, int height) {
+    fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+    if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || compressed->params.u.jpeg.color_transform != -1 ||
+        image->use_decode || image->use_colorkey || image->bpc != 8 || !compressed->buffer)
+        return nullptr;
+    const bool isGray = image->colorspace == fz_device_gray(context);
+    if (!isGray && image->colorspace != fz_device_rgb(context)) return nullptr;
+    auto reduced = decodeJpegReduced({compressed->buffer->data, compressed->buffer->len}, width, height);
+    if (!reduced || reduced->channels != (isGray ? 1 : 3)) return nullptr;
+    fz_image* smaller = nullptr;
+    try {
+        guarded(context, [&] {
+            fz_pixmap* pixmap = fz_new_pixmap(context, image->colorspace, reduced->width, reduced->height, nullptr, 0);
+            fz_try(context) {
+                const std::size_t rowBytes = static_cast<std::size_t>(reduced->width) * reduced->channels;
+                for (int y = 0; y < reduced->height; ++y)
+                    std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride,
+                                reduced->samples.data() + y * rowBytes, rowBytes);
+                smaller = fz_new_image_from_pixmap(context, pixmap, nullptr);
+            }
+            fz_always(context) { fz_drop_pixmap(context, pixmap); }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    } catch (const PdfFailure&) {
+        return nullptr;
+    }
+    return smaller;
+}
+
 // Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
 // Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
 bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
                    int height, int jpegQuality) {
     fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
+    if (!pixmap) {
+        if (fz_image* smaller = reducedJpeg(context, image, width, height)) {
+            ImageHandle smallerOwner(smaller, {context});
+            pixmap = drawn(context, smaller, width, height);
+        }
+    }
     if (!pixmap) pixmap = drawn(context, image, width, height);
     if (!pixmap) return false;
     PixmapHandle pixmapOwner(pixmap, {context});
-    const bool isGray = pixmap->n == 1;
+    const std::uint8_t* samples = fz_pixmap_samples(context, pixmap);
+    int stride = fz_pixmap_stride(context, pixmap);
+    bool isGray = pixmap->n == 1;
+    // A colour picture without colour goes in as grey: a third of the samples to encode.
+    std::vector<std::uint8_t> grey;
+    if (pixmap->n == 3 && isNearlyGrey(samples, width, height, stride)) {
+        grey = greyOf(samples, width, height, stride);
+        pixmapOwner.reset();
+        samples = grey.data();
+        stride = width;
+        isGray = true;
+    }
 
-    const int stride = fz_pixmap_stride(context, pixmap);
-    const std::string bytes = encodeJpeg({fz_pixmap_samples(context, pixmap), static_cast<size_t>(stride) * height},
-                                         width, height, isGray ? 1 : 3, stride, jpegQuality);
+    const std::string bytes = encodeJpeg({samples, static_cast<size_t>(stride) * height}, width, height,
+                                         isGray ? 1 : 3, stride, jpegQuality);
     pixmapOwner.reset();
+    grey = {};
     std::int64_t oldSize = 0;
     guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
     // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
@@ -309,6 +365,20 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
         pdf_dict_put(context, object, PDF_NAME(ColorSpace), isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
     });
     return true;
+}
+
+// Re-stores a black-and-white picture in fax coding: its own bits when it keeps its size, else
+// drawn smaller in grey and cut at half grey, which only a plain grey picture survives as itself.
+bool reworkBlackAndWhite(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
+                         int height) {
+    if ((width == image->w && height == image->h) || !isPlainGreyBits(context, object))
+        return storeAsFax(context, document, object);
+    fz_pixmap* pixmap = drawn(context, image, width, height);
+    if (!pixmap) return storeAsFax(context, document, object);
+    PixmapHandle pixmapOwner(pixmap, {context});
+    if (pixmap->n != 1) return storeAsFax(context, document, object);
+    return storeThresholdedAsFax(context, document, object, fz_pixmap_samples(context, pixmap), width, height,
+                                 fz_pixmap_stride(context, pixmap));
 }
 
 }  // namespace
@@ -351,10 +421,12 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
     // Only the headers are read here; each picture is loaded when its turn comes.
     Candidates candidates;
     std::vector<int> order;
+    std::vector<pdf_obj*> bitonal;
     for (pdf_obj* object : images) {
         bool isOne = false;
         try {
             guarded(m_context, [&] { isOne = isCandidate(m_context, object, softMasks); });
+            if (!isOne && isBitonal(m_context, object)) bitonal.push_back(object);
         } catch (const PdfFailure&) {
             continue;
         }
@@ -363,6 +435,7 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         candidates.emplace(number, object);
         order.push_back(number);
     }
+    for (pdf_obj* object : bitonal) candidates.emplace(pdf_to_num(m_context, object), object);
     if (candidates.empty()) return 0;
 
     ShownSizes shown;
@@ -373,9 +446,13 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
     }
 
     int replaced = 0;
-    for (size_t at = 0; at < order.size(); ++at) {
-        checkStep(0.5 + 0.5 * static_cast<double>(at) / order.size());
-        pdf_obj* object = candidates.at(order[at]);
+    const size_t total = order.size() + bitonal.size();
+    for (size_t at = 0; at < total; ++at) {
+        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
+        const bool isBlackAndWhite = at >= order.size();
+        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
+        const int number = pdf_to_num(m_context, object);
+        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
         fz_image* loaded = nullptr;
         try {
             guarded(m_context, [&] { loaded = pdf_load_image(m_context, m_document, object); });
@@ -394,18 +471,27 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         } eviction{m_context, object};
         int width = loaded->w;
         int height = loaded->h;
-        if (const auto it = shown.find(order[at]); it != shown.end()) {
-            const double limit = policy.targetDpi * policy.thresholdFactor;
+        // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
+        const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
+        if (const auto it = shown.find(number); it != shown.end() && isResizable) {
+            const double limit = dpi * policy.thresholdFactor;
             const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
             const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
             if (dpiX > limit && dpiY > limit) {
-                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * policy.targetDpi)), 1, width);
-                height =
-                    std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * policy.targetDpi)), 1, height);
+                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
+                height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
             }
         }
         if (std::int64_t{width} * height > Image::maxPixels) continue;
-        if (reworkPicture(m_context, m_document, object, loaded, width, height, policy.jpegQuality)) ++replaced;
+        try {
+            if (isBlackAndWhite ? reworkBlackAndWhite(m_context, m_document, object, loaded, width, height)
+                                : reworkPicture(m_context, m_document, object, loaded, width, height,
+                                                policy.jpegQuality))
+                ++replaced;
+        } catch (const PdfFailure& failure) {
+            if (failure.kind() == PdfFailure::Kind::Stopped || !isBlackAndWhite) throw;
+            // a black-and-white picture whose samples cannot be read stays as it is
+        }
     }
     return replaced;
 }
