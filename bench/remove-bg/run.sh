@@ -2,7 +2,7 @@
 # Background removal throughput: generated 12-megapixel JPEGs (4000 × 3000, a shaded ball on a
 # noisy light wall, each a little different) through remove-bg at the tool's own width. Reports
 # seconds per picture, the share of the cores used (CPU %, 100 per busy core) and the peak memory
-# for one picture alone (it gets all the cores: the case a user waits on) and for the whole batch
+# for one picture alone (three runs; it gets all the cores: the case a user waits on) and for the whole batch
 # (8 by default), so a glance shows whether memory stays flat as the batch grows. Needs the model
 # installed (scripts/install-data/background-model.sh).
 #   bash bench/remove-bg/run.sh [build folder] [pictures]
@@ -54,5 +54,7 @@ run() {  # folder, label
        "CPU $(awk '{ print $2 }' "$work/usage"), peak $(( $(awk '{ print $1 }' "$work/usage") / 1024 )) MB"
 }
 echo "$(nproc) cores"
-run "$work/one" "1 picture"
+# The lone picture three times: the first also reads the 176 MB model from disk when it is not
+# in the page cache yet.
+for attempt in 1 2 3; do run "$work/one" "1 picture (run $attempt)"; done
 run "$work/all" "$count pictures"
