@@ -1,36 +1,21 @@
 #include "platform/pdf/private/jpeg_decoder.h"
 
-#include <csetjmp>
-#include <cstdio>
-
-extern "C" {
-#include <jpeglib.h>
-}
+#include "platform/pdf/private/jpeg_errors.h"
 
 namespace quarrix::pdf::detail {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
-void onWarning(j_common_ptr, int) {}
-
 // libjpeg's state in plain C storage, so the longjmp of a decoder error crosses no C++
 // destructor; the samples go into memory the caller owns and sized before the jump can happen.
 struct Decoder {
     jpeg_decompress_struct info;
-    ErrorManager error;
+    JpegErrors error;
 };
 
 // Reads the header and picks the reduction. Returns false on an error or when none fits.
 bool start(Decoder& decoder, std::span<const std::uint8_t> jpeg, int width, int height) {
-    decoder.info.err = jpeg_std_error(&decoder.error.base);
-    decoder.error.base.error_exit = onError;
-    decoder.error.base.emit_message = onWarning;
+    decoder.info.err = decoder.error.install();
     if (setjmp(decoder.error.jump)) return false;
     jpeg_create_decompress(&decoder.info);
     jpeg_mem_src(&decoder.info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));

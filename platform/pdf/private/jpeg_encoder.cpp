@@ -2,43 +2,26 @@
 
 #include "platform/pdf/pdf_failure.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
+#include "platform/pdf/private/jpeg_errors.h"
 
-extern "C" {
-#include <jpeglib.h>
-}
+#include <cstdlib>
 
 namespace quarrix::pdf::detail {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    info->err->format_message(info, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
 // libjpeg's state and its memory destination, kept in plain C storage so the longjmp of an
 // encoder error crosses no C++ destructor.
 struct Encoder {
     jpeg_compress_struct info;
-    ErrorManager error;
+    JpegErrors error;
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
 };
 
 bool runEncoder(Encoder& encoder, const std::uint8_t* samples, int width, int height, int channels, int stride,
                 int quality) {
-    encoder.info.err = jpeg_std_error(&encoder.error.base);
-    encoder.error.base.error_exit = onError;
+    encoder.info.err = encoder.error.install();
     if (setjmp(encoder.error.jump)) {
         jpeg_destroy_compress(&encoder.info);
         return false;
