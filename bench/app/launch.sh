@@ -24,7 +24,13 @@ measure() {
   export XDG_RUNTIME_DIR="$work/$1" QT_QPA_PLATFORM=offscreen
   "$quarrix" --background >/dev/null 2>&1 &
   first=$!
-  for _ in $(seq 300); do "$quarrix" --toggle-pause 2>/dev/null && "$quarrix" --toggle-pause 2>/dev/null && break; sleep 0.1; done
+  # Ready once it listens on the socket or owns its name on the bus.
+  for _ in $(seq 300); do
+    [ -S "$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket" ] && break
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:com.velmora.Quarrix 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.1
+  done
   hyperfine -N --warmup 3 --runs 30 --export-markdown "$work/$1.md" \
     -n "hand-over ($1)" "$quarrix --toggle-pause" -n "reference start" "$reference" >/dev/null
   cat "$work/$1.md"
