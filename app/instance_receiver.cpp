@@ -50,7 +50,9 @@ void InstanceReceiver::Handle(const QStringList& arguments, const QString& worki
 
 bool InstanceReceiver::isCallerThisUser() {
     if (!calledFromDBus()) return true;
-    // The session bus is the user's own; this also holds should it ever be shared.
+    // The session bus is the user's own; this also holds should it ever be shared. A caller that
+    // has left the bus (it gave up waiting, and said so) has no user any more: its request is
+    // left alone.
     QDBusMessage question = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                            "org.freedesktop.DBus", "GetConnectionUnixUser");
     question << message().service();
@@ -110,8 +112,13 @@ void InstanceReceiver::readClient(QLocalSocket* socket) {
         socket->deleteLater();
         return;
     }
-    socket->write("1");
-    socket->flush();
+    // A start that gave up waiting has told its user the request was not handed over; the
+    // answer can't reach it (its end is closed), so the request is left alone.
+    if (socket->write("1") != 1 || !socket->flush()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     take(id, arguments, workingFolder, activationToken);
 }
 

@@ -125,6 +125,27 @@ TEST_P(HandOver, ARequestIsTakenAtOnceWhileAnotherHoldsADialogOrTheMainThread) {
     }
 }
 
+TEST_P(HandOver, AStartThatCannotHandOverSaysSoAndNeverBecomesASecondCopy) {
+    // The running copy stays stopped for longer than a start waits. The start gives up with a
+    // message and a failure status; it does not become a running copy of its own (the stand-in
+    // still holds the name afterwards), and the running copy, once it goes on, leaves alone the
+    // request its start gave up on while it takes the next one.
+    const std::string script =
+        "kill -STOP $server; timeout 120 " + binary + " /given-up 2> \"$work/stderr\"; echo $? > \"$work/exits\"; "
+        "kill -CONT $server; timeout 60 " + binary + " /next || exit 11; "
+        "for i in $(seq 600); do grep -q '^done /next' \"$log\" && break; sleep 0.1; done; exit 0";
+    ASSERT_EQ(withStandIn(script), 0);
+    EXPECT_EQ(lines(work("exits")), std::vector<std::string>{"69"});
+    EXPECT_EQ(lines(work("stderr")),
+              std::vector<std::string>{"Quarrix is running but didn’t take this request within 30 seconds, so it "
+                                       "was not handed over. Try again in a moment, or quit Quarrix and start it "
+                                       "again."});
+    std::vector<std::string> handled;
+    for (const std::string& line : lines(log()))
+        if (line.rfind("handled ", 0) == 0) handled.push_back(line);
+    EXPECT_EQ(handled, std::vector<std::string>{"handled /next"});
+}
+
 TEST_P(HandOver, AStartFromARemovedFolderHandsOverLinksAndFullPathsOnly) {
     // The shell sits in a folder that no longer exists.
     const std::string script =
