@@ -183,6 +183,25 @@ TEST(HandOverStart, AStartFromARemovedFolderWithNoRunningCopyNeitherAbortsNorHan
 }
 
 // The system's own Python: a per-user installation may be out of the other user's reach.
+TEST(HandOverBus, ARequestAskedAgainUnderItsIdIsActedOnOnce) {
+    if (!has("dbus-run-session") || !has("dbus-send")) GTEST_SKIP() << "needs dbus-run-session and dbus-send";
+    TempFolder runtime, work;
+    // Each call is answered; the second under the same id is dropped, a new id is taken again.
+    const std::string call = "dbus-send --session --print-reply --dest=com.velmora.Quarrix /com/velmora/Quarrix "
+                             "com.velmora.Quarrix.HandleOnce ";
+    const std::string script =
+        "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " QT_QPA_PLATFORM=offscreen; log=" +
+        shellQuoted((work / "log").string()) + "; " + standIn + " \"$log\" 2>/dev/null & server=$!; "
+        "trap 'kill $server' EXIT; for i in $(seq 600); do grep -qx ready \"$log\" && break; sleep 0.1; done; " +
+        call + "string:one array:string:/asked-twice string:/ string: >/dev/null || exit 11; " + call +
+        "string:one array:string:/asked-twice string:/ string: >/dev/null || exit 12; " + call +
+        "string:two array:string:/asked-twice string:/ string: >/dev/null || exit 13; " +
+        "for i in $(seq 600); do [ $(grep -c '^done' \"$log\") -ge 2 ] && break; sleep 0.1; done; sleep 1";
+    ASSERT_EQ(exitStatus("dbus-run-session -- bash -c " + shellQuoted(script) + " 2>/dev/null"), 0);
+    const auto log = lines(work / "log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "handled /asked-twice"), 2);
+}
+
 bool canActAsAnotherUser() { return ::geteuid() == 0 && has("setpriv") && has("/usr/bin/python3"); }
 const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
