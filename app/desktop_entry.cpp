@@ -1,22 +1,57 @@
 // The desktop application, loaded by a start that found no running copy to hand its request to:
 // it claims the name, starts the delegate and runs the event loop until the program quits.
 #include "app/app_delegate.h"
+#include "app/hand_over.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
 #include "app/termination_signals.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
-extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int argc, char** argv) {
+namespace {
+
+// Becomes the running copy, or, when another process holds the name, hands this start's request
+// to it. Nothing when this start is the running copy now, otherwise the start's exit status.
+std::optional<int> claimOrHandOver(quarrix::InstanceChannel& channel, const quarrix::HandOverRequest& request) {
+    const auto deadline = std::chrono::steady_clock::now() + quarrix::handOverPatience;
+    for (;;) {
+        switch (channel.claim()) {
+        case quarrix::InstanceChannel::Claim::Claimed: return std::nullopt;
+        case quarrix::InstanceChannel::Claim::Unavailable:
+            std::fprintf(stderr, "%s\n", channel.problem().toStdString().c_str());
+            return 69;
+        case quarrix::InstanceChannel::Claim::Taken: break;
+        }
+        // Another start won the race for the name between our look and our claim. It may not
+        // listen yet, or may have quit since: ask again until one of the two works out.
+        const auto handed = quarrix::handOver(request, deadline);
+        if (handed.outcome == quarrix::HandOverOutcome::Delivered) return 0;
+        if (handed.outcome == quarrix::HandOverOutcome::Undelivered || std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "%s\n",
+                         handed.problem.empty() ? "Quarrix could neither start nor reach its running copy."
+                                                : handed.problem.c_str());
+            return 69;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace
+
+// `workingFolder` as for quarrix_hand_over (launch_entry.cpp), which has already refused
+// relative paths when it is null.
+extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int argc, char** argv,
+                                                                            const char* workingFolder) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const auto request = quarrix::LaunchRequest::parse(arguments, std::filesystem::current_path());
+    const std::string folder = workingFolder ? workingFolder : "";
+    const auto request = quarrix::LaunchRequest::parse(arguments, folder);
     if (!request) return 64;
-    const QStringList forwarded = quarrix::forwardedArguments(argc, argv);
-    const QString workingFolder = QDir::currentPath();
 
     // Under Wayland the top-centre panel's placement and the shortcut grab need X11, which
     // XWayland provides.
@@ -31,10 +66,7 @@ extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int a
     QApplication::setQuitOnLastWindowClosed(false);
 
     quarrix::InstanceChannel channel;
-    if (!channel.claim()) {
-        // Another start won the race for the name between our look and our claim.
-        return quarrix::InstanceChannel::handOver(forwarded, workingFolder, quarrix::activationToken()) ? 0 : 1;
-    }
+    if (const auto status = claimOrHandOver(channel, quarrix::handOverRequest(argc, argv, folder))) return *status;
     quarrix::AppDelegate delegate;
     QObject::connect(&channel, &quarrix::InstanceChannel::requested, &delegate,
                      [&delegate](const QStringList& later, const QString& folder, const QString&) {

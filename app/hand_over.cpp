@@ -1,25 +1,22 @@
 #include "app/hand_over.h"
 
+#include "platform/bus/private_folder.h"
 #include "platform/bus/session_call.h"
+#include "platform/bus/socket_call.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <thread>
 
-#include <poll.h>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace quarrix {
 
 namespace {
 
-constexpr int handOverMilliseconds = 5000;
 constexpr char replacement[] = "\xEF\xBF\xBD";
 
 std::string environment(const char* name) {
@@ -87,49 +84,81 @@ void appendString(std::string& out, const std::string& text) {
     out += units;
 }
 
-class SocketDescriptor {
-public:
-    SocketDescriptor() : m_descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    ~SocketDescriptor() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
+std::string newRequestId() {
+    unsigned char bytes[16] = {};
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t count = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (count <= 0) break;
+        filled += static_cast<std::size_t>(count);
     }
-    SocketDescriptor(const SocketDescriptor&) = delete;
-    SocketDescriptor& operator=(const SocketDescriptor&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
-bool waitFor(int descriptor, short events) {
-    pollfd entry{descriptor, events, 0};
-    int ready;
-    do ready = ::poll(&entry, 1, handOverMilliseconds);
-    while (ready < 0 && errno == EINTR);
-    return ready == 1 && (entry.revents & events);
+    // Should the kernel give no randomness, the process and the moment are still unique enough.
+    std::string id = filled == sizeof bytes ? "" : std::to_string(::getpid()) + "-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-";
+    constexpr char digits[] = "0123456789abcdef";
+    for (const unsigned char byte : bytes) {
+        id.push_back(digits[byte >> 4]);
+        id.push_back(digits[byte & 0x0F]);
+    }
+    return id;
 }
 
-bool handOverBySocket(const HandOverRequest& request) {
-    const std::string path = instanceSocketFile();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    const SocketDescriptor socket;
-    if (socket.get() < 0) return false;
-    // No one listening (no copy runs, or the socket file is left over) refuses at once.
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-    const std::string message = handOverFrame(request);
-    for (std::size_t sent = 0; sent < message.size();) {
-        if (!waitFor(socket.get(), POLLOUT)) return false;
-        const ssize_t count = ::send(socket.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        sent += static_cast<std::size_t>(count);
+// A pause before asking again, cut short by the deadline.
+void pauseBeforeRetry(std::chrono::steady_clock::time_point deadline) {
+    const auto pause = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50),
+                                                                     deadline - std::chrono::steady_clock::now());
+    if (pause > pause.zero()) std::this_thread::sleep_for(pause);
+}
+
+std::string notTakenInTime() {
+    return "Quarrix is running but didn’t take this request within " + std::to_string(handOverPatience.count()) +
+           " seconds, so it was not handed over. Try again in a moment, or quit Quarrix and start it again.";
+}
+
+HandOverResult delivered() { return {HandOverOutcome::Delivered, ""}; }
+HandOverResult noRunningCopy() { return {HandOverOutcome::NoRunningCopy, ""}; }
+HandOverResult undelivered(std::string problem) { return {HandOverOutcome::Undelivered, std::move(problem)}; }
+
+HandOverResult handOverByBus(bus::SessionConnection& bus, const HandOverRequest& request,
+                             std::chrono::steady_clock::time_point deadline) {
+    const bus::MethodCall call{instanceServiceName, instanceObjectPath, instanceInterface, handOnceMethod};
+    const std::vector<bus::CallArgument> arguments{request.id, request.arguments, request.workingFolder,
+                                                   request.activationToken};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return undelivered(notTakenInTime());
+        switch (bus.call(call, arguments, left)) {
+        case bus::CallOutcome::Answered: return delivered();
+        // With no copy running the bus says so at once; it never starts the program for a call of ours.
+        case bus::CallOutcome::NoOwner: return noRunningCopy();
+        case bus::CallOutcome::Failed:
+            return undelivered("The running copy of Quarrix refused this request. Quit Quarrix and start it again.");
+        case bus::CallOutcome::NoReply:
+            // Time ran out, or the copy left without answering: then this start may take its place.
+            if (!bus.hasOwner(instanceServiceName)) return noRunningCopy();
+            pauseBeforeRetry(deadline);
+            break;
+        }
     }
-    // The running copy answers one byte once it has the whole request.
-    char answer = 0;
-    return waitFor(socket.get(), POLLIN) && ::recv(socket.get(), &answer, 1, 0) == 1 && answer == '1';
+}
+
+HandOverResult handOverBySocket(const HandOverRequest& request, std::chrono::steady_clock::time_point deadline) {
+    const RuntimeFolder folder = instanceRuntimeFolder();
+    if (!folder.problem.empty()) return undelivered(folder.problem);
+    const std::string socket = instanceSocketFile(folder.path);
+    const std::string message = handOverFrame(request);
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= deadline) return undelivered(notTakenInTime());
+        switch (bus::sendAndAwaitAnswer(socket, message, deadline)) {
+        case bus::SocketOutcome::Acknowledged: return delivered();
+        // Another user's listener is no copy of ours: it is told nothing, and the copy that
+        // starts instead replaces its socket file in our own folder.
+        case bus::SocketOutcome::NobodyListening:
+        case bus::SocketOutcome::NotOurs: return noRunningCopy();
+        case bus::SocketOutcome::TimedOut: return undelivered(notTakenInTime());
+        case bus::SocketOutcome::TryAgain: pauseBeforeRetry(deadline); break;
+        }
+    }
 }
 
 }  // namespace
@@ -151,12 +180,12 @@ std::string validUtf8(const std::string& text) {
     return valid;
 }
 
-HandOverRequest handOverRequest(int argc, char** argv) {
+HandOverRequest handOverRequest(int argc, char** argv, const std::string& workingFolder) {
     HandOverRequest request;
     for (int index = 1; index < argc; ++index) request.arguments.push_back(validUtf8(argv[index]));
-    std::error_code error;
-    request.workingFolder = validUtf8(std::filesystem::current_path(error).string());
+    request.workingFolder = validUtf8(workingFolder);
     request.activationToken = launcherActivationToken();
+    request.id = newRequestId();
     return request;
 }
 
@@ -165,17 +194,9 @@ std::string launcherActivationToken() {
     return validUtf8(token.empty() ? environment("DESKTOP_STARTUP_ID") : token);
 }
 
-bool handOver(const HandOverRequest& request) {
-    // One round trip: with no copy running, the bus answers at once that the name has no owner,
-    // and it never starts the program for a call of ours.
-    const bus::MethodCall call{"com.velmora.Quarrix", "/com/velmora/Quarrix", "com.velmora.Quarrix", "Handle"};
-    switch (bus::callWithStrings(call, request.arguments, request.workingFolder, request.activationToken,
-                                 handOverMilliseconds)) {
-    case bus::CallOutcome::Answered: return true;
-    case bus::CallOutcome::NotAnswered: return false;
-    case bus::CallOutcome::NoBus: break;
-    }
-    return handOverBySocket(request);
+HandOverResult handOver(const HandOverRequest& request, std::chrono::steady_clock::time_point deadline) {
+    if (const auto bus = bus::SessionConnection::open()) return handOverByBus(*bus, request, deadline);
+    return handOverBySocket(request, deadline);
 }
 
 std::string handOverFrame(const HandOverRequest& request) {
@@ -184,23 +205,29 @@ std::string handOverFrame(const HandOverRequest& request) {
     for (const std::string& argument : request.arguments) appendString(body, argument);
     appendString(body, request.workingFolder);
     appendString(body, request.activationToken);
+    appendString(body, request.id);
     std::string message;
     const auto size = static_cast<std::uint64_t>(body.size());
     for (int shift = 56; shift >= 0; shift -= 8) message.push_back(static_cast<char>((size >> shift) & 0xFF));
     return message + body;
 }
 
-std::string instanceRuntimeFolder() {
-    std::string folder = environment("XDG_RUNTIME_DIR");
-    if (!folder.empty()) return folder;
-    // Without a runtime folder, a private one of this user's under the temporary folder.
+RuntimeFolder instanceRuntimeFolder() {
+    // The session's own runtime folder, when it is one only this user can open.
+    const std::string session = environment("XDG_RUNTIME_DIR");
+    if (!session.empty() && bus::makePrivateFolder(session).isPrivate) return {session, ""};
+    // Otherwise one of this user's under the temporary folder, which anyone may have made first.
     std::string temporary = environment("TMPDIR");
     if (temporary.empty()) temporary = "/tmp";
-    const passwd* user = ::getpwuid(::getuid());
-    return temporary + "/runtime-" + (user ? user->pw_name : std::to_string(::getuid()));
+    const passwd* user = ::getpwuid(::geteuid());
+    const std::string folder = temporary + "/runtime-" + (user ? user->pw_name : std::to_string(::geteuid()));
+    const bus::FolderCheck check = bus::makePrivateFolder(folder);
+    if (check.isPrivate) return {folder, ""};
+    return {folder, "Quarrix can’t use “" + validUtf8(folder) + "” to reach its running copy: " + check.problem +
+                        ". Set XDG_RUNTIME_DIR to a folder that only you can open."};
 }
 
-std::string instanceSocketFile() { return instanceRuntimeFolder() + "/com.velmora.Quarrix.socket"; }
-std::string instanceLockFile() { return instanceRuntimeFolder() + "/com.velmora.Quarrix.lock"; }
+std::string instanceSocketFile(const std::string& runtimeFolder) { return runtimeFolder + "/com.velmora.Quarrix.socket"; }
+std::string instanceLockFile(const std::string& runtimeFolder) { return runtimeFolder + "/com.velmora.Quarrix.lock"; }
 
 }  // namespace quarrix

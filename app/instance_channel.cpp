@@ -1,103 +1,63 @@
 #include "app/instance_channel.h"
 
 #include "app/hand_over.h"
+#include "app/instance_receiver.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDataStream>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarrix {
 
-namespace {
-
-bool hasSessionBus(const QDBusConnection& bus) { return bus.isConnected() && bus.interface(); }
-
-}  // namespace
-
-InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent), m_receiver(new InstanceReceiver) {
+    m_thread.setObjectName("Hand-over");
+    m_receiver->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_receiver, &QObject::deleteLater);
+    connect(m_receiver, &InstanceReceiver::received, this, &InstanceChannel::requested);
+    m_thread.start();
+}
 
 InstanceChannel::~InstanceChannel() {
-    if (m_server) m_server->close();
-}
-
-bool InstanceChannel::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!hasSessionBus(bus)) return claimSocket();
-    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) return false;
-    if (bus.registerService(serviceName)) return true;
-    bus.unregisterObject(objectPath);
-    return false;
+    if (bus.isConnected() && bus.objectRegisteredAt(instanceObjectPath) == m_receiver)
+        bus.unregisterObject(instanceObjectPath);
+    QMetaObject::invokeMethod(m_receiver, &InstanceReceiver::close, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
-void InstanceChannel::Handle(const QStringList& arguments, const QString& workingFolder,
-                             const QString& activationToken) {
-    if (calledFromDBus()) {
-        // The session bus is the user's own; this also holds should it ever be shared.
-        const auto uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid()) return;
+InstanceChannel::Claim InstanceChannel::claim() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return claimSocket();
+    // Calls are delivered in the receiver's thread, whatever this one is doing.
+    if (!bus.registerObject(instanceObjectPath, m_receiver, QDBusConnection::ExportScriptableSlots)) return Claim::Taken;
+    if (bus.registerService(instanceServiceName)) return Claim::Claimed;
+    bus.unregisterObject(instanceObjectPath);
+    return Claim::Taken;
+}
+
+InstanceChannel::Claim InstanceChannel::claimSocket() {
+    const RuntimeFolder folder = instanceRuntimeFolder();
+    if (!folder.problem.empty()) {
+        m_problem = QString::fromStdString(folder.problem);
+        return Claim::Unavailable;
     }
-    emit requested(arguments, workingFolder, activationToken);
-}
-
-bool InstanceChannel::claimSocket() {
-    // The runtime folder may be missing when the session gave none; make it private to this user.
-    ::mkdir(instanceRuntimeFolder().c_str(), 0700);
-    m_lock = std::make_unique<QLockFile>(instanceLockPath());
+    m_lock = std::make_unique<QLockFile>(QString::fromStdString(instanceLockFile(folder.path)));
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) return false;
-    // The lock is ours, so a socket file still there is left over from a copy that crashed.
-    QLocalServer::removeServer(instanceSocketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(instanceSocketPath())) return false;
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptSocketClient);
-    return true;
+    if (!m_lock->tryLock(0)) return Claim::Taken;
+    // The lock is ours, so a socket file still there is left over from a copy that crashed (or
+    // was put there by someone else, whom a later start would not talk to anyway).
+    const QString socketFile = QString::fromStdString(instanceSocketFile(folder.path));
+    QLocalServer::removeServer(socketFile);
+    bool isListening = false;
+    QMetaObject::invokeMethod(
+        m_receiver, [this, &socketFile] { return m_receiver->listen(socketFile); }, Qt::BlockingQueuedConnection,
+        &isListening);
+    if (isListening) return Claim::Claimed;
+    m_lock.reset();
+    m_problem = "Quarrix can’t listen on “" + socketFile + "” for later starts.";
+    return Claim::Unavailable;
 }
-
-void InstanceChannel::acceptSocketClient() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint64))) return;
-            QDataStream sizeStream(socket->peek(sizeof(quint64)));
-            quint64 size = 0;
-            sizeStream >> size;
-            if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint64) + size)) return;
-            socket->read(sizeof(quint64));
-            QDataStream stream(socket->read(static_cast<qint64>(size)));
-            QStringList arguments;
-            QString workingFolder, activationToken;
-            stream >> arguments >> workingFolder >> activationToken;
-            socket->write("1");
-            socket->flush();
-            if (stream.status() == QDataStream::Ok) emit requested(arguments, workingFolder, activationToken);
-        });
-    }
-}
-
-bool InstanceChannel::handOver(const QStringList& arguments, const QString& workingFolder,
-                               const QString& activationToken) {
-    HandOverRequest request{{}, workingFolder.toStdString(), activationToken.toStdString()};
-    for (const QString& argument : arguments) request.arguments.push_back(argument.toStdString());
-    return quarrix::handOver(request);
-}
-
-QString instanceSocketPath() { return QString::fromStdString(instanceSocketFile()); }
-QString instanceLockPath() { return QString::fromStdString(instanceLockFile()); }
-
-QStringList forwardedArguments(int argc, char** argv) {
-    QStringList arguments;
-    for (int index = 1; index < argc; ++index) arguments << QString::fromStdString(argv[index]);
-    return arguments;
-}
-
-QString activationToken() { return QString::fromStdString(launcherActivationToken()); }
 
 }  // namespace quarrix

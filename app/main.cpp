@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef QUARRIX_DESKTOP
@@ -20,11 +22,16 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--cli") == 0) return quarrix::Cli::run(std::vector<std::string>(argv + i + 1, argv + argc));
     }
 #ifdef QUARRIX_DESKTOP
-    using Entry = int(int, char**);
+    // Read once, here: the folder may be gone (removed while a shell sat in it), and both
+    // entries must then agree that there is none.
+    std::error_code unreadable;
+    const std::string folder = std::filesystem::current_path(unreadable).string();
+    const char* workingFolder = unreadable || folder.empty() ? nullptr : folder.c_str();
+    using Entry = int(int, char**, const char*);
     try {
-        const int handedOver = quarrix::modules::entry<Entry>("launch", "quarrix_hand_over")(argc, argv);
+        const int handedOver = quarrix::modules::entry<Entry>("launch", "quarrix_hand_over")(argc, argv, workingFolder);
         if (handedOver >= 0) return handedOver;
-        return quarrix::modules::entry<Entry>("desktop", "quarrix_desktop_main")(argc, argv);
+        return quarrix::modules::entry<Entry>("desktop", "quarrix_desktop_main")(argc, argv, workingFolder);
     } catch (const quarrix::modules::ModuleError& error) {
         std::fprintf(stderr, "Quarrix can’t start its desktop application: %s. Build or install Quarrix again.\n",
                      error.what());

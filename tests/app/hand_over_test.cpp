@@ -11,7 +11,8 @@ namespace {
 TEST(HandOver, TheSocketFrameReadsBackThroughQDataStream) {
     const HandOverRequest request{{"--service", "rotate:rotateLeft", "--", "/home/zoë/Ω photo.png", "😀.jpg", ""},
                                   "/home/zoë",
-                                  ""};
+                                  "",
+                                  "4f1c"};
     const std::string frame = handOverFrame(request);
     ASSERT_GE(frame.size(), 8u);
     QDataStream sizeStream(QByteArray(frame.data(), 8));
@@ -21,8 +22,8 @@ TEST(HandOver, TheSocketFrameReadsBackThroughQDataStream) {
 
     QDataStream stream(QByteArray(frame.data() + 8, static_cast<qsizetype>(frame.size() - 8)));
     QStringList arguments;
-    QString workingFolder, token;
-    stream >> arguments >> workingFolder >> token;
+    QString workingFolder, token, id;
+    stream >> arguments >> workingFolder >> token >> id;
     ASSERT_EQ(stream.status(), QDataStream::Ok);
     EXPECT_TRUE(stream.atEnd());
     QStringList expected;
@@ -30,6 +31,7 @@ TEST(HandOver, TheSocketFrameReadsBackThroughQDataStream) {
     EXPECT_EQ(arguments, expected);
     EXPECT_EQ(workingFolder, QString::fromUtf8("/home/zoë"));
     EXPECT_TRUE(token.isEmpty());
+    EXPECT_EQ(id, "4f1c");
 }
 
 TEST(HandOver, BytesThatAreNotUtf8BecomeReplacementCharacters) {
