@@ -49,7 +49,7 @@ done
 "$magick" -delay 5 "${frames[@]}" -layers Optimize -loop 0 "$work/sources/cartoon.gif"
 
 # A busy clip, as ffmpeg's usual recipe makes it.
-ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=320x240:rate=10" -t 10 \
+ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=320x240:rate=10:duration=10" \
   -vf "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/sources/clip.gif"
 
 rm -f "$work"/spin*.png "$work"/cartoon*.png
@@ -60,15 +60,15 @@ for source in "$work"/sources/*.gif; do
   for tool in rotate flip strip resize compress; do
     out=$(mktemp -d "$work/run-XXXXXX")
     case $tool in
-      rotate) "$quarrix" --cli rotate --rotate right --out "$out" "$source" >/dev/null
+      rotate) "$quarrix" --cli rotate --rotate right --out "$out" "$source" >/dev/null 2>&1
               gifsicle --rotate-90 -O3 "$source" -o "$out/gifsicle.gif" ;;
-      flip) "$quarrix" --cli rotate --rotate flipH --out "$out" "$source" >/dev/null
+      flip) "$quarrix" --cli rotate --rotate flipH --out "$out" "$source" >/dev/null 2>&1
             gifsicle --flip-horizontal -O3 "$source" -o "$out/gifsicle.gif" ;;
-      strip) "$quarrix" --cli strip-metadata --out "$out" "$source" >/dev/null
+      strip) "$quarrix" --cli strip-metadata --out "$out" "$source" >/dev/null 2>&1
              gifsicle --no-comments --no-extensions -O3 "$source" -o "$out/gifsicle.gif" ;;
-      resize) "$quarrix" --cli resize --percent 50 --out "$out" "$source" >/dev/null
+      resize) "$quarrix" --cli resize --percent 50 --out "$out" "$source" >/dev/null 2>&1
               gifsicle --scale 0.5 -O3 "$source" -o "$out/gifsicle.gif" ;;
-      compress) "$quarrix" --cli compress --format gif --out "$out" "$source" >/dev/null
+      compress) "$quarrix" --cli compress --format gif --out "$out" "$source" >/dev/null 2>&1
                 gifsicle -O3 "$source" -o "$out/gifsicle.gif" ;;
     esac
     ours=$(find "$out" -name '*.gif' ! -name gifsicle.gif -printf '%s\n' | head -1)
