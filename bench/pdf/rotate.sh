@@ -16,7 +16,7 @@ done
 work=$(mktemp -d /tmp/quarrix-bench-rotate-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inputs"
-python3 "$here/make_pdfs.py" "$work/inputs" 40 0 >/dev/null
+python3 "$here/make_pdfs.py" "$work/inputs" 40 4 >/dev/null
 files=()
 for file in "$work"/inputs/*.pdf; do
   files+=("$file")
