@@ -29,6 +29,14 @@ ImageFormat keptFormat(const std::optional<ImageFormat>& detected) {
     return detected && ImageOps::isWritable(*detected) ? *detected : ImageFormat::Png;
 }
 
+// An animation written to a format of single pictures keeps its first frame: said, not done in
+// silence.
+std::optional<std::string> firstFrameNote(const image::Bitmap& picture, ImageFormat format) {
+    if (picture.frameCount() <= 1 || format == ImageFormat::Gif || format == ImageFormat::Webp) return std::nullopt;
+    const std::string name = format == ImageFormat::Jpg ? "JPEG" : std::string(title(format));
+    return "First frame only: " + name + " holds no animation";
+}
+
 std::filesystem::path writeOutput(const FileJob& job, const image::Bitmap& picture, const std::string& base,
                                   ImageFormat format, std::optional<double> quality,
                                   const image::Metadata* metadata) {
@@ -46,7 +54,8 @@ ItemResult convert(const FileJob& job, const std::optional<ImageFormat>& detecte
     if (detected == options.convertFormat) return job.skipped("Already " + std::string(title(options.convertFormat)));
     const auto loaded = ImageOps::load(job.source);
     return job.done({writeOutput(job, loaded.image, job.baseName, options.convertFormat, options.convertQuality,
-                                 options.keepMetadata ? &loaded.metadata : nullptr)});
+                                 options.keepMetadata ? &loaded.metadata : nullptr)},
+                    firstFrameNote(loaded.image, options.convertFormat));
 }
 
 ItemResult resize(const FileJob& job, const std::optional<ImageFormat>& detected) {
@@ -59,7 +68,9 @@ ItemResult resize(const FileJob& job, const std::optional<ImageFormat>& detected
     const auto resized = ImageOps::resize(loaded.image, *size);
     const std::string base =
         job.baseName + "-" + std::to_string(resized.width()) + "x" + std::to_string(resized.height());
-    return job.done({writeOutput(job, resized, base, keptFormat(detected), resizeQuality, &loaded.metadata)});
+    const ImageFormat format = keptFormat(detected);
+    return job.done({writeOutput(job, resized, base, format, resizeQuality, &loaded.metadata)},
+                    firstFrameNote(resized, format));
 }
 
 ItemResult compress(const FileJob& job) {
@@ -73,7 +84,8 @@ ItemResult compress(const FileJob& job) {
         if (size) picture = ImageOps::resize(picture, *size);
     }
     return job.done({writeOutput(job, picture, job.baseName + "-compressed", options.compressFormat,
-                                 options.compressQuality, &loaded.metadata)});
+                                 options.compressQuality, &loaded.metadata)},
+                    firstFrameNote(picture, options.compressFormat));
 }
 
 ItemResult rotate(const FileJob& job, ImageFormat kept) {
@@ -82,13 +94,15 @@ ItemResult rotate(const FileJob& job, ImageFormat kept) {
     const auto turned = ImageOps::transform(loaded.image, action);
     const bool isFlip = action == TransformAction::FlipHorizontal || action == TransformAction::FlipVertical;
     return job.done({writeOutput(job, turned, job.baseName + (isFlip ? "-flipped" : "-rotated"), kept, turnQuality,
-                                 &loaded.metadata)});
+                                 &loaded.metadata)},
+                    firstFrameNote(turned, kept));
 }
 
 ItemResult grayscale(const FileJob& job, ImageFormat kept) {
     const auto loaded = ImageOps::load(job.source);
-    return job.done({writeOutput(job, ImageOps::grayscale(loaded.image), job.baseName + "-bw", kept,
-                                 grayscaleQuality, &loaded.metadata)});
+    const auto grey = ImageOps::grayscale(loaded.image);
+    return job.done({writeOutput(job, grey, job.baseName + "-bw", kept, grayscaleQuality, &loaded.metadata)},
+                    firstFrameNote(grey, kept));
 }
 
 ItemResult stripMetadata(const FileJob& job) {

@@ -28,8 +28,9 @@ ItemResult optimize(const FileJob& job, bool isArchive) {
         LottieOps::optimize(job.source, output, job.options, job.control, job.progress);
     else
         LottieOps::optimize(std::move(*animation), output, job.options);
-    if (FileCollector::fileSize(output) < job.bytesIn) return job.done({output});
-    fs::removeQuietly(output);
+    const auto written = job.planner.finalPath(output);
+    if (FileCollector::fileSize(written) < job.bytesIn) return job.done({written});
+    fs::removeQuietly(written);
     return job.skipped("Already as small as it gets");
 }
 

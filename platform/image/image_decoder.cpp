@@ -43,14 +43,31 @@ int orientationOf(const vips::VImage& image) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
+// CMYK without a profile holds no colour of its own, only ink amounts: such files are nearly
+// always made by plain arithmetic (scanners, converters, scripts), and every viewer and browser
+// shows them through the same arithmetic, red = (1 − cyan) × (1 − black) and so on. A press
+// profile would turn them visibly (greens go teal). Adobe's inverted samples arrive already
+// set right by the loader.
+vips::VImage plainCmykToRgb(const vips::VImage& image) {
+    const bool isWide = image.format() == VIPS_FORMAT_USHORT;
+    const double full = isWide ? 65535.0 : 255.0;
+    const vips::VImage left = image.extract_band(0, vips::VImage::option()->set("n", 4)).linear(-1.0, full);
+    vips::VImage rgb = left.extract_band(0, vips::VImage::option()->set("n", 3)) * left.extract_band(3) / full;
+    if (image.bands() > 4) rgb = rgb.bandjoin(image.extract_band(4, vips::VImage::option()->set("n", image.bands() - 4)));
+    return rgb.cast(isWide ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", isWide ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB));
+}
+
 vips::VImage toRgb(vips::VImage image) {
     switch (image.interpretation()) {
     case VIPS_INTERPRETATION_CMYK:
-        // Through the file's own profile when it has one, else a standard press profile.
-        return image.icc_transform("srgb", vips::VImage::option()
-                                               ->set("embedded", true)
-                                               ->set("input_profile", "cmyk")
-                                               ->set("intent", VIPS_INTENT_RELATIVE));
+        // Through the file's own profile when it has one.
+        if (image.get_typeof(VIPS_META_ICC_NAME) != 0)
+            return image.icc_transform("srgb", vips::VImage::option()
+                                                   ->set("embedded", true)
+                                                   ->set("input_profile", "cmyk")
+                                                   ->set("intent", VIPS_INTENT_RELATIVE));
+        return plainCmykToRgb(image);
     case VIPS_INTERPRETATION_LAB:
     case VIPS_INTERPRETATION_LABQ:
     case VIPS_INTERPRETATION_LABS:
@@ -129,9 +146,12 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
             image = openFile(file, *codec, VIPS_ACCESS_RANDOM).autorot();
             access = Access::Random;
         }
+        // Going back to the file for a resize would bring CMYK through the thumbnailer's own
+        // colour handling rather than ours.
+        const bool isRgbFile = image.interpretation() != VIPS_INTERPRETATION_CMYK;
         image = toRgb(image);
 
-        return Decoded{makeBitmap(image, access, Origin{file, codec, true}), std::move(metadata)};
+        return Decoded{makeBitmap(image, access, Origin{file, codec, isRgbFile}), std::move(metadata)};
     });
 }
 

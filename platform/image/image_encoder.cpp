@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/image/private/animated_gif.h"
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/metadata_blobs.h"
 #include "platform/image/private/png_strips.h"
@@ -164,7 +165,9 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
             suitsPngStrips(image))
             return writePngInStrips(image, destination, settings.threads);
         const HeavyEncoderShare share(image, codec);
-        if (codec == Codec::Heif) {
+        if (codec == Codec::Gif && frameCount(image) > 1) {
+            writeAnimatedGif(image, destination);
+        } else if (codec == Codec::Heif) {
             // A file keeps its colour profile and says it is upright even without metadata.
             static const Metadata none;
             writeBytes(destination, encodeHeif(image, heifSettings(settings, settings.metadata ? settings.metadata : &none)));

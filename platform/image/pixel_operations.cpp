@@ -41,8 +41,15 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
                 options()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("option_string", "fail_on=error"));
             return makeBitmap(image, Access::Streamed, derivedOrigin(bitmap));
         }
-        // Decoded pictures are upright already; any orientation field left is history. An
-        // animation's frames are scaled each to the size (the thumbnailer knows stacked frames).
+        // Decoded pictures are upright already; any orientation field left is history.
+        if (isAnimated) {
+            // Each frame on its own: scaling the stacked strip whole would blend the last row
+            // of a frame with the first of the next, which then flickers at the bottom edge.
+            const auto scale = [&](const vips::VImage& frame) {
+                return frame.thumbnail_image(width, options()->set("no_rotate", true));
+            };
+            return makeBitmap(eachFrame(randomAccessImage(bitmap), scale), Access::Random, derivedOrigin(bitmap));
+        }
         vips::VImage image = streamImage(bitmap).thumbnail_image(width, options()->set("no_rotate", true));
         return makeBitmap(image, accessOf(bitmap), derivedOrigin(bitmap));
     }, &bitmap);

@@ -8,7 +8,10 @@ extern "C" {
 
 #include <algorithm>
 #include <string>
+#include <array>
+#include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quarrix {
 
@@ -48,10 +51,14 @@ size_t lzwBits(const std::vector<uint8_t>& symbols) {
     return bits + size_t(width);
 }
 
-// Whether marking the pixels a frame shares with the one before as transparent makes it
-// smaller. It does when they form areas (a still background); when nearly everything moves (a
-// pan), the few scattered pixels that happen to match only break up the runs of the real colours.
-bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now, int width, int height) {
+// Whether storing `marked` (the pixels a frame shares with the one before made transparent)
+// rather than `plain` makes the frame smaller, over the rectangle where `before` and `now` (what
+// each pixel shows) differ. It does when they form areas (a still background); when nearly
+// everything moves (a pan), the few scattered pixels that happen to match only break up the
+// runs of the real colours.
+template <typename Shown>
+bool markingHelps(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& marked, const std::vector<Shown>& before,
+                  const std::vector<Shown>& now, int width, int height) {
     int top = height, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);
@@ -64,16 +71,23 @@ bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uin
         }
     }
     if (bottom < 0) return true;  // nothing changed
-    std::vector<uint8_t> opaque, marked;
+    std::vector<uint8_t> plainWindow, markedWindow;
     for (int y = top; y <= bottom; ++y) {
         const size_t row = size_t(y) * size_t(width);
-        for (int x = left; x <= right; ++x) {
-            const size_t at = row + size_t(x);
-            opaque.push_back(now[at]);
-            marked.push_back(before[at] == now[at] ? uint8_t(gifPaletteSize) : now[at]);
-        }
+        plainWindow.insert(plainWindow.end(), plain.begin() + ptrdiff_t(row + size_t(left)),
+                           plain.begin() + ptrdiff_t(row + size_t(right) + 1));
+        markedWindow.insert(markedWindow.end(), marked.begin() + ptrdiff_t(row + size_t(left)),
+                            marked.begin() + ptrdiff_t(row + size_t(right) + 1));
     }
-    return lzwBits(marked) < lzwBits(opaque);
+    return lzwBits(markedWindow) < lzwBits(plainWindow);
+}
+
+// The same choice for frames of one shared palette, where a pixel shows what its index says.
+bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now, int width, int height) {
+    std::vector<uint8_t> marked = now;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (before[i] == now[i]) marked[i] = uint8_t(gifPaletteSize);
+    return markingHelps(now, marked, before, now, width, height);
 }
 
 std::string cgifText(int code) {
@@ -86,6 +100,26 @@ std::string cgifText(int code) {
     }
 }
 
+// A colour none of `palettes` holds, for the see-through entry: the writer compares frames by the
+// colours their indices stand for, so that entry must not pass for a real colour.
+std::array<uint8_t, 3> unusedColour(std::initializer_list<const GifPalette*> palettes) {
+    std::unordered_set<uint32_t> used;
+    for (const GifPalette* palette : palettes)
+        if (palette)
+            for (size_t i = 0; i + 2 < palette->size(); i += 3)
+                used.insert(uint32_t((*palette)[i]) << 16 | uint32_t((*palette)[i + 1]) << 8 | (*palette)[i + 2]);
+    uint32_t colour = 0;
+    while (used.count(colour)) ++colour;  // at most 2 × 255 colours are taken
+    return {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
+}
+
+// What a pixel shows: its colour with a top bit marking it drawn, or 0 when it is see-through.
+constexpr uint32_t drawn = 1u << 24;
+
+bool isValidPalette(const GifPalette& palette) {
+    return palette.size() % 3 == 0 && palette.size() <= size_t(gifPaletteSize) * 3;
+}
+
 }  // namespace
 
 struct GifWriter::State {
@@ -94,28 +128,65 @@ struct GifWriter::State {
     int height = 0;
     size_t colours = 0;
     std::vector<uint8_t> previous;  // the indices of the frame added last
+    // For frames with see-through pixels: the shared palette (without its see-through entry),
+    // what the frame added last shows, and that frame's own palette.
+    bool isSeeThrough = false;
+    GifPalette palette;
+    std::vector<uint32_t> previousShown;
+    GifPalette previousPalette;
 
     ~State() {
         if (gif) cgif_close(gif);  // an abandoned file: only the memory matters now
     }
 };
 
-GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette)
-    : m_state(std::make_unique<State>()) {
-    if (width < 1 || height < 1 || width > 65535 || height > 65535 || palette.empty() || palette.size() % 3 != 0 ||
-        palette.size() > size_t(gifPaletteSize) * 3)
-        throw MediaFailure(Writing, "GIF");
-    m_state->colours = palette.size() / 3;
+namespace {
+
+// cgif's view of a palette with the see-through entry after its colours.
+GifPalette withClearEntry(const GifPalette& palette, const std::array<uint8_t, 3>& clear) {
+    GifPalette table = palette;
+    table.insert(table.end(), clear.begin(), clear.end());
+    return table;
+}
+
+CGIF* openGif(const std::filesystem::path& path, int width, int height, const GifPalette& table, int playCount) {
     const std::string name = path.string();
     CGIF_Config config{};
     config.path = name.c_str();
     config.attrFlags = CGIF_ATTR_IS_ANIMATED;
-    config.pGlobalPalette = const_cast<uint8_t*>(palette.data());  // copied by cgif
-    config.numGlobalPaletteEntries = uint16_t(palette.size() / 3);
+    if (table.empty()) config.attrFlags |= CGIF_ATTR_NO_GLOBAL_TABLE;
+    config.pGlobalPalette = const_cast<uint8_t*>(table.data());  // copied by cgif
+    config.numGlobalPaletteEntries = uint16_t(table.size() / 3);
     config.width = uint16_t(width);
     config.height = uint16_t(height);
-    config.numLoops = CGIF_INFINITE_LOOP;
-    m_state->gif = cgif_newgif(&config);
+    // The loop count of the file says how often the animation repeats after its first showing.
+    if (playCount == 1) config.attrFlags |= CGIF_ATTR_NO_LOOP;
+    config.numLoops = playCount <= 0 ? CGIF_INFINITE_LOOP : uint16_t(std::min(playCount - 1, 65535));
+    return cgif_newgif(&config);
+}
+
+}  // namespace
+
+GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette)
+    : m_state(std::make_unique<State>()) {
+    if (width < 1 || height < 1 || width > 65535 || height > 65535 || palette.empty() || !isValidPalette(palette))
+        throw MediaFailure(Writing, "GIF");
+    m_state->colours = palette.size() / 3;
+    m_state->gif = openGif(path, width, height, palette, 0);
+    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN));
+    m_state->width = width;
+    m_state->height = height;
+}
+
+GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette,
+                     int playCount)
+    : m_state(std::make_unique<State>()) {
+    if (width < 1 || height < 1 || width > 65535 || height > 65535 || !isValidPalette(palette))
+        throw MediaFailure(Writing, "GIF");
+    m_state->isSeeThrough = true;
+    m_state->palette = palette;
+    const GifPalette table = palette.empty() ? GifPalette{} : withClearEntry(palette, unusedColour({&palette}));
+    m_state->gif = openGif(path, width, height, table, playCount);
     if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN));
     m_state->width = width;
     m_state->height = height;
@@ -139,6 +210,60 @@ void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
     if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
     state.previous = indices;
+}
+
+void GifWriter::addSeeThrough(const std::vector<uint8_t>& indices, int delay, const GifPalette* ownPalette) {
+    State& state = *m_state;
+    const GifPalette& palette = ownPalette ? *ownPalette : state.palette;
+    const size_t pixels = size_t(state.width) * size_t(state.height);
+    const uint8_t clear = clearIndex(palette);
+    if (!state.gif || !state.isSeeThrough || !isValidPalette(palette) || (!ownPalette && state.palette.empty()) ||
+        indices.size() != pixels ||
+        std::any_of(indices.begin(), indices.end(), [clear](uint8_t index) { return index > clear; }))
+        throw MediaFailure(Writing, "GIF");
+
+    std::vector<uint32_t> shown(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const size_t at = size_t(indices[i]) * 3;
+        shown[i] = indices[i] == clear ? 0 : drawn | uint32_t(palette[at]) << 16 | uint32_t(palette[at + 1]) << 8 | palette[at + 2];
+    }
+
+    CGIF_FrameConfig frame{};
+    GifPalette table;
+    if (ownPalette) {
+        // Unlike any colour of this frame or the one before, which cgif compares it with.
+        table = withClearEntry(*ownPalette, unusedColour({ownPalette, &state.previousPalette}));
+        frame.attrFlags |= CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
+        frame.pLocalPalette = table.data();  // copied by cgif
+        frame.numLocalPaletteEntries = uint16_t(table.size() / 3);
+    }
+    frame.transIndex = clear;
+    frame.delay = uint16_t(std::clamp(delay, 1, 65535));
+    std::vector<uint8_t> data = indices;
+    const bool isFirst = state.previousShown.empty();
+    bool uncovers = false;
+    for (size_t i = 0; !isFirst && !uncovers && i < pixels; ++i) uncovers = state.previousShown[i] != 0 && shown[i] == 0;
+    if (uncovers) {
+        // Only clearing the frame before shows what lies beneath again; cgif then stores both
+        // frames whole.
+        frame.attrFlags |= CGIF_FRAME_ATTR_HAS_ALPHA;
+    } else {
+        frame.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+        if (!isFirst) {
+            frame.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+            // Pixels that show what they showed before may be left see-through: kept where that
+            // compresses better.
+            std::vector<uint8_t> marked = indices;
+            for (size_t i = 0; i < pixels; ++i)
+                if (shown[i] == state.previousShown[i]) marked[i] = clear;
+            if (markingHelps(indices, marked, state.previousShown, shown, state.width, state.height))
+                data = std::move(marked);
+        }
+    }
+    frame.pImageData = data.data();
+    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
+    state.previousShown = std::move(shown);
+    state.previousPalette = ownPalette ? *ownPalette : GifPalette{};
 }
 
 void GifWriter::finish() {

@@ -1,8 +1,8 @@
-// Animated GIF output: one palette for the whole animation (see gif_palette.h), and each frame
-// written as soon as it is added, so memory stays the size of one frame however long the
-// animation. A frame is stored as the rectangle that changed since the frame before, with the
-// pixels inside it that did not change left transparent, which keeps still backgrounds almost
-// free.
+// Animated GIF output: one palette for the whole animation (see gif_palette.h), or one per frame
+// for pictures whose frames each bring their own, and each frame written as soon as it is added,
+// so memory stays the size of one frame however long the animation. A frame is stored as the
+// rectangle that changed since the frame before, with the pixels inside it that did not change
+// left transparent where that makes it smaller, which keeps still backgrounds almost free.
 #pragma once
 
 #include "platform/media/gif_palette.h"
@@ -19,6 +19,9 @@ public:
     // Creates the file for an endlessly looping animation of width × height pixels (each
     // 1…65535) in the colours of `palette`. Throws MediaFailure (WriteFailed).
     GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette);
+    // The same for frames with see-through pixels (addSeeThrough), played `playCount` times (0:
+    // endlessly). `palette` may be empty when every frame brings its own.
+    GifWriter(const std::filesystem::path& path, int width, int height, const GifPalette& palette, int playCount);
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -26,6 +29,13 @@ public:
     // Appends a frame of the writer's size, one palette index a pixel (as GifFrameMapper makes
     // them), shown for `delay` hundredths of a second (1…65535). Throws MediaFailure (WriteFailed).
     void add(const std::vector<uint8_t>& indices, int delay);
+    // Appends a frame whose pixels at index `clearIndex(palette)` are see-through, in the colours
+    // of `ownPalette` (up to gifPaletteSize colours) or, when that is null, the writer's. A frame
+    // that uncovers pixels the one before had drawn makes the one before be cleared after it
+    // shows; any other frame is drawn over the one before. Throws MediaFailure (WriteFailed).
+    void addSeeThrough(const std::vector<uint8_t>& indices, int delay, const GifPalette* ownPalette = nullptr);
+    // The index of see-through pixels in frames drawn in `palette`: the one after its colours.
+    static uint8_t clearIndex(const GifPalette& palette) { return uint8_t(palette.size() / 3); }
     // Writes the end of the file and closes it. Throws MediaFailure (WriteFailed).
     void finish();
 

@@ -93,6 +93,8 @@ int Document::pageCount() const {
     return count;
 }
 
+bool Document::hasObjectStreams() const { return m_document->has_xref_streams != 0; }
+
 Size Document::pageSize(int index, PageBox box) const {
     fz_rect bounds{};
     guarded(m_context, [&] { bounds = pageBounds(m_context, pdf_lookup_page_obj(m_context, m_document, index), box); });

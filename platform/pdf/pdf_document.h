@@ -40,6 +40,18 @@ struct Link {
     int targetPage = -1;  // the page a link inside the document leads to
 };
 
+// One entry of a document's outline (its bookmarks).
+struct OutlineEntry {
+    std::string title;
+    // The page it leads to (an index), -1 when it leads to none or outside the document.
+    int page = -1;
+    // How it leads there, in the layer's own form (the view on the page, or a web address):
+    // carried from outline() to setOutline() as it is.
+    std::string destination;
+    bool isOpen = false;
+    std::vector<OutlineEntry> children;
+};
+
 enum class Encryption { Keep, None, Aes256 };
 
 // Which box of a page to measure or draw.
@@ -93,6 +105,9 @@ public:
     bool authenticate(const std::string& password);
 
     int pageCount() const;
+    // Whether the file keeps its objects in object streams (with a cross-reference stream): a
+    // copy should too, or it comes out larger than its source.
+    bool hasObjectStreams() const;
     // The page's box in points, as shown: a page turned a quarter has its width and height
     // swapped.
     Size pageSize(int index, PageBox box = PageBox::Visible) const;
@@ -117,6 +132,13 @@ public:
     void addImagePage(const Image& image, Size page, Rect box);
 
     void setCreator(const std::string& creator);
+
+    // The document's outline with each entry's page resolved (named destinations too); empty
+    // when it has none. Throws PdfFailure Damaged when it cannot be read.
+    std::vector<OutlineEntry> outline() const;
+    // Replaces the outline: each entry leads to its `page` of this document, in the view its
+    // destination gives (an entry with page -1 keeps a web address, or leads nowhere).
+    void setOutline(const std::vector<OutlineEntry>& entries);
 
     // The page's text as MuPDF reads it (blocks separated by line breaks).
     std::string pageText(int index) const;

@@ -39,13 +39,13 @@ private:
 }  // namespace
 
 void packObjects(const std::filesystem::path& source, const std::filesystem::path& destination,
-                 const WriteCheck& check) {
+                 const WriteCheck& check, const std::string& password) {
     QPDF document;
     document.setSuppressWarnings(true);
     // A file qpdf would have to mend might come out different from what MuPDF wrote.
     document.setAttemptRecovery(false);
     try {
-        document.processFile(source.c_str());
+        document.processFile(source.c_str(), password.empty() ? nullptr : password.c_str());
     } catch (const std::exception& error) {
         throw PdfFailure(PdfFailure::Kind::Damaged, error.what());
     }

@@ -2,6 +2,7 @@
 #include "platform/free_with.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -77,14 +78,34 @@ std::string readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
     return data;
 }
 
-bool isStoredAsIs(std::string_view name) {
-    // Already-compressed pictures gain nothing from deflate.
+bool isCompressedPicture(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return false;
     std::string extension(name.substr(dot + 1));
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "gif" ||
            extension == "webp";
+}
+
+// Whether deflate at the level the archive uses makes `data` smaller. Compressed pictures
+// usually gain nothing, yet a PNG saved with little effort or a JPEG with long metadata may.
+bool deflateHelps(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const auto size = stream.total_out;
+    deflateEnd(&stream);
+    return result == Z_STREAM_END && size < data.size();
+}
+
+// Stored as is when deflate would not make it smaller: every entry costs its least.
+bool isStoredAsIs(const Entry& entry) {
+    return entry.data.empty() || (isCompressedPicture(entry.name) && !deflateHelps(entry.data));
 }
 
 }  // namespace
@@ -207,7 +228,7 @@ void writeArchive(const std::filesystem::path& file, const std::vector<Entry>& e
         if (zip_file_set_external_attributes(archive.get(), at, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
             fail(describe(zip_get_error(archive.get())));
         if (!entry.isFolder) {
-            const bool isStored = isStoredAsIs(entry.name);
+            const bool isStored = isStoredAsIs(entry);
             if (zip_set_file_compression(archive.get(), at, isStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                          isStored ? 0 : 9) != 0)
                 fail(describe(zip_get_error(archive.get())));

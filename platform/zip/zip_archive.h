@@ -65,7 +65,8 @@ std::vector<Entry> readEntries(const std::filesystem::path& file, const std::vec
                                const ReadLimits& limits = {});
 
 // Creates a new archive at `file` (which must not exist yet) holding `entries` in that order:
-// pictures that are compressed already are stored, everything else deflated; files get mode 0644
+// each entry deflated where that makes it smaller and stored otherwise (compressed pictures
+// mostly are); files get mode 0644
 // and folders 0755. On failure nothing is left at `file`. Throws ZipFailure (WriteFailed).
 void writeArchive(const std::filesystem::path& file, const std::vector<Entry>& entries);
 

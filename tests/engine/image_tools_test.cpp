@@ -3,6 +3,10 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <cmath>
+#include <sstream>
+
 #include "convert/documents/image/image_fixtures.h"
 #include "support/animated_gif.h"
 #include "support/temp_folder.h"
@@ -157,6 +161,195 @@ TEST(ImageTools, AnimationsKeepEveryFrameAndItsTiming) {
     ASSERT_EQ(runCli({"convert", "--format", "png", source.string()}).status, 0);
     EXPECT_EQ(headerSize(folder / "anim.png"), "8x6");
     EXPECT_TRUE(near(pixelAt(ImageOps::load(folder / "anim.png").image, 0, 0), red));
+}
+
+// The frames of a GIF as its blocks describe them: the rectangle each one stores and whether it
+// brings a colour table of its own.
+struct GifFrameBlock {
+    int left, top, width, height;
+    bool hasOwnPalette;
+};
+
+std::vector<GifFrameBlock> gifFrameBlocks(const std::filesystem::path& file) {
+    const std::string gif = readFile(file);
+    const auto byte = [&gif](std::size_t at) { return at < gif.size() ? static_cast<unsigned char>(gif[at]) : 0; };
+    const auto word = [&byte](std::size_t at) { return byte(at) | byte(at + 1) << 8; };
+    const auto skipBlocks = [&byte](std::size_t at) {
+        while (byte(at) != 0) at += byte(at) + 1u;
+        return at + 1;
+    };
+    std::vector<GifFrameBlock> frames;
+    std::size_t at = 13;
+    if (byte(10) & 0x80) at += 3u * (2u << (byte(10) & 7));
+    while (at < gif.size() && byte(at) != 0x3B) {
+        if (byte(at) == 0x21) {
+            at = skipBlocks(at + 2);
+        } else if (byte(at) == 0x2C) {
+            const int flags = byte(at + 9);
+            frames.push_back({word(at + 1), word(at + 3), word(at + 5), word(at + 7), (flags & 0x80) != 0});
+            at += 10;
+            if (flags & 0x80) at += 3u * (2u << (flags & 7));
+            at = skipBlocks(at + 1);
+        } else {
+            ADD_FAILURE() << "unexpected block at " << at;
+            break;
+        }
+    }
+    return frames;
+}
+
+TEST(ImageTools, AnimatedGifsShareOnePaletteAndStoreOnlyWhatChanged) {
+    TempFolder folder;
+    // 32 × 24, three frames in one shared palette: a square moving along the top, white below.
+    const auto source = writeAnimatedGif(folder / "moving.gif", 32, 24, {10, 10, 10}, [](int frame, int x, int y) {
+        return y < 8 && x >= frame * 8 && x < frame * 8 + 8 ? GifRed : y < 8 ? GifBlue : GifWhite;
+    });
+    const auto sourceBytes = std::filesystem::file_size(source);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        bool isAtMostTheSource;
+    };
+    const Case cases[] = {
+        {{"rotate", "--rotate", "right"}, "moving-rotated.gif", true},
+        {{"rotate", "--rotate", "flipH"}, "moving-flipped.gif", true},
+        {{"resize", "--percent", "50"}, "moving-16x12.gif", false},
+        {{"compress", "--format", "gif"}, "moving-compressed.gif", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(source.string());
+        const CliRun run = runCli(arguments);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto output = folder / c.output;
+        const auto frames = gifFrameBlocks(output);
+        ASSERT_EQ(frames.size(), 3u);
+        const auto picture = ImageOps::load(output).image;
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            EXPECT_FALSE(frames[k].hasOwnPalette) << "frame " << k;
+            // After the first, only the band the square moves in.
+            if (k > 0) EXPECT_LT(frames[k].width * frames[k].height, picture.width() * picture.height() / 2) << k;
+        }
+        if (c.isAtMostTheSource) EXPECT_LE(std::filesystem::file_size(output), sourceBytes);
+    }
+    // What the stored rectangles add up to: the flipped third frame has its square at 8…15.
+    const std::string third = commandOutput("vips getpoint " + shellQuoted(folder / "moving-flipped.gif") + "[page=2] 10 4");
+    EXPECT_EQ(third.substr(0, 8), "255 0 0 ") << third;
+    const std::string below = commandOutput("vips getpoint " + shellQuoted(folder / "moving-flipped.gif") + "[page=2] 4 20");
+    EXPECT_EQ(below.substr(0, 12), "255 255 255 ") << below;
+}
+
+TEST(ImageTools, AnimatedGifTransparencyHoldsInEveryFrame) {
+    TempFolder folder;
+    // 8 × 6, white see-through: a red bar on the left, then a green one on the right, then none.
+    const auto source = writeAnimatedGif(
+        folder / "bars.gif", 8, 6, {10, 10, 10},
+        [](int frame, int x, int) {
+            if (frame == 0 && x < 3) return GifRed;
+            if (frame == 1 && x >= 5) return GifGreen;
+            return GifWhite;
+        },
+        GifWhite);
+    const CliRun run = runCli({"rotate", "--rotate", "flipV", source.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto output = shellQuoted(folder / "bars-flipped.gif");
+    struct Probe {
+        int page, x;
+        const char* expected;  // RGBA as vips prints it
+    };
+    const Probe probes[] = {
+        {0, 1, "255 0 0 255"}, {0, 6, "0 0 0 0"},  // the red bar, nothing beside it
+        {1, 1, "0 0 0 0"},     {1, 6, "0 255 0 255"},  // the red bar gone again, the green one there
+        {2, 1, "0 0 0 0"},     {2, 6, "0 0 0 0"},  // an empty frame
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.page * 10 + probe.x);
+        const std::string pixel = commandOutput("vips getpoint " + output + "[page=" + std::to_string(probe.page) +
+                                                "] " + std::to_string(probe.x) + " 2");
+        if (std::string(probe.expected).ends_with(" 0 0 0")) {
+            EXPECT_TRUE(pixel.ends_with(" 0")) << pixel;  // see-through, whatever colour it holds
+        } else {
+            EXPECT_EQ(pixel, probe.expected);
+        }
+    }
+}
+
+TEST(ImageTools, AnimationsSavedAsSinglePicturesSaySo) {
+    TempFolder folder;
+    const auto source = writeAnimatedGif(folder / "spin.gif", 8, 6, {10, 10},
+                                         [](int frame, int, int) { return static_cast<GifColour>(frame); });
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"compress", "--format", "jpg"}, "First frame only: JPEG holds no animation"},
+        {{"convert", "--format", "png"}, "First frame only: PNG holds no animation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(source.string());
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(contains(run.out, c.line)) << run.out;
+    }
+    // Formats that hold the animation say nothing of the kind.
+    const CliRun kept = runCli({"compress", "--format", "gif", source.string()});
+    EXPECT_FALSE(contains(kept.out, "First frame")) << kept.out;
+}
+
+// CIE Lab (D65) of an sRGB colour given as 0…255.
+std::array<double, 3> labOf(double red, double green, double blue) {
+    const auto linear = [](double value) {
+        value /= 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(red), g = linear(green), b = linear(blue);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// ΔE (CIE 1976) between the pixels two files show at (x, y), as "R G B" from vips getpoint.
+double colourDistance(const std::filesystem::path& one, const std::filesystem::path& other, int x, int y) {
+    const auto lab = [&](const std::filesystem::path& file) {
+        std::istringstream values(commandOutput("vips getpoint " + shellQuoted(file) + " " + std::to_string(x) + " " +
+                                                std::to_string(y)));
+        double red = 0, green = 0, blue = 0;
+        values >> red >> green >> blue;
+        return labOf(red, green, blue);
+    };
+    const auto a = lab(one), b = lab(other);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+TEST(ImageTools, CmykWithoutAProfileKeepsItsColours) {
+    const std::string magick = "/usr/bin/convert";
+    if (!std::filesystem::exists(magick)) GTEST_SKIP() << "needs ImageMagick (apt-get install imagemagick)";
+    TempFolder folder;
+    // A green that a press profile would turn teal, and a warm skin tone, side by side.
+    const auto rgb = folder / "colours.png";
+    commandOutput(magick + " -size 16x8 xc:'rgb(80,135,100)' -size 16x8 xc:'rgb(224,172,140)' -append " +
+                  shellQuoted(rgb));
+    // Adobe's inverted CMYK as ImageMagick writes it, and plain CMYK as libvips writes it.
+    const auto adobe = folder / "adobe.jpg";
+    commandOutput(magick + " " + shellQuoted(rgb) + " -colorspace CMYK -strip -quality 95 " + shellQuoted(adobe));
+    const auto plain = folder / "plain.jpg";
+    commandOutput("vips copy " + shellQuoted(adobe) + " " + shellQuoted(plain) + "[Q=95,strip]");
+    for (const auto& source : {adobe, plain}) {
+        SCOPED_TRACE(source.filename().string());
+        ASSERT_NE(commandOutput("vipsheader -f interpretation " + shellQuoted(source)).find("CMYK"), std::string::npos);
+        const auto reference = folder / (source.stem().string() + "-reference.png");
+        commandOutput(magick + " " + shellQuoted(source) + " -colorspace sRGB " + shellQuoted(reference));
+        const CliRun run = runCli({"convert", "--format", "png", source.string()});
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto output = folder / (source.stem().string() + ".png");
+        for (const int y : {3, 12}) EXPECT_LT(colourDistance(output, reference, 8, y), 2.0) << "row " << y;
+    }
 }
 
 TEST(ImageTools, StripMetadataKeepsOrientationAndScanData) {

@@ -15,9 +15,11 @@ namespace quarrix::testing {
 
 enum GifColour : std::uint8_t { GifRed = 0, GifGreen = 1, GifBlue = 2, GifWhite = 3 };
 
-// paint(frame, x, y) gives the colour of each pixel; delays are in hundredths of a second.
+// paint(frame, x, y) gives the colour of each pixel; delays are in hundredths of a second. With
+// `seeThrough` >= 0, pixels of that colour are transparent and every frame is cleared after it
+// shows, so each frame stands alone.
 inline std::string animatedGif(int width, int height, const std::vector<int>& delays,
-                               const std::function<GifColour(int, int, int)>& paint) {
+                               const std::function<GifColour(int, int, int)>& paint, int seeThrough = -1) {
     std::string gif = "GIF89a";
     const auto word = [&gif](int value) {
         gif += static_cast<char>(value & 0xFF);
@@ -30,9 +32,11 @@ inline std::string animatedGif(int width, int height, const std::vector<int>& de
     gif += std::string("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12);
     gif += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
     for (int frame = 0; frame < static_cast<int>(delays.size()); ++frame) {
-        gif += std::string("\x21\xF9\x04\x04", 4);  // graphic control: keep the frame, delay follows
+        // Graphic control: keep the frame (or clear it, with a transparent colour), delay follows.
+        gif += std::string(seeThrough < 0 ? "\x21\xF9\x04\x04" : "\x21\xF9\x04\x09", 4);
         word(delays[static_cast<std::size_t>(frame)]);
-        gif += std::string("\0\0", 2);
+        gif += static_cast<char>(seeThrough < 0 ? 0 : seeThrough);
+        gif += std::string("\0", 1);
         gif += "\x2C";
         word(0);
         word(0);
@@ -70,8 +74,9 @@ inline std::string animatedGif(int width, int height, const std::vector<int>& de
 
 inline std::filesystem::path writeAnimatedGif(const std::filesystem::path& file, int width, int height,
                                               const std::vector<int>& delays,
-                                              const std::function<GifColour(int, int, int)>& paint) {
-    std::ofstream(file, std::ios::binary) << animatedGif(width, height, delays, paint);
+                                              const std::function<GifColour(int, int, int)>& paint,
+                                              int seeThrough = -1) {
+    std::ofstream(file, std::ios::binary) << animatedGif(width, height, delays, paint, seeThrough);
     return file;
 }
 

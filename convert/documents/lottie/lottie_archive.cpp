@@ -324,8 +324,9 @@ std::vector<std::filesystem::path> unpack(const std::filesystem::path& source, c
         std::string name(base);
         if (count > 1) name += " \u2013 " + std::string(stem(archive.animationName(animation)));
         const auto output = planner.reserveFile(outputFolder, name, "json");
-        fs::writeFileNoReplace(output, serialize(root));
-        outputs.push_back(output);
+        // Recorded for the job, so that an animation further on that fails takes this one away.
+        Staging::writeBytes(output, serialize(root));
+        outputs.push_back(planner.finalPath(output));
         if (progress) progress(static_cast<double>(animation + 1) / static_cast<double>(count));
     }
     return outputs;

@@ -1,6 +1,7 @@
 // Making one animation smaller: unused assets, editor-only keys, hidden layers and shapes, and
 // rounding. Walks change the tree in place; embedded pictures (long data URIs) are never copied.
 #include "convert/documents/lottie/lottie_ops.h"
+#include "convert/job/staging.h"
 
 #include "catalog/lottie_error.h"
 #include "platform/fs/file_system.h"
@@ -218,7 +219,7 @@ Json optimized(Json root, const ToolOptions& options) {
 }
 
 void optimize(Json root, const std::filesystem::path& destination, const ToolOptions& options) {
-    fs::writeFileNoReplace(destination, serialize(optimized(std::move(root), options)));
+    Staging::writeBytes(destination, serialize(optimized(std::move(root), options)));
 }
 
 }  // namespace quarrix::LottieOps

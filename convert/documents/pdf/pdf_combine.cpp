@@ -4,6 +4,7 @@
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
+#include "convert/documents/pdf/private/outline_parts.h"
 #include "convert/job/staging.h"
 #include "platform/image/image_failure.h"
 #include "platform/pdf/pdf_image.h"
@@ -24,9 +25,11 @@ std::int64_t sizeOf(const stdfs::path& file) {
 }
 
 void writeCombined(pdf::Document& document, const stdfs::path& destination, const JobControl* control,
-                   std::int64_t expectedBytes) {
+                   std::int64_t expectedBytes, bool packsObjects) {
+    WriteOptions options;
+    options.packsObjects = packsObjects;
     const bool isWritten = Staging::write(destination, [&](const stdfs::path& staged) {
-        return write(document, staged, {}, control, {}, expectedBytes);
+        return write(document, staged, options, control, {}, expectedBytes);
     });
     if (!isWritten) throw ToolError::stopped();
 }
@@ -97,14 +100,28 @@ std::vector<std::string> merge(const std::vector<stdfs::path>& pdfFiles, const s
     pdf::Document combined = pdf::Document::create();
     std::vector<std::string> problems;
     std::int64_t expectedBytes = 0;
+    bool packsObjects = false;
+    // Each input's outline under an entry named for it; none at all when no input had one.
+    std::vector<pdf::OutlineEntry> outline;
+    bool hasOutline = false;
     for (const stdfs::path& file : pdfFiles) {
         try {
             const pdf::Document document = openDocument(file);
+            const int firstPage = combined.pageCount();
             try {
                 combined.appendAllPages(document);
             } catch (const pdf::PdfFailure&) {
                 throw ToolError::unreadable(nameOf(file));
             }
+            std::vector<pdf::OutlineEntry> own;
+            try {
+                own = document.outline();
+            } catch (const pdf::PdfFailure&) {
+                // A damaged outline does not keep the pages out.
+            }
+            hasOutline = hasOutline || !own.empty();
+            outline.push_back(detail::entryForInput(file.stem().string(), firstPage, std::move(own)));
+            packsObjects = packsObjects || document.hasObjectStreams();
             expectedBytes += sizeOf(file);
         } catch (const ToolError& error) {
             problems.push_back(nameOf(file) + ": " + error.what());
@@ -118,7 +135,14 @@ std::vector<std::string> merge(const std::vector<stdfs::path>& pdfFiles, const s
             sentence += (index ? "; " : "") + problems[index];
         throw ToolError::unsupported(sentence);
     }
-    writeCombined(combined, destination, control, expectedBytes);
+    if (hasOutline) {
+        try {
+            combined.setOutline(outline);
+        } catch (const pdf::PdfFailure&) {
+            throw ToolError::writeFailed(nameOf(destination));
+        }
+    }
+    writeCombined(combined, destination, control, expectedBytes, packsObjects);
     return problems;
 }
 
@@ -169,7 +193,7 @@ void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destin
     }
     if (pageCount == 0) throw firstError ? *firstError : ToolError::emptyInput();
     document.setCreator("Quarrix");
-    writeCombined(document, destination, control, expectedBytes);
+    writeCombined(document, destination, control, expectedBytes, false);
 }
 
 }  // namespace quarrix::PDFOps

@@ -34,6 +34,9 @@ struct WriteOptions {
     enum class Kind { Plain, Compress, Protect };
     Kind kind = Kind::Plain;
     std::string password;  // Protect: both the password that opens the file and the owner's
+    // Pack the written objects into object streams when that is smaller: for copies of files
+    // that had them (Compress always does).
+    bool packsObjects = false;
 };
 
 // ---- Walking pages (pdf_pages.cpp) ----
@@ -110,8 +113,9 @@ void protect(const stdfs::path& source, const stdfs::path& destination, const st
 // control stopped it; the partial file is left for the caller's staging to remove. Throws
 // writeFailed(name) on a failed write. `expectedBytes` (the source's size, say) paces progress.
 // A document whose own objects cannot be read throws unreadable(sourceName), or writeFailed
-// when no source is named (documents this program assembled). Kind::Compress also packs the
-// written file's objects into object streams (through a copy beside it) when that is smaller.
+// when no source is named (documents this program assembled). Kind::Compress and packsObjects
+// also pack the written file's objects into object streams (through a copy beside it) when that
+// is smaller.
 bool write(pdf::Document& document, const stdfs::path& destination, const WriteOptions& options,
            const JobControl* control, const ProgressCallback& progress, std::int64_t expectedBytes = 0,
            const std::string& sourceName = {});

@@ -1,6 +1,7 @@
 // Walking and drawing pages: opening, the page step, rendering, and the two operations that
 // write one file per page into a folder.
 #include "convert/documents/pdf/pdf_ops.h"
+#include "convert/documents/pdf/private/outline_parts.h"
 
 #include "catalog/tool_error.h"
 #include "convert/documents/image/image_ops.h"
@@ -172,17 +173,26 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
     // The page files lie side by side: a link to another page leads to that page's file.
     std::vector<std::string> pageFiles;
     for (int index = 0; index < count; ++index) pageFiles.push_back(pageFileName(base, index + 1, count, "pdf"));
+    std::vector<pdf::OutlineEntry> outline;
+    try {
+        outline = document.outline();
+    } catch (const pdf::PdfFailure&) {
+        // A damaged outline does not keep the pages from being split.
+    }
+    WriteOptions options;
+    options.packsObjects = document.hasObjectStreams();
     for (int index = 0; index < count; ++index) {
         nextPage(index, count, control, progress);
         std::optional<pdf::Document> single;
         try {
             single.emplace(pdf::Document::create());
             single->appendPage(document, index, pageFiles);
+            single->setOutline(detail::outlineOfPart(outline, index, index));
         } catch (const pdf::PdfFailure&) {
             throw ToolError::unreadable(nameOf(pdfFile));
         }
         const stdfs::path file = folder / pageFiles[static_cast<std::size_t>(index)];
-        if (!write(*single, file, {}, control, {}, 0, nameOf(pdfFile))) throw ToolError::stopped();
+        if (!write(*single, file, options, control, {}, 0, nameOf(pdfFile))) throw ToolError::stopped();
         written.push_back(file);
     }
     return written;

@@ -15,11 +15,11 @@ namespace {
 // Repacks the written `file` into object streams and keeps the result only when it is smaller.
 // The packed copy is made beside it (inside the caller's staging folder) and renamed over it.
 // Returns false when the control stopped it; any other failure keeps MuPDF's file as it is.
-bool packWhenSmaller(const stdfs::path& file, const pdf::WriteCheck& check) {
+bool packWhenSmaller(const stdfs::path& file, const pdf::WriteCheck& check, const std::string& password) {
     stdfs::path packed = file;
     packed += ".packed";
     try {
-        pdf::packObjects(file, packed, check);
+        pdf::packObjects(file, packed, check, password);
     } catch (const pdf::PdfFailure& failure) {
         std::error_code ignored;
         stdfs::remove(packed, ignored);
@@ -65,12 +65,13 @@ bool write(pdf::Document& document, const stdfs::path& destination, const WriteO
         throw ToolError::writeFailed(destination.filename().string());
     }
     // MuPDF 1.21 cannot write object streams; qpdf packs the small objects afterwards.
-    if (options.kind == WriteOptions::Kind::Compress) {
+    if (options.kind == WriteOptions::Kind::Compress || options.packsObjects) {
         const pdf::WriteCheck holdOrStop = [&](std::int64_t) {
             waitWhilePaused(control);
             return !isStopped(control);
         };
-        return packWhenSmaller(destination, holdOrStop);
+        return packWhenSmaller(destination, holdOrStop,
+                               options.kind == WriteOptions::Kind::Protect ? options.password : std::string());
     }
     return true;
 }
@@ -79,11 +80,13 @@ void save(const stdfs::path& source, const stdfs::path& destination, const Write
           const JobControl* control, const ProgressCallback& progress,
           const std::function<void(pdf::Document&)>& transform) {
     pdf::Document document = openDocument(source);
+    WriteOptions settings = options;
+    settings.packsObjects = settings.packsObjects || document.hasObjectStreams();
     if (transform) transform(document);
     std::error_code error;
     const auto sourceBytes = stdfs::file_size(source, error);
     const bool isWritten = Staging::write(destination, [&](const stdfs::path& staged) {
-        return write(document, staged, options, control, progress, error ? 0 : static_cast<std::int64_t>(sourceBytes),
+        return write(document, staged, settings, control, progress, error ? 0 : static_cast<std::int64_t>(sourceBytes),
                      source.filename().string());
     });
     if (!isWritten) throw ToolError::stopped();

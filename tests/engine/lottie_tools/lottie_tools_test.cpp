@@ -89,6 +89,20 @@ TEST(LottieTools, ArchivesWithSeveralAnimationsUnpackToNamedFiles) {
         << run.out;
 }
 
+TEST(LottieTools, AnArchiveWithABadAnimationLeavesNoAnimationBehind) {
+    TempFolder folder;
+    // The first animation unpacks fine; the second is JSON but no animation.
+    const auto archive = ZipBuilder()
+                             .add("manifest.json", R"({"animations":[{"id":"a"},{"id":"b"}]})")
+                             .add("animations/a.json", compactAnimation)
+                             .add("animations/b.json", R"({"name": "not an animation"})")
+                             .write(folder / "Intro.lottie");
+    const auto run = runCli({"dotlottie", archive.string()});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(contains(run.out, "✗ Intro.lottie: ")) << run.out;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Intro.lottie"}));
+}
+
 TEST(LottieTools, HostileArchivesFailAndLeaveNothingBehind) {
     struct Case {
         const char* name;

@@ -58,6 +58,21 @@ TEST(ZipArchive, WritesAndReadsBackEntriesInOrder) {
     EXPECT_EQ(readArchive(folder / "out.lottie").size(), entries.size());
 }
 
+TEST(ZipArchive, PicturesAreDeflatedOnlyWhenThatIsSmaller) {
+    TempFolder folder;
+    std::string noise(20000, '\0');
+    std::uint32_t state = 7;
+    for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    const std::string plain(20000, 'x');  // a picture saved with no compression to speak of
+    writeArchive(folder / "plain.lottie", {{"images/a.png", plain, false}});
+    writeArchive(folder / "noise.lottie", {{"images/a.jpg", noise, false}});
+    EXPECT_LT(std::filesystem::file_size(folder / "plain.lottie"), 1000u);
+    // Stored: deflate could only add to it.
+    EXPECT_LT(std::filesystem::file_size(folder / "noise.lottie"), noise.size() + 200);
+    EXPECT_EQ(readArchive(folder / "noise.lottie").at(0).data, noise);
+    EXPECT_EQ(readArchive(folder / "plain.lottie").at(0).data, plain);
+}
+
 TEST(ZipArchive, HostileOrDamagedArchivesFailWithTheirKind) {
     TempFolder folder;
     using Kind = ZipFailure::Kind;

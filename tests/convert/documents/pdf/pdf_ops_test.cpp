@@ -379,6 +379,70 @@ TEST(PDFOps, SplitAndMergeKeepLinks) {
     EXPECT_NE(links[1].uri.find("linked page 03.pdf"), std::string::npos) << links[1].uri;
 }
 
+// A PDF of `pages` letter pages with an outline: "Intro" on the first page holding "Detail" on
+// the second, then "End" on the last.
+stdfs::path outlinedPdf(const TempFolder& folder, const std::string& name, int pages) {
+    pdf::Document document = pdf::Document::open(testing::writePdf(folder / ("plain " + name), testing::letterPages(pages)));
+    document.setOutline({{"Intro", 0, {}, true, {{"Detail", 1, {}, false, {}}}}, {"End", pages - 1, {}, false, {}}});
+    const stdfs::path file = folder / name;
+    document.save(file, {});
+    return file;
+}
+
+// "Title@page" of each entry, children in brackets.
+std::string describeOutline(const std::vector<pdf::OutlineEntry>& entries) {
+    std::string text;
+    for (const auto& entry : entries) {
+        if (!text.empty()) text += ", ";
+        text += entry.title + "@" + std::to_string(entry.page);
+        if (!entry.children.empty()) text += " [" + describeOutline(entry.children) + "]";
+    }
+    return text;
+}
+
+TEST(PDFOps, MergeAndSplitKeepTheOutline) {
+    TempFolder folder;
+    const auto first = outlinedPdf(folder, "first.pdf", 3);
+    const auto second = outlinedPdf(folder, "second.pdf", 2);
+    const auto bare = testing::writePdf(folder / "bare.pdf", testing::letterPages(1));
+    PDFOps::merge({first, bare, second}, folder / "Merged.pdf", {});
+    EXPECT_EQ(describeOutline(PDFOps::openDocument(folder / "Merged.pdf").outline()),
+              "first@0 [Intro@0 [Detail@1], End@2], bare@3, second@4 [Intro@4 [Detail@5], End@5]");
+    // Without any outline among the inputs, none is made up.
+    PDFOps::merge({bare, bare}, folder / "Bare merged.pdf", {});
+    EXPECT_TRUE(PDFOps::openDocument(folder / "Bare merged.pdf").outline().empty());
+
+    folder.folder("split");
+    const auto pages = PDFOps::split(first, folder / "split", nullptr, {});
+    ASSERT_EQ(pages.size(), 3u);
+    const char* expected[] = {"Intro@0", "Detail@0", "End@0"};  // Detail moves up in the part of its own
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        EXPECT_EQ(describeOutline(PDFOps::openDocument(pages[page]).outline()), expected[page]) << page;
+}
+
+TEST(PDFOps, CopiesKeepObjectStreamsWhenTheSourceHadThem) {
+    TempFolder folder;
+    const auto plain = testing::writePdf(folder / "plain.pdf", testing::letterPages(12));
+    const auto packed = folder / "packed.pdf";
+    testing::commandOutput("qpdf --object-streams=generate " + testing::quoted(plain) + " " + testing::quoted(packed));
+    ASSERT_NE(testing::readFile(packed).find("/ObjStm"), std::string::npos);
+    const auto sourceBytes = stdfs::file_size(packed);
+
+    PDFOps::rotate(packed, folder / "packed-rotated.pdf", 90);
+    const auto rotated = folder / "packed-rotated.pdf";
+    EXPECT_NE(testing::readFile(rotated).find("/ObjStm"), std::string::npos);
+    // The change is twelve /Rotate entries: a few bytes each.
+    EXPECT_LE(stdfs::file_size(rotated), sourceBytes + 12 * 16);
+    EXPECT_EQ(PDFOps::openDocument(rotated).rotation(11), 90);
+
+    PDFOps::merge({packed, plain}, folder / "Merged.pdf", {});
+    EXPECT_NE(testing::readFile(folder / "Merged.pdf").find("/ObjStm"), std::string::npos);
+
+    // A source written the classic way stays that way.
+    PDFOps::rotate(plain, folder / "plain-rotated.pdf", 90);
+    EXPECT_EQ(testing::readFile(folder / "plain-rotated.pdf").find("/ObjStm"), std::string::npos);
+}
+
 TEST(PDFOps, RotateAddsToEachPagesRotation) {
     TempFolder folder;
     const auto file = testing::writePdf(folder / "a.pdf", {{612, 792, 0, "A"}, {612, 792, 270, "B"}});
