@@ -99,6 +99,8 @@ SwitchToggle::SwitchToggle(const QString& caption, QWidget* parent) : QAbstractB
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    // A caption is never cut: the footer's status line and hint give way instead.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize SwitchToggle::sizeHint() const {
@@ -151,6 +153,7 @@ SaveOptionsView::SaveOptionsView(PdfEditor& editor, bool compact, QWidget* paren
         layout->addWidget(button);
         made[i] = button;
     }
+    if (compact) setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_flatten = made[0];
     m_compress = made[1];
     m_keepPassword = made[2];
@@ -172,6 +175,10 @@ void SaveOptionsView::refresh() {
 StatusLine::StatusLine(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setMaximumWidth(260);
+    // When the row is short of room, a long notice or file name is cut in the middle rather than
+    // the switches beside it; the symbol and a few letters always show.
+    setMinimumWidth(minimumWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void StatusLine::setStatus(const SaveStatus& status) {

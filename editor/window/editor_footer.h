@@ -63,6 +63,8 @@ class StatusLine : public QAbstractButton {
     Q_OBJECT
 
 public:
+    static constexpr int minimumWidth = 72;
+
     explicit StatusLine(QWidget* parent = nullptr);
     void setStatus(const SaveStatus& status);
     const SaveStatus& status() const { return m_status; }
