@@ -10,6 +10,7 @@
 #include "look/styled_button.h"
 
 #include <QDir>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 namespace quarrix {
@@ -119,16 +120,18 @@ TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
     auto& editor = window.editor();
     editor.extract("1-2");
     ASSERT_TRUE(editor.notice());
-    auto* footer = window.rootView().editorContent()->footer();
 
     for (const auto& [theme, appearance, name] :
          {std::tuple{AppTheme::Classic, AppAppearance::Light, "classic-light"},
           std::tuple{AppTheme::Espresso, AppAppearance::Dark, "espresso-dark"}}) {
         ThemeCenter::shared().apply(theme, appearance);
-        for (int width : {1180, 1000}) {
+        testing::settle(30);
+        // The narrowest window, and the one it opens at.
+        for (int width : {960, 1180}) {
             window.window()->resize(width, 760);
             window.refreshNow();
             testing::settle(30);
+            auto* footer = window.rootView().editorContent()->footer();  // new with each theme
             const auto switches = footer->findChildren<editor::SwitchToggle*>();
             ASSERT_EQ(switches.size(), 3);
             for (const auto* toggle : switches) {
@@ -139,7 +142,8 @@ TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
                 EXPECT_GE(button->width(), button->sizeHint().width()) << width;
             EXPECT_GE(footer->statusLine()->width(), editor::StatusLine::minimumWidth);
             EXPECT_LE(footer->statusLine()->width(), 260);
-            if (width == 1000) EXPECT_LT(footer->statusLine()->width(), footer->statusLine()->sizeHint().width());
+            EXPECT_GE(footer->layout()->geometry().right(), footer->saveButton()->geometry().right());
+            if (width == 960) EXPECT_LT(footer->statusLine()->width(), footer->statusLine()->sizeHint().width());
             ASSERT_TRUE(footer->grab().save(QStringLiteral("%1/footer-%2-%3.png").arg(galleryFolder(), name).arg(width)));
         }
     }
