@@ -7,9 +7,6 @@
 
 namespace quarrix::testing {
 
-// Annotation indices in the page's /Annots.
-enum AnnotatedIndex { annotatedHighlight = 0, annotatedPopup, annotatedInk, annotatedLink, annotatedStamp, annotatedHidden, annotatedLocked };
-
 inline std::string annotatedPdf() {
     const auto stream = [](const std::string& data, const std::string& extra) {
         return "<< " + extra + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
