@@ -41,7 +41,7 @@ struct EditorPage {
     int sourceIndex = 0;
     int rotation = 0;
     pdf::Rect box;  // the visible page box in page space
-    std::vector<AnnotationRef> annotations;
+    std::vector<AnnotationRef> annotations;  // the marks, the page's own editable ones first
     std::vector<FieldWidgetRef> fields;  // the page's form widgets, in annotation order
 };
 using PageRef = std::shared_ptr<EditorPage>;

@@ -31,6 +31,14 @@ std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& doc
         } catch (const pdf::PdfFailure&) {
             widgets.clear();  // a page whose annotations cannot be read offers no fields
         }
+        // The page's own highlights, drawings, boxes and text boxes are marks like the editor's:
+        // they can be selected, moved and deleted, and a copy keeps those left untouched as they are.
+        try {
+            for (pdf::Mark& mark : document->marks(index))
+                page->annotations.push_back(std::make_shared<Annotation>(Annotation{std::move(mark)}));
+        } catch (const pdf::PdfFailure&) {
+            page->annotations.clear();  // a page whose annotations cannot be read keeps them as they are
+        }
         for (size_t widget = 0; widget < widgets.size(); ++widget) {
             auto field = std::make_shared<FieldWidget>();
             field->widget = std::move(widgets[widget]);

@@ -9,10 +9,13 @@
 #include "look/themed_label.h"
 
 #include <QCheckBox>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quarrix::editor {
 
@@ -34,7 +37,6 @@ QString fileName(const std::filesystem::path& path) { return QString::fromStdStr
 class HintLabel : public QWidget {
 public:
     explicit HintLabel(QWidget* parent) : QWidget(parent) {
-        setMinimumWidth(130);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     void setText(const QString& text) {
@@ -99,6 +101,8 @@ SwitchToggle::SwitchToggle(const QString& caption, QWidget* parent) : QAbstractB
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    // A caption is never cut: the footer's status line and hint give way instead.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize SwitchToggle::sizeHint() const {
@@ -151,6 +155,7 @@ SaveOptionsView::SaveOptionsView(PdfEditor& editor, bool compact, QWidget* paren
         layout->addWidget(button);
         made[i] = button;
     }
+    if (compact) setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_flatten = made[0];
     m_compress = made[1];
     m_keepPassword = made[2];
@@ -172,6 +177,10 @@ void SaveOptionsView::refresh() {
 StatusLine::StatusLine(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setMaximumWidth(260);
+    // When the row is short of room, a long notice or file name is cut in the middle rather than
+    // the switches beside it; the symbol and a few letters always show.
+    setMinimumWidth(minimumWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void StatusLine::setStatus(const SaveStatus& status) {
@@ -228,6 +237,7 @@ EditorFooter::EditorFooter(PdfEditor& editor, std::function<void(const std::file
     layout->addWidget(footerDivider(this));
     layout->addSpacing(4);
     m_hint = new HintLabel(this);
+    m_hint->setMinimumWidth(hintWidth);
     layout->addWidget(m_hint, 1);
     layout->addSpacing(8);
     m_options = new SaveOptionsView(editor, true, this);
@@ -252,12 +262,27 @@ EditorFooter::EditorFooter(PdfEditor& editor, std::function<void(const std::file
     refresh();
 }
 
+void EditorFooter::resizeEvent(QResizeEvent* event) {
+    SurfaceWidget::resizeEvent(event);
+    fitHint();
+}
+
+void EditorFooter::fitHint() {
+    // The hint keeps its 130 points while the status line can still be cut shorter; only in a
+    // window too narrow for both does it shrink further, down to its symbol, so that neither the
+    // switches' captions nor the buttons are ever cut.
+    const int others = layout()->minimumSize().width() - m_hint->minimumWidth();
+    const int wanted = std::clamp(width() - others, hintSymbolWidth, hintWidth);
+    if (wanted != m_hint->minimumWidth()) m_hint->setMinimumWidth(wanted);
+}
+
 void EditorFooter::refresh() {
     m_pageLabel->setText(QString::fromStdString(m_editor.pageLabel()));
     m_deletePage->setEnabled(m_editor.canDeletePage());
     static_cast<HintLabel*>(m_hint)->setText(QString::fromStdString(m_editor.hint()));
     m_options->refresh();
     m_status->setStatus(saveStatus(m_editor));
+    fitHint();  // the Keep password switch may have come or gone
     const auto& saved = m_editor.savedURL();
     const QString title = saved ? QStringLiteral("Save") : QStringLiteral("Save Copy");
     if (m_save->text() != title) {

@@ -63,6 +63,8 @@ class StatusLine : public QAbstractButton {
     Q_OBJECT
 
 public:
+    static constexpr int minimumWidth = 40;
+
     explicit StatusLine(QWidget* parent = nullptr);
     void setStatus(const SaveStatus& status);
     const SaveStatus& status() const { return m_status; }
@@ -89,7 +91,16 @@ public:
     StyledButton* saveAsButton() const { return m_saveAs; }
     IconButton* deletePageButton() const { return m_deletePage; }
 
+    // The hint's width while there is room, and its narrowest (its symbol alone).
+    static constexpr int hintWidth = 130;
+    static constexpr int hintSymbolWidth = 24;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitHint();
+
     PdfEditor& m_editor;
     QLabel* m_pageLabel;
     IconButton* m_deletePage;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QUrl>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace quarrix::editor {
 
@@ -56,6 +58,33 @@ pdf::Rect united(const pdf::Rect& a, const pdf::Rect& b) {
     return {left, bottom, right - left, top - bottom};
 }
 
+// A multi-line text field: Return starts a new line, and leaving the field keeps what was typed.
+class MultilineField : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> left;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusOutEvent(event);
+        // Its own context menu takes the focus for a moment without ending the typing.
+        if (left && event->reason() != Qt::PopupFocusReason) left();
+    }
+};
+
+// What a field editor holds, when it is one that takes typing.
+std::optional<std::string> typedText(const QWidget* editor) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) return line->text().toStdString();
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(editor)) return lines->toPlainText().toStdString();
+    return std::nullopt;
+}
+
+// A password field shows one bullet for each character, never the characters.
+QString shownValue(const FormField& field) {
+    const QString value = QString::fromStdString(field.value);
+    return field.isPassword ? QString(value.size(), QChar(0x2022)) : value;
+}
+
 }  // namespace
 
 EditorPdfView::EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget* parent)
@@ -77,6 +106,7 @@ EditorPdfView::EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget*
 // document the view no longer stands for.
 EditorPdfView::~EditorPdfView() {
     if (m_fieldEditor) disconnect(m_fieldEditor, nullptr, this, nullptr);
+    if (auto* lines = dynamic_cast<MultilineField*>(m_fieldEditor.data())) lines->left = nullptr;
 }
 
 // Layout ----------------------------------------------------------------------------------------
@@ -325,7 +355,9 @@ void EditorPdfView::paintPage(QPainter& painter, int slot, const QRectF& exposed
     // Form fields get the tint readers give them, so they can be found.
     if (editorSheets().hasForm(m_editor)) {
         for (const FormField& field : editorSheets().formFields(m_editor, entry.page)) {
-            if (field.isEdited) paintFieldValue(painter, field);
+            // A password field is always drawn here: the file's own drawing of it may show the
+            // characters.
+            if (field.isEdited || (field.isPassword && !field.value.empty())) paintFieldValue(painter, field);
             painter.fillRect(toQRect(field.bounds), QColor(64, 120, 230, 28));
         }
     }
@@ -433,20 +465,40 @@ void EditorPdfView::beginFieldEditing(const PageRef& page, const FormField& fiel
         return;
     }
     case FormField::Kind::Text: {
-        auto* line = new QLineEdit(QString::fromStdString(field.value), viewport());
-        line->setFrame(false);
-        line->setGeometry(place);
-        line->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(64,120,230,40); color: black; }"));
-        connect(line, &QLineEdit::returnPressed, this, [this] {
-            commitFormEditing();
-            setFocus();
-        });
-        // Leaving the field for any other control keeps what was typed.
-        connect(line, &QLineEdit::editingFinished, this, [this] { commitFormEditing(); });
-        m_fieldEditor = line;
+        // Every keystroke reaches the model, which marks the document changed at once; the
+        // "Fill Form" step is recorded when the typing ends.
+        const auto typed = [this, id](const QString& text) { editorSheets().typeInField(m_editor, id, text.toStdString()); };
+        QWidget* fieldEditor = nullptr;
+        if (field.isMultiline) {
+            auto* lines = new MultilineField(QString::fromStdString(field.value), viewport());
+            lines->setFrameShape(QFrame::NoFrame);
+            lines->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(64,120,230,40); color: black; }"));
+            lines->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            lines->moveCursor(QTextCursor::End);
+            connect(lines, &QPlainTextEdit::textChanged, this, [lines, typed] { typed(lines->toPlainText()); });
+            lines->left = [this] { commitFormEditing(); };
+            fieldEditor = lines;
+        } else {
+            auto* line = new QLineEdit(QString::fromStdString(field.value), viewport());
+            line->setFrame(false);
+            if (field.isPassword) line->setEchoMode(QLineEdit::Password);
+            line->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(64,120,230,40); color: black; "
+                                               "lineedit-password-character: 8226; }"));
+            connect(line, &QLineEdit::textEdited, this, typed);
+            connect(line, &QLineEdit::returnPressed, this, [this] {
+                commitFormEditing();
+                setFocus();
+            });
+            // Leaving the field for any other control keeps what was typed.
+            connect(line, &QLineEdit::editingFinished, this, [this] { commitFormEditing(); });
+            fieldEditor = line;
+        }
+        fieldEditor->setGeometry(place);
+        m_fieldEditor = fieldEditor;
         m_fieldId = id;
-        line->show();
-        line->setFocus();
+        fieldEditor->show();
+        fieldEditor->setFocus();
         return;
     }
     }
@@ -479,14 +531,14 @@ void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) c
         painter.setPen(Qt::black);
         painter.setClipRect(box, Qt::IntersectClip);
         if (field.isMultiline) {
-            const pdf::TextBlock block = pdf::layoutText(field.value, size, std::max(1.0, box.width() - 4));
+            const pdf::TextBlock block = pdf::layoutText(shownValue(field).toStdString(), size, std::max(1.0, box.width() - 4));
             double baseline = box.bottom() - 2 - size * 0.9;
             for (const std::string& line : block.lines) {
                 paintTextLine(painter, QString::fromStdString(line), QPointF(box.left() + 2, baseline), size);
                 baseline -= block.lineHeight;
             }
         } else {
-            const QString text = QString::fromStdString(field.value).section(QLatin1Char('\n'), 0, 0);
+            const QString text = shownValue(field).section(QLatin1Char('\n'), 0, 0);
             paintTextLine(painter, text, QPointF(box.left() + 2, box.center().y() - size * 0.35), size);
         }
     }
@@ -497,8 +549,8 @@ void EditorPdfView::commitFormEditing() {
     if (!m_fieldEditor) return;
     QPointer<QWidget> editor = m_fieldEditor;
     m_fieldEditor = nullptr;
-    if (auto* line = qobject_cast<QLineEdit*>(editor.data()); line && m_fieldId >= 0)
-        editorSheets().setFieldValue(m_editor, m_fieldId, line->text().toStdString());
+    if (const auto text = typedText(editor.data()); text && m_fieldId >= 0)
+        editorSheets().setFieldValue(m_editor, m_fieldId, *text);
     m_fieldId = -1;
     editor->hide();
     editor->deleteLater();

@@ -110,6 +110,7 @@ std::vector<FormField> EditorSheets::formFields(const PdfEditor& editor, const P
         field.bounds = file.bounds;
         field.kind = viewKind(file.kind);
         field.isMultiline = file.isMultiline;
+        field.isPassword = file.isPassword;
         field.isReadOnly = file.isReadOnly;
         field.isEdited = !(widget->value == fileValue(file));
         if (field.kind == FormField::Kind::CheckBox || field.kind == FormField::Kind::Radio) {
@@ -136,6 +137,12 @@ void EditorSheets::setFieldValue(PdfEditor& editor, int fieldId, const std::stri
     default: return;
     }
     editor.checkFormChanges();
+}
+
+void EditorSheets::typeInField(PdfEditor& editor, int fieldId, const std::string& value) {
+    const FieldWidgetRef field = fieldOf(fieldId);
+    if (!field || field->widget.kind != pdf::FieldKind::Text || !editor.pageOfField(field)) return;
+    editor.setFieldText(field, value);
 }
 
 bool EditorSheets::formEdited(const PdfEditor& editor) const { return editor.formEdited(); }

@@ -32,6 +32,7 @@ struct FormField {
     std::string value;                 // CheckBox, Radio: "On" when ticked, empty otherwise
     std::vector<std::string> options;  // Choice
     bool isMultiline = false;
+    bool isPassword = false;  // shown and edited as bullets
     bool isReadOnly = false;
     // The value differs from what the page's own drawing of the field shows, so the view draws it.
     bool isEdited = false;
@@ -67,6 +68,9 @@ public:
     // Records one "Fill Form" step when `value` differs from the field's value. A radio button
     // given "On" turns the others of its group off.
     virtual void setFieldValue(PdfEditor& editor, int fieldId, const std::string& value);
+    // What a text field shows while the user types in it: the document is changed at once, and
+    // the "Fill Form" step follows when the typing ends (setFieldValue).
+    virtual void typeInField(PdfEditor& editor, int fieldId, const std::string& value);
     virtual bool formEdited(const PdfEditor& editor) const;
     virtual void resetForm(PdfEditor& editor);
 

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <vector>
 
 namespace quarrix::editor {
 
@@ -28,6 +29,24 @@ QPainterPath inkPath(const std::vector<pdf::Point>& points, pdf::Point origin) {
     }
     path.lineTo(at(points.back()));
     return path;
+}
+
+// The lines a text mark covers: one per quadrilateral (a highlight another program made may span
+// several lines in one annotation), or its bounds when it has none.
+std::vector<QRectF> textLines(const pdf::Mark& mark) {
+    std::vector<QRectF> lines;
+    for (size_t first = 0; first + 4 <= mark.quad.size(); first += 4) {
+        double left = mark.quad[first].x, right = left, bottom = mark.quad[first].y, top = bottom;
+        for (size_t i = first + 1; i < first + 4; ++i) {
+            left = std::min(left, mark.quad[i].x);
+            right = std::max(right, mark.quad[i].x);
+            bottom = std::min(bottom, mark.quad[i].y);
+            top = std::max(top, mark.quad[i].y);
+        }
+        if (right > left && top > bottom) lines.emplace_back(mark.bounds.x + left, mark.bounds.y + bottom, right - left, top - bottom);
+    }
+    if (lines.empty()) lines.push_back(toQRect(mark.bounds));
+    return lines;
 }
 
 void paintText(QPainter& painter, const pdf::Mark& mark) {
@@ -72,16 +91,17 @@ void paintMark(QPainter& painter, const pdf::Mark& mark) {
     switch (mark.kind) {
     case pdf::MarkKind::Highlight:
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        painter.fillRect(bounds, color);
+        for (const QRectF& line : textLines(mark)) painter.fillRect(line, color);
         break;
     case pdf::MarkKind::Underline:
-    case pdf::MarkKind::StrikeOut: {
-        const double thickness = std::max(1.0, bounds.height() / 14);
-        const double y = bounds.top() + (mark.kind == pdf::MarkKind::Underline ? thickness : bounds.height() / 2);
-        painter.setPen(QPen(color, thickness));
-        painter.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right(), y));
+    case pdf::MarkKind::StrikeOut:
+        for (const QRectF& line : textLines(mark)) {
+            const double thickness = std::max(1.0, line.height() / 14);
+            const double y = line.top() + (mark.kind == pdf::MarkKind::Underline ? thickness : line.height() / 2);
+            painter.setPen(QPen(color, thickness));
+            painter.drawLine(QPointF(line.left(), y), QPointF(line.right(), y));
+        }
         break;
-    }
     case pdf::MarkKind::Ink: {
         painter.setPen(QPen(color, mark.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);

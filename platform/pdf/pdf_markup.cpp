@@ -1,5 +1,6 @@
 #include "platform/pdf/pdf_markup.h"
 
+#include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/page_assembly.h"
@@ -494,14 +495,21 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     std::vector<std::vector<detail::PreparedValue>> values;
     std::vector<const MarkupSource*> sources;
     std::vector<detail::AssemblyPage> order;
+    std::vector<std::vector<detail::ExistingMarkChange>> existing;
+    std::vector<std::vector<pdf_obj*>> existingScratch;
     for (const CopyPage& page : pages) {
         if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
         std::vector<PreparedMark> marks;
         std::vector<Rect> pageCovers;
-        for (const Mark& mark : page.marks) {
-            marks.push_back(prepare(mark));
+        detail::ExistingMarksPlan plan =
+            detail::planExistingMarks(context, page.source->m_document, page.index, page.marks);
+        for (size_t m = 0; m < page.marks.size(); ++m) {
+            const Mark& mark = page.marks[m];
+            if (plan.writeAnew[m]) marks.push_back(prepare(mark));
             if (options.flatten && mark.removesCoveredContent) pageCovers.push_back(mark.bounds);
         }
+        existing.push_back(std::move(plan.changes));
+        existingScratch.emplace_back(existing.back().size(), nullptr);
         prepared.push_back(std::move(marks));
         covers.push_back(std::move(pageCovers));
         std::vector<detail::PreparedValue> pageValues;
@@ -556,6 +564,8 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
             output = pdf_open_document_with_stream(context, stream);
             for (size_t i = 0; i < pages.size(); ++i) {
                 const int index = static_cast<int>(i);
+                detail::applyExistingMarkChanges(context, output, index, existing[i].data(), existing[i].size(),
+                                                 existingScratch[i].data());
                 detail::applyFieldValues(context, output, index, values[i].data(), values[i].size());
                 if (!covers[i].empty()) redact(context, output, index, covers[i].data(), covers[i].size());
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);

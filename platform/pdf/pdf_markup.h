@@ -39,6 +39,15 @@ struct TextLine {
 
 enum class MarkKind { Highlight, Underline, StrikeOut, Ink, Square, FreeText };
 
+// Where a mark that a page brought with it came from: its place in the page's /Annots and its
+// bounds when it was read. A copy keeps that very annotation (moved when the bounds changed),
+// writes it anew only when its content was changed, and removes it when the page's marks no
+// longer hold it.
+struct MarkOrigin {
+    int annotationIndex = -1;
+    Rect bounds;
+};
+
 struct Mark {
     MarkKind kind = MarkKind::Square;
     Rect bounds;                 // page space
@@ -57,6 +66,8 @@ struct Mark {
     // `color`, from textInset inside the bounds' top-left corner; no background, no border.
     std::string text;
     double fontSize = 0;
+    // Absent for a mark the editor made.
+    std::optional<MarkOrigin> origin;
 };
 
 // Where a text box's text starts inside it: this far from its left and top edges.
@@ -147,6 +158,9 @@ public:
     std::vector<TextLine> textLines(int index) const;
     // The page's form widgets in annotation order, hidden ones included. JavaScript never runs.
     std::vector<FormWidget> widgets(int index) const;
+    // The page's own annotations of the kinds the editor makes, as marks with their origin, in
+    // annotation order. Hidden and locked ones stay out.
+    std::vector<Mark> marks(int index) const;
 
     // Writes the pages, in order, to `file`, which must not exist.
     static void writeCopy(const std::vector<CopyPage>& pages, const CopyOptions& options,

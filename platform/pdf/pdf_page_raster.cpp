@@ -1,5 +1,6 @@
 #include "platform/pdf/pdf_page_raster.h"
 
+#include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/mupdf.h"
 
 #include <algorithm>
@@ -105,7 +106,14 @@ struct PageRasterizer::Cache {
                 pdf_page_obj_transform(context, page->obj, &box, &ctm);
                 list = fz_new_display_list(context, box);
                 device = fz_new_list_device(context, list);
-                fz_run_page(context, &page->super, device, toPage, nullptr);
+                // The annotations the editor takes as its marks are the editor's to draw, where
+                // the user has moved them, or not at all once deleted.
+                pdf_run_page_contents(context, page, device, toPage, nullptr);
+                for (pdf_annot* annotation = pdf_first_annot(context, page); annotation;
+                     annotation = pdf_next_annot(context, annotation))
+                    if (!detail::isEditableMark(context, pdf_annot_obj(context, annotation)))
+                        pdf_run_annot(context, annotation, device, toPage, nullptr);
+                pdf_run_page_widgets(context, page, device, toPage, nullptr);
                 fz_close_device(context, device);
             }
             fz_always(context) {

@@ -73,7 +73,8 @@ public:
 
     // The pixels of `area` of the page's visible box drawn on white at `scale` device pixels
     // per point, turned clockwise by `rotation` (0, 90, 180 or 270). The page's own /Rotate is
-    // ignored: the editor keeps the turn itself.
+    // ignored: the editor keeps the turn itself. Annotations that MarkupSource::marks lists are
+    // left out: the editor paints them as its own marks.
     RasterTile render(const PageSource& page, int rotation, double scale, PixelRect area);
     PageContent content(const PageSource& page);
 

@@ -1,4 +1,5 @@
 #include "editor_fixtures.h"
+#include "support/annotated_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,109 @@ TEST(PdfEditor, MoveAndDeleteUndoToTheSameObjects) {
     fixture.undo.undo();
     ASSERT_EQ(page->annotations.size(), 1u);
     EXPECT_EQ(page->annotations[0], box);
+}
+
+// Marks saved with Flatten off come back as marks: a reopened copy can lose its highlight, and
+// the next copy holds everything else as it was.
+TEST(PdfEditor, MarksOfASavedCopyReopenAsMarksThatCanBeDeleted) {
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open("Report.pdf", twoPageText());
+    const auto page = editor.pages()[0];
+    editor.setSelection(editor.selectText(page, {60, 720}, page, {400, 690}));
+    editor.markSelection(Mode::Highlight);
+    editor.addInk({{300, 300}, {340, 360}, {380, 300}}, page);
+    ASSERT_TRUE(editor.addTextBox("A note", {300, 500}, page, 14, {0, 0, 0, 1}));
+    const pdf::Rect highlighted = page->annotations[0]->mark.bounds;
+    editor.setFlatten(false);
+    ASSERT_TRUE(editor.save());
+
+    PdfEditor& reopened = fixture.open(*editor.savedURL());
+    const auto& marks = reopened.pages()[0]->annotations;
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_FALSE(reopened.isDirty());
+    const auto highlight = marks[0];
+    EXPECT_EQ(highlight->mark.kind, pdf::MarkKind::Highlight);
+    EXPECT_NEAR(highlight->mark.bounds.x, highlighted.x, 0.01);
+    EXPECT_NEAR(highlight->mark.bounds.width, highlighted.width, 0.01);
+    EXPECT_NEAR(highlight->mark.color.alpha, 0.45, 0.001);
+    EXPECT_EQ(marks[1]->mark.kind, pdf::MarkKind::Ink);
+    EXPECT_EQ(marks[2]->mark.text, "A note");
+
+    reopened.selectAnnotation(highlight);
+    reopened.deleteSelectedAnnotation();
+    EXPECT_EQ(fixture.undo.undoActionName(), "Delete");
+    EXPECT_EQ(marks.size(), 2u);
+    reopened.saveCopy(fixture.folder / "Without.pdf");
+    const std::string without = qdfText(fixture.folder / "Without.pdf");
+    EXPECT_EQ(without.find("/Highlight"), std::string::npos);
+    EXPECT_NE(without.find("/Ink"), std::string::npos);
+    EXPECT_NE(without.find("/FreeText"), std::string::npos);
+
+    // Undo brings the same mark back, and with it the file's own annotation.
+    fixture.undo.undo();
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_NE(std::find(marks.begin(), marks.end(), highlight), marks.end());
+    reopened.saveCopy(fixture.folder / "With.pdf");
+    const auto again = pdf::MarkupSource::open(fixture.folder / "With.pdf").marks(0);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].kind, pdf::MarkKind::Highlight);
+    EXPECT_EQ(qpdfShow("--check", fixture.folder / "With.pdf").find("ERROR"), std::string::npos);
+}
+
+TEST(PdfEditor, AnotherProgramsMarksStayAsTheyWereUnlessMovedChangedOrDeleted) {
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open(writeAnnotatedPdf(fixture.folder / "Notes.pdf"));
+    const auto page = editor.pages()[0];
+    // The highlight and the ink drawing; links, stamps, hidden and locked annotations stay out.
+    ASSERT_EQ(page->annotations.size(), 2u);
+    const auto highlight = page->annotations[0];
+    const auto ink = page->annotations[1];
+    ASSERT_EQ(ink->mark.kind, pdf::MarkKind::Ink);
+
+    editor.setFlatten(false);
+    editor.saveCopy(fixture.folder / "Untouched.pdf");
+    ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+    const std::string untouched = qdfText(fixture.folder / "Untouched.pdf");
+    for (const char* kept : {"/NM (foreign-1)", "/Contents (note)", "/Subtype /Popup", "/QxCustom (kept)",
+                             "% drawn elsewhere", "/Subtype /Link", "/Subtype /Stamp"})
+        EXPECT_NE(untouched.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(untouched.find("/Highlight"), untouched.rfind("/Highlight"));  // not written twice
+
+    const pdf::Rect before = ink->mark.bounds;
+    ink->mark.bounds.x += 10;
+    ink->mark.bounds.y -= 5;
+    editor.didMove(ink, before);
+    editor.selectAnnotation(highlight);
+    editor.deleteSelectedAnnotation();
+    editor.saveCopy(fixture.folder / "Changed.pdf");
+    const std::string changed = qdfText(fixture.folder / "Changed.pdf");
+    EXPECT_EQ(changed.find("/Highlight"), std::string::npos);
+    EXPECT_EQ(changed.find("/Subtype /Popup"), std::string::npos);  // the note went with it
+    for (const char* kept : {"/QxCustom (kept)", "% drawn elsewhere", "/Subtype /Link", "/Subtype /Stamp"})
+        EXPECT_NE(changed.find(kept), std::string::npos) << kept;
+    const auto marks = pdf::MarkupSource::open(fixture.folder / "Changed.pdf").marks(0);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_NEAR(marks[0].bounds.x, 110, 0.01);
+    EXPECT_NEAR(marks[0].bounds.y, 95, 0.01);
+    EXPECT_EQ(marks[0].strokes, ink->mark.strokes);  // the points moved with it
+}
+
+TEST(PdfEditor, AReopenedTextBoxWithNewWordsIsWrittenAnew) {
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open("Report.pdf", twoPageText());
+    ASSERT_TRUE(editor.addTextBox("Old words", {300, 500}, editor.pages()[0], 14, {0, 0, 1, 1}));
+    editor.setFlatten(false);
+    ASSERT_TRUE(editor.save());
+
+    PdfEditor& reopened = fixture.open(*editor.savedURL());
+    const auto box = reopened.pages()[0]->annotations.at(0);
+    EXPECT_EQ(box->mark.fontSize, 14);
+    EXPECT_NEAR(box->mark.color.blue, 1, 0.001);
+    reopened.changeTextBox(box, "New words");
+    reopened.saveCopy(fixture.folder / "Renewed.pdf");
+    const auto marks = pdf::MarkupSource::open(fixture.folder / "Renewed.pdf").marks(0);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].text, "New words");
 }
 
 TEST(PdfEditor, InkAndWhiteOutShapes) {

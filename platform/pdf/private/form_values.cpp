@@ -1,5 +1,7 @@
 #include "platform/pdf/private/form_values.h"
 
+#include <cstring>
+
 namespace quarrix::pdf::detail {
 
 namespace {
@@ -26,6 +28,36 @@ void setButton(fz_context* context, pdf_obj* widget, bool isOn) {
         if (pdf_name_eq(context, pdf_dict_get(context, holder, PDF_NAME(V)), onState))
             pdf_dict_put(context, holder, PDF_NAME(V), PDF_NAME(Off));
     }
+}
+
+// Draws the widget anew from its value. A password field is drawn as one bullet for each
+// character: its value stays in the field, but no reader shows it, nor the flattened page.
+void redraw(fz_context* context, pdf_annot* annotation) {
+    pdf_obj* widget = pdf_annot_obj(context, annotation);
+    const bool isPassword = pdf_field_type(context, widget) == PDF_WIDGET_TYPE_TEXT &&
+                            (pdf_field_flags(context, widget) & PDF_TX_FIELD_IS_PASSWORD);
+    pdf_obj* holder = valueHolder(context, widget);
+    pdf_obj* value = isPassword ? pdf_keep_obj(context, pdf_dict_get(context, holder, PDF_NAME(V))) : nullptr;
+    fz_try(context) {
+        if (value) {
+            const char* text = pdf_to_text_string(context, value);
+            int characters = 0;
+            for (const char* at = text; *at; ++at) characters += (*at & 0xC0) != 0x80;
+            char* bullets = static_cast<char*>(fz_malloc(context, static_cast<size_t>(characters) * 3 + 1));
+            for (int i = 0; i < characters; ++i) memcpy(bullets + i * 3, "\xE2\x80\xA2", 3);
+            bullets[characters * 3] = 0;
+            fz_try(context) { pdf_dict_put_text_string(context, holder, PDF_NAME(V), bullets); }
+            fz_always(context) { fz_free(context, bullets); }
+            fz_catch(context) { fz_rethrow(context); }
+        }
+        pdf_dirty_annot(context, annotation);
+        pdf_update_annot(context, annotation);
+    }
+    fz_always(context) {
+        if (value) pdf_dict_put(context, holder, PDF_NAME(V), value);
+        pdf_drop_obj(context, value);
+    }
+    fz_catch(context) { fz_rethrow(context); }
 }
 
 }  // namespace
@@ -61,10 +93,7 @@ void applyFieldValues(fz_context* context, pdf_document* document, int pageIndex
              annotation = pdf_next_widget(context, annotation)) {
             pdf_obj* object = pdf_annot_obj(context, annotation);
             for (size_t i = 0; i < count; ++i) {
-                if (values[i].text && nthWidget(context, pageObject, values[i].index) == object) {
-                    pdf_dirty_annot(context, annotation);
-                    pdf_update_annot(context, annotation);
-                }
+                if (values[i].text && nthWidget(context, pageObject, values[i].index) == object) redraw(context, annotation);
             }
         }
     }
@@ -79,10 +108,7 @@ void drawMissingAppearances(fz_context* context, pdf_document* document, int pag
     fz_try(context) {
         for (pdf_annot* widget = pdf_first_widget(context, page); widget; widget = pdf_next_widget(context, widget)) {
             if (pdf_dict_getp(context, pdf_annot_obj(context, widget), "AP/N")) continue;
-            fz_try(context) {
-                pdf_dirty_annot(context, widget);
-                pdf_update_annot(context, widget);
-            }
+            fz_try(context) { redraw(context, widget); }
             fz_catch(context) {}  // left without an appearance, as it came
         }
     }

@@ -77,6 +77,65 @@ TEST(EditorSheets, TypingInAFieldIsOneFillFormStepAndIsSaved) {
     EXPECT_FALSE(editor::editorSheets().formEdited(editor));
 }
 
+// A sign-up form: a password field "pin" and a multi-line field "notes".
+std::filesystem::path writeSignUpForm(EditorScene& scene) {
+    const std::string content = "BT /F1 12 Tf 72 740 Td (Sign up) Tj ET";
+    const auto file = scene.folder.path() / "signup.pdf";
+    std::ofstream(file, std::ios::binary) << testing::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 6 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 6 0 R >> >> "
+        "/Contents 7 0 R /Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 8192 /T (pin) /Rect [100 700 300 720] /P 3 0 R /F 4 "
+        "/DA (/Helv 12 Tf 0 g) >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /Rect [100 500 400 600] /P 3 0 R /F 4 "
+        "/DA (/Helv 12 Tf 0 g) >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+    return file;
+}
+
+TEST(EditorSheets, PasswordsShowAsBulletsMultiLineFieldsTakeLineBreaksAndTypingChangesTheDocument) {
+    EditorScene scene;
+    auto& window = scene.open(writeSignUpForm(scene));
+    auto& editor = window.editor();
+    Pointer pointer{window};
+    const auto page = editor.pages()[0];
+
+    pointer.click(page, {150, 710});
+    auto* pin = window.pageView().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(pin, "4711");
+    window.refreshNow();
+    // Changed at once, before the typing ends; the undo step comes when it ends.
+    EXPECT_TRUE(editor.isDirty());
+    EXPECT_FALSE(window.undoManager().canUndo());
+
+    pointer.click(page, {200, 550});
+    EXPECT_EQ(window.undoManager().undoActionName(), "Fill Form");
+    auto* notes = window.pageView().viewport()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(notes, nullptr);
+    QTest::keyClicks(notes, "First line");
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, "Second line");
+    pointer.click(page, {450, 300});
+    const auto shown = editor::editorSheets().formFields(editor, page);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].isPassword);
+    EXPECT_EQ(shown[1].value, "First line\nSecond line");
+
+    // The saved copy keeps both values, and draws bullets for the digits.
+    editor.setFlatten(false);
+    ASSERT_TRUE(editor.save());
+    const auto widgets = pdf::MarkupSource::open(*editor.savedURL()).widgets(0);
+    EXPECT_EQ(widgetNamed(widgets, "pin")->text, "4711");
+    EXPECT_EQ(widgetNamed(widgets, "notes")->text, "First line\nSecond line");
+    EXPECT_EQ(testing::pdfTextOf(*editor.savedURL()).find("4711"), std::string::npos);
+}
+
 TEST(EditorSheets, TextModeClickAddsATextBoxThroughThePopover) {
     EditorScene scene;
     auto& window = scene.open(scene.pdf("notes.pdf", testing::letterPages(1)));

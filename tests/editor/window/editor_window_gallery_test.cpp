@@ -1,13 +1,16 @@
 // Pictures of an editor window on a two-page agreement, one per mode with a mark of that mode on
-// the page, and the page strip, in a light and a dark theme; saved in the build folder
-// (gallery/editor/) for people to look at.
+// the page, and the page strip, in a light and a dark theme, and of the footer of a protected file
+// with a long notice; saved in the build folder (gallery/editor/) for people to look at.
+#include "editor/window/editor_footer.h"
 #include "editor/window/page_strip.h"
 #include "editor/window/pdf_editor_view.h"
 #include "editor_window_scene.h"
 #include "catalog/option_enums.h"
 #include "look/theme_center.h"
+#include "look/styled_button.h"
 
 #include <QDir>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 namespace quarrix {
@@ -101,6 +104,48 @@ TEST(EditorGallery, EveryModeAndTheStripInTwoThemes) {
         auto* strip = window.rootView().editorContent()->pageList()->parentWidget();
         strip->grab().save(QStringLiteral("%1/%2-strip.png")
                                .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme)))));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// A protected file shows a third switch; a long notice beside it is cut in the middle, never the
+// switches' captions or the buttons.
+TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
+    testing::EditorScene scene;
+    const auto plain = scene.pdf("plain.pdf", testing::letterPages(3));
+    const auto file = scene.folder.path() / "Quarterly statement of the northern region accounts.pdf";
+    testing::commandOutput("qpdf --encrypt secret secret 256 -- " + testing::quoted(plain) + " " + testing::quoted(file));
+    editor::editorPrompts().password = [](QWidget*, const QString&, bool) { return std::optional<std::string>("secret"); };
+    auto& window = scene.open(file);
+    auto& editor = window.editor();
+    editor.extract("1-2");
+    ASSERT_TRUE(editor.notice());
+
+    for (const auto& [theme, appearance, name] :
+         {std::tuple{AppTheme::Classic, AppAppearance::Light, "classic-light"},
+          std::tuple{AppTheme::Espresso, AppAppearance::Dark, "espresso-dark"}}) {
+        ThemeCenter::shared().apply(theme, appearance);
+        testing::settle(30);
+        // The narrowest window, and the one it opens at.
+        for (int width : {960, 1180}) {
+            window.window()->resize(width, 760);
+            window.refreshNow();
+            testing::settle(30);
+            auto* footer = window.rootView().editorContent()->footer();  // new with each theme
+            const auto switches = footer->findChildren<editor::SwitchToggle*>();
+            ASSERT_EQ(switches.size(), 3);
+            for (const auto* toggle : switches) {
+                EXPECT_TRUE(toggle->isVisible());
+                EXPECT_GE(toggle->width(), toggle->sizeHint().width()) << toggle->text().toStdString() << " at " << width;
+            }
+            for (const auto* button : {footer->saveAsButton(), footer->saveButton()})
+                EXPECT_GE(button->width(), button->sizeHint().width()) << width;
+            EXPECT_GE(footer->statusLine()->width(), editor::StatusLine::minimumWidth);
+            EXPECT_LE(footer->statusLine()->width(), 260);
+            EXPECT_GE(footer->layout()->geometry().right(), footer->saveButton()->geometry().right());
+            if (width == 960) EXPECT_LT(footer->statusLine()->width(), footer->statusLine()->sizeHint().width());
+            ASSERT_TRUE(footer->grab().save(QStringLiteral("%1/footer-%2-%3.png").arg(galleryFolder(), name).arg(width)));
+        }
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }

@@ -1,6 +1,7 @@
 // The page view's gestures: selecting and copying text, the marks of the drawing modes, moving a
 // mark with the pointer and the arrow keys, and the context menu.
 #include "editor_window_scene.h"
+#include "support/annotated_pdf.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -131,6 +132,36 @@ TEST(PageView, MarksMoveByPointerAndArrowKeys) {
     pointer.click(page, {150, 150});
     pointer.key(Qt::Key_Delete);
     EXPECT_TRUE(page->annotations.empty());
+}
+
+// Another program's highlight and drawing are marks like the editor's own: a click picks the
+// drawing, a right-click the highlight, and Delete takes each away, from the page as drawn too.
+TEST(PageView, MarksTheFileBroughtAreSelectedAndDeletedLikeNewOnes) {
+    EditorScene scene;
+    auto& window = scene.open(testing::writeAnnotatedPdf(scene.folder.path() / "notes.pdf"));
+    auto& editor = window.editor();
+    Pointer pointer{window};
+    const auto page = editor.pages()[0];
+    ASSERT_EQ(page->annotations.size(), 2u);
+    const auto highlight = page->annotations[0];
+    const auto drawing = page->annotations[1];
+
+    pointer.click(page, {150, 150});
+    EXPECT_EQ(editor.selectedAnnotation(), drawing);
+    pointer.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(drawing->mark.bounds.x, 110);
+    pointer.key(Qt::Key_Delete);
+    ASSERT_EQ(page->annotations.size(), 1u);
+
+    std::unique_ptr<QMenu> menu(window.pageView().makeContextMenu(pointer.at(page, {200, 700})));
+    EXPECT_EQ(editor.selectedAnnotation(), highlight);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Delete")) remove = action;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    EXPECT_TRUE(page->annotations.empty());
+    EXPECT_EQ(window.undoManager().undoActionName(), "Delete");
 }
 
 namespace {
