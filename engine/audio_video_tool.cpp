@@ -29,8 +29,8 @@ ItemResult runAudioVideoTool(const FileJob& job) {
         }
         break;
     case AudioVideoPicture::ChosenImage: {
-        if (!job.options.audioVideoImagePath) return job.skipped("No picture was chosen");
-        const std::filesystem::path path(*job.options.audioVideoImagePath);
+        // A picture never chosen was turned into a skip before this branch (skipForOptions).
+        const std::filesystem::path path(job.options.audioVideoImagePath.value_or(""));
         const std::string name = path.filename().string();
         chosen.picture = AudioOps::image(path);
         if (!chosen.picture) throw MediaError::unreadable("picture “" + name + "”");

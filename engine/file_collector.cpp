@@ -54,9 +54,18 @@ std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfo
         }
         if (entry.is_regular_file(typeError) && !typeError) kept.push_back(entry.path());
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const stdfs::path& a, const stdfs::path& b) {
-        return text::compareNamesNumerically(a.native(), b.native()) < 0;
-    });
+    // One collation key per file rather than a collation per comparison: a folder of 20,000
+    // files would otherwise spend most of its listing inside the collator. Every path starts
+    // with the folder's own, up to a separator, so the part after it orders them alike.
+    const std::size_t sharedLength = folder.native().size();
+    std::vector<std::pair<std::string, stdfs::path>> keyed;
+    keyed.reserve(kept.size());
+    for (auto& file : kept) {
+        const std::string_view own = std::string_view(file.native()).substr(std::min(sharedLength, file.native().size()));
+        keyed.emplace_back(text::nameSortKey(own), std::move(file));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) kept[i] = std::move(keyed[i].second);
     return kept;
 }
 

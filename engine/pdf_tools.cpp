@@ -79,9 +79,9 @@ ItemResult runPdfTool(const FileJob& job) {
         return job.done({output});
     }
     case Tool::ProtectPDF: {
-        if (!options.pdfPassword || options.pdfPassword->empty()) return job.skipped("No password was given");
+        // A missing password was turned into a skip before this branch (skipForOptions).
         const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName + "-protected", "pdf");
-        PDFOps::protect(job.source, output, *options.pdfPassword);
+        PDFOps::protect(job.source, output, options.pdfPassword.value_or(""));
         return job.done({output});
     }
     case Tool::EditPDF:

@@ -37,6 +37,21 @@ std::string lowercaseExtension(const std::filesystem::path& file) {
     return extension;
 }
 
+std::optional<std::string> skipForOptions(Tool tool, const ToolOptions& options) {
+    switch (tool) {
+    case Tool::ProtectPDF:
+        if (!options.pdfPassword || options.pdfPassword->empty()) return "No password was given";
+        break;
+    case Tool::AudioToVideo:
+        if (options.audioVideoPicture == AudioVideoPicture::ChosenImage && !options.audioVideoImagePath)
+            return "No picture was chosen";
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 void toolNotAvailable() { throw ToolError::unsupported("This tool isn’t available in this build yet."); }
 
 ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, const ToolOptions& options,
@@ -45,6 +60,8 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
         FileJob job{file, tool, options, planner, control,
                     progress ? progress : ProgressCallback([](double) {}), {}, {}, 0};
         job.outputFolder = planner.directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+        // After the folder check: an unusable output folder fails even a skip.
+        if (std::optional<std::string> skip = skipForOptions(tool, options)) return job.skipped(std::move(*skip));
         // "photo.final.jpg" → "photo.final"; a name without an extension stays whole.
         // Cut before a tool adds its suffix, so "-compressed" survives on a 250-byte name.
         job.baseName = text::cutToBytes(file.stem().string(), OutputPlanner::maximumBaseNameBytes);

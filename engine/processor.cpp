@@ -272,7 +272,10 @@ std::vector<ItemResult> Processor::run(Tool tool, const std::vector<std::filesys
         return {std::move(*result)};
     }
 
-    return runEach(files, width(tool), planner, jobControl, progress,
+    // A job its options leave nothing to do in runs on this thread alone: each file is only a
+    // folder check and a result, far cheaper than handing it to a worker.
+    const int jobWidth = skipForOptions(tool, options) ? 1 : width(tool);
+    return runEach(files, jobWidth, planner, jobControl, progress,
                    [&](const std::filesystem::path& file, OutputPlanner& filePlanner, const JobControl* fileControl,
                        const ProgressCallback& fileProgress) {
                        return processOne(file, tool, options, filePlanner, fileControl, fileProgress);

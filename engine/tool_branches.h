@@ -49,6 +49,12 @@ struct FileJob {
     ItemResult stoppedPartway() const;
 };
 
+// The skip every file of a job gets because of its options alone (Password-Protect PDF with no
+// password, Audio to MP4 with a picture never chosen), or nothing. Decided in the core, before
+// the file is measured or the tool's module is loaded, so such a pass touches nothing but the
+// output folders.
+std::optional<std::string> skipForOptions(Tool tool, const ToolOptions& options);
+
 // A file's extension without its dot, in lower case ("MOV" → "mov"), for the "Already …" skips.
 std::string lowercaseExtension(const std::filesystem::path& file);
 

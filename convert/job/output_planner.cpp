@@ -93,6 +93,10 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
         break;
     }
     target = fs::standardized(target);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_usableFolders.count(target)) return target;
+    }
 
     // One stat for the common case of a folder that is there; a dangling link counts as
     // missing here and is then refused by the creation below.
@@ -114,6 +118,8 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
         throw ToolError::notWritable(folderName(target));
     }
     if (!fs::isWritableFolder(target)) throw ToolError::notWritable(folderName(target));
+    std::lock_guard guard(m_lock);
+    m_usableFolders.insert(target);
     return target;
 }
 

@@ -49,7 +49,8 @@ public:
     // The output folder for sources in `sourceFolder`, created when missing. Throws
     // ToolError::notWritable naming the folder that stands in the way: the parent of a folder
     // that cannot be created, the output folder itself when it is read-only, or a file that
-    // stands where the output folder should be.
+    // stands where the output folder should be. A folder found usable is not checked again in
+    // the same job: a pass over thousands of files in one folder pays for one check.
     std::filesystem::path directory(const std::filesystem::path& sourceFolder);
 
     // A unique file path in `folder`: "base.ext", else "base 2.ext", "base 3.ext", …
@@ -130,6 +131,7 @@ private:
     std::map<std::filesystem::path, fs::HeldItem> m_placed;
     std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_placedFor;
     std::vector<std::filesystem::path> m_createdFolders;
+    std::set<std::filesystem::path> m_usableFolders;
 };
 
 }  // namespace quarrix

@@ -1,5 +1,8 @@
 #include "platform/text/text.h"
 
+#include <array>
+#include <cstdint>
+
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -153,6 +156,27 @@ int compareNamesNumerically(std::string_view a, std::string_view b) {
         if (U_SUCCESS(status) && result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
     }
     return sign(a.compare(b));
+}
+
+std::string nameSortKey(std::string_view utf8) {
+    std::string key;
+    // The tertiary key orders by the secondary level first, so it alone stands for both
+    // comparisons above; its closing zero byte keeps the plain bytes that follow from reaching
+    // into it, and those bytes settle names the collator finds equal.
+    if (const NameCollators& collators = nameCollators(); collators.primary && collators.tertiary) {
+        const icu::UnicodeString text = fromUtf8(utf8);
+        std::array<std::uint8_t, 256> buffer;
+        const std::int32_t length =
+            collators.tertiary->getSortKey(text, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        if (length > static_cast<std::int32_t>(buffer.size())) {
+            key.resize(static_cast<std::size_t>(length));
+            collators.tertiary->getSortKey(text, reinterpret_cast<std::uint8_t*>(key.data()), length);
+        } else {
+            key.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(std::max(length, 0)));
+        }
+    }
+    key.append(utf8);
+    return key;
 }
 
 std::size_t utf16Length(std::string_view utf8) { return static_cast<std::size_t>(fromUtf8(utf8).length()); }

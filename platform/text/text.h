@@ -28,6 +28,9 @@ std::string cutToBytes(std::string_view utf8, std::size_t maxBytes);
 // still get a fixed order (case, then bytes), so the result is 0 only for identical strings.
 // Returns a negative number, zero or a positive number like strcmp.
 int compareNamesNumerically(std::string_view a, std::string_view b);
+// A byte string whose plain comparison orders names exactly as compareNamesNumerically does. A
+// long list sorts faster by keys made once per name than by a collation per comparison.
+std::string nameSortKey(std::string_view utf8);
 
 // Number of user-perceived characters (grapheme clusters), counting no further than `limit`:
 // "é" written as e + U+0301 is one, as is a flag emoji.

@@ -91,6 +91,22 @@ TEST(Text, SortingWithTheComparisonIsNatural) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "A 3", "b 1", "B 2", "b 10"}));
 }
 
+TEST(Text, SortKeysOrderNamesAsTheComparisonDoes) {
+    // Case, accents, numbers, punctuation, an empty name, bytes that are not UTF-8, and a name
+    // long enough that its key outgrows the first buffer.
+    std::vector<std::string> names = {"b 10",      "B 2",         "a",        "b 1",       "A 3",
+                                      "file.png",  "File.png",    "resume",   "r\u00e9sum\u00e9", "IMG_0100",
+                                      "IMG_99",    "",            "\xff\xfe", "_draft",    "Zo\u00eb 2",
+                                      "zoe 10",    "\u0141\u00f3d\u017a", std::string(300, 'x') + "1",
+                                      std::string(300, 'x') + "01", "page9",    "page10"};
+    std::vector<std::string> byComparison = names;
+    std::sort(byComparison.begin(), byComparison.end(),
+              [](const std::string& x, const std::string& y) { return compareNamesNumerically(x, y) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& x, const std::string& y) { return nameSortKey(x) < nameSortKey(y); });
+    EXPECT_EQ(names, byComparison);
+}
+
 TEST(Text, Utf16Length) {
     EXPECT_EQ(utf16Length("abc"), 3u);
     EXPECT_EQ(utf16Length("\u00e9"), 1u);
