@@ -16,6 +16,7 @@ viewer would) and compared with the source document as a browser shows it:
   lone •     paragraphs or items holding nothing but a bullet glyph
 
   python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
+(a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
 """
 import collections
 import gzip
@@ -106,7 +107,7 @@ class Visible(html.parser.HTMLParser):
             self.skip += 1
         if tag in BLOCKS:
             self.end_block()
-            if self.cell_stack and self.cell_stack[-1][-1].strip():
+            if self.cell_stack and self.cell_stack[-1] is not None and self.cell_stack[-1][-1].strip():
                 self.cell_stack[-1].append("")
         classes = (attributes.get("class") or "") + " " + (attributes.get("id") or "")
         if tag in ("section", "div", "ol", "aside") and ("footnotes" in classes or self.in_notes):
@@ -223,7 +224,8 @@ def make_inputs(work):
         shutil.copy(page, os.path.join(work, "html", name + ".html"))
         for extension in ("docx", "odt", "rtf"):
             run(["pandoc", "-s", "-f", reader, source, "-o", os.path.join(work, "pandoc-" + extension, f"{name}.{extension}")])
-        run(["pandoc", "-f", reader, "-t", "plain", source, "-o", os.path.join(work, "txt", name + ".txt")])
+        # Unbounded columns: a wrapped grid table would split words across its lines.
+        run(["pandoc", "-f", reader, "-t", "plain", "--columns=100000", source, "-o", os.path.join(work, "txt", name + ".txt")])
         names.append(name)
     profile = "file://" + os.path.join(work, "lo-profile")
     odts = [os.path.join(work, "pandoc-odt", name + ".odt") for name in names]
@@ -240,8 +242,16 @@ def main():
     for tool in ("pandoc", "soffice", "cmark-gfm"):
         if not shutil.which(tool):
             sys.exit(f"needs {tool} (apt-get install pandoc libreoffice-writer cmark-gfm)")
-    names = make_inputs(work)
-    references = {name: visible(open(os.path.join(work, "source", name + ".page.html")).read()) for name in names}
+    # A folder that already holds the inputs (from an earlier run) is scored again as it stands.
+    if os.path.isdir(os.path.join(work, "lo-pdf")):
+        names = [name for name, _, _ in SOURCES if os.path.exists(os.path.join(work, "html", name + ".html"))]
+    else:
+        names = make_inputs(work)
+    # The title block pandoc adds to a standalone page is not the document's own text.
+    references = {name: visible(re.sub(r'<header id="title-block-header">.*?</header>', "",
+                                       open(os.path.join(work, "source", name + ".page.html"), errors="replace").read(),
+                                       flags=re.S))
+                  for name in names}
 
     header = f"{'route':12} {'tool':8} {'recall':>8} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
     print(header)

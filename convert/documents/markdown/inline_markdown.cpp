@@ -71,7 +71,16 @@ std::string writeRun(const MergedRun& run, bool isAtLineStart) {
 
     std::string piece;
     if (run.style.isCode) {
-        piece = codeSpan(core);
+        // A code span cannot hold a line break: a line of it starting "<!--" or "<div" would
+        // open raw HTML instead. Each line is a span of its own.
+        std::string_view rest = core;
+        while (true) {
+            const auto end = rest.find('\n');
+            if (const auto line = rest.substr(0, end); !line.empty()) piece += codeSpan(line);
+            if (end == std::string_view::npos) break;
+            piece += '\n';
+            rest = rest.substr(end + 1);
+        }
     } else {
         const bool isMarked = run.style.isBold || run.style.isItalic || run.style.isStruck || run.style.link;
         piece = escapeLines(core, {isAtLineStart && !isMarked, run.style.link.has_value(), false});

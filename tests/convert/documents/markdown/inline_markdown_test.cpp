@@ -64,6 +64,7 @@ TEST(InlineMarkdown, TextThatLooksLikeMarkupIsEscaped) {
         {"start of the text after blanks", {{plain("  "), plain("#"), bold(" x")}}, "\\# **x**"},
         {"link text and target", {{link}}, "[see \\[1\\]](<https://example.org/a b>)"},
         {"code span around a backquote", {{mono("a`b")}}, "``a`b``"},
+        {"code lines each a span", {{mono("<?xml?>\u2028<!--x-->")}}, "`<?xml?>`  \n`<!--x-->`"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
