@@ -58,7 +58,7 @@ std::string Node::allText() const {
 Node parse(std::string_view document) {
     // No parse_doctype: a DOCTYPE with its internal subset is skipped, never interpreted.
     constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                                 pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single;
+                                 pugi::parse_wconv_attribute | pugi::parse_ws_pcdata;
     pugi::xml_document parsed;
     const pugi::xml_parse_result result =
         parsed.load_buffer(document.data(), document.size(), options, pugi::encoding_auto);

@@ -36,8 +36,9 @@ struct Node {
 // Elements nested deeper than this make the document unreadable.
 inline constexpr int maxDepth = 200;
 
-// The document element of `document`. Character data made only of white space is kept where it
-// is an element's only content (a lone space in a text run). Throws XmlFailure.
+// The document element of `document`. Character data made only of white space is kept too: a
+// lone space in a text run, or the space between two styled spans of a paragraph. Throws
+// XmlFailure.
 Node parse(std::string_view document);
 
 }  // namespace quarrix::xml

@@ -14,6 +14,7 @@ namespace {
 using xml::Node;
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+constexpr std::string_view noteMark = "\xEF\xBF\xBC";       // U+FFFC stands in for a note's mark
 
 struct ListReference {
     std::string numberingId;
@@ -102,6 +103,8 @@ public:
         if (!parts.styles.empty()) readStyles(xml::parse(parts.styles));
         if (!parts.numbering.empty()) readNumbering(xml::parse(parts.numbering));
         if (!parts.relationships.empty()) readRelationships(xml::parse(parts.relationships));
+        if (!parts.footnotes.empty()) m_footnotes = readNotes(xml::parse(parts.footnotes), "footnote");
+        if (!parts.endnotes.empty()) m_endnotes = readNotes(xml::parse(parts.endnotes), "endnote");
         const Node document = xml::parse(parts.document);
         if (const Node* body = document.child("body")) walkBlocks(*body, std::nullopt);
     }
@@ -161,6 +164,43 @@ private:
         }
     }
 
+    struct Notes {
+        Node tree;
+        std::map<std::string, const Node*> byId;
+    };
+
+    static std::shared_ptr<Notes> readNotes(Node tree, std::string_view kind) {
+        auto notes = std::make_shared<Notes>();
+        notes->tree = std::move(tree);
+        for (const Node& note : notes->tree.children)
+            if (const std::string* id = note.attribute("id"); id && note.name == kind) notes->byId[*id] = &note;
+        return notes;
+    }
+
+    // A note's mark where it stands, and its text walked into a text of its own. Marks inside a
+    // note are not followed.
+    void noteReference(const Node& reference, const Notes* notes, const CharacterStyle& properties) {
+        const std::string* id = reference.attribute("id");
+        if (!notes || !id || m_isInNote) return;
+        const auto found = notes->byId.find(*id);
+        if (found == notes->byId.end()) return;
+        StyledText body;
+        StyledText* const document = m_out;
+        const auto paragraphStyle = m_paragraphStyle;
+        auto fields = std::move(m_fields);
+        m_out = &body;
+        m_isInNote = true;
+        walkBlocks(*found->second, std::nullopt);
+        m_isInNote = false;
+        m_out = document;
+        m_paragraphStyle = paragraphStyle;
+        m_fields = std::move(fields);
+        m_out->notes.push_back(std::move(body));
+        StyledRun mark = styledRun(std::string(noteMark), properties, 10, std::nullopt, m_paragraphStyle);
+        mark.note = m_out->notes.size();
+        m_out->runs.push_back(std::move(mark));
+    }
+
     // The definitions of a style and all it is based on, the most basic first. A cycle or an
     // overlong chain ends the walk.
     std::vector<const StyleDefinition*> styleChain(const std::string& id) const {
@@ -192,14 +232,13 @@ private:
     }
 
     void table(const Node& table, const std::optional<ParagraphStyle::Cell>& outer) {
-        // A table inside a cell adds its paragraphs to that cell.
         const std::size_t id = m_nextTable++;
         std::size_t row = 0;
         const auto walkRow = [&](const Node& rowNode) {
             std::size_t column = 0;
             for (const Node& cellNode : rowNode.children) {
                 if (cellNode.name != "tc") continue;
-                walkBlocks(cellNode, outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column}));
+                walkBlocks(cellNode, cellOf(outer, id, row, column));
                 const Node* properties = cellNode.child("tcPr");
                 const int span = childNumber(properties, "gridSpan").value_or(1);
                 column += static_cast<std::size_t>(std::clamp(span, 1, 64));
@@ -313,6 +352,10 @@ private:
                 append(std::string(lineSeparator), properties, target);
             } else if (node.name == "noBreakHyphen") {
                 append("-", properties, target);
+            } else if (node.name == "footnoteReference") {
+                noteReference(node, m_footnotes.get(), properties);
+            } else if (node.name == "endnoteReference") {
+                noteReference(node, m_endnotes.get(), properties);
             }
         }
     }
@@ -320,7 +363,7 @@ private:
     void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         // A line feed inside a run's text would split the paragraph; it is a space in Word.
         if (text != "\n") std::replace(text.begin(), text.end(), '\n', ' ');
-        m_text.runs.push_back(styledRun(std::move(text), properties, 10, link, m_paragraphStyle));
+        m_out->runs.push_back(styledRun(std::move(text), properties, 10, link, m_paragraphStyle));
     }
 
     struct Field {
@@ -335,7 +378,11 @@ private:
     std::shared_ptr<const ParagraphStyle> m_paragraphStyle;
     std::vector<Field> m_fields;
     std::size_t m_nextTable = 0;
+    std::shared_ptr<Notes> m_footnotes;
+    std::shared_ptr<Notes> m_endnotes;
+    bool m_isInNote = false;
     StyledText m_text;
+    StyledText* m_out = &m_text;  // the document's text, or a note's while one is read
 };
 
 }  // namespace

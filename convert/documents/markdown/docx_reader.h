@@ -1,6 +1,7 @@
 // Word documents (Office Open XML) as styled text: paragraphs and runs with their styles resolved
 // through the style sheet's inheritance, heading levels, list levels and formats from the
-// numbering definitions, tables cell by cell, and hyperlinks through the relationships.
+// numbering definitions, tables cell by cell, hyperlinks through the relationships, and footnotes
+// and endnotes where their marks stand.
 #pragma once
 
 #include "convert/documents/markdown/styled_text.h"
@@ -15,6 +16,8 @@ struct DocxParts {
     std::string styles;         // word/styles.xml
     std::string numbering;      // word/numbering.xml
     std::string relationships;  // word/_rels/document.xml.rels
+    std::string footnotes;      // word/footnotes.xml
+    std::string endnotes;       // word/endnotes.xml
 };
 
 // Throws xml::XmlFailure for XML that does not parse or nests too deeply.

@@ -56,6 +56,17 @@ std::optional<std::string> attribute(std::string_view name, std::string_view tag
     return std::nullopt;
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the "<" at `lessThan` opens a tag, a comment or a declaration: HTML reads a "<" that is
+// not followed by a letter, "/" and a letter, "!" or "?" as text ("a < b", "<3", "<=").
+bool opensTag(std::string_view html, std::size_t lessThan) {
+    if (lessThan + 1 >= html.size()) return false;
+    const char next = html[lessThan + 1];
+    if (next == '/') return lessThan + 2 < html.size() && isAsciiLetter(html[lessThan + 2]);
+    return isAsciiLetter(next) || next == '!' || next == '?';
+}
+
 bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The lowercased name of a tag's text: after any leading "/", the letters and digits.
@@ -157,7 +168,13 @@ private:
     // A blank line between blocks; only a line break inside an item of a tight list.
     void separateBlocks();
     bool isInTightItem() const;
-    void separateInCell();
+    void closeCell();
+    // Writes the delimiter line under the first row, once its cells are counted.
+    void endRow();
+    // A line break inside a table cell, for the blocks a cell holds: none at the cell's start or
+    // right after another.
+    void breakInCell();
+    void closeList();
     void writePreformatted();
     void writeText(std::string_view text);
 
@@ -179,6 +196,7 @@ private:
     List m_endedList;
     bool m_needsSeparation = false;  // a container just closed: text must not run on into it
     bool m_isInCell = false;
+    int m_cellPreformattedDepth = 0;  // <pre> inside a cell: its lines are parted by <br>
     bool m_hasHeaderRow = false;
     std::size_t m_cellCount = 0;
     std::size_t m_cellStart = 0;
@@ -203,7 +221,8 @@ std::string Converter::run(std::string_view html) {
                 end = close == std::string_view::npos ? html.size() : close + 3;
             }
             position = end;
-        } else if (html[position] == '<' && lastClose != std::string_view::npos && lastClose > position) {
+        } else if (html[position] == '<' && lastClose != std::string_view::npos && lastClose > position &&
+                   opensTag(html, position)) {
             const auto close = tagEnd(html, position, lastDoubleQuote, lastSingleQuote);
             handleTag(html.substr(position + 1, close - position - 1));
             position = close + 1;
@@ -245,8 +264,13 @@ void Converter::startBlock() {
     m_needsSeparation = false;
 }
 
-void Converter::separateInCell() {
-    if (m_writer.text().size() > m_cellStart && m_writer.lastCharacter() != ' ') m_writer.write(" ");
+void Converter::breakInCell() {
+    std::string& out = m_writer.text();
+    std::size_t floor = m_cellStart;
+    if (!m_emphasis.empty()) floor = std::max(floor, m_emphasis.back().contentStart);
+    while (out.size() > floor && out.back() == ' ') out.pop_back();
+    if (out.size() <= m_cellStart || out.ends_with("<br>")) return;
+    m_writer.write("<br>");
 }
 
 void Converter::closeInlines() {
@@ -267,6 +291,18 @@ void Converter::handleText(std::string_view raw) {
     std::string text = decodeEntities(raw);
     if (m_preformattedDepth >= 1) {
         m_preformatted += text;
+        return;
+    }
+    if (m_isInCell && m_cellPreformattedDepth > 0 && text.find('\n') != std::string::npos) {
+        const std::string lines = normalizeLineBreaks(text);
+        std::string_view rest = lines;
+        while (true) {
+            const auto end = rest.find('\n');
+            if (!rest.substr(0, end).empty()) handleText(rest.substr(0, end));
+            if (end == std::string_view::npos) break;
+            breakInCell();
+            rest = rest.substr(end + 1);
+        }
         return;
     }
     std::string collapsed;
@@ -444,6 +480,7 @@ void Converter::handleImage(std::string_view tag) {
 
 void Converter::handleListTag(std::string_view name, std::string_view tag, bool isClosing) {
     if (name == "li") {
+        if (isClosing && m_lists.empty()) return;
         closeInlines();
         if (m_lists.empty()) {
             // An item outside any list opens a list of its own.
@@ -467,22 +504,18 @@ void Converter::handleListTag(std::string_view name, std::string_view tag, bool 
         m_writer.openItem(std::move(marker));
         return;
     }
-    closeInlines();
     if (isClosing) {
-        if (m_lists.empty()) return;
-        const List list = m_lists.back();
-        closeContainersTo(list.containerDepth);
-        m_lists.pop_back();
-        if (m_writer.depth() == 0) {
-            m_writer.blankLine();
-        } else {
-            m_writer.newline();
-            m_needsSeparation = true;
-        }
-        m_listEnd = m_writer.text().size();
-        m_endedList = list;
+        // It ends the innermost list of its kind and the lists inside that; none when it is in
+        // no such list.
+        const bool isNumbered = name == "ol";
+        const auto open = std::find_if(m_lists.rbegin(), m_lists.rend(), [&](const List& list) { return list.isNumbered == isNumbered; });
+        if (open == m_lists.rend()) return;
+        closeInlines();
+        const std::size_t count = static_cast<std::size_t>(open - m_lists.rbegin()) + 1;
+        for (std::size_t index = 0; index < count; ++index) closeList();
         return;
     }
+    closeInlines();
     if (m_lists.empty() || m_writer.depth() == 0) {
         m_writer.blankLine();
     } else {
@@ -511,40 +544,65 @@ void Converter::handleListTag(std::string_view name, std::string_view tag, bool 
     m_lists.push_back(list);
 }
 
+void Converter::closeList() {
+    const List list = m_lists.back();
+    closeContainersTo(list.containerDepth);
+    m_lists.pop_back();
+    if (m_writer.depth() == 0) {
+        m_writer.blankLine();
+    } else {
+        m_writer.newline();
+        m_needsSeparation = true;
+    }
+    m_listEnd = m_writer.text().size();
+    m_endedList = list;
+}
+
+void Converter::closeCell() {
+    closeInlines();
+    std::string& out = m_writer.text();
+    while (out.size() > m_cellStart && (out.back() == ' ' || out.ends_with("<br>")))
+        out.resize(out.size() - (out.back() == ' ' ? 1 : 4));
+    m_cellPreformattedDepth = 0;
+    m_writer.write(" |");
+    ++m_cellCount;
+    m_isInCell = false;
+}
+
+void Converter::endRow() {
+    if (!m_hasHeaderRow && m_cellCount > 0) {
+        m_writer.newline();
+        std::string delimiter = "|";
+        for (std::size_t cell = 0; cell < m_cellCount; ++cell) delimiter += " --- |";
+        m_writer.write(delimiter);
+        m_hasHeaderRow = true;
+    }
+    // A row's cells are counted once: stray closing tags must not repeat its delimiter row.
+    m_cellCount = 0;
+}
+
 void Converter::handleTableTag(std::string_view name, bool isClosing) {
+    // A row, a table or the next cell ends the open cell, as HTML leaves "</td>" optional.
+    if (m_isInCell && (name == "tr" || name == "table" || !isClosing)) closeCell();
     if (name == "table") {
         closeInlines();
-        m_isInCell = false;
+        endRow();  // "</tr>" is optional before the table's end too
         m_writer.blankLine();
         m_hasHeaderRow = false;
     } else if (name == "tr") {
         closeInlines();
-        if (isClosing) {
-            if (!m_hasHeaderRow && m_cellCount > 0) {
-                m_writer.newline();
-                std::string delimiter = "|";
-                for (std::size_t cell = 0; cell < m_cellCount; ++cell) delimiter += " --- |";
-                m_writer.write(delimiter);
-                m_hasHeaderRow = true;
-            }
-            // A row's cells are counted once: stray closing tags must not repeat its delimiter row.
-            m_cellCount = 0;
-        } else {
-            m_isInCell = false;
+        endRow();  // the next row ends a row left open, as HTML leaves "</tr>" optional
+        if (!isClosing) {
             m_writer.newline();
             m_writer.write("|");
             m_cellCount = 0;
         }
     } else if (isClosing) {
-        closeInlines();
-        std::string& out = m_writer.text();
-        while (m_isInCell && out.size() > m_cellStart && out.back() == ' ') out.pop_back();
-        m_writer.write(" |");
-        ++m_cellCount;
-        m_isInCell = false;
+        if (m_isInCell) closeCell();  // a cell's closing tag outside a cell ends nothing
     } else {
         m_writer.write(" ");
         m_isInCell = true;
+        m_cellPreformattedDepth = 0;
         m_cellStart = m_writer.text().size();
     }
 }
@@ -578,10 +636,13 @@ void Converter::handleTag(std::string_view tag) {
     }
     if (m_skipDepth > 0) return;
 
-    // A table row is one line: blocks inside a cell are only parted by a space.
+    // A table row is one line: the blocks inside a cell are parted by <br> line breaks.
     if (m_isInCell && m_preformattedDepth == 0 &&
-        (name == "ul" || name == "ol" || name == "li" || name == "blockquote" || name == "pre" || name == "hr")) {
-        separateInCell();
+        (name == "ul" || name == "ol" || name == "li" || name == "blockquote" || name == "pre" || name == "hr" ||
+         name == "br" || isHeading(name) || isParagraphLike(name) || name == "div" || name == "dl" || name == "dt" ||
+         name == "dd")) {
+        if (name == "pre") m_cellPreformattedDepth = std::max(0, m_cellPreformattedDepth + (isClosing ? -1 : 1));
+        breakInCell();
         return;
     }
     if (name == "pre") {
@@ -604,10 +665,7 @@ void Converter::handleTag(std::string_view tag) {
     }
 
     if (isHeading(name)) {
-        if (m_isInCell) {
-            separateInCell();
-            return;
-        }
+        if (isClosing && !m_isInHeading) return;  // a closing tag never ends what it is not in
         if (isClosing && m_isInHeading) {
             closeInlines();
             // A heading ending in " #" would lose it as a closing sequence.
@@ -624,21 +682,13 @@ void Converter::handleTag(std::string_view tag) {
         m_writer.write(std::string(static_cast<std::size_t>(name[1] - '0'), '#') + " ");
         m_isInHeading = true;
     } else if (isParagraphLike(name)) {
-        if (m_isInCell) {
-            separateInCell();
-            return;
-        }
         if (name == "p" && !m_lists.empty() && m_writer.depth() == m_lists.back().containerDepth + 1)
             m_lists.back().isLoose = true;
         startBlock();
     } else if (name == "div" || name == "dl" || name == "dt" || name == "dd") {
-        if (m_isInCell) {
-            separateInCell();
-        } else {
-            m_writer.newline();
-        }
+        m_writer.newline();
     } else if (name == "br") {
-        if (m_isInCell || m_isInHeading) {
+        if (m_isInHeading) {
             m_writer.write(" ");
         } else {
             m_writer.hardBreak();

@@ -1,5 +1,6 @@
 #include "convert/documents/markdown/styled_text.h"
 
+#include "convert/documents/markdown/markdown_escapes.h"
 #include "platform/text/unicode_characters.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@ namespace {
 struct MergedRun {
     std::string text;
     InlineStyle style;
+    std::optional<std::size_t> note{};  // a note's mark, written as "[^n]"
 };
 
 // Attachment placeholders carry no text; line separators are line breaks within a paragraph.
@@ -34,7 +36,31 @@ std::string cleanRunText(std::string_view text) {
     return out;
 }
 
-std::string writeRun(const MergedRun& run) {
+// A run's text escaped line by line: each line after a line break starts a line of its own,
+// where "#", ">", "-", "+" or "1." would open a block.
+std::string escapeLines(std::string_view text, TextPlace place) {
+    std::string out;
+    while (true) {
+        const auto end = text.find('\n');
+        out += escapeText(text.substr(0, end), place);
+        if (end == std::string_view::npos) return out;
+        out += '\n';
+        text = text.substr(end + 1);
+        const auto first = text.find_first_not_of(" \t");
+        out.append(text.substr(0, std::min(first, text.size())));
+        text = text.substr(std::min(first, text.size()));
+        place.isAtLineStart = true;
+    }
+}
+
+// Whether nothing but blanks stands on the last line of `written`.
+bool endsAtLineStart(std::string_view written) {
+    const auto last = written.find_last_not_of(" \t");
+    return last == std::string_view::npos || written[last] == '\n';
+}
+
+std::string writeRun(const MergedRun& run, bool isAtLineStart) {
+    if (run.note) return "[^" + std::to_string(*run.note) + "]";
     const std::string_view text = run.text;
     const auto coreBegin = text.find_first_not_of(" \t");
     if (coreBegin == std::string_view::npos) return run.text;
@@ -45,9 +71,19 @@ std::string writeRun(const MergedRun& run) {
 
     std::string piece;
     if (run.style.isCode) {
-        piece = "`" + std::string(core) + "`";
+        // A code span cannot hold a line break: a line of it starting "<!--" or "<div" would
+        // open raw HTML instead. Each line is a span of its own.
+        std::string_view rest = core;
+        while (true) {
+            const auto end = rest.find('\n');
+            if (const auto line = rest.substr(0, end); !line.empty()) piece += codeSpan(line);
+            if (end == std::string_view::npos) break;
+            piece += '\n';
+            rest = rest.substr(end + 1);
+        }
     } else {
-        piece = escape(core);
+        const bool isMarked = run.style.isBold || run.style.isItalic || run.style.isStruck || run.style.link;
+        piece = escapeLines(core, {isAtLineStart && !isMarked, run.style.link.has_value(), false});
         const char* emphasis = run.style.isBold && run.style.isItalic ? "***"
                                : run.style.isBold                     ? "**"
                                : run.style.isItalic                   ? "*"
@@ -55,7 +91,7 @@ std::string writeRun(const MergedRun& run) {
         piece = emphasis + piece + emphasis;
         if (run.style.isStruck) piece = "~~" + piece + "~~";
     }
-    if (run.style.link) piece = "[" + piece + "](" + *run.style.link + ")";
+    if (run.style.link) piece = "[" + piece + "](" + linkDestination(*run.style.link) + ")";
     return std::string(lead) + piece + std::string(trail);
 }
 
@@ -73,15 +109,7 @@ InlineStyle InlineStyle::of(const StyledRun& run) {
     return style;
 }
 
-std::string escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        if (c == '\\' || c == '*' || c == '_' || c == '`') out += '\\';
-        out += c;
-    }
-    return out;
-}
+std::string escape(std::string_view text) { return escapeText(text, {}); }
 
 std::string inlineMarkdown(const StyledText& text, TextRange range) {
     if (range.length < 1) return {};
@@ -97,9 +125,11 @@ std::string inlineMarkdown(const StyledText& text, TextRange range) {
             const auto begin = text::utf8Offset(run.text, from - runStart);
             const auto end = text::utf8Offset(run.text, to - runStart);
             std::string piece = cleanRunText(std::string_view(run.text).substr(begin, end - begin));
-            if (!piece.empty()) {
+            if (run.note) {
+                merged.push_back({std::move(piece), {}, run.note});
+            } else if (!piece.empty()) {
                 const auto style = InlineStyle::of(run);
-                if (!merged.empty() && merged.back().style == style) {
+                if (!merged.empty() && merged.back().style == style && !merged.back().note) {
                     merged.back().text += piece;
                 } else {
                     merged.push_back({std::move(piece), style});
@@ -111,7 +141,7 @@ std::string inlineMarkdown(const StyledText& text, TextRange range) {
     }
 
     std::string joined;
-    for (const auto& run : merged) joined += writeRun(run);
+    for (const auto& run : merged) joined += writeRun(run, endsAtLineStart(joined));
     std::string out;
     out.reserve(joined.size());
     for (const char c : joined) {

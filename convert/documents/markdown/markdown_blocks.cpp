@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/markdown_blocks.h"
 
 #include "convert/documents/markdown/list_markers.h"
+#include "convert/documents/markdown/markdown_escapes.h"
 #include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
@@ -8,14 +9,36 @@ namespace quarrix::MarkdownOps {
 
 namespace {
 
-void writeBlock(std::string& out, const Block& block) {
+// A heading's plain text escaped; a closing run of "#" after a blank would be taken for the
+// heading's optional closing sequence and dropped.
+std::string headingText(std::string_view text) {
+    std::string out = escapeText(text, {});
+    std::size_t hashes = 0;
+    while (hashes < out.size() && out[out.size() - hashes - 1] == '#') ++hashes;
+    if (hashes > 0 && (hashes == out.size() || out[out.size() - hashes - 1] == ' ')) out.insert(out.size() - hashes, 1, '\\');
+    return out;
+}
+
+// The width of each open list item's marker, outermost first: a nested item is indented by its
+// parents' markers, so that a bullet under "1. " stands three columns in and stays inside it.
+using MarkerWidths = std::vector<std::size_t>;
+
+std::size_t markerWidth(const Item& item) { return item.isOrdered ? 3 : 2; }
+
+void writeBlock(std::string& out, const Block& block, MarkerWidths& widths) {
     if (const auto* heading = std::get_if<Heading>(&block)) {
         out.append(static_cast<std::size_t>(heading->level), '#');
         out += ' ';
-        out += heading->text;
+        out += headingText(heading->text);
+        out += heading->noteMarks;
     } else if (const auto* item = std::get_if<Item>(&block)) {
         const auto level = static_cast<std::size_t>(std::max(item->level, 0));
-        out.append(level * (item->isOrdered ? 3 : 2), ' ');
+        // A level without an item of its own above takes this item's width.
+        widths.resize(level, markerWidth(*item));
+        std::size_t indent = 0;
+        for (const std::size_t width : widths) indent += width;
+        widths.push_back(markerWidth(*item));
+        out.append(indent, ' ');
         out += item->isOrdered ? "1. " : "- ";
         out += item->text;
     } else if (const auto* paragraph = std::get_if<Paragraph>(&block)) {
@@ -38,9 +61,11 @@ std::string_view separator(const Block& previous, const Block& next) {
 
 std::string assemble(const std::vector<Block>& blocks) {
     std::string out;
+    MarkerWidths widths;
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         if (index > 0) out += separator(blocks[index - 1], blocks[index]);
-        writeBlock(out, blocks[index]);
+        if (!std::holds_alternative<Item>(blocks[index])) widths.clear();
+        writeBlock(out, blocks[index], widths);
     }
     if (!out.empty()) out += '\n';
     return out;
@@ -67,12 +92,12 @@ std::vector<Block> plainBlocks(std::string_view text) {
             if (const auto markerLength = listMarkerLength(trimmed)) {
                 endParagraph();
                 const auto markerEnd = text::utf8Offset(trimmed, *markerLength);
-                blocks.push_back(Item{0, false, std::string(trimmed.substr(markerEnd))});
+                blocks.push_back(Item{0, false, escapeText(trimmed.substr(markerEnd), {true, false, false})});
                 continue;
             }
         }
         if (hasPending) pending += '\n';
-        pending += trimmed;
+        pending += escapeText(trimmed, {true, false, false});
         hasPending = true;
     }
     endParagraph();

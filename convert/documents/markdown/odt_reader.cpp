@@ -15,6 +15,7 @@ namespace {
 using xml::Node;
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+constexpr std::string_view noteMark = "\xEF\xBF\xBC";       // U+FFFC stands in for a note's mark
 
 struct StyleDefinition {
     std::string parent;
@@ -153,8 +154,7 @@ private:
                 std::size_t column = 0;
                 for (const Node& cellNode : rowNode.children) {
                     if (cellNode.name != "table-cell" && cellNode.name != "covered-table-cell") continue;
-                    const auto cell = outer ? outer : std::optional(ParagraphStyle::Cell{id, row, column});
-                    walkBlocks(cellNode, {}, cell);
+                    walkBlocks(cellNode, {}, cellOf(outer, id, row, column));
                     column += static_cast<std::size_t>(std::clamp(integerValue(cellNode.attribute("number-columns-repeated")).value_or(1), 1, 64));
                 }
                 ++row;
@@ -189,13 +189,35 @@ private:
                 append("\t", base, link);
             } else if (node.name == "line-break") {
                 append(std::string(lineSeparator), base, link);
-            } else if (node.name == "note" || node.name == "annotation" || node.name == "tracked-changes" ||
-                       node.name == "frame" || node.name == "bookmark-start" || node.name == "bookmark-end") {
-                continue;  // notes, comments and drawings are not the paragraph's own text
+            } else if (node.name == "note") {
+                note(node, base);
+            } else if (node.name == "annotation" || node.name == "tracked-changes" || node.name == "frame" ||
+                       node.name == "bookmark-start" || node.name == "bookmark-end") {
+                continue;  // comments and drawings are not the paragraph's own text
             } else {
                 walkInline(node, base, link);  // fields, metadata and other wrappers show their text
             }
         }
+    }
+
+    // A footnote or endnote: its mark where it stands, its body read into a text of its own.
+    // Notes inside a note are not followed.
+    void note(const Node& node, const CharacterStyle& base) {
+        const Node* body = node.child("note-body");
+        if (!body || m_isInNote) return;
+        StyledText text;
+        StyledText* const document = m_out;
+        const auto paragraphStyle = m_paragraphStyle;
+        m_out = &text;
+        m_isInNote = true;
+        walkBlocks(*body, {}, std::nullopt);
+        m_isInNote = false;
+        m_out = document;
+        m_paragraphStyle = paragraphStyle;
+        m_out->notes.push_back(std::move(text));
+        StyledRun mark = styledRun(std::string(noteMark), base, 12, std::nullopt, m_paragraphStyle);
+        mark.note = m_out->notes.size();
+        m_out->runs.push_back(std::move(mark));
     }
 
     // Runs of white space count as one space in OpenDocument text.
@@ -214,7 +236,7 @@ private:
 
     void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         if (text.empty()) return;
-        m_text.runs.push_back(styledRun(std::move(text), properties, 12, link, m_paragraphStyle));
+        m_out->runs.push_back(styledRun(std::move(text), properties, 12, link, m_paragraphStyle));
     }
 
     CharacterStyle m_defaultText;
@@ -223,7 +245,9 @@ private:
     std::map<std::string, std::vector<std::string>> m_listFormats;
     std::shared_ptr<const ParagraphStyle> m_paragraphStyle;
     std::size_t m_nextTable = 0;
+    bool m_isInNote = false;
     StyledText m_text;
+    StyledText* m_out = &m_text;  // the document's text, or a note's while one is read
 };
 
 }  // namespace

@@ -139,9 +139,67 @@ private:
     std::vector<Block> m_blocks;
 };
 
+// Whether the line holds a bullet glyph and nothing else.
+bool isLoneBullet(const PdfLine& line) {
+    const std::string whole = line.text.plainText();
+    const std::string_view trimmed = text::trimWhiteSpace(whole);
+    std::size_t position = 0;
+    return !trimmed.empty() && isBulletGlyph(text::nextCodePoint(trimmed, position)) && position == trimmed.size();
+}
+
+// Whether `text` stands on the baseline of `bullet` (the bottoms of their boxes meet within a
+// third of the taller one's height) and to its right.
+bool sharesBaseline(const PdfLine& bullet, const PdfLine& text) {
+    if (bullet.height <= 0 || text.height <= 0) return false;
+    const double tolerance = std::max(bullet.height, text.height) / 3;
+    return std::abs((bullet.y + bullet.height) - (text.y + text.height)) <= tolerance && text.x >= bullet.x + bullet.width / 2;
+}
+
+// Some PDF producers place a list's bullet as a line of its own beside its text: such a bullet is
+// put back at the start of the next line on its baseline, so that the line opens an item.
+std::vector<PdfLine> joinLoneBullets(const std::vector<PdfLine>& sources) {
+    constexpr std::size_t reach = 3;  // lines after the bullet searched for its text
+    std::vector<PdfLine> lines;
+    std::vector<bool> isTaken(sources.size(), false);
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        if (isTaken[index]) continue;
+        const PdfLine& bullet = sources[index];
+        std::optional<std::size_t> partner;
+        if (isLoneBullet(bullet)) {
+            for (std::size_t next = index + 1; next < sources.size() && next <= index + reach; ++next) {
+                if (!isTaken[next] && !isLoneBullet(sources[next]) && sharesBaseline(bullet, sources[next])) {
+                    partner = next;
+                    break;
+                }
+            }
+        }
+        if (!partner) {
+            lines.push_back(bullet);
+            continue;
+        }
+        isTaken[*partner] = true;
+        const PdfLine& text = sources[*partner];
+        PdfLine joined = bullet;
+        StyledRun space;
+        space.text = " ";
+        if (!bullet.text.runs.empty()) space.font = bullet.text.runs.back().font;
+        joined.text.runs.push_back(std::move(space));
+        joined.text.runs.insert(joined.text.runs.end(), text.text.runs.begin(), text.text.runs.end());
+        const double right = std::max(bullet.x + bullet.width, text.x + text.width);
+        const double bottom = std::max(bullet.y + bullet.height, text.y + text.height);
+        joined.x = std::min(bullet.x, text.x);
+        joined.y = std::min(bullet.y, text.y);
+        joined.width = right - joined.x;
+        joined.height = bottom - joined.y;
+        lines.push_back(std::move(joined));
+    }
+    return lines;
+}
+
 }  // namespace
 
-std::vector<Block> pdfBlocks(const std::vector<PdfLine>& sources) {
+std::vector<Block> pdfBlocks(const std::vector<PdfLine>& placed) {
+    const std::vector<PdfLine> sources = joinLoneBullets(placed);
     std::vector<Line> lines;
     for (const auto& source : sources) {
         const std::string whole = source.text.plainText();

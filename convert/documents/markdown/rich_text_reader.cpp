@@ -28,10 +28,10 @@ std::string partData(const std::vector<zip::Entry>& entries, std::string_view na
 
 StyledText readDocx(const std::filesystem::path& document) {
     const std::vector<std::string> names = {"word/document.xml", "word/styles.xml", "word/numbering.xml",
-                                            "word/_rels/document.xml.rels"};
+                                            "word/_rels/document.xml.rels", "word/footnotes.xml", "word/endnotes.xml"};
     const auto entries = zip::readEntries(document, names, packageLimits);
     DocxParts parts{partData(entries, names[0]), partData(entries, names[1]), partData(entries, names[2]),
-                    partData(entries, names[3])};
+                    partData(entries, names[3]), partData(entries, names[4]), partData(entries, names[5])};
     if (parts.document.empty()) throw xml::XmlFailure("no main document part");
     return docxText(parts);
 }

@@ -34,8 +34,8 @@ std::vector<Paragraph> splitParagraphs(const StyledText& text) {
             if (!piece.empty()) {
                 // Only the piece is copied: a run holding many line feeds must not be copied whole
                 // for each of them.
-                StyledRun part{std::string(piece), run.font, run.strikethrough, run.link, run.colour, run.isUnderlined,
-                               run.paragraph};
+                StyledRun part{std::string(piece), run.font,         run.strikethrough, run.link,
+                               run.colour,         run.isUnderlined, run.paragraph,     run.note};
                 paragraphs.back().plain += piece;
                 paragraphs.back().text.runs.push_back(std::move(part));
             }
@@ -72,6 +72,28 @@ int headingLevel(const Paragraph& paragraph, double bodySize) {
     return headingLevelBySize(paragraph.plain, bodyFontSize(paragraph.text), bodySize);
 }
 
+// The placeholders of note marks taken out of plain text.
+std::string withoutNoteMarks(std::string_view text) {
+    static constexpr std::string_view mark = "\xEF\xBF\xBC";  // U+FFFC
+    std::string out;
+    for (std::size_t found; (found = text.find(mark)) != std::string_view::npos; text.remove_prefix(found + mark.size()))
+        out += text.substr(0, found);
+    return out + std::string(text);
+}
+
+// A note's paragraphs as a Markdown footnote: "[^n]: " before the first, later ones indented
+// under it.
+std::string footnote(std::size_t number, const StyledText& note) {
+    std::string body;
+    for (const auto& paragraph : splitParagraphs(note)) {
+        const std::string text = inlineMarkdown(paragraph.text, {0, text::utf16Length(paragraph.plain)});
+        if (text.empty()) continue;
+        if (!body.empty()) body += "\n\n    ";
+        body += text;
+    }
+    return "[^" + std::to_string(number) + "]: " + body;
+}
+
 class Converter {
 public:
     explicit Converter(double bodySize) : m_bodySize(bodySize) {}
@@ -104,7 +126,10 @@ public:
             }
         }
         if (const int level = headingLevel(paragraph, m_bodySize); level > 0) {
-            m_blocks.push_back(Heading{level, std::string(trimmed)});
+            std::string marks;
+            for (const auto& run : paragraph.text.runs)
+                if (run.note) marks += "[^" + std::to_string(*run.note) + "]";
+            m_blocks.push_back(Heading{level, withoutNoteMarks(trimmed), std::move(marks)});
             return;
         }
         if (markerLength > 0 && opensWithNumber(paragraph.plain)) {
@@ -116,12 +141,15 @@ public:
         m_blocks.push_back(MarkdownOps::Paragraph{std::move(markdown)});
     }
 
-    std::string finish() {
+    std::string finish(const std::vector<StyledText>& notes) {
         flushTable();
+        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
         return assemble(m_blocks);
     }
 
 private:
+    // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
+    // far as a cell can hold one: each of its rows a line of its own, its cells parted by "|".
     void addCell(const ParagraphStyle::Cell& cell, std::string text) {
         if (!m_table || *m_table != cell.table) {
             flushTable();
@@ -130,22 +158,47 @@ private:
         if (m_rows.size() <= cell.row) m_rows.resize(cell.row + 1);
         auto& row = m_rows[cell.row];
         if (row.size() <= cell.column) row.resize(cell.column + 1);
+        if (text.empty()) return;
         auto& held = row[cell.column];
-        if (!held.empty() && !text.empty()) held += ' ';
-        held += text;
+        if (!held.text.empty()) {
+            const auto& before = held.nested;
+            const auto& now = cell.nested;
+            if (!before && !now) {
+                held.text += ' ';
+            } else if (before && now && before->table == now->table && before->row == now->row) {
+                held.text += before->column == now->column ? " " : " | ";
+            } else {
+                held.text += "<br>";
+            }
+        }
+        held.text += text;
+        held.nested = cell.nested;
     }
 
     void flushTable() {
-        if (!m_rows.empty()) m_blocks.push_back(Raw{markdownTable(m_rows)});
+        if (!m_rows.empty()) {
+            std::vector<std::vector<std::string>> rows;
+            for (const auto& row : m_rows) {
+                auto& texts = rows.emplace_back();
+                for (const auto& held : row) texts.push_back(held.text);
+            }
+            m_blocks.push_back(Raw{markdownTable(rows)});
+        }
         m_rows.clear();
         m_table.reset();
     }
 
+    struct HeldCell {
+        std::string text;
+        std::optional<ParagraphStyle::Cell::Nested> nested;  // where its last paragraph stood
+    };
+
     double m_bodySize;
     std::vector<Block> m_blocks;
-    std::vector<std::vector<std::string>> m_rows;
+    std::vector<std::vector<HeldCell>> m_rows;
     std::optional<std::size_t> m_table;
 };
+
 
 std::string tableCell(std::string_view text) {
     std::string out;
@@ -189,7 +242,7 @@ std::string markdownTable(const std::vector<std::vector<std::string>>& rows) {
 std::string fromStyledText(const StyledText& text) {
     Converter converter(bodyFontSize(text));
     for (const auto& paragraph : splitParagraphs(text)) converter.add(paragraph);
-    return converter.finish();
+    return converter.finish(text.notes);
 }
 
 }  // namespace quarrix::MarkdownOps

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,6 +30,7 @@ struct ParagraphState {
     int listOverride = 0;  // \ls; 0 for none
     int listLevel = 0;     // \ilvl
     bool inTable = false;
+    int tableDepth = 0;    // \itap: 2 and more inside a table nested in a cell
     int outlineLevel = 0;  // from 1; 0 for none
     std::optional<std::string> oldListFormat;  // from \pn
     int oldListLevel = 0;
@@ -43,6 +45,7 @@ struct GroupState {
     bool isStarred = false;  // after \*: an unknown destination is skipped
     bool isFirstWord = true;
     int field = -1;  // index into the field instructions
+    bool opensNote = false;  // this group is a footnote or endnote
     std::optional<std::string> link;
     ParagraphState paragraph;
 };
@@ -51,11 +54,11 @@ struct GroupState {
 const std::unordered_set<std::string_view>& skippedDestinations() {
     static const std::unordered_set<std::string_view> names = {
         "info", "stylesheet", "colortbl", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "xe", "tc", "txe", "rxe",
+        "footerl", "footerr", "footerf", "annotation", "atnid", "atnauthor", "xe", "tc", "txe", "rxe",
         "private", "themedata", "colorschememapping", "datastore", "latentstyles", "rsidtbl", "generator",
         "xmlnstbl", "mmathPr", "listpicture", "fchars", "lchars", "pgdsctbl", "revtbl", "nonshppict", "shp", "do",
         "filetbl", "expandedcolortbl", "template", "docvar", "userprops", "bkmkstart", "bkmkend", "pnseclvl",
-        "objdata", "nesttableprops", "fldtype", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "mhtmltag", "htmltag"};
+        "objdata", "fldtype", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "mhtmltag", "htmltag"};
     return names;
 }
 
@@ -91,6 +94,7 @@ public:
                 GroupState inner = m_stack.empty() ? GroupState{} : m_stack.back();
                 inner.isStarred = false;
                 inner.isFirstWord = true;
+                inner.opensNote = false;
                 m_stack.push_back(std::move(inner));
             } else if (c == '}') {
                 flushBytes();
@@ -112,7 +116,7 @@ public:
             }
         }
         flushBytes();
-        if (!m_pending.empty()) endParagraph(false);
+        if (!m_pending.empty()) endParagraph(CellEnd::None);
         return std::move(m_text);
     }
 
@@ -120,9 +124,12 @@ private:
     GroupState& state() { return m_stack.back(); }
 
     void closeGroup() {
+        // A note's last paragraph ends with its group, in the note's own paragraph state.
+        if (m_stack.back().opensNote && !m_pending.empty()) endParagraph(CellEnd::None);
         const GroupState closing = std::move(m_stack.back());
         m_stack.pop_back();
         if (closing.destination == Destination::FontTable && !m_fontName.empty()) finishFont();
+        if (closing.opensNote) closeNote(closing);
         // \pn describes the paragraph it stands in, not only its own group.
         if (closing.destination == Destination::Numbering && !m_stack.empty() &&
             state().destination != Destination::Numbering) {
@@ -197,7 +204,7 @@ private:
             return;
         case '\r': case '\n':
             flushBytes();
-            if (state().destination == Destination::Text) endParagraph(false);
+            if (state().destination == Destination::Text) endParagraph(CellEnd::None);
             return;
         default:
             return;  // \- (an optional hyphen), \: and others carry no text
@@ -249,6 +256,13 @@ private:
         if (!isFirst) return false;
         if (skippedDestinations().contains(word)) {
             group.destination = Destination::Skip;
+        } else if (word == "nesttableprops") {
+            // The row properties of a nested table close each of its rows.
+            ++m_nested.row;
+            m_nested.column = 0;
+            group.destination = Destination::Skip;
+        } else if (word == "footnote") {
+            openNote();
         } else if (word == "fonttbl") {
             group.destination = Destination::FontTable;
         } else if (word == "listtable") {
@@ -311,16 +325,18 @@ private:
             return;
         }
         if (word == "par" || word == "sect") {
-            if (group.destination == Destination::Text) endParagraph(false);
+            if (group.destination == Destination::Text) endParagraph(CellEnd::None);
         } else if (word == "cell" || word == "nestcell") {
-            if (group.destination == Destination::Text) endParagraph(true);
+            if (group.destination == Destination::Text) endParagraph(word == "cell" ? CellEnd::Cell : CellEnd::NestedCell);
         } else if (word == "row") {
             ++m_row;
             m_column = 0;
         } else if (word == "intbl") {
             group.paragraph.inTable = true;
+            group.paragraph.tableDepth = std::max(group.paragraph.tableDepth, 1);
         } else if (word == "itap") {
             group.paragraph.inTable = value > 0;
+            group.paragraph.tableDepth = std::clamp(value, 0, 64);
         } else if (word == "pard") {
             group.paragraph = {};
         } else if (word == "plain") {
@@ -441,7 +457,7 @@ private:
         const std::optional<std::int64_t> strike = group.strike ? std::optional<std::int64_t>(1) : std::nullopt;
         if (!m_pending.empty()) {
             auto& [last, lastIsMarker] = m_pending.back();
-            if (lastIsMarker == isMarker && last.font == font && last.strikethrough == strike && last.link == group.link &&
+            if (lastIsMarker == isMarker && !last.note && last.font == font && last.strikethrough == strike && last.link == group.link &&
                 last.isUnderlined == group.underline) {
                 last.text += utf8;
                 return;
@@ -456,45 +472,85 @@ private:
         m_pending.emplace_back(std::move(run), isMarker);
     }
 
-    void endParagraph(bool endsCell) {
+    // A footnote's group: its text is read into a text of its own while the paragraph around its
+    // mark waits. Notes inside a note are skipped.
+    void openNote() {
+        if (m_note) {
+            state().destination = Destination::Skip;
+            return;
+        }
+        state().opensNote = true;
+        state().paragraph = {};
+        m_note.emplace();
+        std::swap(m_note->pending, m_pending);
+        m_note->table = {m_isInTable, m_table, m_row, m_column, m_nested};
+        m_isInTable = false;
+    }
+
+    void closeNote(const GroupState& closing) {
+        StyledText text = std::move(m_note->text);
+        std::swap(m_note->pending, m_pending);
+        std::tie(m_isInTable, m_table, m_row, m_column, m_nested) = m_note->table;
+        m_note.reset();
+        m_text.notes.push_back(std::move(text));
+        StyledRun mark;
+        mark.text = "\xEF\xBF\xBC";  // U+FFFC stands in for the mark
+        mark.font = FontTraits{closing.halfPoints / 2.0, false, false, false};
+        mark.note = m_text.notes.size();
+        m_pending.emplace_back(std::move(mark), false);
+    }
+
+    enum class CellEnd { None, Cell, NestedCell };
+
+    void endParagraph(CellEnd cellEnd) {
         flushBytes();
         // The document's last paragraph may end with the document's group, without a \par.
         const ParagraphState paragraph = m_stack.empty() ? ParagraphState{} : state().paragraph;
         auto style = std::make_shared<ParagraphStyle>();
-        if (paragraph.inTable || endsCell) {
+        if (paragraph.inTable || cellEnd != CellEnd::None) {
             if (!m_isInTable) {
                 m_isInTable = true;
                 m_row = 0;
                 m_column = 0;
+                m_nested = {};
             }
-            style->cell = ParagraphStyle::Cell{m_table, m_row, m_column};
+            style->cell = ParagraphStyle::Cell{m_table, m_row, m_column, std::nullopt};
+            if (paragraph.tableDepth >= 2 || cellEnd == CellEnd::NestedCell) style->cell->nested = m_nested;
         } else if (m_isInTable) {
             m_isInTable = false;
             ++m_table;
         }
-        if (paragraph.listOverride > 0) {
+        // A heading numbered through the outline ("1.2 Scope") stays a heading, its number kept
+        // as the text shows it.
+        const bool isHeading = paragraph.outlineLevel > 0;
+        if (!isHeading && paragraph.listOverride > 0) {
             const auto list = m_overrides.find(paragraph.listOverride);
             const auto levels = list == m_overrides.end() ? m_lists.end() : m_lists.find(list->second);
             for (int level = 0; level <= paragraph.listLevel; ++level)
                 style->listMarkerFormats.push_back(levels != m_lists.end() && static_cast<std::size_t>(level) < levels->second.size()
                                                        ? levels->second[static_cast<std::size_t>(level)]
                                                        : "{disc}");
-        } else if (paragraph.oldListFormat) {
+        } else if (!isHeading && paragraph.oldListFormat) {
             style->listMarkerFormats.assign(static_cast<std::size_t>(paragraph.oldListLevel) + 1, *paragraph.oldListFormat);
         }
         style->headerLevel = paragraph.outlineLevel;
         const bool dropsMarkers = !style->listMarkerFormats.empty();
+        StyledText& out = m_note ? m_note->text : m_text;
         for (auto& [run, isMarker] : m_pending) {
             if (isMarker && dropsMarkers) continue;
             run.paragraph = style;
-            m_text.runs.push_back(std::move(run));
+            out.runs.push_back(std::move(run));
         }
         m_pending.clear();
         StyledRun end;
         end.text = "\n";
         end.paragraph = style;
-        m_text.runs.push_back(std::move(end));
-        if (endsCell) ++m_column;
+        out.runs.push_back(std::move(end));
+        if (cellEnd == CellEnd::NestedCell) ++m_nested.column;
+        if (cellEnd == CellEnd::Cell) {
+            ++m_column;
+            m_nested = {m_nested.table + 1, 0, 0};
+        }
     }
 
     std::string_view m_bytes;
@@ -522,6 +578,13 @@ private:
     std::vector<std::pair<StyledRun, bool>> m_pending;  // the open paragraph; true for marker runs
     bool m_isInTable = false;
     std::size_t m_table = 0, m_row = 0, m_column = 0;
+    ParagraphStyle::Cell::Nested m_nested;  // the place in a table nested in the current cell
+    struct Note {
+        StyledText text;
+        std::vector<std::pair<StyledRun, bool>> pending;  // the document's paragraph around the mark
+        std::tuple<bool, std::size_t, std::size_t, std::size_t, ParagraphStyle::Cell::Nested> table;
+    };
+    std::optional<Note> m_note;  // the footnote being read
     StyledText m_text;
 };
 

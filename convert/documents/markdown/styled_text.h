@@ -33,6 +33,15 @@ struct ParagraphStyle {
         std::size_t table = 0;  // tells tables apart within one document
         std::size_t row = 0;
         std::size_t column = 0;
+        // A paragraph of a table nested in the cell: its place in that table (deeper tables
+        // count as the nested table's cell they stand in).
+        struct Nested {
+            std::size_t table = 0;
+            std::size_t row = 0;
+            std::size_t column = 0;
+            bool operator==(const Nested&) const = default;
+        };
+        std::optional<Nested> nested{};
     };
     std::optional<Cell> cell;
     int headerLevel = 0;  // an outline level from 1, or 0
@@ -46,10 +55,16 @@ struct StyledRun {
     std::optional<std::uint32_t> colour;  // ignored by the conversion
     bool isUnderlined = false;            // ignored by the conversion
     std::shared_ptr<const ParagraphStyle> paragraph = nullptr;  // none for a plain paragraph
+    // The mark of a footnote or endnote: its number from 1 in `StyledText::notes`. The run's own
+    // text is only what stands in for the mark in the plain text.
+    std::optional<std::size_t> note{};
 };
 
 struct StyledText {
     std::vector<StyledRun> runs;
+    // The texts of the footnotes and endnotes, in the order of their marks; their paragraphs end
+    // at "\n" like the document's.
+    std::vector<StyledText> notes{};
 
     std::string plainText() const {
         std::string text;
@@ -76,12 +91,15 @@ struct InlineStyle {
     static InlineStyle of(const StyledRun& run);
 };
 
-// Markdown emphasis and code characters ("\", "*", "_", "`") behind a backslash.
+// Text that a Markdown reader would take for markup ("\", "*", "_", "`", "[", "<" before a tag
+// name…) behind a backslash; not at a line's start.
 std::string escape(std::string_view text);
 
 // One paragraph or line of styled text as inline Markdown: runs of one style merged, emphasis,
-// strike and link markers placed inside the run's surrounding blanks, code runs unescaped, line
-// separators written as hard line breaks, and the result trimmed.
+// strike and link markers placed inside the run's surrounding blanks, text escaped (at the
+// paragraph's start and after each line break also what would open a block: "#", ">", "-", "1."),
+// code runs as code spans, note marks as "[^n]", line separators written as hard line breaks, and
+// the result trimmed.
 std::string inlineMarkdown(const StyledText& text, TextRange range);
 
 // The font size that covers most of the text, to the nearest half point; 12 without any font.

@@ -48,4 +48,12 @@ std::optional<std::string> hyperlinkTarget(std::string_view instruction) {
     return (isAnchor ? "#" : "") + std::string(instruction.substr(open + 1, close - open - 1));
 }
 
+ParagraphStyle::Cell cellOf(const std::optional<ParagraphStyle::Cell>& outer, std::size_t table, std::size_t row,
+                            std::size_t column) {
+    if (!outer) return {table, row, column, std::nullopt};
+    ParagraphStyle::Cell cell = *outer;
+    if (!cell.nested) cell.nested = ParagraphStyle::Cell::Nested{table, row, column};
+    return cell;
+}
+
 }  // namespace quarrix::MarkdownOps

@@ -29,6 +29,12 @@ struct CharacterStyle {
 StyledRun styledRun(std::string text, const CharacterStyle& style, double defaultSize, std::optional<std::string> link,
                     std::shared_ptr<const ParagraphStyle> paragraph);
 
+// The cell of a table's paragraph at `row` and `column`: a cell of its own in a table of the body;
+// in a table nested in another table's cell, that outer cell with the place in the nested table
+// marked (in tables nested deeper, the place of the outermost nested cell they stand in).
+ParagraphStyle::Cell cellOf(const std::optional<ParagraphStyle::Cell>& outer, std::size_t table, std::size_t row,
+                            std::size_t column);
+
 // A decimal integer attribute value, or none when it is absent or not a number.
 std::optional<int> integerValue(const std::string* text);
 

@@ -107,6 +107,33 @@ TEST(DocxReader, CellsWithSeveralParagraphsAndSpans) {
     EXPECT_EQ(markdown(docx(folder, body), nullptr, {}), "| wide |  | one two |\n| --- | --- | --- |\n");
 }
 
+// Footnotes and endnotes stand where their marks are and at the end as Markdown footnotes; a
+// table nested in a cell keeps its cells apart; text that looks like a tag is escaped.
+TEST(DocxReader, NotesNestedTablesAndTagLikeText) {
+    TempFolder folder;
+    const std::string notes = std::string("<w:footnotes ") + namespaces + ">" +
+                              R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
+                              R"(<w:footnote w:id="2"><w:p><w:r><w:footnoteRef/></w:r>)" + textRun(" See &lt;b&gt;.") +
+                              "</w:p>" + paragraph(textRun("Second paragraph.")) + "</w:footnote></w:footnotes>";
+    const std::string endnotes = std::string("<w:endnotes ") + namespaces + R"(><w:endnote w:id="1">)" +
+                                 paragraph(textRun("At the end.")) + "</w:endnote></w:endnotes>";
+    const std::string inner = table({{"0", "North"}, {"1", "South"}});
+    const std::string body =
+        paragraph(textRun("Put &lt;mime-type&gt; in") + R"(<w:r><w:footnoteReference w:id="2"/></w:r>)" + textRun(" here") +
+                  R"(<w:r><w:endnoteReference w:id="1"/></w:r><w:r><w:footnoteReference w:id="7"/></w:r>)") +
+        "<w:tbl><w:tr><w:tc>" + paragraph(textRun("Tag")) + "</w:tc><w:tc>" + paragraph(textRun("Values")) +
+        "</w:tc></w:tr><w:tr><w:tc>" + paragraph(textRun("GPS")) + "</w:tc><w:tc>" + inner + "</w:tc></w:tr></w:tbl>";
+    const auto file = testing::zipPackage(folder, "notes.docx",
+                                          {{"word/document.xml", documentXml(body)},
+                                           {"word/styles.xml", styles},
+                                           {"word/footnotes.xml", notes},
+                                           {"word/endnotes.xml", endnotes}});
+    EXPECT_EQ(markdown(file, nullptr, {}),
+              "Put \\<mime-type> in[^1] here[^2]\n\n"
+              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
+}
+
 TEST(DocxReader, LargePicturesDoNotCountTowardsTheTextLimit) {
     TempFolder folder;
     const auto file = testing::zipPackage(folder, "pictures.docx",

@@ -32,7 +32,7 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"table", "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>",
          "| A | B |\n| --- | --- |\n| 1 | 2 |\n"},
         {"paragraph inside a cell stays on the row", "<table><tr><td><p>a</p>b<br>c</td></tr></table>",
-         "| a b c |\n| --- |\n"},
+         "| a<br>b<br>c |\n| --- |\n"},
         {"preformatted", "<pre>a  b\n  c</pre>", "```\na  b\n  c\n```\n"},
         {"code inside pre has no backquotes", "<pre><code>x</code></pre>", "```\nx\n```\n"},
         {"inline code is not escaped", "<p>Call <code>snake_case(*p)</code> now</p>", "Call `snake_case(*p)` now\n"},
@@ -43,7 +43,7 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"white space collapses", "<p>a \n\t  b</p>\n\n   <p>  c</p>", "a b\n\nc\n"},
         {"hard line break", "a<br>b", "a  \nb\n"},
         {"hard breaks survive blank clean-up", "a <br/><br>b", "a  \n  \nb\n"},
-        {"lone < with a later > is a tag", "a < b and c > d", "a d\n"},
+        {"< before a blank is text", "a < b and c > d", "a < b and c > d\n"},
         {"< without any > is text", "a < b", "a < b\n"},
         {"comment", "a<!-- <b>x</b> -->b", "ab\n"},
         {"unterminated comment ends the text", "a<!-- b", "a\n"},
@@ -124,9 +124,46 @@ TEST(HtmlToMarkdown, LiteralTextStaysLiteral) {
         {"ordinary punctuation", "<p>a + b = c - d, 2. Done!</p>", "a + b = c - d, 2. Done!\n"},
         {"pipe in a cell", "<table><tr><td>a|b</td></tr></table>", "| a\\|b |\n| --- |\n"},
         {"blocks in a cell stay on the row", "<table><tr><td><ul><li>x</li><li>y</li></ul></td><td><pre>c</pre><blockquote>q</blockquote></td></tr></table>",
-         "| x y | c q |\n| --- | --- |\n"},
+         "| x<br>y | c<br>q |\n| --- | --- |\n"},
         {"closing hashes of a heading", "<h2>C #</h2>", "## C \\#\n"},
         {"named references decoded", "&eacute;&frac12;&NotEqualTilde;", "é½≂̸\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+// A "<" opens a tag only before a tag name, and a closing tag ends only an element it is in: text
+// that merely looks like markup must not swallow what follows it.
+TEST(HtmlToMarkdown, StrayMarkupIsText) {
+    const Case cases[] = {
+        {"comparison before a closing pre", "<pre>if (a < 2) x;\nfor (i=0; i <= n; i++)\n</pre><p>after</p>",
+         "```\nif (a < 2) x;\nfor (i=0; i <= n; i++)\n```\n\nafter\n"},
+        {"< before a digit or sign", "<p>1 <2 and a <= b, <- arrow</p>", "1 <2 and a <= b, <- arrow\n"},
+        {"</ before a non-letter", "<p>a </ b</p>", "a \\</ b\n"},
+        {"closing cell outside any cell", "<p>a</td>b</th></p>", "ab\n"},
+        {"closing list of another kind", "<ul><li>a</ol><li>b</li></ul>c", "- a\n- b\n\nc\n"},
+        {"closing list ends the lists inside it", "<ol><li>a<ul><li>b</ol>c", "1. a\n   - b\n\nc\n"},
+        {"closing heading outside a heading", "<p>a</h2>b</p>", "ab\n"},
+        {"closing item outside a list", "a</li>b", "ab\n"},
+        {"cells and rows without closing tags", "<table><tr><td>a<td>b<tr><td>1<td>2</table>",
+         "| a | b |\n| --- | --- |\n| 1 | 2 |\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+// A cell is one line of a Markdown table: the blocks it holds are parted by <br>.
+TEST(HtmlToMarkdown, BlocksInCellsKeepTheirLines) {
+    const Case cases[] = {
+        {"preformatted lines", "<table><tr><td><pre>a b\nc_d\n</pre></td></tr></table>", "| a b<br>c\\_d |\n| --- |\n"},
+        {"list items", "<table><tr><td><ol><li>one</li><li>two</li></ol></td></tr></table>", "| one<br>two |\n| --- |\n"},
+        {"heading then text", "<table><tr><td><h3>T</h3>text</td></tr></table>", "| T<br>text |\n| --- |\n"},
+        {"no break at a cell's ends", "<table><tr><td><p>x</p></td><td><div>y</div><br></td></tr></table>",
+         "| x | y |\n| --- | --- |\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

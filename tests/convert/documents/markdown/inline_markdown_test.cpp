@@ -42,6 +42,42 @@ TEST(InlineMarkdown, StylesBecomeMarkers) {
     }
 }
 
+// What a Markdown reader would take for markup or a tag (and then hide) is escaped in every run.
+TEST(InlineMarkdown, TextThatLooksLikeMarkupIsEscaped) {
+    struct Case {
+        const char* name;
+        StyledText text;
+        const char* expected;
+    };
+    StyledRun link = plain("see [1]");
+    link.link = "https://example.org/a b";
+    const Case cases[] = {
+        {"tags", {{plain("Put <mime-type> inside </mime-info>, a < b")}}, "Put \\<mime-type> inside \\</mime-info>, a < b"},
+        {"brackets, backquotes and emphasis", {{plain("[x] `y` *z* _w_")}}, "\\[x] \\`y\\` \\*z\\* \\_w\\_"},
+        {"heading marker at the start", {{plain("# Title")}}, "\\# Title"},
+        {"quote marker", {{plain("> said")}}, "\\> said"},
+        {"bullet markers", {{plain("- a")}}, "\\- a"},
+        {"plus marker", {{plain("+ a")}}, "\\+ a"},
+        {"number marker", {{plain("1. a")}}, "1\\. a"},
+        {"markers only count at a line's start", {{plain("a # b > c - d 1. e")}}, "a # b > c - d 1. e"},
+        {"start of a line after a break", {{plain("a\u2028- b\u2028# c")}}, "a  \n\\- b  \n\\# c"},
+        {"start of the text after blanks", {{plain("  "), plain("#"), bold(" x")}}, "\\# **x**"},
+        {"link text and target", {{link}}, "[see \\[1\\]](<https://example.org/a b>)"},
+        {"code span around a backquote", {{mono("a`b")}}, "``a`b``"},
+        {"code lines each a span", {{mono("<?xml?>\u2028<!--x-->")}}, "`<?xml?>`  \n`<!--x-->`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whole(c.text), c.expected);
+    }
+}
+
+TEST(InlineMarkdown, NoteMarks) {
+    StyledRun mark = plain("\uFFFC");
+    mark.note = 2;
+    EXPECT_EQ(whole({{plain("text"), mark, plain(" more")}}), "text[^2] more");
+}
+
 TEST(InlineMarkdown, RangeIsInUtf16Units) {
     const StyledText text{{plain("\U0001F600 "), bold("x"), plain(" tail")}};
     EXPECT_EQ(inlineMarkdown(text, {3, 1}), "**x**");  // the emoji takes two units

@@ -19,8 +19,12 @@ TEST(MarkdownBlocks, AssembleSeparatesBlocks) {
         {"items of one list on single lines", {Item{0, false, "a"}, Item{1, false, "b"}}, "- a\n  - b\n"},
         {"numbered items all carry 1 and indent by three", {Item{0, true, "a"}, Item{1, true, "b"}}, "1. a\n   1. b\n"},
         {"numbered then bullet at one level", {Item{0, true, "a"}, Item{0, false, "b"}}, "1. a\n\n- b\n"},
-        {"numbered then bullet at different levels", {Item{0, true, "a"}, Item{1, false, "b"}}, "1. a\n  - b\n"},
+        {"bullet under a numbered item indented by its marker", {Item{0, true, "a"}, Item{1, false, "b"}}, "1. a\n   - b\n"},
+        {"numbered under a bullet", {Item{0, false, "a"}, Item{1, true, "b"}, Item{2, false, "c"}}, "- a\n  1. b\n     - c\n"},
+        {"a skipped level takes the item's width", {Item{0, true, "a"}, Item{2, false, "b"}, Item{0, false, "c"}}, "1. a\n     - b\n- c\n"},
         {"raw table kept", {Paragraph{"p"}, Raw{"| a |\n| --- |"}}, "p\n\n| a |\n| --- |\n"},
+        {"heading text escaped", {Heading{1, "The <head> *element* #"}}, "# The \\<head> \\*element\\* \\#\n"},
+        {"heading note marks follow the text", {Heading{2, "Notes", "[^1]"}}, "## Notes[^1]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,8 +46,9 @@ TEST(MarkdownBlocks, PlainTextBecomesParagraphsAndBulletItems) {
         {"blank line splits paragraphs", "a\n\nb", "a\n\nb\n"},
         {"carriage returns", "a\r\nb\rc", "a\nb\nc\n"},
         {"glyph without a blank is text", "-x\n– dash item", "-x\n\n- dash item\n"},
-        {"numbers never open items", "1. first", "1. first\n"},
-        {"text is not escaped", "snake_case *x*", "snake_case *x*\n"},
+        {"numbers never open items", "1. first", "1\\. first\n"},
+        {"text that looks like markup is escaped", "snake_case *x* <tag>\n# no heading\n> no quote\n• [x] <b>",
+         "snake\\_case \\*x\\* \\<tag>\n\\# no heading\n\\> no quote\n\n- \\[x] \\<b>\n"},
         {"blanks trimmed", "  \t a  \n   ", "a\n"},
     };
     for (const auto& c : cases) {

@@ -73,9 +73,27 @@ TEST(OdtReader, StructureAndInlineStyles) {
     EXPECT_EQ(markdown(odt(folder, body), nullptr, {}),
               "## Outlined\n\n# Large title\n\n"
               "\\# hash, **bold**, *italic*, ***both***,  `mono` and [a link](https://example.org/)\n\n"
-              "1. first\n  - nested\n1. second\n\n- bullet\n\n"
+              "1. first\n   - nested\n1. second\n\n- bullet\n\n"
               "| A | B |\n| --- | --- |\n| x \\| y more |  |\n\n| C |\n| --- |\n\n"
               "body text long enough to set the body size of this small document at twelve points\n");
+}
+
+// Also: the space between two spans is text.
+TEST(OdtReader, NotesNestedTablesAndTagLikeText) {
+    TempFolder folder;
+    const std::string body = R"(
+<text:p><text:span text:style-name="T3">chmod</text:span> <text:span text:style-name="T3">TAG</text:span></text:p>
+<text:p>Put &lt;mime-type&gt; in<text:note text:id="ftn1" text:note-class="footnote"><text:note-citation>1</text:note-citation>
+  <text:note-body><text:p>See [this].</text:p><text:p>Second paragraph.</text:p></text:note-body></text:note> here<text:note text:note-class="endnote"><text:note-citation>i</text:note-citation><text:note-body><text:p>At the end.</text:p></text:note-body></text:note></text:p>
+<table:table><table:table-row><table:table-cell><text:p>Tag</text:p></table:table-cell><table:table-cell><text:p>Values</text:p></table:table-cell></table:table-row>
+  <table:table-row><table:table-cell><text:p>GPS</text:p></table:table-cell><table:table-cell>
+    <table:table><table:table-row><table:table-cell><text:p>0</text:p></table:table-cell><table:table-cell><text:p>North</text:p></table:table-cell></table:table-row>
+      <table:table-row><table:table-cell><text:p>1</text:p></table:table-cell><table:table-cell><text:p>South</text:p></table:table-cell></table:table-row></table:table>
+  </table:table-cell></table:table-row></table:table>)";
+    EXPECT_EQ(markdown(odt(folder, body), nullptr, {}),
+              "`chmod` `TAG`\n\nPut \\<mime-type> in[^1] here[^2]\n\n"
+              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "[^1]: See \\[this].\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 
 TEST(OdtReader, DamagedPackagesAreUnreadable) {

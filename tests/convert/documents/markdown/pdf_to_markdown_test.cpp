@@ -65,7 +65,7 @@ TEST(PdfToMarkdown, HeadingsListsHyphensAndParagraphEnds) {
                        line("joined to the item on its second line", 305) + line("1. A numbered line is only text", 330) +
                        line("Bold words", 350, 12, "F2") +
                        line("Capital after a hyphen joins with a space: the word is inter-", 380) +
-                       line("National stays apart.", 395);
+                       line("National stays apart.", 395) + line("Put the <mime-type> element inside <mime-info>.", 425);
     const auto file = writeTextPdf(folder / "doc.pdf", {page});
     EXPECT_EQ(markdown(file, nullptr, {}),
               "# Main Title\n\n## Second Level\n\n### Third Level\n\n"
@@ -73,8 +73,37 @@ TEST(PdfToMarkdown, HeadingsListsHyphensAndParagraphEnds) {
               "word that is written inter-national and it ends short.\n\n"
               "After a large gap, a new paragraph starts on this line here and ends.\n\n"
               "- First point of the list, written long enough to fill a line joined to the item on its second line\n\n"
-              "1. A numbered line is only text\n\n**Bold words**\n\n"
-              "Capital after a hyphen joins with a space: the word is inter- National stays apart.\n");
+              "1\\. A numbered line is only text\n\n**Bold words**\n\n"
+              "Capital after a hyphen joins with a space: the word is inter- National stays apart.\n\n"
+              "Put the \\<mime-type> element inside \\<mime-info>.\n");
+}
+
+// Some producers place a bullet as a line of its own beside its text, on the same baseline.
+TEST(PdfToMarkdown, LoneBulletsJoinTheTextOnTheirBaseline) {
+    const auto placed = [](std::string text, double x, double y, double width, double height = 12) {
+        return PdfLine{StyledText{{StyledRun{std::move(text), FontTraits{}}}}, x, y, width, height};
+    };
+    const std::string wide = "A body line long enough to set the widest line of this page";
+    struct Case {
+        const char* name;
+        std::vector<PdfLine> lines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"bullet then its text", {placed(wide, 72, 80, 400), placed("\u2022", 72, 100, 5), placed("First point", 90, 100, 380)},
+         wide + "\n\n- First point\n"},
+        {"text found past another bullet's line",
+         {placed("\u2022", 72, 100, 5), placed("\u2022", 72, 114, 5), placed("One", 90, 100, 380), placed("Two", 90, 114, 380)},
+         "- One\n- Two\n"},
+        {"bullet glyph a little lower than the text", {placed("\u25CF", 72, 102, 6, 10), placed("Point", 90, 100, 380)}, "- Point\n"},
+        {"text on another baseline stays apart", {placed("\u2022", 72, 100, 5), placed("Far below", 90, 140, 380)},
+         "\u2022\n\nFar below\n"},
+        {"text left of the bullet stays apart", {placed("\u2022", 300, 100, 5), placed("Left", 72, 100, 200)}, "\u2022\n\nLeft\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(assemble(pdfBlocks(c.lines)), c.expected);
+    }
 }
 
 TEST(PdfToMarkdown, PagesWithoutTextAreRecognised) {

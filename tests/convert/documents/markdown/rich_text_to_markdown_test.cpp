@@ -38,7 +38,7 @@ TEST(RichTextToMarkdown, TextListsGiveLevelsAndOrder) {
     lettered->listMarkerFormats = {"{lower-alpha}"};
     const StyledText text{{run("one\n", 12, outer), run("• sub\n", 12, inner), run("two\n", 12, outer),
                            run("a) letter\n", 12, lettered)}};
-    EXPECT_EQ(fromStyledText(text), "1. one\n  - sub\n1. two\n1. letter\n");
+    EXPECT_EQ(fromStyledText(text), "1. one\n   - sub\n1. two\n1. letter\n");
 }
 
 TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
@@ -50,6 +50,34 @@ TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
               "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n"
               "| C |  |\n| --- | --- |\n| line break |  |\n|  | x |\n\n"
               "| D |\n| --- |\n");
+}
+
+// A table inside a cell keeps its rows apart: each row a line of the cell, its cells parted by
+// "|", so that no two cells' text runs together.
+TEST(RichTextToMarkdown, NestedTablesKeepTheirCellsApart) {
+    const auto nested = [](std::size_t column, std::size_t innerRow, std::size_t innerColumn) {
+        auto style = std::make_shared<ParagraphStyle>();
+        style->cell = ParagraphStyle::Cell{0, 1, column, ParagraphStyle::Cell::Nested{1, innerRow, innerColumn}};
+        return style;
+    };
+    const StyledText text{{run("Tag\n", 12, inCell(0, 0, 0)), run("Values\n", 12, inCell(0, 0, 1)),
+                           run("GPS\n", 12, inCell(0, 1, 0)), run("Before\n", 12, inCell(0, 1, 1)),
+                           run("0\n", 12, nested(1, 0, 0)), run("North\n", 12, nested(1, 0, 1)),
+                           run("latitude\n", 12, nested(1, 0, 1)), run("1\n", 12, nested(1, 1, 0)),
+                           run("South\n", 12, nested(1, 1, 1)), run("After\n", 12, inCell(0, 1, 1))}};
+    EXPECT_EQ(fromStyledText(text), "| Tag | Values |\n| --- | --- |\n| GPS | Before<br>0 \\| North latitude<br>1 \\| South<br>After |\n");
+}
+
+TEST(RichTextToMarkdown, NotesBecomeFootnotes) {
+    StyledRun mark = run("\uFFFC");
+    mark.note = 1;
+    StyledRun headingMark = run("\uFFFC", 24);
+    headingMark.note = 2;
+    StyledText text{{run("Title", 24), headingMark, run("\n", 24), run("Body"), mark, run(" text.\n"),
+                     run(std::string(200, 'b') + "\n")}};
+    text.notes = {StyledText{{run("First *note*.\nIts second paragraph.\n")}}, StyledText{{run("On the title.")}}};
+    EXPECT_EQ(fromStyledText(text), "# Title[^2]\n\nBody[^1] text.\n\n" + std::string(200, 'b') +
+                                        "\n\n[^1]: First \\*note\\*.\n\n    Its second paragraph.\n\n[^2]: On the title.\n");
 }
 
 }  // namespace

@@ -36,9 +36,11 @@ TEST(RtfReader, ListTablesOldNumberingAndMarkers) {
                       R"(\pard\ls1\ilvl1{\listtext\pard\plain \u8226 ?\tab}nested\par)"
                       R"(\pard{\pntext\f0 \bullet\tab}{\*\pn\pnlvlblt\pnindent0{\pntxtb\'B7}}old bullet\par\pard)"
                       R"({\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}old number\par\pard)"
-                      R"(\u8226?\tab typed bullet\par 3) typed number\par)",
+                      R"(\u8226?\tab typed bullet\par 3) typed number\par)"
+                      R"(\pard\ls1\ilvl0\outlinelevel0{\listtext 1.0\tab}Numbered heading\par)",
                       lists),
-              "1. first\n  - nested\n- old bullet\n\n1. old number\n\n- typed bullet\n\n1. typed number\n");
+              "1. first\n   - nested\n- old bullet\n\n1. old number\n\n- typed bullet\n\n1. typed number\n\n"
+              "# 1.0\tNumbered heading\n");
 }
 
 TEST(RtfReader, TablesCellByCell) {
@@ -46,6 +48,19 @@ TEST(RtfReader, TablesCellByCell) {
     EXPECT_EQ(fromRtf(row + R"(\pard\intbl A\cell B\cell\row)" + row +
                       R"(\pard\intbl a|b\par more\cell \cell\row\pard\par)" + row + R"(\pard\intbl C\cell\row\pard after\par)"),
               "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n| C |\n| --- |\n\nafter\n");
+}
+
+TEST(RtfReader, NotesNestedTablesAndTagLikeText) {
+    const std::string row = R"(\trowd\cellx1000\cellx2000 )";
+    const std::string nestedRow = R"({\*\nesttableprops\trowd\cellx500\cellx1000\nestrow})";
+    EXPECT_EQ(fromRtf(R"(\pard Put <mime-type> in{\super\chftn}{\footnote\pard\plain{\super\chftn} See <b>.\par Second paragraph.})"
+                      R"( here{\footnote\ftnalt\pard At the end.}\par)" +
+                      row + R"(\pard\intbl Tag\cell Values\cell\row)" + row + R"(\pard\intbl GPS\cell)" +
+                      R"(\pard\intbl\itap2 0\nestcell North\nestcell)" + nestedRow +
+                      R"(\pard\intbl\itap2 1\nestcell South\nestcell)" + nestedRow + R"(\pard\intbl\itap1\cell\row\pard\par)"),
+              "Put \\<mime-type> in[^1] here[^2]\n\n"
+              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 
 TEST(RtfReader, MalformedInput) {

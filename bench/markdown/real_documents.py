@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Real documents to Markdown, Quarrix beside pandoc, scored on what a reader of the Markdown sees.
+
+Manuals, READMEs and man pages from this machine's documentation (none written for Quarrix) are
+made into every input kind: pandoc writes DOCX, ODT and RTF; LibreOffice turns pandoc's ODT into
+DOCX, ODT, RTF, DOC and PDF; pandoc's plain-text writer gives TXT; HTML sources are used as they
+stand. Each file is converted by Quarrix and, where pandoc reads the kind, by pandoc -t gfm. Both
+Markdown texts are rendered by cmark-gfm (tables and footnotes on, raw HTML passed through as a
+viewer would) and compared with the source document as a browser shows it:
+
+  recall     visible words of the source found in the rendered Markdown (multiset)
+  cells      table cells of the source that stand apart in the rendered tables: a cell's words
+             equal one cell of the output, or a run of its lines (parted by <br> or "|")
+  notes      footnotes of the source rendered as footnotes
+  items      list items of the source rendered as list items
+  lone •     paragraphs or items holding nothing but a bullet glyph
+
+  python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
+(a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
+"""
+import collections
+import gzip
+import html
+import html.parser
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SOURCES = [
+    # (name, path, kind): kind "gfm" for Markdown, "html", or "man"
+    ("node-building", "/usr/share/doc/nodejs/BUILDING.md", "gfm"),
+    ("node-webcrypto", "/usr/share/doc/nodejs/api/webcrypto.md", "gfm"),
+    ("node-benchmarks", "/usr/share/doc/nodejs/contributing/writing-and-running-benchmarks.md", "gfm"),
+    ("node-v8", "/usr/share/doc/nodejs/contributing/maintaining/maintaining-V8.md", "gfm"),
+    ("pip-installation", "/usr/share/doc/python3-pip/html/installation.md", "gfm"),
+    ("systemd-environment", "/usr/share/doc/systemd/ENVIRONMENT.md.gz", "gfm"),
+    ("systemd-uids-gids", "/usr/share/doc/systemd/UIDS-GIDS.md.gz", "gfm"),
+    ("systemd-coding-style", "/usr/share/doc/systemd/CODING_STYLE.md.gz", "gfm"),
+    ("zstd-readme", "/usr/share/doc/zstd/README.md.gz", "gfm"),
+    ("qpdf-readme", "/usr/share/doc/libqpdf-dev/README.md.gz", "gfm"),
+    ("man-db-news", "/usr/share/doc/man-db/NEWS.md.gz", "gfm"),
+    ("postgresql-common", "/usr/share/doc/postgresql-common/README.md.gz", "gfm"),
+    ("leptonica-notes", "/usr/share/doc/libleptonica-dev/version-notes.html", "html"),
+    ("mime-info-spec", "/usr/share/doc/shared-mime-info/shared-mime-info-spec.html/x34.html", "html"),
+    ("exiftool-gps", "/usr/share/doc/libimage-exiftool-perl/html/TagNames/GPS.html", "html"),
+    ("exiftool-exif", "/usr/share/doc/libimage-exiftool-perl/html/TagNames/EXIF.html", "html"),
+    ("man-tar", "/usr/share/man/man1/tar.1.gz", "man"),
+    ("man-find", "/usr/share/man/man1/find.1.gz", "man"),
+    ("man-ls", "/usr/share/man/man1/ls.1.gz", "man"),
+]
+
+ROUTES = [  # (route, folder, extension, pandoc's reader or None)
+    ("pandoc DOCX", "pandoc-docx", "docx", "docx"),
+    ("pandoc ODT", "pandoc-odt", "odt", "odt"),
+    ("pandoc RTF", "pandoc-rtf", "rtf", "rtf"),
+    ("LO DOCX", "lo-docx", "docx", "docx"),
+    ("LO ODT", "lo-odt", "odt", "odt"),
+    ("LO RTF", "lo-rtf", "rtf", "rtf"),
+    ("LO DOC", "lo-doc", "doc", None),
+    ("LO PDF", "lo-pdf", "pdf", None),
+    ("TXT", "txt", "txt", None),
+    ("HTML", "html", "html", "html"),
+]
+
+BULLETS = set("•◦▪▫●○■□·")
+BLOCKS = {"p", "li", "div", "pre", "br", "h1", "h2", "h3", "h4", "h5", "h6", "blockquote", "dt", "dd", "tr", "ul",
+          "ol", "hr", "section", "table"}
+
+
+def run(command, **options):
+    return subprocess.run(command, check=True, capture_output=True, **options)
+
+
+def read_source(path):
+    data = gzip.open(path).read() if path.endswith(".gz") else open(path, "rb").read()
+    return data.decode("utf-8", "replace")
+
+
+class Visible(html.parser.HTMLParser):
+    """What a browser shows of an HTML page: its words, its innermost table cells (as lists of
+    lines), its list items and footnotes, and its lone-bullet blocks."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.words = []
+        self.cells = []           # each a list of lines (strings)
+        self.cell_stack = []      # open cells: lists of lines
+        self.skip = 0
+        self.items = 0
+        self.notes = 0
+        self.in_notes = 0         # depth inside a footnotes section
+        self.block = []           # text of the current block, for lone bullets
+        self.lone_bullets = 0
+
+    def end_block(self):
+        text = "".join(self.block).strip()
+        if text and all(c in BULLETS or c.isspace() for c in text):
+            self.lone_bullets += 1
+        self.block = []
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag in ("script", "style", "head", "title"):
+            self.skip += 1
+        if tag in BLOCKS:
+            self.end_block()
+            if self.cell_stack and self.cell_stack[-1] is not None and self.cell_stack[-1][-1].strip():
+                self.cell_stack[-1].append("")
+        classes = (attributes.get("class") or "") + " " + (attributes.get("id") or "")
+        if tag in ("section", "div", "ol", "aside") and ("footnotes" in classes or self.in_notes):
+            self.in_notes += 1
+        if tag == "li":
+            if self.in_notes:
+                self.notes += 1
+            else:
+                self.items += 1
+        if tag in ("td", "th"):
+            self.cell_stack.append([""])
+        if tag == "table" and self.cell_stack:
+            self.cell_stack.append(None)  # a nested table: its cells are cells of their own
+
+    def handle_endtag(self, tag):
+        if tag in ("script", "style", "head", "title") and self.skip:
+            self.skip -= 1
+        if tag in BLOCKS:
+            self.end_block()
+            if self.cell_stack and self.cell_stack[-1] is not None and self.cell_stack[-1][-1].strip():
+                self.cell_stack[-1].append("")
+        if tag in ("section", "div", "ol", "aside") and self.in_notes:
+            self.in_notes -= 1
+        if tag in ("td", "th") and self.cell_stack and self.cell_stack[-1] is not None:
+            lines = [" ".join(line.split()) for line in self.cell_stack.pop()]
+            lines = [line for line in lines if line]
+            if lines:
+                self.cells.append(lines)
+        if tag == "table" and self.cell_stack and self.cell_stack[-1] is None:
+            self.cell_stack.pop()
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in ("td", "th", "table"):
+            self.handle_endtag(tag)
+
+    def handle_data(self, data):
+        if self.skip:
+            return
+        self.words += re.findall(r"\w+", data.lower())
+        self.block.append(data)
+        if self.cell_stack and self.cell_stack[-1] is not None:
+            self.cell_stack[-1][-1] += data
+
+    def close(self):
+        super().close()
+        self.end_block()
+
+
+def visible(page):
+    parser = Visible()
+    parser.feed(page)
+    parser.close()
+    return parser
+
+
+def words_of(lines):
+    return tuple(re.findall(r"\w+", " ".join(lines).lower()))
+
+
+def cells_kept(source_cells, output_cells):
+    """Source cells (each as its words) found apart in the output: as one output cell's lines or
+    a run of them, a line also split at " | " (the parts of a row of a nested table)."""
+    found = collections.Counter()
+    for cell in output_cells:
+        parts = []
+        for line in cell:
+            parts += [part for part in line.split(" | ") if part.strip()]
+        for start in range(len(parts)):
+            for end in range(start + 1, min(len(parts), start + 40) + 1):
+                found[words_of(parts[start:end])] += 1
+    kept = 0
+    for cell in source_cells:
+        key = words_of(cell)
+        if not key:
+            continue
+        if found[key] > 0:
+            found[key] -= 1
+            kept += 1
+    total = sum(1 for cell in source_cells if words_of(cell))
+    return kept, total
+
+
+def recall(reference, output):
+    have = collections.Counter(output)
+    want = collections.Counter(reference)
+    return sum(min(count, have[word]) for word, count in want.items()), sum(want.values())
+
+
+def render(markdown_file):
+    return run(["cmark-gfm", "--unsafe", "-e", "table", "-e", "footnotes", "-e", "strikethrough", "-e", "autolink",
+                markdown_file]).stdout.decode("utf-8", "replace")
+
+
+def make_inputs(work):
+    """Every source in every kind; returns the names made."""
+    for folder in ["source"] + [route[1] for route in ROUTES]:
+        os.makedirs(os.path.join(work, folder), exist_ok=True)
+    names = []
+    for name, path, kind in SOURCES:
+        if not os.path.exists(path):
+            print(f"skipped (not installed): {path}")
+            continue
+        text = read_source(path)
+        source = os.path.join(work, "source", name + (".md" if kind == "gfm" else "." + kind))
+        open(source, "w").write(text)
+        page = os.path.join(work, "source", name + ".page.html")
+        if kind == "html":
+            shutil.copy(source, page)
+            reader = "html"
+        else:
+            reader = "gfm" if kind == "gfm" else "man"
+            run(["pandoc", "-s", "--metadata", "title=" + name, "-f", reader, source, "-o", page])
+        shutil.copy(page, os.path.join(work, "html", name + ".html"))
+        for extension in ("docx", "odt", "rtf"):
+            run(["pandoc", "-s", "-f", reader, source, "-o", os.path.join(work, "pandoc-" + extension, f"{name}.{extension}")])
+        # Unbounded columns: a wrapped grid table would split words across its lines.
+        run(["pandoc", "-f", reader, "-t", "plain", "--columns=100000", source, "-o", os.path.join(work, "txt", name + ".txt")])
+        names.append(name)
+    profile = "file://" + os.path.join(work, "lo-profile")
+    odts = [os.path.join(work, "pandoc-odt", name + ".odt") for name in names]
+    for extension, target in (("docx", "docx:MS Word 2007 XML"), ("odt", "odt"), ("rtf", "rtf:Rich Text Format"),
+                              ("doc", "doc:MS Word 97"), ("pdf", "pdf:writer_pdf_Export")):
+        run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", target, "--outdir",
+             os.path.join(work, "lo-" + extension)] + odts, timeout=3600)
+    return names
+
+
+def main():
+    quarrix = os.path.abspath(sys.argv[1])
+    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="quarrix-real-documents-")
+    for tool in ("pandoc", "soffice", "cmark-gfm"):
+        if not shutil.which(tool):
+            sys.exit(f"needs {tool} (apt-get install pandoc libreoffice-writer cmark-gfm)")
+    # A folder that already holds the inputs (from an earlier run) is scored again as it stands.
+    if os.path.isdir(os.path.join(work, "lo-pdf")):
+        names = [name for name, _, _ in SOURCES if os.path.exists(os.path.join(work, "html", name + ".html"))]
+    else:
+        names = make_inputs(work)
+    # The title block pandoc adds to a standalone page is not the document's own text.
+    references = {name: visible(re.sub(r'<header id="title-block-header">.*?</header>', "",
+                                       open(os.path.join(work, "source", name + ".page.html"), errors="replace").read(),
+                                       flags=re.S))
+                  for name in names}
+
+    header = f"{'route':12} {'tool':8} {'recall':>8} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
+    print(header)
+    print("-" * len(header))
+    for route, folder, extension, reader in ROUTES:
+        directory = os.path.join(work, folder)
+        inputs = [os.path.join(directory, f"{name}.{extension}") for name in names]
+        inputs = [path for path in inputs if os.path.exists(path)]
+        for old in os.listdir(directory):
+            if old.endswith(".md"):
+                os.remove(os.path.join(directory, old))
+        subprocess.run([quarrix, "--cli", "markdown"] + inputs, capture_output=True, timeout=3600)
+        tools = [("quarrix", lambda path: path[: -len(extension)] + "md")]
+        if reader:
+            def by_pandoc(path, reader=reader):
+                out = path[: -len(extension)] + "pandoc.gfm"
+                subprocess.run(["pandoc", "-f", reader, "-t", "gfm", path, "-o", out], capture_output=True)
+                return out
+            tools.append(("pandoc", by_pandoc))
+        for tool, convert in tools:
+            totals = collections.Counter()
+            missing = []
+            for path in inputs:
+                name = os.path.basename(path)[: -len(extension) - 1]
+                out = convert(path)
+                if not os.path.exists(out):
+                    missing.append(name)
+                    continue
+                shown = visible(render(out))
+                reference = references[name]
+                found, wanted = recall(reference.words, shown.words)
+                kept, cells = cells_kept(reference.cells, shown.cells)
+                totals.update(found=found, wanted=wanted, kept=kept, cells=cells,
+                              notes=min(shown.notes, reference.notes), wanted_notes=reference.notes,
+                              items=min(shown.items, reference.items), wanted_items=reference.items,
+                              lone=shown.lone_bullets)
+                if tool == "quarrix" and wanted and found / wanted < 0.999:
+                    totals["below"] += 1
+                    print(f"    {route}: {name} recall {100 * found / wanted:.2f} %", file=sys.stderr)
+            share = lambda a, b: f"{a / b:.3f}" if b else "-"
+            print(f"{route:12} {tool:8} {100 * totals['found'] / max(totals['wanted'], 1):7.2f}% "
+                  f"{share(totals['kept'], totals['cells']):>5} ({totals['cells']:4}) "
+                  f"{totals['notes']:4}/{totals['wanted_notes']:<4} {totals['items']:5}/{totals['wanted_items']:<5} "
+                  f"{totals['lone']:6}" + (f"  (no output: {', '.join(missing)})" if missing else ""))
+    print(f"outputs kept in {work}")
+
+
+if __name__ == "__main__":
+    main()
