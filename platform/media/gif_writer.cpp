@@ -7,6 +7,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -76,6 +79,14 @@ bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uin
     return lzwBits(marked) < lzwBits(opaque);
 }
 
+// cgif writes with stdio and keeps no errno of its own: cleared before each call, errno then
+// tells a full disk from cgif's own trouble.
+std::optional<std::string> systemReason(int code) {
+    const bool isFileError = code == CGIF_EWRITE || code == CGIF_ECLOSE || code == CGIF_EOPEN;
+    if (!isFileError || errno == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
 std::string cgifText(int code) {
     switch (code) {
     case CGIF_EWRITE: return "the GIF couldn’t be written";
@@ -115,8 +126,9 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
     config.width = uint16_t(width);
     config.height = uint16_t(height);
     config.numLoops = CGIF_INFINITE_LOOP;
+    errno = 0;
     m_state->gif = cgif_newgif(&config);
-    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN));
+    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN), systemReason(CGIF_EOPEN));
     m_state->width = width;
     m_state->height = height;
 }
@@ -137,7 +149,9 @@ void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
     if (!state.previous.empty() && transparencyHelps(state.previous, indices, state.width, state.height))
         frame.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
-    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
+    errno = 0;
+    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)
+        throw MediaFailure(Writing, cgifText(added), systemReason(added));
     state.previous = indices;
 }
 
@@ -145,7 +159,9 @@ void GifWriter::finish() {
     CGIF* gif = m_state->gif;
     m_state->gif = nullptr;
     if (!gif) throw MediaFailure(Writing, "GIF");
-    if (const int closed = cgif_close(gif); closed != CGIF_OK) throw MediaFailure(Writing, cgifText(closed));
+    errno = 0;
+    if (const int closed = cgif_close(gif); closed != CGIF_OK)
+        throw MediaFailure(Writing, cgifText(closed), systemReason(closed));
 }
 
 }  // namespace quarrix
