@@ -89,7 +89,7 @@ PYTHON
 mkdir -p "$d/xinclude"
 printf 'MMMMMMMMMMMM' >"$d/xinclude/secret.txt"
 printf '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xi="http://www.w3.org/2001/XInclude" width="200" height="40"><text x="0" y="35" font-size="36" fill="black"><xi:include href="secret.txt" parse="text"/></text></svg>' \
-  >"$d/xinclude/drawing.svg"
+  >"$d/xinclude/xinclude.svg"
 # A 20 s video cut at a tenth, half and nine tenths, in a container that stays readable when cut
 # and in an MP4 whose index comes first.
 quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=128x96:rate=25:duration=20 -f lavfi -i sine=duration=20 \
@@ -173,13 +173,13 @@ for tool in $tools; do
     "$(grep -c '^✓' "$work/$tool.out")" "$(grep -c '^–' "$work/$tool.out")" "$(grep -c '^✗' "$work/$tool.out")"
 done
 # The SVG drawn beside its text file: its picture must stay empty, its PDF hold no text.
-for png in "$work"/out-export-svg/drawing*.png; do
+for png in "$work"/out-export-svg/xinclude*.png; do
   [ -f "$png" ] || continue
   [ "$(vips max "$png" 2>/dev/null)" = "0.000000" ] || [ "$(vips max "$png" 2>/dev/null)" = "0" ] ||
     falseSuccess "export-svg: $png shows the text file beside its drawing"
 done
 timeout "$limit" "$binary" --cli export-svg --svg-format pdf "$d/xinclude" --out "$work/out-svg-pdf" >/dev/null 2>&1
-pdftotext "$work/out-svg-pdf/drawing.pdf" - 2>/dev/null | grep -q MMMM &&
+pdftotext "$work/out-svg-pdf/xinclude.pdf" - 2>/dev/null | grep -q MMMM &&
   falseSuccess "export-svg: the PDF holds the text file beside its drawing"
 
 # A source cut short while it is read: it must fail, or its result must really hold the video.
@@ -246,8 +246,10 @@ if [ -f "$killed/in/letter.doc" ]; then
   touch -d '2 days ago' "$killed/in/.quarrix-staging-abcdef"  # holds no lock of ours: not ours to take
   timeout "$limit" "$binary" --cli markdown "$killed/in/letter.doc" >/dev/null 2>&1
   rmdir "$killed/in/.quarrix-staging-abcdef" 2>/dev/null || leak "a folder named like ours but not ours was swept"
-  found=$(find "$TMPDIR" "$killed/in" -name '.quarrix-*' | head -3)
+  found=$(find "$TMPDIR" "$killed/in" -mindepth 1 -name '.*' | head -3)
   [ -n "$found" ] && leak "stale staging left after the next job: $found"
+  found=$(find "$TMPDIR" -mindepth 1 | head -3)
+  [ -n "$found" ] && leak "left in the temporary folder after the next job: $found"
   rm -f "$killed/in"/*.md
 else
   echo "(no LibreOffice: kill -9 during a Word 97 conversion not tried)"

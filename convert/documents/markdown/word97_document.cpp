@@ -99,6 +99,10 @@ std::filesystem::path convertWord97ToDocx(const std::filesystem::path& document,
     // An absolute path: a relative name starting with "-" would be read as an option.
     const std::filesystem::path source = fs::standardized(document);
     std::vector<std::string> arguments = isolationPrefix();
+    // LibreOffice's own temporary files go into the private folder too: should this process be
+    // killed outright, they are swept with it instead of lying in the temporary folder for good.
+    if (const auto env = process::findProgram("env"))
+        arguments.insert(arguments.end(), {env->string(), "TMPDIR=" + fs::standardized(outputFolder).string()});
     arguments.insert(arguments.end(), {
         office->string(), "-env:UserInstallation=" + profile.url(), "--headless", "--invisible", "--norestore",
         "--nologo", "--nodefault", "--nolockcheck", "--convert-to", "docx:MS Word 2007 XML", "--outdir",
