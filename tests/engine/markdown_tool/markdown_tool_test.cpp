@@ -1,4 +1,5 @@
 // The Markdown tool end to end through the real binary, on small generated documents.
+#include "support/shell.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,20 @@ TEST(MarkdownTool, NeverOverwritesAndSkipsEmptyDocuments) {
     // Empty Markdown is skipped as empty HTML is, with no empty text file beside it.
     for (const char* line : {"– blank.html: No text found", "– blank.md: No text found", "– empty.md: No text found"})
         EXPECT_NE(transcript.out.find(line), std::string::npos) << line << " in " << transcript.out;
+}
+
+TEST(MarkdownTool, AWriteThatFailsNamesTheOutputNotItsStagingFolder) {
+    TempFolder folder;
+    std::string page = "<p>";
+    for (int word = 0; word < 2000; ++word) page += "word ";
+    const auto html = folder.file("long.html", page + "</p>");
+    // A file size limit of 1 KiB makes the write fail as a full disk would, without one.
+    const std::string command = "ulimit -f 1; trap '' XFSZ; '" + std::string(QUARRIX_BINARY) + "' --cli markdown '" +
+                                html.string() + "' 2>/dev/null </dev/null";
+    const std::string out = testing::commandOutput("bash -c " + testing::shellQuoted(command));
+    EXPECT_NE(out.find("✗ long.html: Couldn’t save “long.md” (File too large)."), std::string::npos) << out;
+    EXPECT_EQ(out.find(".quarrix-"), std::string::npos) << out;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"long.html"});
 }
 
 TEST(MarkdownTool, WordProcessorDocumentsConvertAndDamagedOnesFailClearly) {
