@@ -78,10 +78,20 @@ void setInteger(Field& field, const std::string& value, std::int64_t fallback) {
     field = static_cast<Field>(parseInteger(value).value_or(fallback));
 }
 
-std::string readPasswordLine(std::istream& stream) {
+// Longer than any password a person types; reading stops here, so /dev/zero or a huge file
+// can't fill the memory.
+constexpr std::size_t maximumPasswordBytes = 1024;
+
+// The first line of `stream`. A file that can't be read, holds no password or holds one over
+// the cap is a mistake in the command, never a run that skips every PDF.
+std::string readPasswordLine(std::istream& stream, const std::string& source) {
     std::string line;
-    std::getline(stream, line);
+    char c = 0;
+    while (line.size() <= maximumPasswordBytes && stream.get(c) && c != '\n') line += c;
+    if (stream.bad()) fail("Can't read the password file " + source);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > maximumPasswordBytes) fail("The password in " + source + " is longer than 1 KiB");
+    if (line.empty()) fail("No password in " + source);
     return line;
 }
 
@@ -145,12 +155,13 @@ const OptionSpec optionTable[] = {
     {"--password-file", "--password-file <path>", "protect-pdf password: first line of a file (- for stdin)", true,
      [](Context& c, const std::string& v) {
          if (v == "-") {
-             c.options.pdfPassword = readPasswordLine(c.input);
+             c.options.pdfPassword = readPasswordLine(c.input, "standard input");
              return;
          }
+         // A folder opens as a stream and only fails on reading; name the mistake at once.
          std::ifstream file(v, std::ios::binary);
-         if (!file) fail("Can't read the password file " + v);
-         c.options.pdfPassword = readPasswordLine(file);
+         if (!file || fs::itemInfo(v).isFolder) fail("Can't read the password file " + v);
+         c.options.pdfPassword = readPasswordLine(file, v);
      }},
     {"--dpi", "--dpi <n>", "pdf-to-images resolution", true,
      [](Context& c, const std::string& v) { setInteger(c.options.renderDPI, v, 150); }},

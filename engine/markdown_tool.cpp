@@ -11,7 +11,9 @@ namespace quarrix {
 ItemResult runMarkdownTool(const FileJob& job) {
     if (MarkdownOps::isMarkdown(job.source)) {
         const std::string text = MarkdownOps::plainText(job.source);
-        // An empty result is still a result: the file held only markup or blank lines.
+        // An empty file, or one of blank lines and markup alone, has nothing to convert: an
+        // empty text file beside it would pass for a success.
+        if (text::trimWhiteSpace(text).empty()) return job.skipped("No text found");
         const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "txt");
         Staging::writeBytes(output, text);
         return job.done({output}, "Markdown → plain text");

@@ -14,6 +14,15 @@ namespace {
 
 constexpr const char* stoppedPartwayMessage = "Stopped partway";
 
+// A file operation that failed names the item it was about by its file name alone: outputs are
+// written inside a hidden staging folder under their own names, and that folder's path means
+// nothing to the person reading the line.
+std::runtime_error fileSystemFailure(const fs::FileSystemError& error) {
+    const std::string name = error.path().filename().string();
+    if (name.empty()) return std::runtime_error("Couldn’t save the result (" + error.reason() + ").");
+    return std::runtime_error("Couldn’t save “" + name + "” (" + error.reason() + ").");
+}
+
 }  // namespace
 
 ItemResult FileJob::done(std::vector<std::filesystem::path> outputs, std::optional<std::string> message) const {
@@ -70,6 +79,8 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(file, stoppedPartwayMessage);
         return ItemResult::failed(file, error);
+    } catch (const fs::FileSystemError& error) {
+        return ItemResult::failed(file, fileSystemFailure(error));
     } catch (const std::exception& error) {
         return ItemResult::failed(file, error);
     } catch (...) {

@@ -48,7 +48,7 @@ void moveIntoPlace(const std::filesystem::path& from, std::filesystem::path dest
 Staging::Folder::Folder(const std::filesystem::path& destination) {
     const std::filesystem::path parent = parentOf(destination);
     try {
-        m_path = fs::makeStagingFolder(parent);
+        m_folder.emplace(parent);
     } catch (const fs::FileSystemError& error) {
         std::error_code ignored;
         if (std::filesystem::is_directory(parent, ignored) && fs::isWritableFolder(parent))
@@ -56,15 +56,12 @@ Staging::Folder::Folder(const std::filesystem::path& destination) {
         throw ToolError::notWritable(std::filesystem::absolute(parent).filename().string());
     }
     std::lock_guard guard(openFoldersLock);
-    openFolders().insert(m_path);
+    openFolders().insert(m_folder->path());
 }
 
 Staging::Folder::~Folder() {
-    {
-        std::lock_guard guard(openFoldersLock);
-        openFolders().erase(m_path);
-    }
-    fs::removeQuietly(m_path);
+    std::lock_guard guard(openFoldersLock);
+    openFolders().erase(m_folder->path());
 }
 
 void Staging::removeAllFolders() noexcept {

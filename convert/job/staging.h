@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+
+#include "platform/fs/staging_folder.h"
 
 namespace quarrix {
 
@@ -34,10 +37,10 @@ public:
     ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_folder->path(); }
 
 private:
-    std::filesystem::path m_path;
+    std::optional<fs::StagingFolder> m_folder;
 };
 
 // Removes every staging folder that is open right now, in this process. For a process that is

@@ -238,4 +238,12 @@ void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const Medi
     closeFile(writer);
 }
 
+void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<TrackRead> tracks, double fileClaim) {
+    if (auto failure = readingFailure(tracks, fileClaim)) {
+        writer.cancel();
+        throw *failure;
+    }
+    closeFile(writer);
+}
+
 }  // namespace quarrix

@@ -7,24 +7,57 @@
 
 namespace quarrix {
 
-std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<const MediaReader*> readers,
-                                                        double claimedDuration) {
+namespace {
+
+MediaError cutShort(double reached, double claimed) {
+    diagnostics::debugLog("media", "the media read reaches " + std::to_string(reached) + " s of the " +
+                                       std::to_string(claimed) + " s the file claims");
+    return MediaError::unreadable("file (" + std::string(MediaPipeline::StoppedPartway) + ")");
+}
+
+}  // namespace
+
+std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<TrackRead> tracks, double fileClaim) {
     bool hasReader = false;
     bool hasDelivered = false;
-    double reached = 0;
-    for (const MediaReader* reader : readers) {
+    bool hasUnclaimed = false;
+    double reachedByUnclaimed = 0;
+    for (const TrackRead& track : tracks) {
+        const MediaReader* reader = track.reader;
         if (!reader) continue;
         hasReader = true;
         if (reader->isFailed())
             return MediaError::unreadable("file (" + reader->failureReason().value_or(StoppedPartway) + ")");
         hasDelivered = hasDelivered || reader->hasDelivered();
-        reached = std::max(reached, reader->deliveredDuration());
     }
     if (!hasReader) return std::nullopt;
-    if (hasDelivered && reached >= claimedDuration / 2) return std::nullopt;
-    diagnostics::debugLog("media", "the media read reaches " + std::to_string(reached) + " s of the " +
-                                       std::to_string(claimedDuration) + " s the file claims");
-    return MediaError::unreadable("file (" + std::string(StoppedPartway) + ")");
+    if (!hasDelivered) return cutShort(0, fileClaim);
+    for (const TrackRead& track : tracks) {
+        if (!track.reader) continue;
+        const double reached = track.reader->deliveredDuration();
+        if (track.claimedDuration > 0) {
+            if (reached < track.claimedDuration / 2) return cutShort(reached, track.claimedDuration);
+        } else {
+            hasUnclaimed = true;
+            reachedByUnclaimed = std::max(reachedByUnclaimed, reached);
+        }
+    }
+    if (hasUnclaimed && reachedByUnclaimed < fileClaim / 2) return cutShort(reachedByUnclaimed, fileClaim);
+    return std::nullopt;
+}
+
+std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<const MediaReader*> readers,
+                                                        double claimedDuration) {
+    // Judged together: what reached farthest stands for all of them.
+    const MediaReader* farthest = nullptr;
+    for (const MediaReader* reader : readers) {
+        if (!reader) continue;
+        if (reader->isFailed()) return readingFailure({TrackRead{reader}}, claimedDuration);
+        if (!farthest || (reader->hasDelivered() && (!farthest->hasDelivered() ||
+                                                     reader->deliveredDuration() > farthest->deliveredDuration())))
+            farthest = reader;
+    }
+    return readingFailure({TrackRead{farthest}}, claimedDuration);
 }
 
 }  // namespace quarrix

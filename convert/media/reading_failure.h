@@ -24,6 +24,17 @@ inline constexpr const char* StoppedPartway = "it stopped partway";
 // Null readers are passed over.
 std::optional<MediaError> readingFailure(std::initializer_list<const MediaReader*> readers, double claimedDuration);
 
+// One reader with the length its own track states (0 when the track states none).
+struct TrackRead {
+    const MediaReader* reader = nullptr;
+    double claimedDuration = 0;
+};
+
+// The same, judging each track that states its length on its own: a sound read to its end
+// can't make up for pictures that broke off at 40 % (a source cut short while it was read). The
+// tracks that state nothing are judged together against `fileClaim`, as above.
+std::optional<MediaError> readingFailure(std::initializer_list<TrackRead> tracks, double fileClaim);
+
 }  // namespace MediaPipeline
 
 }  // namespace quarrix

@@ -70,14 +70,6 @@ mode_t processUmask() {
 
 }  // namespace
 
-stdfs::path makeStagingFolder(const stdfs::path& parent) {
-    std::string pattern = (parent / ".quarrix-staging-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) throw FileSystemError(errno, "couldn't create a staging folder in " + parent.string());
-    return stdfs::path(buffer.data());
-}
-
 void moveNoReplace(const stdfs::path& from, const stdfs::path& to) {
     if (renameNoReplace(from.c_str(), to.c_str()) == 0) return;
     int error = errno;

@@ -29,10 +29,6 @@ private:
     stdfs::path m_path;
 };
 
-// Creates a fresh hidden folder (mode 0700) inside `parent`, on the same volume, so a finished
-// output can be moved into place without copying.
-stdfs::path makeStagingFolder(const stdfs::path& parent);
-
 // Moves `from` to `to` only if nothing exists at `to` (renameat2 with RENAME_NOREPLACE): a plain
 // rename would silently replace a file another program created in the meantime.
 void moveNoReplace(const stdfs::path& from, const stdfs::path& to);

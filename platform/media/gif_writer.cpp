@@ -7,6 +7,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <array>
 #include <initializer_list>
@@ -88,6 +91,14 @@ bool transparencyHelps(const std::vector<uint8_t>& before, const std::vector<uin
     for (size_t i = 0; i < now.size(); ++i)
         if (before[i] == now[i]) marked[i] = uint8_t(gifPaletteSize);
     return markingHelps(now, marked, before, now, width, height);
+}
+
+// cgif writes with stdio and keeps no errno of its own: cleared before each call, errno then
+// tells a full disk from cgif's own trouble.
+std::optional<std::string> systemReason(int code) {
+    const bool isFileError = code == CGIF_EWRITE || code == CGIF_ECLOSE || code == CGIF_EOPEN;
+    if (!isFileError || errno == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
 }
 
 std::string cgifText(int code) {
@@ -172,8 +183,9 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
     if (width < 1 || height < 1 || width > 65535 || height > 65535 || palette.empty() || !isValidPalette(palette))
         throw MediaFailure(Writing, "GIF");
     m_state->colours = palette.size() / 3;
+    errno = 0;
     m_state->gif = openGif(path, width, height, palette, 0);
-    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN));
+    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN), systemReason(CGIF_EOPEN));
     m_state->width = width;
     m_state->height = height;
 }
@@ -186,8 +198,9 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
     m_state->isSeeThrough = true;
     m_state->palette = palette;
     const GifPalette table = palette.empty() ? GifPalette{} : withClearEntry(palette, unusedColour({&palette}));
+    errno = 0;
     m_state->gif = openGif(path, width, height, table, playCount);
-    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN));
+    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN), systemReason(CGIF_EOPEN));
     m_state->width = width;
     m_state->height = height;
 }
@@ -208,7 +221,9 @@ void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
     if (!state.previous.empty() && transparencyHelps(state.previous, indices, state.width, state.height))
         frame.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
-    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
+    errno = 0;
+    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)
+        throw MediaFailure(Writing, cgifText(added), systemReason(added));
     state.previous = indices;
 }
 
@@ -261,7 +276,9 @@ void GifWriter::addSeeThrough(const std::vector<uint8_t>& indices, int delay, co
         }
     }
     frame.pImageData = data.data();
-    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK) throw MediaFailure(Writing, cgifText(added));
+    errno = 0;
+    if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)
+        throw MediaFailure(Writing, cgifText(added), systemReason(added));
     state.previousShown = std::move(shown);
     state.previousPalette = ownPalette ? *ownPalette : GifPalette{};
 }
@@ -270,7 +287,9 @@ void GifWriter::finish() {
     CGIF* gif = m_state->gif;
     m_state->gif = nullptr;
     if (!gif) throw MediaFailure(Writing, "GIF");
-    if (const int closed = cgif_close(gif); closed != CGIF_OK) throw MediaFailure(Writing, cgifText(closed));
+    errno = 0;
+    if (const int closed = cgif_close(gif); closed != CGIF_OK)
+        throw MediaFailure(Writing, cgifText(closed), systemReason(closed));
 }
 
 }  // namespace quarrix

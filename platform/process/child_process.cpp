@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,39 +18,61 @@ namespace {
 // Short enough that a stop feels immediate, long enough to cost nothing while a helper works.
 constexpr std::chrono::milliseconds pollInterval{50};
 
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        posix_spawn_file_actions_init(&m_actions);
-        posix_spawnattr_init(&m_attributes);
-        posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // Its own process group, so one kill reaches everything the helper starts; and the
-        // default signal mask and actions, whatever this thread blocks.
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        posix_spawnattr_setsigmask(&m_attributes, &defaults);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&m_attributes, &all);
-        posix_spawnattr_setpgroup(&m_attributes, 0);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+// Starts the child: a process group of its own, so one kill reaches everything the helper
+// starts; tied to this thread by PR_SET_PDEATHSIG, so a parent killed outright (kill -9) takes
+// the helper with it instead of leaving it running; the default signal mask and actions whatever
+// this thread blocks; standard streams on /dev/null. posix_spawn can't set the parent-death
+// signal, so this forks and, in the child, makes only async-signal-safe calls before exec.
+// Returns -1 when the program could not be started.
+pid_t startChild(char* const argv[]) {
+    int report[2];  // the child writes errno here when exec fails; closed on exec otherwise
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the parent died before the line above
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO) ::close(null);
+        }
+        ::execve(argv[0], argv, environ);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
     }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&m_actions);
-        posix_spawnattr_destroy(&m_attributes);
+    ::close(report[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        return -1;
     }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
-    const posix_spawnattr_t* attributes() const { return &m_attributes; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attributes;
-};
+    // Also set here, so a kill of the group can't come before the child has made it.
+    ::setpgid(child, child);
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return child;
+}
 
 // Kills the group and reaps the child: nothing the helper started outlives the call.
 void killGroup(pid_t child) {
@@ -69,9 +91,8 @@ RunResult run(const std::vector<std::string>& arguments, const RunOptions& optio
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    const SpawnSettings settings;
-    pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], settings.actions(), settings.attributes(), argv.data(), environ) != 0) return {};
+    const pid_t child = startChild(argv.data());
+    if (child < 0) return {};
 
     const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     while (true) {

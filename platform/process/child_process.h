@@ -2,6 +2,7 @@
 // passed as a vector straight to the kernel, never through a shell, so no file name can change
 // what is run. The child leads a process group of its own: a stop or a passed time limit kills
 // the group, taking along any processes the helper started (a launcher script and its program).
+// The child also dies with the thread that started it, should this process be killed outright.
 #pragma once
 
 #include <chrono>

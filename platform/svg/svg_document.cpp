@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -153,12 +156,15 @@ std::unique_ptr<SvgDocument::Handle> adopt(RsvgHandle* handle, GError* error) {
 }  // namespace
 
 SvgDocument SvgDocument::open(const std::filesystem::path& file) {
-    // The handle reads the file itself, so it knows the folder that relative links resolve in,
-    // and refuses any that lead out of it.
+    // Read as a stream with no base file, as if the text came from memory: librsvg then resolves
+    // no link at all, so neither a picture nor an XInclude can pull another file from the folder
+    // into the result. Only data: URLs, which hold what they show, still draw.
     const ObjectOwner gfile(G_OBJECT(g_file_new_for_path(file.c_str())));
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_gfile_sync(G_FILE(gfile.get()), RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+    const ObjectOwner stream(G_OBJECT(g_file_read(G_FILE(gfile.get()), nullptr, &error)));
+    if (!stream) return SvgDocument(adopt(nullptr, error));
+    RsvgHandle* handle = rsvg_handle_new_from_stream_sync(G_INPUT_STREAM(stream.get()), nullptr,
+                                                          RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     return SvgDocument(adopt(handle, error));
 }
 
@@ -172,21 +178,61 @@ SvgDocument SvgDocument::fromText(std::string_view text) {
 
 DrawingSize SvgDocument::size() const { return m_handle->size; }
 
+namespace {
+
+// The PDF's bytes go through our own file rather than cairo's: cairo's stream keeps no errno, and
+// a full disk must reach the user as such.
+class PdfFile {
+public:
+    explicit PdfFile(const std::filesystem::path& destination) : m_file(std::fopen(destination.c_str(), "wb")) {
+        if (!m_file) throw SvgFailure(SvgFailure::Kind::WriteFailed, std::strerror(errno));
+    }
+    ~PdfFile() {
+        if (m_file) std::fclose(m_file);
+    }
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* file = static_cast<PdfFile*>(closure);
+        if (file->m_error == 0 && std::fwrite(data, 1, length, file->m_file) != length) file->m_error = errno ? errno : EIO;
+        return file->m_error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    // The first write error, else that of the final flush and close: the data reaches the disk
+    // only then, and a full volume may show there alone.
+    void close() {
+        std::FILE* file = std::exchange(m_file, nullptr);
+        if (m_error == 0 && std::fflush(file) != 0) m_error = errno ? errno : EIO;
+        if (std::fclose(file) != 0 && m_error == 0) m_error = errno ? errno : EIO;
+        if (m_error != 0) throw SvgFailure(SvgFailure::Kind::WriteFailed, std::strerror(m_error));
+    }
+
+    bool hasFailed() const { return m_error != 0; }
+    std::string reason() const { return std::strerror(m_error); }
+
+private:
+    std::FILE* m_file;
+    int m_error = 0;
+};
+
+}  // namespace
+
 void SvgDocument::writePdf(const std::filesystem::path& destination) const {
     const DrawingSize size = m_handle->size;
-    const SurfaceOwner surface(cairo_pdf_surface_create(destination.c_str(), size.width, size.height));
-    if (cairo_surface_status(surface.get()) == CAIRO_STATUS_WRITE_ERROR)
-        throw SvgFailure(SvgFailure::Kind::WriteFailed, cairo_status_to_string(CAIRO_STATUS_WRITE_ERROR));
-    checkSurface(surface.get());
-    const ContextOwner context(cairo_create(surface.get()));
-    m_handle->draw(context.get(), size.width, size.height);
-    cairo_show_page(context.get());
-    // The file is complete only once the surface is finished; a full volume shows here.
-    cairo_surface_finish(surface.get());
-    const cairo_status_t status = cairo_surface_status(surface.get());
-    if (status == CAIRO_STATUS_WRITE_ERROR)
-        throw SvgFailure(SvgFailure::Kind::WriteFailed, cairo_status_to_string(status));
-    checkSurface(surface.get());
+    PdfFile file(destination);
+    {
+        const SurfaceOwner surface(cairo_pdf_surface_create_for_stream(&PdfFile::write, &file, size.width, size.height));
+        checkSurface(surface.get());
+        const ContextOwner context(cairo_create(surface.get()));
+        m_handle->draw(context.get(), size.width, size.height);
+        cairo_show_page(context.get());
+        // The document is complete only once the surface is finished.
+        cairo_surface_finish(surface.get());
+        if (file.hasFailed()) throw SvgFailure(SvgFailure::Kind::WriteFailed, file.reason());
+        checkSurface(surface.get());
+    }
+    file.close();
 }
 
 bool SvgDocument::writePng(const std::filesystem::path& destination, int width, int height,

@@ -1,10 +1,11 @@
 // An SVG drawing loaded by librsvg, drawn by cairo: its size, a one-page PDF of it, and PNG or
 // raw RGBA renderings at any pixel size.
 //
-// Hostile files are expected. librsvg keeps its XML and element limits on; the drawing may use
-// pictures and other files only from its own folder and the folders below it (librsvg resolves
-// links on the real paths, so a link out of the folder is refused), never from the network, and a
-// drawing made from text in memory loads no file at all. Renderings are capped at maxPixels and
+// Hostile files are expected. librsvg keeps its XML and element limits on, and a drawing reads no
+// file but its own: an SVG saved into Downloads must not copy the user's other files there into
+// its rendering, so pictures, XIncludes and other links to files or the network are never
+// followed, whether the drawing comes from a file or from text. Pictures embedded as data: URLs
+// draw as usual. Renderings are capped at maxPixels and
 // drawn in bands, so memory stays bounded however large the result. One document belongs to one
 // thread at a time; separate documents may be used on several threads at once.
 #pragma once
@@ -43,8 +44,9 @@ public:
     DrawingSize size() const;
 
     // A one-page PDF whose page is size() in points, the drawing as vectors. Creates
-    // `destination`. Throws SvgFailure: WriteFailed when the file cannot be made, EncodeFailed
-    // when cairo fails, Unreadable when librsvg cannot draw the document.
+    // `destination`. Throws SvgFailure: WriteFailed with the system's
+    // reason when the file cannot be made or written, up to its final flush and close;
+    // EncodeFailed when cairo fails; Unreadable when librsvg cannot draw the document.
     void writePdf(const std::filesystem::path& destination) const;
 
     // An 8-bit RGBA PNG of exactly width × height pixels, the drawing stretched to fill it.

@@ -7,14 +7,20 @@
 #     -DCMAKE_CXX_FLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer' && cmake --build build-asan
 #   bash scripts/sweep/damaged-files.sh build-asan/quarrix
 #
-# Exit status 0 when every tool ended every run with 0, 1 or 2 within the time limit and left
-# nothing behind.
+# Exit status 0 when every tool ended every run with 0, 1 or 2 within the time limit, left
+# nothing behind (no hidden staging folder or write file, no helper process, nothing in its
+# temporary folder), and gave no false success: a ✓ for a file that can't yield a whole result
+# (empty, a video cut to a tenth, a PDF naming one page a million times, a source cut while it
+# was read), or a result that carries a file it must not read.
 set -uo pipefail
 binary="$(realpath "${1:-build/quarrix}")"
 limit="${SWEEP_SECONDS:-60}"
 work="$(mktemp -d /tmp/quarrix-sweep-XXXXXX)"
 corpus="$work/corpus"
-mkdir -p "$corpus/valid" "$corpus/damaged"
+mkdir -p "$corpus/valid" "$corpus/damaged" "$work/tmp"
+# The program's own temporary folders (helper profiles, private copies) land here, where a
+# leftover can be told from another program's.
+export TMPDIR="$work/tmp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
@@ -69,12 +75,79 @@ printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pa
 python3 -c "print(''.join('  ' * i + '- x\n' for i in range(3000)))" >"$d/nested-list.md"
 python3 -c "print('[' * 20000 + 'x' + '](' * 20000)" >"$d/brackets.md"
 python3 -c "print('<div>' * 20000 + 'x')" >"$d/nested.html"
+# A PDF of 6 MB whose page tree names one page a million times.
+python3 - "$d/million-pages.pdf" <<'PYTHON'
+import sys
+kids = ' '.join(['3 0 R'] * 1_000_000)
+with open(sys.argv[1], 'w') as out:
+    out.write('%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n'
+              f'2 0 obj<</Type/Pages/Kids[{kids}]/Count 1000000>>endobj\n'
+              '3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]>>endobj\n'
+              'trailer<</Root 1 0 R>>\n%%EOF\n')
+PYTHON
+# An SVG that would pull the text file beside it into its picture.
+mkdir -p "$d/xinclude"
+printf 'MMMMMMMMMMMM' >"$d/xinclude/secret.txt"
+printf '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xi="http://www.w3.org/2001/XInclude" width="200" height="40"><text x="0" y="35" font-size="36" fill="black"><xi:include href="secret.txt" parse="text"/></text></svg>' \
+  >"$d/xinclude/xinclude.svg"
+# A 20 s video cut at a tenth, half and nine tenths, in a container that stays readable when cut
+# and in an MP4 whose index comes first.
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=128x96:rate=25:duration=20 -f lavfi -i sine=duration=20 \
+  -pix_fmt yuv420p -c:v libx264 -c:a aac "$work/long.mkv"
+quiet ffmpeg -nostdin -y -i "$work/long.mkv" -c copy -movflags +faststart "$work/long.mp4"
+for ext in mkv mp4; do
+  size=$(stat -c %s "$work/long.$ext")
+  for percent in 10 50 90; do head -c $((size * percent / 100)) "$work/long.$ext" >"$d/cut$percent.$ext"; done
+done
+# Random bytes named as a Word 97 document.
+head -c 8192 /dev/urandom >"$d/memo-random.doc"
 
 find "$corpus" -type f -exec sha256sum {} + | sort >"$work/before.sha"
 
 tools=$("$binary" --cli 2>/dev/null | sed -n 's/^Tools: //p' | tr -d ',')
 problems=0
+falseSuccesses=0
+leaks=0
+slowRuns=0
 report() { echo "PROBLEM $*"; problems=$((problems + 1)); }
+falseSuccess() { report "false success: $*"; falseSuccesses=$((falseSuccesses + 1)); }
+leak() { report "leak: $*"; leaks=$((leaks + 1)); }
+
+# Our helper processes still running: any process whose command line names this run's folders.
+helpersLeft() { pgrep -f -- "$work" | grep -vx "$$" | head -3 | tr '\n' ' '; }
+
+# Leftovers of one run: hidden staging folders and write files beside the files, anything in
+# the temporary folder, helper processes.
+checkLeaks() {
+  local label="$1" found
+  found=$(find "$corpus" "$work"/out-* -name '.quarrix-*' 2>/dev/null | head -3)
+  [ -n "$found" ] && leak "$label: leftovers $found"
+  found=$(find "$TMPDIR" -mindepth 1 2>/dev/null | head -3)
+  [ -n "$found" ] && leak "$label: left in the temporary folder: $found"
+  found=$(helpersLeft)
+  [ -n "$found" ] && leak "$label: helper processes still running: $found"
+}
+
+# Files that can yield no whole result, whichever tool takes them.
+mustNotSucceed='-empty\.|^cut10\.|^million-pages\.pdf|^memo-random\.doc'
+checkResults() {
+  local tool="$1" output="$2" line name
+  while IFS= read -r line; do
+    name="${line#✓ }"; name="${name%% → *}"
+    if printf '%s' "$name" | grep -Eq -- "$mustNotSucceed"; then falseSuccess "$tool: $line"; fi
+  done < <(grep '^✓' "$output")
+  grep '^✗' "$output" | grep -q '\.quarrix-' && report "$tool: a message names a staging path: $(grep '^✗.*\.quarrix-' "$output" | head -1)"
+}
+
+# The frames of a GIF that differ from the one before: a clip whose pictures broke off shows
+# its last picture frozen for the rest.
+distinctFrames() {
+  ffmpeg -nostdin -v error -i "$1" -f framemd5 - 2>/dev/null | grep -v '^#' | awk -F, '{print $6}' | uniq | wc -l
+}
+totalFrames() { ffmpeg -nostdin -v error -i "$1" -f framemd5 - 2>/dev/null | grep -vc '^#'; }
+videoSeconds() {
+  ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$1" 2>/dev/null | head -1
+}
 for tool in $tools; do
   out="$work/out-$tool"
   mkdir -p "$out"
@@ -89,18 +162,103 @@ for tool in $tools; do
   seconds=$(( $(date +%s) - started ))
   case $status in
     0|1|2) ;;
-    124|137) report "$tool: no end within ${limit}s" ;;
+    124|137) report "$tool: no end within ${limit}s"; slowRuns=$((slowRuns + 1)) ;;
     *) report "$tool: exit status $status" ;;
   esac
   grep -q 'ERROR: AddressSanitizer\|runtime error:' "$work/$tool.err" && report "$tool: sanitizer report (see $work/$tool.err)"
-  leftovers=$(find "$corpus" "$out" -name '.quarrix-*' | head -3)
-  [ -n "$leftovers" ] && report "$tool: leftovers $leftovers"
+  sleep 1  # a helper killed with the run may take a moment to go
+  checkLeaks "$tool"
+  checkResults "$tool" "$work/$tool.out"
   printf '%-16s status %-3s %3ss  %s done, %s skipped, %s failed\n' "$tool" "$status" "$seconds" \
     "$(grep -c '^✓' "$work/$tool.out")" "$(grep -c '^–' "$work/$tool.out")" "$(grep -c '^✗' "$work/$tool.out")"
 done
+# The SVG drawn beside its text file: its picture must stay empty, its PDF hold no text.
+for png in "$work"/out-export-svg/xinclude*.png; do
+  [ -f "$png" ] || continue
+  [ "$(vips max "$png" 2>/dev/null)" = "0.000000" ] || [ "$(vips max "$png" 2>/dev/null)" = "0" ] ||
+    falseSuccess "export-svg: $png shows the text file beside its drawing"
+done
+timeout "$limit" "$binary" --cli export-svg --svg-format pdf "$d/xinclude" --out "$work/out-svg-pdf" >/dev/null 2>&1
+pdftotext "$work/out-svg-pdf/xinclude.pdf" - 2>/dev/null | grep -q MMMM &&
+  falseSuccess "export-svg: the PDF holds the text file beside its drawing"
+
+# A source cut short while it is read: it must fail, or its result must really hold the video.
+truncated="$work/truncated"
+mkdir -p "$truncated"
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=640x360:rate=25:duration=20 -f lavfi -i sine=duration=20 \
+  -pix_fmt yuv420p -c:v libx264 -preset ultrafast -c:a aac -movflags +faststart "$work/clip20.mp4"
+for run in "compress-video mov" "video-to-gif mov"; do
+  set -- $run
+  tool=$1; source="$truncated/clip.$2"; out="$work/out-truncated-$tool"
+  cp "$work/clip20.mp4" "$source"
+  mkdir -p "$out"
+  timeout --kill-after=5 "$limit" "$binary" --cli "$tool" "$source" --out "$out" >"$work/truncated-$tool.out" 2>&1 &
+  pid=$!
+  # Cut once the result is being written, that is while the source is read.
+  for _ in $(seq 1 200); do
+    find "$out" -maxdepth 1 -name '.quarrix-staging-*' | grep -q . && break
+    sleep 0.05
+  done
+  truncate -s $(( $(stat -c %s "$source") * 4 / 10 )) "$source"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 124 ] && { report "$tool on a source cut while read: no end within ${limit}s"; slowRuns=$((slowRuns + 1)); }
+  sleep 1
+  checkLeaks "$tool on a source cut while read"
+  printf '%-16s a source cut while read: %s\n' "$tool" "$(grep -E '^(✓|✗|–)' "$work/truncated-$tool.out")"
+  for result in "$out"/*; do
+    [ -f "$result" ] || continue
+    case "$result" in
+      *.gif)
+        total=$(totalFrames "$result"); distinct=$(distinctFrames "$result")
+        [ "$distinct" -lt $(( total / 2 )) ] && falseSuccess "$tool: $distinct distinct frames of $total in $result" ;;
+      *)
+        seconds=$(videoSeconds "$result")
+        python3 -c "import sys; sys.exit(0 if float('${seconds:-0}' or 0) >= 10 else 1)" ||
+          falseSuccess "$tool: ${seconds:-no} s of video in $result, of a 20 s source" ;;
+    esac
+  done
+done
+
+# Killed outright in the middle of a Word 97 conversion: LibreOffice must go with it, and the
+# staging folder left behind is swept by the next job into that folder once it is a day old.
+killed="$work/killed"
+mkdir -p "$killed/in"
+printf 'A letter\n\nwith two paragraphs.\n' >"$work/letter.txt"
+quiet soffice -env:UserInstallation="file://$work/office-profile" --headless --convert-to doc \
+  --outdir "$killed/in" "$work/letter.txt"
+if [ -f "$killed/in/letter.doc" ]; then
+  for copy in 2 3 4; do cp "$killed/in/letter.doc" "$killed/in/letter$copy.doc"; done
+  "$binary" --cli markdown "$killed/in" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1 200); do pgrep -f -- "$TMPDIR" >/dev/null && break; sleep 0.05; done
+  sleep 0.5
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null
+  for _ in $(seq 1 100); do [ -z "$(helpersLeft)" ] && break; sleep 0.1; done
+  found=$(helpersLeft)
+  [ -n "$found" ] && leak "LibreOffice still running after kill -9: $found"
+  # What kill -9 left (a staging folder, a profile) ages a day and meets the next job.
+  find "$TMPDIR" "$killed/in" -maxdepth 1 -name '.quarrix-*' -exec touch -h -d '2 days ago' {} +
+  mkdir -p "$killed/other"
+  touch -d '2 days ago' "$killed/other"
+  mkdir -p "$killed/in/.quarrix-staging-abcdef"
+  touch -d '2 days ago' "$killed/in/.quarrix-staging-abcdef"  # holds no lock of ours: not ours to take
+  timeout "$limit" "$binary" --cli markdown "$killed/in/letter.doc" >/dev/null 2>&1
+  rmdir "$killed/in/.quarrix-staging-abcdef" 2>/dev/null || leak "a folder named like ours but not ours was swept"
+  found=$(find "$TMPDIR" "$killed/in" -mindepth 1 -name '.*' | head -3)
+  [ -n "$found" ] && leak "stale staging left after the next job: $found"
+  found=$(find "$TMPDIR" -mindepth 1 | head -3)
+  [ -n "$found" ] && leak "left in the temporary folder after the next job: $found"
+  rm -f "$killed/in"/*.md
+else
+  echo "(no LibreOffice: kill -9 during a Word 97 conversion not tried)"
+fi
+
 find "$corpus" -type f -exec sha256sum {} + | sort >"$work/after.sha"
 cmp -s "$work/before.sha" "$work/after.sha" || report "a source changed: diff $work/before.sha $work/after.sha"
 echo "Messages seen on failed files:"
 cat "$work"/*.out | grep '^✗' | sed 's/^✗ [^:]*: //' | sort | uniq -c | sort -rn | head -40
+echo "$falseSuccesses false successes, $leaks leaks, $slowRuns runs over ${limit}s"
 echo "$problems problems; the runs are in $work"
 [ "$problems" -eq 0 ]

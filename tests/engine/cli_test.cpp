@@ -51,9 +51,9 @@ Cli::Command parsed(std::vector<std::string> arguments, const std::string& input
     return Cli::parse(arguments, stream);
 }
 
-std::string usageError(std::vector<std::string> arguments) {
+std::string usageError(std::vector<std::string> arguments, const std::string& input = "") {
     try {
-        parsed(std::move(arguments));
+        parsed(std::move(arguments), input);
     } catch (const Cli::UsageError& error) {
         return error.what();
     }
@@ -207,6 +207,45 @@ TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
     EXPECT_EQ(parsed({"protect-pdf", "--password-file", "-"}, "typed\r\n").options.pdfPassword, "typed");
     EXPECT_EQ(usageError({"protect-pdf", "--password-file", (temp / "missing").string()}),
               "Can't read the password file " + (temp / "missing").string());
+
+    // Each of these used to skip every PDF with "No password was given" and exit 0.
+    temp.file("empty.txt");
+    temp.file("blank-line.txt", "\nlater\n");
+    temp.file("long.txt", std::string(1025, 'x'));
+    temp.file("just-fits.txt", std::string(1024, 'x') + "\r\n");
+    std::filesystem::create_directory(temp / "folder");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder", {"--password-file", (temp / "folder").string()}, "",
+         "Can't read the password file " + (temp / "folder").string()},
+        {"an empty file", {"--password-file", (temp / "empty.txt").string()}, "",
+         "No password in " + (temp / "empty.txt").string()},
+        {"an empty first line", {"--password-file", (temp / "blank-line.txt").string()}, "",
+         "No password in " + (temp / "blank-line.txt").string()},
+        {"empty standard input", {"--password-file", "-"}, "", "No password in standard input"},
+        {"over 1 KiB", {"--password-file", (temp / "long.txt").string()}, "",
+         "The password in " + (temp / "long.txt").string() + " is longer than 1 KiB"},
+        {"endless zeros", {"--password-file", "/dev/zero"}, "", "The password in /dev/zero is longer than 1 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"protect-pdf"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(usageError(arguments, c.input), c.message);
+    }
+    EXPECT_EQ(parsed({"protect-pdf", "--password-file", (temp / "just-fits.txt").string()}).options.pdfPassword,
+              std::string(1024, 'x'));
+    // The whole command fails with the usage status before any file is touched.
+    temp.file("in/a.pdf");
+    const Transcript transcript =
+        runQuarrix({"--cli", "protect-pdf", "--password-file", (temp / "empty.txt").string(), (temp / "in").string()});
+    EXPECT_EQ(transcript.status, 64);
+    EXPECT_EQ(temp.entries("in").size(), 1u);
 }
 
 // Runs as nobody: as root every folder is writable.

@@ -156,6 +156,20 @@ inline std::string damagedPdf(Damage damage) {
     return pdfFromObjects(objects);
 }
 
+// A page tree listing `listings` pages that are only `pageObjects` page objects, taken in turn:
+// the shape of a small file that claims a million pages by naming one page a million times.
+inline std::string repeatedPagesPdf(int pageObjects, int listings) {
+    std::string kids;
+    kids.reserve(static_cast<std::size_t>(listings) * 8);
+    for (int index = 0; index < listings; ++index) kids += std::to_string(3 + index % pageObjects) + " 0 R ";
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(listings) +
+                                            " >>"};
+    for (int index = 0; index < pageObjects; ++index)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] >>");
+    return pdfFromObjects(objects);
+}
+
 inline std::filesystem::path writeDamagedPdf(const std::filesystem::path& file, Damage damage) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << damagedPdf(damage);

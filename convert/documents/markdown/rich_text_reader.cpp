@@ -6,6 +6,7 @@
 #include "convert/documents/markdown/rtf_reader.h"
 #include "convert/documents/markdown/word97_document.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/staging_folder.h"
 #include "platform/xml/xml_tree.h"
 #include "platform/zip/zip_archive.h"
 
@@ -58,13 +59,27 @@ StyledText readRtf(const std::filesystem::path& file) {
     return rtfText(bytes);
 }
 
-// Word 97 goes through LibreOffice into DOCX, in a private folder that goes with the call.
+// The first bytes of every Word 97 file: an OLE2 compound file.
+constexpr std::string_view compoundFileSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
+
+std::string firstBytes(const std::filesystem::path& file, std::size_t count) {
+    std::ifstream stream(file, std::ios::binary);
+    std::string bytes(count, '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0)));
+    return bytes;
+}
+
+// Word 97 goes through LibreOffice into DOCX, in a private folder that goes with the call. Files
+// saved as .doc are often RTF or DOCX inside, read by their own readers; anything else is no Word
+// file, and LibreOffice would take it for plain text and turn noise into a document.
 StyledText readWord97(const std::filesystem::path& document, const JobControl* control) {
-    struct PrivateFolder {
-        std::filesystem::path path = fs::makeStagingFolder(std::filesystem::temp_directory_path());
-        ~PrivateFolder() { fs::removeQuietly(path); }
-    } folder;
-    return readDocx(convertWord97ToDocx(document, folder.path, control));
+    const std::string head = firstBytes(document, compoundFileSignature.size());
+    if (head.starts_with("{\\rtf")) return readRtf(document);
+    if (head.starts_with("PK\x03\x04")) return readDocx(document);
+    if (head != compoundFileSignature) throw Word97Failure("not a Word document");
+    const fs::StagingFolder folder(std::filesystem::temp_directory_path());
+    return readDocx(convertWord97ToDocx(document, folder.path(), control));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "catalog/tool_error.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/staging_folder.h"
 #include "platform/process/child_process.h"
 
 #include <chrono>
@@ -25,15 +26,12 @@ public:
 
     // The profile as the URL LibreOffice takes in -env:UserInstallation.
     std::string url() {
-        if (!m_folder) m_folder = fs::makeStagingFolder(std::filesystem::temp_directory_path());
-        return "file://" + percentEncoded(m_folder->string());
+        if (!m_folder) m_folder.emplace(std::filesystem::temp_directory_path());
+        return "file://" + percentEncoded(m_folder->path().string());
     }
 
     // After a kill the profile may be half written: the next conversion starts a fresh one.
-    void discard() noexcept {
-        if (m_folder) fs::removeQuietly(*m_folder);
-        m_folder.reset();
-    }
+    void discard() noexcept { m_folder.reset(); }
 
 private:
     static std::string percentEncoded(const std::string& path) {
@@ -53,7 +51,9 @@ private:
         return url;
     }
 
-    std::optional<std::filesystem::path> m_folder;
+    // One of our staging folders: locked while this thread lives, and swept by a later run when
+    // a killed process left it behind.
+    std::optional<fs::StagingFolder> m_folder;
 };
 
 OfficeProfile& workerProfile() {
@@ -63,21 +63,28 @@ OfficeProfile& workerProfile() {
 
 // A document can point at pictures and files on other machines, and LibreOffice would fetch them
 // while converting. Where the system lets an ordinary user make a namespace, LibreOffice runs in
-// one with no network at all; the check runs once per process.
-std::vector<std::string> offlinePrefix() {
+// one with no network at all, and in a process namespace of its own whose first process dies
+// with ours: the kernel then ends every LibreOffice helper with it, even when this process is
+// killed outright. The check runs once per process.
+std::vector<std::string> isolationPrefix() {
     static const std::vector<std::string> prefix = [] {
         const auto unshare = process::findProgram("unshare");
-        if (!unshare) return std::vector<std::string>{};
-        std::vector<std::string> command = {unshare->string(), "--user", "--map-root-user", "--net", "--"};
-        std::vector<std::string> probe = command;
         const auto truth = process::findProgram("true");
-        if (!truth) return std::vector<std::string>{};
-        probe.push_back(truth->string());
-        process::RunOptions options;
-        options.timeLimit = std::chrono::seconds(10);
-        const auto result = process::run(probe, options);
-        if (result.outcome != process::Outcome::Exited || result.exitStatus != 0) return std::vector<std::string>{};
-        return command;
+        if (!unshare || !truth) return std::vector<std::string>{};
+        const std::vector<std::string> user = {unshare->string(), "--user", "--map-root-user", "--net"};
+        const std::vector<std::string> processes = {"--pid", "--fork", "--kill-child"};
+        std::vector<std::string> full = user;
+        full.insert(full.end(), processes.begin(), processes.end());
+        for (std::vector<std::string> command : {full, user}) {
+            command.push_back("--");
+            std::vector<std::string> probe = command;
+            probe.push_back(truth->string());
+            process::RunOptions options;
+            options.timeLimit = std::chrono::seconds(10);
+            const auto result = process::run(probe, options);
+            if (result.outcome == process::Outcome::Exited && result.exitStatus == 0) return command;
+        }
+        return std::vector<std::string>{};
     }();
     return prefix;
 }
@@ -91,7 +98,11 @@ std::filesystem::path convertWord97ToDocx(const std::filesystem::path& document,
     OfficeProfile& profile = workerProfile();
     // An absolute path: a relative name starting with "-" would be read as an option.
     const std::filesystem::path source = fs::standardized(document);
-    std::vector<std::string> arguments = offlinePrefix();
+    std::vector<std::string> arguments = isolationPrefix();
+    // LibreOffice's own temporary files go into the private folder too: should this process be
+    // killed outright, they are swept with it instead of lying in the temporary folder for good.
+    if (const auto env = process::findProgram("env"))
+        arguments.insert(arguments.end(), {env->string(), "TMPDIR=" + fs::standardized(outputFolder).string()});
     arguments.insert(arguments.end(), {
         office->string(), "-env:UserInstallation=" + profile.url(), "--headless", "--invisible", "--norestore",
         "--nologo", "--nodefault", "--nolockcheck", "--convert-to", "docx:MS Word 2007 XML", "--outdir",

@@ -62,6 +62,10 @@ inline constexpr std::int64_t maxRenderPixels = std::int64_t{1} << 28;
 // A long base is cut as output names are, so every page file fits the file system's limit.
 std::string pageFileName(const std::string& base, int pageNumber, int pageCount, const std::string& extension);
 
+// The most page files one PDF may turn into. Past it renderPages and split throw tooLarge
+// ("… pages") before writing anything: a folder of tens of thousands of files helps nobody.
+inline constexpr int maxPageFiles = 10'000;
+
 // Renders every page into `folder` on `threads` threads (each with its own copy of the document),
 // page files named and returned in page order whatever order they finish in.
 std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::path& folder, ImageFormat format,

@@ -54,6 +54,10 @@ void writePage(const pdf::Bitmap& bitmap, const stdfs::path& file, ImageFormat f
     ImageOps::write(image::Bitmap::fromRgba(width, height, rgba), file, format, std::nullopt, nullptr);
 }
 
+void checkPageFileCount(int count) {
+    if (count > maxPageFiles) throw ToolError::tooLarge(std::to_string(count) + " pages");
+}
+
 }  // namespace
 
 pdf::Document openDocument(const stdfs::path& file) {
@@ -121,6 +125,7 @@ std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::pa
         const pdf::Document document = openDocument(pdfFile);
         count = document.pageCount();
     }
+    checkPageFileCount(count);
     std::vector<stdfs::path> written(static_cast<std::size_t>(count));
     for (int index = 0; index < count; ++index)
         written[static_cast<std::size_t>(index)] = folder / pageFileName(base, index + 1, count, extension);
@@ -170,6 +175,7 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
     const std::string base = pdfFile.stem().string();
     std::vector<stdfs::path> written;
     const int count = document.pageCount();
+    checkPageFileCount(count);
     // The page files lie side by side: a link to another page leads to that page's file.
     std::vector<std::string> pageFiles;
     for (int index = 0; index < count; ++index) pageFiles.push_back(pageFileName(base, index + 1, count, "pdf"));

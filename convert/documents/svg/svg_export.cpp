@@ -27,9 +27,11 @@ MediaError pngError(const svg::SvgFailure& failure) {
     return MediaError::writeFailed("PNG");
 }
 
-// A page has no pixel limit, so whatever cairo refuses is a failure to write the PDF.
+// A page has no pixel limit, so whatever cairo refuses is a failure to write the PDF; a file
+// that couldn't be written says why (a full disk, say).
 MediaError pdfError(const svg::SvgFailure& failure) {
     if (failure.kind() == svg::SvgFailure::Kind::Unreadable) return MediaError::unreadable("SVG");
+    if (failure.kind() == svg::SvgFailure::Kind::WriteFailed) return MediaError::writeFailed(failure.detail());
     return MediaError::writeFailed("PDF");
 }
 

@@ -4,6 +4,7 @@
 
 #include "convert/documents/image/image_ops.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/staging_folder.h"
 #include "platform/media/media_asset.h"
 #include "platform/media/media_failure.h"
 
@@ -63,16 +64,12 @@ std::optional<image::Bitmap> image(const std::filesystem::path& file) { return d
 
 std::optional<image::Bitmap> image(std::span<const uint8_t> bytes) {
     // The image engine reads files: the bytes go into a private folder for as long as it takes.
-    std::filesystem::path folder;
     try {
-        folder = fs::makeStagingFolder(std::filesystem::temp_directory_path());
-        const auto file = folder / "picture";
+        const fs::StagingFolder folder(std::filesystem::temp_directory_path());
+        const auto file = folder.path() / "picture";
         fs::writeFileNoReplace(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        auto picture = decodedPicture(file);
-        fs::removeQuietly(folder);
-        return picture;
+        return decodedPicture(file);
     } catch (const std::exception&) {
-        if (!folder.empty()) fs::removeQuietly(folder);
         return std::nullopt;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "catalog/media_error.h"
 #include "convert/job/staging.h"
+#include "convert/media/reading_failure.h"
 #include "convert/media/gif/private/bgra_picture.h"
 #include "platform/media/gif_palette.h"
 #include "platform/media/gif_writer.h"
@@ -30,6 +31,9 @@ struct VideoSource {
     std::optional<MediaAsset> asset;
     TrackInfo track;
     double duration = 0;
+    // The length the picture track claims, else the file (0 when the file only guessed it):
+    // pictures that fall far short of it are a damaged file, as in the other video tools.
+    double claimedDuration = 0;
 };
 
 VideoSource openVideo(const Path& file) {
@@ -43,6 +47,8 @@ VideoSource openVideo(const Path& file) {
         if (!track.canDecode) continue;
         source.track = track;
         source.duration = source.asset->duration();
+        if (track.duration > 0 && std::isfinite(track.duration)) source.claimedDuration = track.duration;
+        else if (!source.asset->isDurationGuessed()) source.claimedDuration = source.duration;
         if (source.duration > 0 && std::isfinite(source.duration)) return source;
     }
     throw MediaError::unreadable("video");
@@ -110,8 +116,11 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
         heldTime = decoded->presentationTime;
         isHeldUsed = false;
     }
-    // A frame that can't be had (the clip ends early, or breaks off) repeats the one before it,
-    // so the GIF keeps its length; without any frame there is nothing to show.
+    // A clip whose pictures break off far before the length it claims, or fail to decode, is
+    // damaged: a GIF of its last picture frozen for the rest would pass for a success.
+    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration)) throw *failure;
+    // A frame that can't be had otherwise (the clip ends a little early) repeats the one before
+    // it, so the GIF keeps its length; without any frame there is nothing to show.
     if (!held) throw MediaError::unreadable("video's frames");
     while (next < sampling.count) {
         if (isStopped(control)) return false;
@@ -141,8 +150,8 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         std::unique_ptr<GifWriter> writer;
         try {
             writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
-        } catch (const MediaFailure&) {
-            throw MediaError::writeFailed("GIF");
+        } catch (const MediaFailure& failure) {
+            throw MediaError::writeFailed(failure.reason().value_or("GIF"));
         }
         GifFrameMapper mapper(palette, upright.width, upright.height);
         const bool isWritten = sampleFrames(source, sampling, stored, codecThreads, control,

@@ -15,6 +15,7 @@
 #include "platform/media/video_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -69,12 +70,22 @@ Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPoli
     return decisions;
 }
 
+double soundLength(const Decisions& decisions) {
+    double longest = 0;
+    for (const auto& track : decisions.soundTracks) longest = std::max(longest, track.duration);
+    return longest;
+}
+
+// A track's own stated length, or none when the file's length is only a guess.
+double ownClaim(const VideoSource& source, double trackDuration) {
+    return source.claimedDuration > 0 && std::isfinite(trackDuration) ? trackDuration : 0;
+}
+
 // The length the tracks being read claim: the longest of their own stated lengths, else the
 // file's. A sound left out, or a subtitle running on, says nothing about the new file's length.
 double claimedLength(const VideoSource& source, const Decisions& decisions) {
     if (!(source.claimedDuration > 0)) return 0;
-    double longest = source.video.duration;
-    for (const auto& track : decisions.soundTracks) longest = std::max(longest, track.duration);
+    const double longest = std::max(source.video.duration, soundLength(decisions));
     return longest > 0 ? longest : source.claimedDuration;
 }
 
@@ -228,8 +239,12 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
         writer->cancel();
         throw VideoError::unreadable("it has no playable frames");
     }
-    // The sound counts towards the length too: a still picture over a song is a whole video.
-    MediaPipeline::finish(*writer, {readers.video(), readers.sound()}, claimedLength(source, decisions));
+    // Each track is judged by the length it states itself, so a still picture over a song is a
+    // whole video while pictures that break off halfway fail however far the sound runs.
+    MediaPipeline::finish(*writer,
+                          {{readers.video(), ownClaim(source, source.video.duration)},
+                           {readers.sound(), ownClaim(source, soundLength(decisions))}},
+                          claimedLength(source, decisions));
     return true;
 }
 

@@ -1,12 +1,17 @@
 #include "platform/pdf/private/document_repair.h"
 
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace quarrix::pdf::detail {
 
 namespace {
+
+// A page object may stand in the tree more than once, but a file that lists one page thousands
+// of times is built to make every tool write, render or copy it without end.
+constexpr int maximumListingsOfOnePage = 4000;
 
 bool isPageTreeNode(fz_context* context, pdf_obj* node) {
     pdf_obj* type = pdf_dict_get(context, node, PDF_NAME(Type));
@@ -59,8 +64,9 @@ void settleStreamLengths(fz_context* context, pdf_document* document) {
 // page), and MuPDF trusts them to count and to find pages. So the tree is walked the way MuPDF's
 // lookup walks it (every kid that is not a tree node is a page) and each node's /Count set to
 // the pages really under it. The walk keeps its own stack, so no nesting can exhaust the
-// thread's; a node met twice is a loop that no lookup would survive, and a kid that is no
-// dictionary a page that cannot load: both make the file Damaged. Returns the pages.
+// thread's; a node met twice is a loop that no lookup would survive, a kid that is no
+// dictionary a page that cannot load, and one page listed thousands of times a trap: all make
+// the file Damaged. Returns the pages.
 std::int64_t settlePageTree(fz_context* context, pdf_document* document) {
     struct Step {
         pdf_obj* node;
@@ -69,6 +75,7 @@ std::int64_t settlePageTree(fz_context* context, pdf_document* document) {
     };
     std::vector<Step> path;
     std::unordered_set<int> seen;
+    std::unordered_map<int, int> listings;  // page object number → times listed
     pdf_obj* root = nullptr;
     int rootNumber = 0;
     guarded(context, [&] {
@@ -113,6 +120,8 @@ std::int64_t settlePageTree(fz_context* context, pdf_document* document) {
         // A kid that is no dictionary (a missing or unparsable object) is a page that cannot load.
         if (!isDictionary) throw PdfFailure(PdfFailure::Kind::Damaged, "a page of the tree is missing");
         if (!isNode) {
+            if (number != 0 && ++listings[number] > maximumListingsOfOnePage)
+                throw PdfFailure(PdfFailure::Kind::Damaged, "one page is listed too many times");
             ++step.pages;
             continue;
         }

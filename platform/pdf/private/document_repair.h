@@ -11,8 +11,9 @@ namespace quarrix::pdf::detail {
 
 // Walks the page tree the way MuPDF's page lookup does (every kid that is not a tree node is a
 // page) and sets each node's /Count to the pages really under it, so a file claiming two
-// billion pages over one has one. Throws PdfFailure Damaged when the tree loops or lists a kid
-// that is no dictionary (a page that could never load). Returns the number of pages.
+// billion pages over one has one. Throws PdfFailure Damaged when the tree loops, lists a kid
+// that is no dictionary (a page that could never load) or lists one page object thousands of
+// times. Returns the number of pages.
 std::int64_t settlePageTree(fz_context* context, pdf_document* document);
 
 // Gives every stream whose /Length is no number, or a negative one, its real length.

@@ -225,6 +225,38 @@ TEST(MediaPipeline, MediaFarShorterThanTheSourceClaimsIsAReadingFailure) {
     EXPECT_TRUE(writer.isFailed());
 }
 
+TEST(MediaPipeline, EachTrackThatStatesItsLengthIsJudgedOnItsOwn) {
+    constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    ReadReader nothing(std::nullopt), third(0.3), most(0.9);
+    using MediaPipeline::TrackRead;
+    struct Case {
+        const char* name;
+        TrackRead picture, sound;
+        double fileClaim;
+        const char* message;  // null: the media stands for the source
+    };
+    const Case cases[] = {
+        // A source cut while it was read: the sound ran on, the pictures broke off.
+        {"pictures cut short under a whole sound", {&third, 1.0}, {&most, 1.0}, 1.0, CutShort},
+        {"a sound cut short under whole pictures", {&most, 1.0}, {&third, 1.0}, 1.0, CutShort},
+        {"pictures that never came", {&nothing, 1.0}, {&most, 1.0}, 1.0, CutShort},
+        {"a short picture that says it is short", {&third, 0.3}, {&most, 1.0}, 1.0, nullptr},
+        {"tracks that state nothing go together", {&third, 0}, {&most, 0}, 1.0, nullptr},
+        {"together, and both short", {&third, 0}, {&third, 0}, 1.0, CutShort},
+        {"no sound read", {&most, 1.0}, {nullptr, 1.0}, 1.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = MediaPipeline::readingFailure({c.picture, c.sound}, c.fileClaim);
+        if (c.message) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_STREQ(failure->what(), c.message);
+        } else {
+            EXPECT_FALSE(failure.has_value()) << failure->what();
+        }
+    }
+}
+
 TEST(MediaPipeline, FinishReportsAWriterThatNeverStarted) {
     TempFolder temp;
     MediaWriter writer(temp / "out.wav", ContainerFormat::Wav);

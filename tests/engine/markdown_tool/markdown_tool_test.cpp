@@ -1,4 +1,5 @@
 // The Markdown tool end to end through the real binary, on small generated documents.
+#include "support/shell.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,33 @@ TEST(MarkdownTool, NeverOverwritesAndSkipsEmptyDocuments) {
     const auto html = folder.file("notes.html", "<p>new</p>");
     folder.file("notes.md", "keep me");
     const auto blank = folder.file("blank.html", "<script>only code</script>  <p> </p>");
-    const auto emptyMarkdown = folder.file("empty.md", "\n\n");
+    const auto blankMarkdown = folder.file("blank.md", "\n\n");
+    const auto emptyMarkdown = folder.file("empty.md");
 
-    const auto transcript = runMarkdownTool({html, blank, emptyMarkdown});
+    const auto transcript = runMarkdownTool({html, blank, blankMarkdown, emptyMarkdown});
+    EXPECT_EQ(transcript.status, 0);
     EXPECT_EQ(testing::readFile(folder / "notes.md"), "keep me");
     EXPECT_EQ(testing::readFile(folder / "notes 2.md"), "new\n");
-    EXPECT_FALSE(std::filesystem::exists(folder / "blank.md"));
-    EXPECT_NE(transcript.out.find("blank.html: No text found"), std::string::npos) << transcript.out;
-    // An empty plain-text result is still written.
-    EXPECT_TRUE(std::filesystem::exists(folder / "empty.txt"));
-    EXPECT_EQ(testing::readFile(folder / "empty.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "blank 2.md"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "blank.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "empty.txt"));
+    // Empty Markdown is skipped as empty HTML is, with no empty text file beside it.
+    for (const char* line : {"– blank.html: No text found", "– blank.md: No text found", "– empty.md: No text found"})
+        EXPECT_NE(transcript.out.find(line), std::string::npos) << line << " in " << transcript.out;
+}
+
+TEST(MarkdownTool, AWriteThatFailsNamesTheOutputNotItsStagingFolder) {
+    TempFolder folder;
+    std::string page = "<p>";
+    for (int word = 0; word < 2000; ++word) page += "word ";
+    const auto html = folder.file("long.html", page + "</p>");
+    // A file size limit of 1 KiB makes the write fail as a full disk would, without one.
+    const std::string command = "ulimit -f 1; trap '' XFSZ; '" + std::string(QUARRIX_BINARY) + "' --cli markdown '" +
+                                html.string() + "' 2>/dev/null </dev/null";
+    const std::string out = testing::commandOutput("bash -c " + testing::shellQuoted(command));
+    EXPECT_NE(out.find("✗ long.html: Couldn’t save “long.md” (File too large)."), std::string::npos) << out;
+    EXPECT_EQ(out.find(".quarrix-"), std::string::npos) << out;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"long.html"});
 }
 
 TEST(MarkdownTool, WordProcessorDocumentsConvertAndDamagedOnesFailClearly) {
@@ -64,12 +82,18 @@ TEST(MarkdownTool, WordProcessorDocumentsConvertAndDamagedOnesFailClearly) {
     const auto rtf = folder.file("letter.rtf", "{\\rtf1 {\\b Dear} reader\\par}");
     const auto docx = folder.file("report.docx", "PK");
     const auto pdf = folder.file("scan.pdf", "%PDF-1.4");
-    const auto transcript = runMarkdownTool({rtf, docx, pdf});
+    // Random bytes named .doc: LibreOffice would take them for plain text and give garbage.
+    std::string noise(4096, '\0');
+    for (std::size_t at = 0; at < noise.size(); ++at) noise[at] = static_cast<char>((at * 7919 + 13) % 251);
+    const auto doc = folder.file("memo.doc", noise);
+    const auto transcript = runMarkdownTool({rtf, docx, pdf, doc});
     EXPECT_EQ(transcript.status, 2);
     EXPECT_EQ(testing::readFile(folder / "letter.md"), "**Dear** reader\n");
     EXPECT_NE(transcript.out.find("report.docx: Couldn’t read “report.docx”."), std::string::npos) << transcript.out;
     EXPECT_NE(transcript.out.find("scan.pdf: Couldn’t read “scan.pdf”."), std::string::npos) << transcript.out;
+    EXPECT_NE(transcript.out.find("memo.doc: Couldn’t read “memo.doc”."), std::string::npos) << transcript.out;
     EXPECT_FALSE(std::filesystem::exists(folder / "report.md"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "memo.md"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quarrix::process {
@@ -84,6 +85,28 @@ TEST(ChildProcess, StopKillsTheWholeGroup) {
     RunOptions options;
     options.shouldStop = [&] { return ++polls > 4; };
     EXPECT_EQ(run(lingeringShell(pidFile), options).outcome, Outcome::KilledByStop);
+    EXPECT_TRUE(endsSoon(pidFile));
+}
+
+TEST(ChildProcess, DiesWithAParentKilledOutright) {
+    const std::string pidFile = ::testing::TempDir() + "quarrix-orphan-" + std::to_string(::getpid()) + ".pid";
+    std::remove(pidFile.c_str());
+    // A parent of our own that starts a helper and is then killed with SIGKILL: no clean-up of
+    // its own runs, so only the kernel's parent-death signal can end the helper.
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        RunOptions options;
+        options.timeLimit = 120s;
+        run({findProgram("sh").value().string(), "-c", "echo $$ > \"$1\"; exec sleep 60", "sh", pidFile}, options);
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!isRunning(pidFile) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(isRunning(pidFile));
+    ::kill(parent, SIGKILL);
+    int status = 0;
+    ::waitpid(parent, &status, 0);
     EXPECT_TRUE(endsSoon(pidFile));
 }
 

@@ -47,6 +47,19 @@ SvgFailure::Kind failureOf(const std::function<void()>& work) {
     return SvgFailure::Kind::EncodeFailed;
 }
 
+std::string base64(const std::string& bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < count ? static_cast<std::uint8_t>(bytes[i + k]) : 0);
+        for (std::size_t k = 0; k < 4; ++k) text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
 constexpr std::array<int, 4> red{255, 0, 0, 255};
 constexpr std::array<int, 4> blue{0, 0, 255, 255};
 constexpr std::array<int, 4> clear{0, 0, 0, 0};
@@ -147,30 +160,53 @@ TEST(SvgDocument, CapsTheRenderingAtTwoToTheTwentyEighthPixels) {
     EXPECT_FALSE(std::filesystem::exists(folder / "big.png"));
 }
 
-TEST(SvgDocument, LoadsPicturesOnlyFromItsOwnFolderAndBelow) {
+TEST(SvgDocument, ReadsNoOtherFileOnlyEmbeddedPictures) {
     TempFolder folder;
     const auto square = SvgDocument::fromText(drawing(R"(width="4" height="4")", R"(<rect width="4" height="4" fill="red"/>)"));
     folder.folder("art/sub");
     for (const char* name : {"outside.png", "art/same.png", "art/sub/inner.png"})
         ASSERT_TRUE(square.writePng(folder / name, 4, 4, {}));
     std::filesystem::create_symlink("../outside.png", folder / "art/link.png");
+    // A text file beside the drawing, which an XInclude would copy into the rendering.
+    folder.file("art/notes.txt", "MMMMMMMM");
     const std::string outside = "file://" + (folder / "outside.png").string();
+    const std::string embedded = "data:image/png;base64," + base64(testing::readFile(folder / "outside.png"));
     const std::string body = R"(<image x="0" width="10" height="10" xlink:href="same.png"/>)"
                              R"(<image x="10" width="10" height="10" xlink:href="sub/inner.png"/>)"
                              R"(<image x="20" width="10" height="10" xlink:href="../outside.png"/>)"
                              R"(<image x="30" width="10" height="10" xlink:href="link.png"/>)"
                              R"(<image x="40" width="10" height="10" xlink:href=")" + outside + R"("/>)"
-                             R"(<image x="50" width="10" height="10" xlink:href="http://127.0.0.1:9/a.png"/>)";
-    const std::string text = drawing(R"(width="60" height="10")", body);
+                             R"(<image x="50" width="10" height="10" xlink:href="http://127.0.0.1:9/a.png"/>)"
+                             R"(<image x="60" width="10" height="10" xlink:href=")" + embedded + R"("/>)"
+                             R"(<text x="0" y="40" font-size="30" fill="black">)"
+                             R"(<xi:include xmlns:xi="http://www.w3.org/2001/XInclude" href="notes.txt" parse="text"/>)"
+                             R"(</text>)";
+    const std::string text = drawing(R"(width="70" height="50")", body);
     folder.file("art/logo.svg", text);
 
-    const auto fromFile = SvgDocument::open(folder / "art/logo.svg").rgba(60, 10);
-    const auto fromText = SvgDocument::fromText(text).rgba(60, 10);
-    for (int slot = 0; slot < 6; ++slot) {
-        SCOPED_TRACE(slot);
-        const std::size_t centre = (5 * 60 + slot * 10 + 5) * 4;
-        EXPECT_EQ(fromFile[centre + 3], slot < 2 ? 255 : 0);
-        EXPECT_EQ(fromText[centre + 3], 0);
+    for (const bool isFile : {true, false}) {
+        SCOPED_TRACE(isFile ? "from its file" : "from text");
+        const auto pixels = (isFile ? SvgDocument::open(folder / "art/logo.svg") : SvgDocument::fromText(text)).rgba(70, 50);
+        for (int slot = 0; slot < 7; ++slot) {
+            SCOPED_TRACE(slot);
+            const std::size_t centre = (5 * 70 + slot * 10 + 5) * 4;
+            EXPECT_EQ(pixels[centre + 3], slot == 6 ? 255 : 0);
+        }
+        int inked = 0;
+        for (std::size_t row = 12; row < 50; ++row)
+            for (std::size_t column = 0; column < 70; ++column) inked += pixels[(row * 70 + column) * 4 + 3] != 0;
+        EXPECT_EQ(inked, 0) << "the text file was drawn";
+    }
+}
+
+TEST(SvgDocument, AFullDiskFailsThePdfWithItsReason) {
+    const auto document = SvgDocument::fromText(drawing(R"(width="30" height="30")", R"(<circle r="10" fill="red"/>)"));
+    try {
+        document.writePdf("/dev/full");
+        ADD_FAILURE() << "no failure";
+    } catch (const SvgFailure& failure) {
+        EXPECT_EQ(failure.kind(), SvgFailure::Kind::WriteFailed);
+        EXPECT_STREQ(failure.detail(), "No space left on device");
     }
 }
 

@@ -102,10 +102,15 @@ TEST(PDFOps, DamagedPageTreesAreUnreadableAndInflatedCountsAreCorrected) {
         {"rotate", [&](const stdfs::path& file) { PDFOps::rotate(file, folder / "out.pdf", 90); }},
         {"protect", [&](const stdfs::path& file) { PDFOps::protect(file, folder / "out.pdf", "pw"); }},
     };
-    for (const Damage damage : {Damage::NoPages, Damage::TreeLoop}) {
-        const auto file = testing::writeDamagedPdf(folder / "damaged.pdf", damage);
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"no pages", testing::damagedPdf(Damage::NoPages)},
+        {"a loop", testing::damagedPdf(Damage::TreeLoop)},
+        {"one page listed 4,001 times", testing::repeatedPagesPdf(1, 4001)},
+    };
+    for (const auto& [shape, bytes] : damaged) {
+        const auto file = folder.file("damaged.pdf", bytes);
         for (const auto& [name, operation] : operations) {
-            EXPECT_EQ(kindOf([&] { operation(file); }), ToolError::Kind::Unreadable) << name;
+            EXPECT_EQ(kindOf([&] { operation(file); }), ToolError::Kind::Unreadable) << shape << ": " << name;
             EXPECT_FALSE(stdfs::exists(folder / "out.pdf")) << name;
             if (stdfs::exists(folder / "out")) EXPECT_TRUE(folder.entries("out").empty()) << name;
         }
@@ -114,6 +119,28 @@ TEST(PDFOps, DamagedPageTreesAreUnreadableAndInflatedCountsAreCorrected) {
     const auto inflated = testing::writeDamagedPdf(folder / "inflated.pdf", Damage::InflatedCount);
     EXPECT_EQ(PDFOps::split(inflated, folder.folder("pages"), nullptr, {}).size(), 1u);
     EXPECT_EQ(PDFOps::renderPages(inflated, folder.folder("pictures"), ImageFormat::Png, 10, nullptr, {}).size(), 1u);
+}
+
+TEST(PDFOps, APageListedOftenIsFineUntilTheFilesWouldBeTooMany) {
+    TempFolder folder;
+    // Two pages listed 4,000 times each: 8,000 pages, every tool may open it.
+    const auto allowed = folder.file("allowed.pdf", testing::repeatedPagesPdf(2, 8000));
+    EXPECT_EQ(PDFOps::openDocument(allowed).pageCount(), 8000);
+    // Three pages in turn make one page file too many: refused before a file is written.
+    const auto many = folder.file("many.pdf", testing::repeatedPagesPdf(3, PDFOps::maxPageFiles + 1));
+    EXPECT_EQ(PDFOps::openDocument(many).pageCount(), PDFOps::maxPageFiles + 1);
+    for (const bool isSplit : {false, true}) {
+        SCOPED_TRACE(isSplit ? "split" : "renderPages");
+        const auto out = folder.folder(isSplit ? "split" : "pictures");
+        try {
+            if (isSplit) PDFOps::split(many, out, nullptr, {});
+            else PDFOps::renderPages(many, out, ImageFormat::Png, 10, nullptr, {});
+            ADD_FAILURE() << "no error";
+        } catch (const ToolError& error) {
+            EXPECT_STREQ(error.what(), "The result would be too large (10001 pages). Choose a smaller size.");
+        }
+        EXPECT_TRUE(folder.entries(isSplit ? "split" : "pictures").empty());
+    }
 }
 
 TEST(PDFOps, ADocumentThatCannotBeWrittenIsUnreadableNotUnsaved) {

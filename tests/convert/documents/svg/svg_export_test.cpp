@@ -97,6 +97,14 @@ TEST(SvgExport, PdfPageIsTheDrawingsSizeWhateverTheScale) {
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+120 x 45 pts)"))) << info;
 }
 
+TEST(SvgExport, AFullDiskIsAFailureThatSaysSo) {
+    TempFolder folder;
+    const auto source = drawing(folder, "logo.svg", R"(width="120" height="45")");
+    // Once as the result would report success with an empty PDF: the write fails, and says why.
+    EXPECT_EQ(failureText([&] { exportSVG(source, "/dev/full", SVGExportFormat::Pdf, 1); }),
+              "Couldn't write the result (No space left on device)");
+}
+
 TEST(SvgExport, StopsWhenTheJobIsStopped) {
     TempFolder folder;
     const auto source = drawing(folder, "logo.svg", R"(width="10" height="5")");

@@ -3,6 +3,7 @@
 
 #include "catalog/media_error.h"
 #include "platform/media/gif_writer.h"
+#include "platform/media/media_failure.h"
 #include "support/media_tools.h"
 #include "support/temp_folder.h"
 
@@ -273,6 +274,47 @@ TEST_F(GifConversionTest, InputsWithNothingToConvertFailWithTheirMessage) {
     }
     m_outputs.entries();
     for (const auto& name : m_outputs.entries()) EXPECT_EQ(name, "out.mp4") << "only a converted cut GIF may remain";
+}
+
+TEST_F(GifConversionTest, AVideoCutShortFailsAsInTheOtherVideoToolsAndAFullDiskSaysSo) {
+    ASSERT_TRUE(testing::makeClip(m_sources / "whole.mkv", 4));
+    struct Case {
+        const char* name;
+        double kept;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Its pictures break off at a tenth: no GIF of the last one frozen for the rest.
+        {"cut to a tenth", 0.1, "Couldn't read this file (it stopped partway)"},
+        {"cut near its end", 0.9, "no failure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cut = testing::cutShort(m_sources / "whole.mkv", c.kept, m_sources / "cut.mkv");
+        const auto output = m_outputs / (std::string(c.name) + ".gif");
+        EXPECT_EQ(failureOf([&] { MediaOps::videoToGIF(cut, output, 10, 64, nullptr, nullptr); }), c.message);
+        EXPECT_EQ(std::filesystem::exists(output), std::string(c.message) == "no failure");
+    }
+
+    // The writer's last flush meets the full disk: the reason a person can act on comes along.
+    std::vector<uint8_t> blue(16 * 16 * 4);
+    for (size_t at = 0; at < blue.size(); at += 4) blue[at] = blue[at + 3] = 255;
+    VideoFrame frame;
+    frame.width = frame.height = 16;
+    frame.planes[0] = blue.data();
+    frame.strides[0] = 16 * 4;
+    GifPaletteBuilder builder;
+    builder.add(frame);
+    const GifPalette palette = builder.finish();
+    GifWriter writer("/dev/full", 16, 16, palette);
+    GifFrameMapper mapper(palette, 16, 16);
+    try {
+        writer.add(mapper.map(frame), 10);
+        writer.finish();
+        ADD_FAILURE() << "no failure";
+    } catch (const MediaFailure& failure) {
+        EXPECT_EQ(failure.reason().value_or("none"), "No space left on device");
+    }
 }
 
 }  // namespace quarrix
