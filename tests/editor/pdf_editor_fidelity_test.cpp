@@ -46,16 +46,17 @@ const std::string secondPage = "BT /F1 12 Tf 72 700 Td (Second page stays) Tj ET
 
 // Catalog, page tree, the two pages (3, 4), their contents (5, 6), the font (7), then `extra`.
 std::string twoPagePdf(const std::string& firstContent, const std::string& firstResources,
-                       const std::vector<std::string>& extra = {}) {
+                       const std::vector<std::string>& extra = {}, const std::string& secondContent = secondPage,
+                       const std::string& secondResources = "/Font << /F1 7 0 R >>") {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + firstResources +
             " >> /Contents 5 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
-        "/Contents 6 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + secondResources +
+            " >> /Contents 6 0 R >>",
         streamObject(firstContent),
-        streamObject(secondPage),
+        streamObject(secondContent),
         helvetica,
     };
     objects.insert(objects.end(), extra.begin(), extra.end());
@@ -69,7 +70,8 @@ std::string formBodyPdf() {
     return twoPagePdf("BT /F1 16 Tf 72 740 Td (Heading title) Tj ET\nq /Body Do Q\n",
                       "/Font << /F1 7 0 R >> /XObject << /Body 8 0 R >>",
                       {streamObject(bodyText(), "/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
-                                                "/Resources << /Font << /F1 7 0 R >> >>")});
+                                                "/Resources << /Font << /F1 7 0 R >> >>")},
+                      "q /Heading Do Q\n", "/XObject << /Heading 9 0 R >>");
 }
 
 // A scan: a grey picture of the page (dark bars where the lines are, 4 points to a pixel) under
@@ -358,6 +360,104 @@ TEST(PdfEditorFidelity, EveryEditKeepsWhatItDidNotCoverAndRemovesWhatItCovered) 
             }
         }
     }
+}
+
+TEST(PdfEditorFidelity, FillingAFormChangesOnlyTheFieldsItFilled) {
+    for (const bool flatten : {true, false}) {
+        EditorFixture fixture;
+        const auto source = fixture.folder / "Form.pdf";
+        writeText(source, formPdf());
+        PdfEditor& editor = fixture.open(source);
+        std::vector<pdf::Rect> drawn;
+        for (const auto& field : editor.formFields()) {
+            if (field->widget.name == "name") editor.setFieldText(field, "Ann Smith");
+            drawn.push_back(field->widget.bounds);
+        }
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        const auto copy = fixture.folder / "Filled.pdf";
+        editor.saveCopy(copy);
+        EXPECT_EQ(std::system(("qpdf --check " + quoted(copy) + " >/dev/null 2>&1").c_str()), 0);
+        const auto words = wordsOf(copy, 1);
+        for (const Word& word : wordsOf(source, 1)) EXPECT_TRUE(hasWordNear(words, word)) << word.text;
+        EXPECT_NE(pdfTextOf(copy).find("Ann Smith"), std::string::npos) << flatten;
+        EXPECT_EQ(differingPixels(render(source, 1, fixture.folder / "before"), render(copy, 1, fixture.folder / "after"),
+                                  drawn),
+                  0);
+    }
+}
+
+// Page 1: a dark grey 20 × 20 picture (a black stencil mask) at 100…300 × 400…600, a blue square at 120…150 × 620…650 and a
+// red bar at 150…250 × 700…720; page 2 draws the form of page 1's heading too.
+std::string picturesAndPathsPdf(bool isStencil) {
+    const std::string picture = isStencil ? std::string(20 * 3, '\0')
+                                          : std::string(20 * 20, '\x40');
+    const std::string pictureKind = isStencil ? "/ImageMask true /BitsPerComponent 1"
+                                              : "/ColorSpace /DeviceGray /BitsPerComponent 8";
+    return twoPagePdf("q 200 0 0 200 100 400 cm /Picture Do Q\n0 0 1 rg 120 620 30 30 re f\n"
+                      "1 0 0 rg 150 700 100 20 re f\nq /Heading Do Q\n",
+                      "/Font << /F1 7 0 R >> /XObject << /Picture 8 0 R /Heading 9 0 R >>",
+                      {streamObject(picture, "/Type /XObject /Subtype /Image /Width 20 /Height 20 " + pictureKind),
+                       streamObject("BT /F1 12 Tf 72 740 Td (Shared heading words) Tj ET",
+                                    "/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                    "/Resources << /Font << /F1 7 0 R >> >>")},
+                      "q /Heading Do Q\n", "/XObject << /Heading 9 0 R >>");
+}
+
+TEST(PdfEditorFidelity, WhiteOutsCutPicturesPathsAndFormsExactly) {
+    EditorFixture fixture;
+    writeText(fixture.folder / "Source.pdf", picturesAndPathsPdf(false));
+    PdfEditor& editor = fixture.open(fixture.folder / "Source.pdf");
+    const auto page = editor.pages()[0];
+    editor.setMode(Mode::WhiteOut);
+    editor.addShape({90, 390, 110, 220}, page);   // the picture's left half
+    editor.addShape({110, 610, 60, 50}, page);    // all of the blue square
+    editor.addShape({110, 690, 60, 40}, page);    // the red bar's left end
+    editor.addShape({60, 735, 50, 20}, page);     // "Shared" of the heading
+    editor.saveCopy(fixture.folder / "Copy.pdf");
+    ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+    const auto copy = fixture.folder / "Copy.pdf";
+
+    // One picture is left, with its covered columns white and the others as they were.
+    commandOutput("pdfimages " + quoted(copy) + " " + quoted(fixture.folder / "picture"));
+    EXPECT_FALSE(std::filesystem::exists(fixture.folder / "picture-001.ppm"));
+    commandOutput("vips colourspace " + quoted(fixture.folder / "picture-000.ppm") + " " +
+                  quoted(fixture.folder / "picture.pgm") + " b-w");
+    const GreyPicture picture = readPgm(fixture.folder / "picture.pgm");
+    ASSERT_EQ(picture.width, 20);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(picture.pixels[static_cast<size_t>(10 * 20 + x)], x < 10 ? 255 : 0x40) << x;
+
+    // The square goes; the bar, only partly covered, stays whole.
+    const std::string objects = qdfText(copy);
+    EXPECT_EQ(objects.find("120 620 30 30 re"), std::string::npos);
+    EXPECT_NE(objects.find("150 700 100 20 re"), std::string::npos);
+
+    // The form loses the covered word on page 1 only.
+    const std::string first = commandOutput("pdftotext -f 1 -l 1 " + quoted(copy) + " -");
+    EXPECT_EQ(first.find("Shared"), std::string::npos) << first;
+    EXPECT_NE(first.find("heading words"), std::string::npos) << first;
+    const std::string second = commandOutput("pdftotext -f 2 -l 2 " + quoted(copy) + " -");
+    EXPECT_NE(second.find("Shared heading words"), std::string::npos) << second;
+}
+
+TEST(PdfEditorFidelity, ContentThatCannotBeCutExactlyFailsOnlyTheFlattenedCopy) {
+    EditorFixture fixture;
+    writeText(fixture.folder / "Source.pdf", picturesAndPathsPdf(true));
+    PdfEditor& editor = fixture.open(fixture.folder / "Source.pdf");
+    editor.setMode(Mode::WhiteOut);
+    editor.addShape({90, 390, 110, 220}, editor.pages()[0]);  // half of a stencil mask
+    editor.saveCopy(fixture.folder / "Flat.pdf");
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
+    const std::string message = fixture.dialogs.alerts[0].message;
+    EXPECT_NE(message.find("can’t be removed exactly"), std::string::npos) << message;
+    EXPECT_NE(message.find("page 1"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(fixture.folder / "Flat.pdf"));
+    EXPECT_TRUE(editor.isDirty());
+
+    editor.setFlatten(false);
+    editor.saveCopy(fixture.folder / "Loose.pdf");
+    EXPECT_EQ(fixture.dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(fixture.folder / "Loose.pdf"));
 }
 
 // Three pages labelled i, ii, A-1, with an information dictionary, XMP metadata, a language,
