@@ -518,6 +518,12 @@ TEST(PdfEditorFidelity, CopiesKeepTheDocumentsDescriptionOutlineLinksAndPageLabe
         EXPECT_NE(labels.find(R"("pagelabels":[{"index":0,"label":{"/S":"/r","/St":1}},{"index":2,"label":{"/P":"u:A-","/S":"/D","/St":1}}])"),
                   std::string::npos) << labels;
 
+        // A link wholly under a white-out goes with the words it was on, once flattened.
+        editor.setMode(Mode::WhiteOut);
+        editor.addShape({60, 590, 150, 40}, editor.pages()[0]);
+        editor.saveCopy(fixture.folder / "Covered.pdf");
+        EXPECT_EQ(qdfText(fixture.folder / "Covered.pdf").find("/Subtype /Link") == std::string::npos, flatten);
+
         // Without its first page and with the last moved to the front, each page keeps its label.
         editor.deletePage(editor.pages()[0]);
         editor.movePages({1}, 0);

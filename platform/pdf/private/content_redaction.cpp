@@ -618,6 +618,18 @@ pdf_obj* rewrittenForm(fz_context* context, Job* job, pdf_obj* form, pdf_obj* ca
     return copy;
 }
 
+// Links wholly under a cover go with what they pointed from: hidden, they would still take a
+// click somewhere and keep their address in the file.
+void dropCoveredLinks(fz_context* context, const Job* job, pdf_obj* page) {
+    pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
+    for (int i = pdf_array_len(context, annotations) - 1; i >= 0; --i) {
+        pdf_obj* annotation = pdf_array_get(context, annotations, i);
+        if (!pdf_name_eq(context, pdf_dict_get(context, annotation, PDF_NAME(Subtype)), PDF_NAME(Link))) continue;
+        if (withinOneCover(job, pdf_dict_get_rect(context, annotation, PDF_NAME(Rect))))
+            pdf_array_delete(context, annotations, i);
+    }
+}
+
 }  // namespace
 
 void redactPageContent(fz_context* context, pdf_document* document, int pageIndex, const fz_rect* covers,
@@ -640,15 +652,19 @@ void redactPageContent(fz_context* context, pdf_document* document, int pageInde
     fz_try(context) {
         pdf_obj* page = pdf_lookup_page_obj(context, document, pageIndex);
         pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
-        output = fz_new_buffer(context, 4096);
-        newResources = pdf_new_dict(context, document, 4);
-        const GraphicsState start{fz_identity, nullptr, 1};
-        rewriteStream(context, job, pdf_dict_get(context, page, PDF_NAME(Contents)), resources, newResources,
-                      fz_identity, start, nullptr, output);
-        if (job->failure[0]) fz_throw(context, FZ_ERROR_GENERIC, "%s", job->failure);
-        contents = pdf_add_stream(context, document, output, nullptr, 0);
-        pdf_dict_put(context, page, PDF_NAME(Contents), contents);
-        pdf_dict_put(context, page, PDF_NAME(Resources), newResources);
+        pdf_obj* original = pdf_dict_get(context, page, PDF_NAME(Contents));
+        // A blank page has only its links to lose.
+        if (original) {
+            output = fz_new_buffer(context, 4096);
+            newResources = pdf_new_dict(context, document, 4);
+            const GraphicsState start{fz_identity, nullptr, 1};
+            rewriteStream(context, job, original, resources, newResources, fz_identity, start, nullptr, output);
+            if (job->failure[0]) fz_throw(context, FZ_ERROR_GENERIC, "%s", job->failure);
+            contents = pdf_add_stream(context, document, output, nullptr, 0);
+            pdf_dict_put(context, page, PDF_NAME(Contents), contents);
+            pdf_dict_put(context, page, PDF_NAME(Resources), newResources);
+        }
+        dropCoveredLinks(context, job, page);
     }
     fz_always(context) {
         activeJob = outer;
