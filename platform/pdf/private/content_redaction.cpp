@@ -432,37 +432,32 @@ Reach reachOf(const Job* job, const fz_rect& area) {
     return withinOneCover(job, area) ? Reach::Covered : Reach::Partly;
 }
 
-void hookDoImage(fz_context* context, pdf_processor* processor, const char* name, fz_image* image) {
-    Level* level = levelOf(processor);
+// Deals with a picture a cover reaches: drops it when wholly covered, else draws a whitened copy.
+// False when the picture is to go out as it is (the covers miss it, or it cannot be cut).
+bool handledPicture(fz_context* context, Level* level, fz_image* image) {
     const fz_matrix placement = pageMatrix(level);
     switch (reachOf(activeJob, fz_transform_rect(fz_unit_rect, placement))) {
-    case Reach::Missed: level->original.op_Do_image(context, processor, name, image); return;
-    case Reach::Covered: return;
+    case Reach::Missed: return false;
+    case Reach::Covered: return true;
     case Reach::Partly: break;
     }
     if (image->imagemask) {
         fail(activeJob, "a stencil mask lies partly under a cover");
-        level->original.op_Do_image(context, processor, name, image);
-        return;
+        return false;
     }
-    if (!drawWhitened(context, level, image, placement)) level->original.op_Do_image(context, processor, name, image);
+    // The whitened copy goes out as an XObject, also for an inline picture (which must carry
+    // encoded data).
+    return drawWhitened(context, level, image, placement);
+}
+
+void hookDoImage(fz_context* context, pdf_processor* processor, const char* name, fz_image* image) {
+    Level* level = levelOf(processor);
+    if (!handledPicture(context, level, image)) level->original.op_Do_image(context, processor, name, image);
 }
 
 void hookBI(fz_context* context, pdf_processor* processor, fz_image* image, const char* colorspace) {
     Level* level = levelOf(processor);
-    const fz_matrix placement = pageMatrix(level);
-    switch (reachOf(activeJob, fz_transform_rect(fz_unit_rect, placement))) {
-    case Reach::Missed: level->original.op_BI(context, processor, image, colorspace); return;
-    case Reach::Covered: return;
-    case Reach::Partly: break;
-    }
-    if (image->imagemask) {
-        fail(activeJob, "a stencil mask lies partly under a cover");
-        level->original.op_BI(context, processor, image, colorspace);
-        return;
-    }
-    // The whitened copy goes out as an XObject: an inline picture must carry encoded data.
-    if (!drawWhitened(context, level, image, placement)) level->original.op_BI(context, processor, image, colorspace);
+    if (!handledPicture(context, level, image)) level->original.op_BI(context, processor, image, colorspace);
 }
 
 // ---- Forms

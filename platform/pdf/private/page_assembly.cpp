@@ -95,15 +95,18 @@ void pruneForm(QPDF& output) {
     form.replaceKey("/Fields", QPDFObjectHandle::newArray(kept));
 }
 
+// `value` of `input`, copied into `output` (qpdf copies only indirect objects).
+QPDFObjectHandle copiedFrom(const Input& input, QPDF& output, QPDFObjectHandle value) {
+    if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
+    return output.copyForeignObject(value);
+}
+
 // The bookmarks of the first source (the opened document) with the named destinations they may
 // use; those that lead to pages left out lead nowhere.
 void carryBookmarks(const Input& input, QPDF& output) {
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
-    const auto carry = [&](QPDFObjectHandle value) {
-        if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
-        return output.copyForeignObject(value);
-    };
+    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
     for (const char* key : {"/Outlines", "/Dests"})
         if (root.getKey(key).isDictionary()) target.replaceKey(key, carry(root.getKey(key)));
     QPDFObjectHandle destinations = root.getKey("/Names").getKey("/Dests");
@@ -119,10 +122,7 @@ void carryBookmarks(const Input& input, QPDF& output) {
 void carryDocumentData(const Input& input, QPDF& output) {
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
-    const auto carry = [&](QPDFObjectHandle value) {
-        if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
-        return output.copyForeignObject(value);
-    };
+    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
     QPDFObjectHandle information = input.document->getTrailer().getKey("/Info");
     if (information.isDictionary()) output.getTrailer().replaceKey("/Info", carry(information));
     if (root.getKey("/Metadata").isStream()) target.replaceKey("/Metadata", carry(root.getKey("/Metadata")));
@@ -227,10 +227,8 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             outputForm.fixCopiedAnnotations(copies[i], foreign, *input.form);
             needsAppearances = needsAppearances || input.form->getNeedAppearances();
         } else {
-            // qpdf copies only indirect objects; a page's own array often is not one.
-            QPDFObjectHandle annotations = foreign.getKey("/Annots");
-            if (!annotations.isIndirect()) annotations = input.document->makeIndirectObject(annotations);
-            copies[i].replaceKey("/Annots", output.copyForeignObject(annotations));
+            // A page's own array often is not an indirect object.
+            copies[i].replaceKey("/Annots", copiedFrom(input, output, foreign.getKey("/Annots")));
         }
     }
     pruneForm(output);
