@@ -7,6 +7,7 @@
 #include "convert/job/staging.h"
 #include "platform/pdf/pdf_document.h"
 
+#include <string>
 #include <system_error>
 
 namespace quarrix::editor {
@@ -31,6 +32,16 @@ void compressPictures(const std::filesystem::path& staged, const std::optional<s
     const auto smaller = staged.parent_path() / ("smaller " + staged.filename().string());
     document.save(smaller, options);
     std::filesystem::rename(smaller, staged);
+}
+
+// A white-out over content that cannot be cut exactly: nothing is saved rather than more than
+// the user covered being removed. `detail` reads "page N: reason".
+std::string uncutCoverMessage(const std::string& fileName, const std::string& detail) {
+    const auto colon = detail.find(": ");
+    const std::string where = colon == std::string::npos ? "" : " on " + detail.substr(0, colon);
+    const std::string why = colon == std::string::npos ? detail : detail.substr(colon + 2);
+    return "Couldn’t save “" + fileName + "”: what a white-out covers" + where + " can’t be removed exactly (" + why +
+           "). Move the white-out, or turn off “Flatten edits into the pages” to keep it as a cover.";
 }
 
 }  // namespace
@@ -67,6 +78,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
     // Only a save of the whole document keeps its bookmarks; extracted pages and a copy without
     // the password are new documents without them, as the save options say.
     options.keepsBookmarks = !pages && (!m_password || m_keepPassword);
+    options.document = m_sourceDocument.get();
     Staging::Folder folder(destination);
     const auto staged = folder.path() / destination.filename();
     try {
@@ -74,7 +86,8 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         if (m_compress) compressPictures(staged, options.password);
         // Replaces an earlier copy of this editor in place, in one step.
         std::filesystem::rename(staged, destination);
-    } catch (const pdf::PdfFailure&) {
+    } catch (const pdf::PdfFailure& failure) {
+        if (failure.kind() == pdf::PdfFailure::Kind::Unsupported) throw ToolError::unsupported(uncutCoverMessage(fileName, failure.what()));
         throw ToolError::writeFailed(fileName);
     } catch (const std::filesystem::filesystem_error&) {
         throw ToolError::writeFailed(fileName);

@@ -1,5 +1,6 @@
 #include "platform/pdf/pdf_markup.h"
 
+#include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
@@ -334,28 +335,20 @@ void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const P
     fz_catch(context) { fz_rethrow(context); }
 }
 
-// Adds a redaction over `rect` and applies it: text under it is removed from the content,
-// pictures lose the covered pixels. C calls only.
+// Removes what lies under the page's covers from its content for good. C calls only.
 void redact(fz_context* context, pdf_document* document, int pageIndex, const Rect* rects, size_t count) {
-    pdf_obj* page = pdf_lookup_page_obj(context, document, pageIndex);
-    pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
-    if (!pdf_is_array(context, annotations)) annotations = pdf_dict_put_array(context, page, PDF_NAME(Annots), 1);
-    for (size_t i = 0; i < count; ++i) {
-        pdf_obj* annotation = pdf_add_new_dict(context, document, 4);
-        pdf_dict_put(context, annotation, PDF_NAME(Type), PDF_NAME(Annot));
-        pdf_dict_put(context, annotation, PDF_NAME(Subtype), PDF_NAME(Redact));
-        pdf_dict_put_drop(context, annotation, PDF_NAME(Rect), newRectArray(context, document, rects[i]));
-        pdf_array_push_drop(context, annotations, annotation);
+    fz_rect covers[64];
+    size_t done = 0;
+    while (done < count) {
+        // Covers go in batches; each batch rewrites the content that the last one left.
+        const size_t batch = std::min(count - done, sizeof covers / sizeof covers[0]);
+        for (size_t i = 0; i < batch; ++i) {
+            const Rect& rect = rects[done + i];
+            covers[i] = fz_make_rect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+        }
+        detail::redactPageContent(context, document, pageIndex, covers, static_cast<int>(batch));
+        done += batch;
     }
-    pdf_page* loaded = pdf_load_page(context, document, pageIndex);
-    fz_try(context) {
-        pdf_redact_options options{};
-        options.black_boxes = 0;
-        options.image_method = PDF_REDACT_IMAGE_PIXELS;
-        pdf_redact_page(context, document, loaded, &options);
-    }
-    fz_always(context) { fz_drop_page(context, &loaded->super); }
-    fz_catch(context) { fz_rethrow(context); }
 }
 
 pdf_obj* newContentStream(fz_context* context, pdf_document* document, const char* text) {
@@ -377,8 +370,15 @@ pdf_obj* shownAppearance(fz_context* context, pdf_obj* annotation) {
     return pdf_is_stream(context, normal) ? normal : nullptr;
 }
 
-// Draws every shown annotation of the page into its content, then drops /Annots. C calls only.
-void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
+// Whether flattening draws the annotation into the page: our marks (from `firstMark` on in the
+// page's /Annots) and form fields do; links, notes and other readers' marks stay annotations.
+bool isFlattened(fz_context* context, pdf_obj* annotation, int index, int firstMark) {
+    return index >= firstMark || pdf_name_eq(context, pdf_dict_get(context, annotation, PDF_NAME(Subtype)), PDF_NAME(Widget));
+}
+
+// Draws our marks and the form fields' widgets into the page's content and takes them out of its
+// /Annots. C calls only.
+void flattenPage(fz_context* context, pdf_document* document, int pageIndex, int firstMark) {
     pdf_obj* page = pdf_lookup_page_obj(context, document, pageIndex);
     pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
     const int count = pdf_array_len(context, annotations);
@@ -388,7 +388,10 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
     }
     fz_buffer* drawing = fz_new_buffer(context, 256);
     pdf_obj* kept = nullptr;
+    pdf_obj* remaining = nullptr;
+    fz_var(remaining);
     fz_try(context) {
+        remaining = pdf_new_array(context, document, count);
         pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
         if (!pdf_is_dict(context, resources)) resources = pdf_dict_put_dict(context, page, PDF_NAME(Resources), 1);
         else if (!pdf_dict_get(context, page, PDF_NAME(Resources))) {
@@ -400,6 +403,10 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
         fz_append_string(context, drawing, "\nQ\n");
         for (int i = 0; i < count; ++i) {
             pdf_obj* annotation = pdf_array_get(context, annotations, i);
+            if (!isFlattened(context, annotation, i, firstMark)) {
+                pdf_array_push(context, remaining, annotation);
+                continue;
+            }
             pdf_obj* appearance = shownAppearance(context, annotation);
             if (!appearance) continue;
             const fz_rect rect = pdf_to_rect(context, pdf_dict_get(context, annotation, PDF_NAME(Rect)));
@@ -428,9 +435,11 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex) {
             pdf_array_push(context, wrapped, contents);
         }
         pdf_array_push_drop(context, wrapped, pdf_add_stream(context, document, drawing, nullptr, 0));
-        pdf_dict_del(context, page, PDF_NAME(Annots));
+        if (pdf_array_len(context, remaining) > 0) pdf_dict_put(context, page, PDF_NAME(Annots), remaining);
+        else pdf_dict_del(context, page, PDF_NAME(Annots));
     }
     fz_always(context) {
+        pdf_drop_obj(context, remaining);
         pdf_drop_obj(context, kept);
         fz_drop_buffer(context, drawing);
     }
@@ -497,6 +506,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     std::vector<detail::AssemblyPage> order;
     std::vector<std::vector<detail::ExistingMarkChange>> existing;
     std::vector<std::vector<pdf_obj*>> existingScratch;
+    if (options.document && options.document->m_document) sources.push_back(options.document);
     for (const CopyPage& page : pages) {
         if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
         std::vector<PreparedMark> marks;
@@ -552,6 +562,8 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
 
     // Then MuPDF gives them their values, covers, marks and flattening, and saves the copy.
     pdf_document* output = nullptr;
+    int redactingPage = -1;  // the page whose covers are being applied, for the failure's detail
+    try {
     guarded(context, [&] {
         fz_buffer* data = nullptr;
         fz_stream* stream = nullptr;
@@ -567,12 +579,17 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 detail::applyExistingMarkChanges(context, output, index, existing[i].data(), existing[i].size(),
                                                  existingScratch[i].data());
                 detail::applyFieldValues(context, output, index, values[i].data(), values[i].size());
-                if (!covers[i].empty()) redact(context, output, index, covers[i].data(), covers[i].size());
+                if (!covers[i].empty()) {
+                    redactingPage = index;
+                    redact(context, output, index, covers[i].data(), covers[i].size());
+                    redactingPage = -1;
+                }
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
+                const int firstMark = pdf_array_len(context, pdf_dict_get(context, pageObject, PDF_NAME(Annots)));
                 for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark);
                 if (options.flatten) {
                     detail::drawMissingAppearances(context, output, index);
-                    flattenPage(context, output, index);
+                    flattenPage(context, output, index, firstMark);
                 }
             }
             if (options.flatten) detail::dropForm(context, output);
@@ -585,6 +602,14 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         }
         fz_catch(context) { fz_rethrow(context); }
     });
+    } catch (const PdfFailure& failure) {
+        // Content a cover reaches that cannot be cut exactly fails the copy, with the page named.
+        const std::string detail = failure.what();
+        const std::string prefix = detail::redactionFailurePrefix;
+        if (redactingPage < 0 || detail.rfind(prefix, 0) != 0) throw;
+        throw PdfFailure(PdfFailure::Kind::Unsupported,
+                         "page " + std::to_string(redactingPage + 1) + ": " + detail.substr(prefix.size()));
+    }
 }
 
 }  // namespace quarrix::pdf

@@ -60,7 +60,9 @@ struct Mark {
     std::vector<std::vector<Point>> strokes;
     // The annotation's author (/T); empty for none.
     std::string author;
-    // A white-out: when the copy is flattened, the page content under it is removed for real.
+    // A white-out: when the copy is flattened, the page content under it is removed for real: the
+    // glyphs whose box has its centre under it, the pixels of pictures under it, and the paths and
+    // forms that lie wholly under it. A form it reaches is rewritten for this page alone.
     bool removesCoveredContent = false;
     // FreeText: the text (UTF-8, lines split by line feeds) set in Helvetica of this size, in
     // `color`, from textInset inside the bounds' top-left corner; no background, no border.
@@ -128,8 +130,12 @@ struct CopyOptions {
     bool flatten = false;
     // Protect the copy with AES-256 under this password (as user and owner password).
     std::optional<std::string> password;
-    // Carry the bookmarks (and the named destinations they use) of the first page's source.
+    // Carry the bookmarks (and the named destinations they use) of the opened document.
     bool keepsBookmarks = true;
+    // The opened document: the copy keeps its information dictionary, XMP metadata, language,
+    // viewer preferences, page mode and (see above) bookmarks, whichever pages come first. When
+    // absent, the first page's source stands in for it.
+    const MarkupSource* document = nullptr;
 };
 
 class MarkupSource {
@@ -162,7 +168,11 @@ public:
     // annotation order. Hidden and locked ones stay out.
     std::vector<Mark> marks(int index) const;
 
-    // Writes the pages, in order, to `file`, which must not exist.
+    // Writes the pages, in order, to `file`, which must not exist. Page labels follow their pages.
+    // With `flatten`, only our marks and the form fields are drawn into the pages; links and other
+    // annotations stay annotations. A white-out's cover removes what lies under it for good (see
+    // removesCoveredContent); where that cannot be done exactly the copy fails with PdfFailure
+    // Unsupported, whose detail reads "page N: " and the reason.
     static void writeCopy(const std::vector<CopyPage>& pages, const CopyOptions& options,
                           const std::filesystem::path& file);
 

@@ -89,7 +89,15 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
             ASSERT_TRUE(reopened.editor);
             EXPECT_EQ(reopened.editor->pages().size(), pageCount);
             const std::string objects = qdfText(copy);
-            EXPECT_EQ(objects.find("/Annots") != std::string::npos, !flatten);
+            // Flattening draws our marks and the form fields in; links stay links.
+            if (flatten) {
+                for (const std::string subtype : {"/Highlight", "/Ink", "/Square", "/FreeText", "/Widget"})
+                    EXPECT_EQ(objects.find("/Subtype " + subtype), std::string::npos) << subtype;
+            } else {
+                EXPECT_NE(objects.find("/Annots"), std::string::npos);
+            }
+            EXPECT_EQ(objects.find("/Subtype /Link") != std::string::npos,
+                      qdfText(file).find("/Subtype /Link") != std::string::npos);
             EXPECT_EQ(objects.find("/Outlines") != std::string::npos, hasBookmarks);
             if (flatten) {
                 const std::string text = pdfTextOf(copy);

@@ -9,6 +9,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <qpdf/QPDFPageLabelDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -94,24 +95,83 @@ void pruneForm(QPDF& output) {
     form.replaceKey("/Fields", QPDFObjectHandle::newArray(kept));
 }
 
+// `value` of `input`, copied into `output` (qpdf copies only indirect objects).
+QPDFObjectHandle copiedFrom(const Input& input, QPDF& output, QPDFObjectHandle value) {
+    if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
+    return output.copyForeignObject(value);
+}
+
 // The bookmarks of the first source (the opened document) with the named destinations they may
 // use; those that lead to pages left out lead nowhere.
 void carryBookmarks(const Input& input, QPDF& output) {
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
-    const auto carry = [&](QPDFObjectHandle value) {
-        if (!value.isIndirect()) value = input.document->makeIndirectObject(value);
-        return output.copyForeignObject(value);
-    };
+    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
     for (const char* key : {"/Outlines", "/Dests"})
         if (root.getKey(key).isDictionary()) target.replaceKey(key, carry(root.getKey(key)));
-    if (root.getKey("/PageMode").isName()) target.replaceKey("/PageMode", QPDFObjectHandle::newName(root.getKey("/PageMode").getName()));
     QPDFObjectHandle destinations = root.getKey("/Names").getKey("/Dests");
     if (destinations.isDictionary()) {
         QPDFObjectHandle names = QPDFObjectHandle::newDictionary();
         names.replaceKey("/Dests", carry(destinations));
         target.replaceKey("/Names", names);
     }
+}
+
+// What describes the document rather than its pages, from the opened document: its information
+// dictionary and XMP metadata, language, viewer preferences and how a reader opens it.
+void carryDocumentData(const Input& input, QPDF& output) {
+    QPDFObjectHandle root = input.document->getRoot();
+    QPDFObjectHandle target = output.getRoot();
+    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
+    QPDFObjectHandle information = input.document->getTrailer().getKey("/Info");
+    if (information.isDictionary()) output.getTrailer().replaceKey("/Info", carry(information));
+    if (root.getKey("/Metadata").isStream()) target.replaceKey("/Metadata", carry(root.getKey("/Metadata")));
+    if (root.getKey("/ViewerPreferences").isDictionary())
+        target.replaceKey("/ViewerPreferences", carry(root.getKey("/ViewerPreferences")));
+    if (root.getKey("/Lang").isString()) target.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(root.getKey("/Lang").getUTF8Value()));
+    for (const char* key : {"/PageMode", "/PageLayout"})
+        if (root.getKey(key).isName()) target.replaceKey(key, QPDFObjectHandle::newName(root.getKey(key).getName()));
+}
+
+// The page labels the copied pages had, renumbered for their new places: a page keeps its label
+// ("iv", "A-3"), and pages from a document without labels count on in plain numbers.
+void carryPageLabels(std::vector<Input>& inputs, const std::vector<AssemblyPage>& pages, QPDF& output) {
+    std::vector<std::unique_ptr<QPDFPageLabelDocumentHelper>> labels;
+    bool any = false;
+    for (Input& input : inputs) {
+        labels.push_back(std::make_unique<QPDFPageLabelDocumentHelper>(*input.document));
+        any = any || labels.back()->hasPageLabels();
+    }
+    if (!any) return;
+    std::vector<QPDFObjectHandle> numbers;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const auto index = static_cast<long long>(i);
+        QPDFPageLabelDocumentHelper& helper = *labels[pages[i].source];
+        if (helper.hasPageLabels()) {
+            helper.getLabelsForPageRange(pages[i].index, pages[i].index, index, numbers);
+            continue;
+        }
+        QPDFObjectHandle label = QPDFObjectHandle::newDictionary();
+        label.replaceKey("/S", QPDFObjectHandle::newName("/D"));
+        label.replaceKey("/St", QPDFObjectHandle::newInteger(index + 1));
+        // A plain number that merely continues the range before it needs no entry of its own.
+        const size_t size = numbers.size();
+        if (size >= 2) {
+            QPDFObjectHandle last = numbers[size - 1];
+            const long long lastStart = numbers[size - 2].getIntValueAsInt();
+            if (last.getKey("/S").isNameAndEquals("/D") && !last.hasKey("/P") && last.getKey("/St").isInteger() &&
+                last.getKey("/St").getIntValue() + (index - lastStart) == index + 1)
+                continue;
+        }
+        numbers.push_back(QPDFObjectHandle::newInteger(index));
+        numbers.push_back(label);
+    }
+    // Labels may hold strings and names only; copying them over is a deep copy of direct objects.
+    std::vector<QPDFObjectHandle> copied;
+    for (QPDFObjectHandle entry : numbers) copied.push_back(entry.isDictionary() ? QPDFObjectHandle::parse(entry.unparseResolved()) : entry);
+    QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
+    tree.replaceKey("/Nums", QPDFObjectHandle::newArray(copied));
+    output.getRoot().replaceKey("/PageLabels", output.makeIndirectObject(tree));
 }
 
 std::string assemble(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
@@ -167,13 +227,13 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             outputForm.fixCopiedAnnotations(copies[i], foreign, *input.form);
             needsAppearances = needsAppearances || input.form->getNeedAppearances();
         } else {
-            // qpdf copies only indirect objects; a page's own array often is not one.
-            QPDFObjectHandle annotations = foreign.getKey("/Annots");
-            if (!annotations.isIndirect()) annotations = input.document->makeIndirectObject(annotations);
-            copies[i].replaceKey("/Annots", output.copyForeignObject(annotations));
+            // A page's own array often is not an indirect object.
+            copies[i].replaceKey("/Annots", copiedFrom(input, output, foreign.getKey("/Annots")));
         }
     }
     pruneForm(output);
+    if (!inputs.empty()) carryDocumentData(inputs.front(), output);
+    carryPageLabels(inputs, pages, output);
     if (keepsBookmarks && !inputs.empty()) carryBookmarks(inputs.front(), output);
     if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
         output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));

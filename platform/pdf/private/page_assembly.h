@@ -21,7 +21,9 @@ struct AssemblyPage {
     int rotation = 0;
 };
 
-// With `keepsBookmarks`, the first source's bookmarks come along. Throws PdfFailure Damaged when a
+// The first source is the opened document: the copy keeps its information dictionary, XMP
+// metadata, language, viewer preferences and page mode, and with `keepsBookmarks` its bookmarks.
+// Page labels follow their pages, renumbered for the new order. Throws PdfFailure Damaged when a
 // source cannot be read, Failed when the result cannot be made.
 std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
                           bool keepsBookmarks);
