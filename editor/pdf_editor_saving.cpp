@@ -7,6 +7,7 @@
 #include "convert/job/staging.h"
 #include "platform/pdf/pdf_document.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace quarrix::editor {
@@ -31,6 +32,32 @@ void compressPictures(const std::filesystem::path& staged, const std::optional<s
     const auto smaller = staged.parent_path() / ("smaller " + staged.filename().string());
     document.save(smaller, options);
     std::filesystem::rename(smaller, staged);
+}
+
+// Why a copy holding a character no installed face has is not written: naming the character
+// and its code, since it may not show in the alert's own font either.
+std::string uncoveredMessage(const std::string& fileName, int character) {
+    std::string glyph;
+    const auto value = static_cast<unsigned>(character);
+    if (value < 0x80) {
+        glyph += char(value);
+    } else if (value < 0x800) {
+        glyph += char(0xC0 | (value >> 6));
+        glyph += char(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        glyph += char(0xE0 | (value >> 12));
+        glyph += char(0x80 | ((value >> 6) & 0x3F));
+        glyph += char(0x80 | (value & 0x3F));
+    } else {
+        glyph += char(0xF0 | (value >> 18));
+        glyph += char(0x80 | ((value >> 12) & 0x3F));
+        glyph += char(0x80 | ((value >> 6) & 0x3F));
+        glyph += char(0x80 | (value & 0x3F));
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", value);
+    return "Couldn’t save “" + fileName + "”: no font on this computer has the character “" + glyph + "” (" + code +
+           "). Change or remove it, then save again.";
 }
 
 }  // namespace
@@ -74,6 +101,8 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         if (m_compress) compressPictures(staged, options.password);
         // Replaces an earlier copy of this editor in place, in one step.
         std::filesystem::rename(staged, destination);
+    } catch (const pdf::UncoveredText& uncovered) {
+        throw ToolError::unsupported(uncoveredMessage(fileName, uncovered.character()));
     } catch (const pdf::PdfFailure&) {
         throw ToolError::writeFailed(fileName);
     } catch (const std::filesystem::filesystem_error&) {
