@@ -33,6 +33,11 @@ struct Notice {
 
 // A text selection as the page view hands it over: one entry per line and page.
 struct SelectionLine {
+    SelectionLine() = default;
+    SelectionLine(PageRef page, pdf::Rect bounds, double fontSize = 0, std::optional<pdf::Point> origin = std::nullopt,
+                  std::optional<pdf::FontFace> face = std::nullopt)
+        : page(std::move(page)), bounds(bounds), fontSize(fontSize), origin(origin), face(std::move(face)) {}
+
     PageRef page;
     pdf::Rect bounds;
     // What the line's first selected character is set in, when the page view knows it: its size,

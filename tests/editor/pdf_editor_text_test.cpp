@@ -169,12 +169,14 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
     editor.setSelection(editor::TextSelection{{{page, {72, 395, 170, 30}}}, "Monday comes"});
     fixture.dialogs.texts = {sample};
     editor.editSelectedText();
-    const editor::Signature signature = *editor::Signature::typed(sample, "Kristi");
-    editor.add({signature.annotation(300, {306, 200}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
-    ASSERT_EQ(page->annotations.size(), 4u);
+    // Typed signatures in a TrueType and in a CFF-outlined script face.
+    for (const auto& [face, y] : {std::pair{"Kristi", 250.0}, std::pair{"KaushanScript-Regular", 120.0}}) {
+        const editor::Signature signature = *editor::Signature::typed(sample, face);
+        editor.add({signature.annotation(300, {306, y}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
+    }
+    ASSERT_EQ(page->annotations.size(), 5u);
     const pdf::Rect boxArea = page->annotations[0]->mark.bounds;
     const pdf::Rect replacedArea = page->annotations[2]->mark.bounds;
-    const pdf::Rect signatureArea = page->annotations[3]->mark.bounds;
 
     for (const bool flatten : {true, false}) {
         SCOPED_TRACE(flatten ? "flattened" : "annotations");
@@ -185,17 +187,20 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
         EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
         // Each of the three comes back exactly, in its own place (the replaced words stay under
         // their cover until the copy is flattened).
-        std::vector<pdf::Rect> areas{boxArea, signatureArea};
+        std::vector<pdf::Rect> areas{boxArea, page->annotations[3]->mark.bounds, page->annotations[4]->mark.bounds};
         if (flatten) areas.push_back(replacedArea);
         for (const pdf::Rect& area : areas) EXPECT_EQ(trimmedLine(lineNear(copy, area)), sample) << area.x << "," << area.y;
         // The text's fonts are embedded subsets with a Unicode map, the signature's in its
         // script face; no text claims Helvetica.
         const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
         EXPECT_NE(fonts.find("+Kristi "), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("+KaushanScript-Regular "), std::string::npos) << fonts;
         EXPECT_NE(fonts.find("+LiberationSans "), std::string::npos) << fonts;
         std::istringstream rows(fonts);
         for (std::string row; std::getline(rows, row);)
-            if (row.find("Identity-H") != std::string::npos) EXPECT_NE(row.find("yes yes yes"), std::string::npos) << row;
+            if (row.find("Identity-H") != std::string::npos) {
+                EXPECT_NE(row.find("yes yes yes"), std::string::npos) << row;
+            }
         const std::string objects = qdfText(copy);
         EXPECT_EQ(objects.find("/Helv "), std::string::npos);
         EXPECT_EQ(objects.find("?ód?"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "platform/pdf/private/font_embedding.h"
 
+#include "platform/pdf/private/cff_subset.h"
 #include "platform/pdf/private/loaded_fonts.h"
 #include "platform/pdf/private/truetype_subset.h"
 
@@ -99,8 +100,8 @@ std::vector<PreparedFont> FontCollection::prepare() const {
         const std::string program = used.face.program ? *used.face.program : fileBytes(used.face.file);
         std::set<int> glyphs;
         for (const auto& [glyph, character] : used.characters) glyphs.insert(glyph);
-        font.program = subsetTrueType(program, glyphs);
-        font.isTrueType = !font.program.empty() || program.compare(0, 4, "OTTO") != 0;
+        font.isTrueType = program.compare(0, 4, "OTTO") != 0;
+        font.program = font.isTrueType ? subsetTrueType(program, glyphs) : subsetOpenTypeCff(program, glyphs);
         font.baseFont = font.program.empty() ? used.face.name : subsetTag(used.face.name, used.characters) + used.face.name;
         if (font.program.empty()) font.program = program;
         fz_font* loaded = loadedFont(used.face);

@@ -1,5 +1,5 @@
 // The faces of a copy's text marks, written once each into the copy as Identity-encoded CID
-// fonts: the font program (TrueType cut down to the glyphs used; OpenType with CFF outlines whole),
+// fonts: the font program cut down to the glyphs used (whole when it cannot be cut),
 // the widths of the glyphs used, and a ToUnicode map so the text can be copied and searched.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "platform/pdf/private/truetype_subset.h"
 
+#include "platform/pdf/private/sfnt.h"
+
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -8,33 +10,6 @@
 namespace quarrix::pdf::detail {
 
 namespace {
-
-std::uint32_t read16(std::string_view bytes, size_t at) {
-    if (at + 2 > bytes.size()) return 0;
-    return (std::uint32_t(std::uint8_t(bytes[at])) << 8) | std::uint8_t(bytes[at + 1]);
-}
-
-std::uint32_t read32(std::string_view bytes, size_t at) { return (read16(bytes, at) << 16) | read16(bytes, at + 2); }
-
-void put16(std::string& bytes, std::uint32_t value) {
-    bytes += char((value >> 8) & 0xff);
-    bytes += char(value & 0xff);
-}
-
-void put32(std::string& bytes, std::uint32_t value) {
-    put16(bytes, value >> 16);
-    put16(bytes, value & 0xffff);
-}
-
-std::uint32_t checksum(std::string_view table) {
-    std::uint32_t sum = 0;
-    for (size_t at = 0; at < table.size(); at += 4) {
-        std::uint32_t word = 0;
-        for (size_t i = 0; i < 4; ++i) word = (word << 8) | (at + i < table.size() ? std::uint8_t(table[at + i]) : 0);
-        sum += word;
-    }
-    return sum;
-}
 
 // The tables a reader needs to draw glyphs by number; cmap, layout and name tables stay behind.
 bool isKept(std::string_view tag) {
@@ -67,16 +42,7 @@ std::string subsetTrueType(const std::string& font, const std::set<int>& glyphs)
     if (bytes.size() < 12) return {};
     const std::uint32_t version = read32(bytes, 0);
     if (version != 0x00010000 && version != 0x74727565) return {};  // 1.0 or 'true'
-    const size_t tableCount = read16(bytes, 4);
-    if (12 + tableCount * 16 > bytes.size()) return {};
-    std::map<std::string, std::string_view> tables;
-    for (size_t i = 0; i < tableCount; ++i) {
-        const size_t entry = 12 + i * 16;
-        const std::uint32_t offset = read32(bytes, entry + 8);
-        const std::uint32_t length = read32(bytes, entry + 12);
-        if (offset > bytes.size() || length > bytes.size() - offset) return {};
-        tables[std::string(bytes.substr(entry, 4))] = bytes.substr(offset, length);
-    }
+    std::map<std::string, std::string_view> tables = sfntTables(bytes);
     for (const char* needed : {"head", "hhea", "hmtx", "maxp", "loca", "glyf"})
         if (!tables.count(needed)) return {};
     const std::string_view head = tables["head"];
@@ -117,7 +83,6 @@ std::string subsetTrueType(const std::string& font, const std::set<int>& glyphs)
     std::string newHead(head);
     newHead[50] = 0;
     newHead[51] = 1;  // long loca offsets
-    for (size_t i = 8; i < 12; ++i) newHead[i] = 0;  // checkSumAdjustment, set below
 
     std::map<std::string, std::string> written;
     for (const auto& [tag, table] : tables)
@@ -125,36 +90,7 @@ std::string subsetTrueType(const std::string& font, const std::set<int>& glyphs)
     written["glyf"] = std::move(newGlyf);
     written["loca"] = std::move(newLoca);
     written["head"] = std::move(newHead);
-
-    // The table directory, then the tables, each on a four-byte boundary.
-    const size_t count = written.size();
-    size_t power = 1, log = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log;
-    }
-    std::string result;
-    put32(result, 0x00010000);
-    put16(result, static_cast<std::uint32_t>(count));
-    put16(result, static_cast<std::uint32_t>(power * 16));
-    put16(result, static_cast<std::uint32_t>(log));
-    put16(result, static_cast<std::uint32_t>(count * 16 - power * 16));
-    size_t offset = 12 + count * 16;
-    std::string body;
-    size_t headAt = 0;
-    for (const auto& [tag, table] : written) {
-        result += tag;
-        put32(result, checksum(table));
-        put32(result, static_cast<std::uint32_t>(offset + body.size()));
-        put32(result, static_cast<std::uint32_t>(table.size()));
-        if (tag == "head") headAt = offset + body.size();
-        body += table;
-        while (body.size() % 4) body += '\0';
-    }
-    result += body;
-    const std::uint32_t adjustment = 0xB1B0AFBA - checksum(result);
-    for (size_t i = 0; i < 4; ++i) result[headAt + 8 + i] = char((adjustment >> (24 - 8 * i)) & 0xff);
-    return result;
+    return sfntProgram(0x00010000, std::move(written));
 }
 
 }  // namespace quarrix::pdf::detail
