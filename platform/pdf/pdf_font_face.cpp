@@ -96,7 +96,15 @@ bool covers(const FontFace& face, const std::string& text) {
         int rune = 0;
         at += fz_chartorune(&rune, at);
         if (rune == '\n' || rune == '\r') continue;
-        if (detail::glyphOf(context, font, rune) == 0) return false;
+        const int glyph = detail::glyphOf(context, font, rune);
+        if (glyph == 0) return false;
+        // A subset may keep its whole character map but empty the glyphs it dropped: a letter
+        // must have an outline to count.
+        if (rune > ' ' && rune != 0xA0) {
+            fz_rect box = fz_empty_rect;
+            detail::guarded(context, [&] { box = fz_bound_glyph(context, font, glyph, fz_identity); });
+            if (fz_is_empty_rect(box)) return false;
+        }
     }
     return true;
 }
