@@ -1,6 +1,7 @@
 // Pictures of an editor window on a two-page agreement, one per mode with a mark of that mode on
 // the page, and the page strip, in a light and a dark theme; saved in the build folder
 // (gallery/editor/) for people to look at.
+#include "editor/signature.h"
 #include "editor/window/page_strip.h"
 #include "editor/window/pdf_editor_view.h"
 #include "editor_window_scene.h"
@@ -105,8 +106,9 @@ TEST(EditorGallery, EveryModeAndTheStripInTwoThemes) {
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
 
-// Pictures of Edit Text: a date of the agreement replaced by a weekday, which should sit on the
-// clause's line in the clause's size, in a light and a dark theme.
+// Pictures of the text the editor writes: a date of the agreement replaced by a weekday, which
+// should sit on the clause's line in the clause's size, and a typed signature in its script face,
+// in a light and a dark theme.
 TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
     testing::EditorScene scene;
     const auto file = scene.folder.path() / "Agreement.pdf";
@@ -140,6 +142,8 @@ TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
     ASSERT_TRUE(replacement);
     EXPECT_NEAR(replacement->fontSize, 11, 0.01);
     editor.replaceText(*replacement, "Monday");
+    const auto signature = editor::Signature::typed("Zoë Łódź", "DancingScript");
+    editor.add({signature->annotation(180, {400, 440}, {0.1, 0.2, 0.6, 1}, page->box)}, page, "Sign");
     for (AppTheme theme : {AppTheme::Classic, AppTheme::Espresso}) {
         ThemeCenter::shared().apply(theme, AppAppearance::System);
         testing::settle(50);
