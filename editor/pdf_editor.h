@@ -33,8 +33,18 @@ struct Notice {
 
 // A text selection as the page view hands it over: one entry per line and page.
 struct SelectionLine {
+    SelectionLine() = default;
+    SelectionLine(PageRef page, pdf::Rect bounds, double fontSize = 0, std::optional<pdf::Point> origin = std::nullopt,
+                  std::optional<pdf::FontFace> face = std::nullopt)
+        : page(std::move(page)), bounds(bounds), fontSize(fontSize), origin(origin), face(std::move(face)) {}
+
     PageRef page;
     pdf::Rect bounds;
+    // What the line's first selected character is set in, when the page view knows it: its size,
+    // its baseline origin (page space) and its embedded font.
+    double fontSize = 0;
+    std::optional<pdf::Point> origin;
+    std::optional<pdf::FontFace> face;
 };
 struct TextSelection {
     std::vector<SelectionLine> lines;
@@ -159,11 +169,13 @@ public:
     // Puts every field back to its first-seen value as one "Reset Form" step.
     void resetForm();
 
-    // Text boxes. A text box is a FreeText mark in Helvetica; these give its bounds for a text
-    // hanging from a top-left corner on a page with `cropBox`.
-    static pdf::Rect textRect(const std::string& text, double fontSize, pdf::Point topLeft, pdf::Rect cropBox);
+    // Text boxes. A text box is a FreeText mark set in `face` (absent: the standard sans with
+    // Helvetica's metrics); these give its bounds for a text hanging from a top-left corner on a
+    // page with `cropBox`.
+    static pdf::Rect textRect(const std::string& text, double fontSize, pdf::Point topLeft, pdf::Rect cropBox,
+                              const std::optional<pdf::FontFace>& face = std::nullopt);
     static AnnotationRef textBox(const std::string& text, double fontSize, pdf::Color color, pdf::Point topLeft,
-                                 pdf::Rect cropBox);
+                                 pdf::Rect cropBox, const std::optional<pdf::FontFace>& face = std::nullopt);
     // A click in Text mode: asks for the text ("Add text") and adds the box.
     void addText(pdf::Point point, const PageRef& page);
     // Adds a box of `text` as one "Add Text" step and selects it; nothing for empty text.
@@ -180,6 +192,11 @@ public:
         pdf::Rect area;        // the union of the lines' bounds
         double fontSize = 0;   // for the new words
         std::string initial;   // the whole selection's text
+        // Where the old words sat: the first line's baseline and where its first character starts;
+        // absent when the selection carries no glyph positions.
+        std::optional<pdf::Point> origin;
+        // The old words' font, when the page embeds it in a form that can be embedded again.
+        std::optional<pdf::FontFace> face;
     };
     std::optional<TextReplacement> textReplacement() const;
     // Edit Text: asks for the new words ("Replace"), then replaceText.

@@ -8,6 +8,7 @@
 #include "platform/pdf/pdf_document.h"
 
 #include <string>
+#include <cstdio>
 #include <system_error>
 
 namespace quarrix::editor {
@@ -42,6 +43,32 @@ std::string uncutCoverMessage(const std::string& fileName, const std::string& de
     const std::string why = colon == std::string::npos ? detail : detail.substr(colon + 2);
     return "Couldn’t save “" + fileName + "”: what a white-out covers" + where + " can’t be removed exactly (" + why +
            "). Move the white-out, or turn off “Flatten edits into the pages” to keep it as a cover.";
+}
+
+// Why a copy holding a character no installed face has is not written: naming the character
+// and its code, since it may not show in the alert's own font either.
+std::string uncoveredMessage(const std::string& fileName, int character) {
+    std::string glyph;
+    const auto value = static_cast<unsigned>(character);
+    if (value < 0x80) {
+        glyph += char(value);
+    } else if (value < 0x800) {
+        glyph += char(0xC0 | (value >> 6));
+        glyph += char(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        glyph += char(0xE0 | (value >> 12));
+        glyph += char(0x80 | ((value >> 6) & 0x3F));
+        glyph += char(0x80 | (value & 0x3F));
+    } else {
+        glyph += char(0xF0 | (value >> 18));
+        glyph += char(0x80 | ((value >> 12) & 0x3F));
+        glyph += char(0x80 | ((value >> 6) & 0x3F));
+        glyph += char(0x80 | (value & 0x3F));
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", value);
+    return "Couldn’t save “" + fileName + "”: no font on this computer has the character “" + glyph + "” (" + code +
+           "). Change or remove it, then save again.";
 }
 
 }  // namespace
@@ -86,6 +113,8 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
         if (m_compress) compressPictures(staged, options.password);
         // Replaces an earlier copy of this editor in place, in one step.
         std::filesystem::rename(staged, destination);
+    } catch (const pdf::UncoveredText& uncovered) {
+        throw ToolError::unsupported(uncoveredMessage(fileName, uncovered.character()));
     } catch (const pdf::PdfFailure& failure) {
         if (failure.kind() == pdf::PdfFailure::Kind::Unsupported) throw ToolError::unsupported(uncutCoverMessage(fileName, failure.what()));
         throw ToolError::writeFailed(fileName);

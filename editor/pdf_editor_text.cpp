@@ -22,24 +22,26 @@ double maxY(const pdf::Rect& rect) { return rect.y + rect.height; }
 
 }  // namespace
 
-pdf::Rect PdfEditor::textRect(const std::string& text, double fontSize, pdf::Point topLeft, pdf::Rect cropBox) {
+pdf::Rect PdfEditor::textRect(const std::string& text, double fontSize, pdf::Point topLeft, pdf::Rect cropBox,
+                              const std::optional<pdf::FontFace>& face) {
     // The box may reach to 12 points before the page's right edge and is never narrower than 60.
     const double maxWidth = std::max(maxX(cropBox) - topLeft.x - 12, 60.0);
-    const pdf::TextBlock block = pdf::layoutText(text, fontSize, maxWidth - 2 * pdf::textInset.width);
+    const pdf::TextBlock block = pdf::layoutText(text, face, fontSize, maxWidth - 2 * pdf::textInset.width);
     const double height = std::ceil(block.height) + 2 * pdf::textInset.height;
     const double width = std::min(std::ceil(block.width) + 2 * pdf::textInset.width + 2, maxWidth);
     return {topLeft.x, topLeft.y - height, width, height};
 }
 
 AnnotationRef PdfEditor::textBox(const std::string& text, double fontSize, pdf::Color color, pdf::Point topLeft,
-                                 pdf::Rect cropBox) {
+                                 pdf::Rect cropBox, const std::optional<pdf::FontFace>& face) {
     auto annotation = std::make_shared<Annotation>();
     pdf::Mark& mark = annotation->mark;
     mark.kind = pdf::MarkKind::FreeText;
     mark.text = text;
     mark.fontSize = fontSize;
     mark.color = color;
-    mark.bounds = textRect(text, fontSize, topLeft, cropBox);
+    mark.face = face;
+    mark.bounds = textRect(text, fontSize, topLeft, cropBox, face);
     return annotation;
 }
 
@@ -88,7 +90,7 @@ void PdfEditor::changeTextBox(const AnnotationRef& box, const std::string& text)
     }
     const pdf::Rect& bounds = box->mark.bounds;
     const double size = box->mark.fontSize > 0 ? box->mark.fontSize : m_fontSize;
-    setText(box, content, textRect(content, size, {bounds.x, maxY(bounds)}, page->box));
+    setText(box, content, textRect(content, size, {bounds.x, maxY(bounds)}, page->box, box->mark.face));
 }
 
 void PdfEditor::setText(const AnnotationRef& box, const std::string& text, pdf::Rect bounds) {
@@ -124,7 +126,16 @@ std::optional<PdfEditor::TextReplacement> PdfEditor::textReplacement() const {
         ++lines;
     }
     if (!any || !(area.width > 0)) return std::nullopt;
-    replacement.fontSize = std::max(area.height / std::max(lines, 1) * 0.8, 6.0);
+    // The new words take the old ones' size and place; a selection without glyph information
+    // gets a size from its lines' height.
+    const SelectionLine& first = m_selection->lines.front();
+    if (first.fontSize > 0 && first.origin) {
+        replacement.fontSize = first.fontSize;
+        replacement.origin = first.origin;
+        replacement.face = first.face;
+    } else {
+        replacement.fontSize = std::max(area.height / std::max(lines, 1) * 0.8, 6.0);
+    }
     replacement.initial = m_selection->text;
     return replacement;
 }
@@ -148,9 +159,18 @@ void PdfEditor::replaceText(const TextReplacement& replacement, const std::strin
     std::vector<AnnotationRef> added{cover};
     const std::string content = trimmed(text);
     if (!content.empty()) {
-        // The new words start where the old ones did: the box's text sits inset from its corner.
-        const pdf::Point topLeft{area.x - pdf::textInset.width, maxY(area) + pdf::textInset.height};
-        added.push_back(textBox(content, replacement.fontSize, pdf::Color{0, 0, 0, 1}, topLeft, replacement.page->box));
+        // The new words start where the old ones did, on their baseline: the box's text sits
+        // inset from its corner, its first baseline a fixed depth below the inset.
+        const double size = replacement.fontSize;
+        const pdf::Point topLeft =
+            replacement.origin
+                ? pdf::Point{replacement.origin->x - pdf::textInset.width,
+                             replacement.origin->y + pdf::firstBaselineDepth(size) + pdf::textInset.height}
+                : pdf::Point{area.x - pdf::textInset.width, maxY(area) + pdf::textInset.height};
+        // The old words' own font where it has every new character, else the standard faces.
+        std::optional<pdf::FontFace> face;
+        if (replacement.face && pdf::covers(*replacement.face, content)) face = replacement.face;
+        added.push_back(textBox(content, size, pdf::Color{0, 0, 0, 1}, topLeft, replacement.page->box, face));
     }
     add(added, replacement.page, "Edit Text");
     setSelection(std::nullopt);

@@ -64,6 +64,13 @@ std::optional<Signature> Signature::typed(const std::string& name, const std::st
     return signature;
 }
 
+std::optional<pdf::FontFace> Signature::face() const {
+    if (auto own = pdf::installedFace(fontName)) return own;
+    for (const char* name : scriptFontNames)
+        if (auto installed = pdf::installedFace(name)) return installed;
+    return std::nullopt;
+}
+
 pdf::Rect keepInside(pdf::Rect rect, pdf::Rect box) {
     constexpr double margin = 12;
     rect.x = std::min(std::max(box.x + margin, box.x + box.width - rect.width - margin), std::max(rect.x, box.x + margin));
@@ -73,12 +80,13 @@ pdf::Rect keepInside(pdf::Rect rect, pdf::Rect box) {
 
 AnnotationRef Signature::typedAnnotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const {
     // The size at which the name is `width` wide, within readable and sensible bounds.
-    const double measured = pdf::layoutText(text, 100, 1e9).width;
+    const std::optional<pdf::FontFace> scriptFace = face();
+    const double measured = pdf::layoutText(text, scriptFace, 100, 1e9).width;
     const double size = std::clamp(measured > 1 ? width * 100 / measured : width * 100, 12.0, 96.0);
-    const pdf::Rect natural = PdfEditor::textRect(text, size, {0, 0}, cropBox);
+    const pdf::Rect natural = PdfEditor::textRect(text, size, {0, 0}, cropBox, scriptFace);
     const pdf::Rect placed =
         keepInside({center.x - natural.width / 2, center.y - natural.height / 2, natural.width, natural.height}, cropBox);
-    AnnotationRef box = PdfEditor::textBox(text, size, color, {placed.x, placed.y + placed.height}, cropBox);
+    AnnotationRef box = PdfEditor::textBox(text, size, color, {placed.x, placed.y + placed.height}, cropBox, scriptFace);
     box->mark.author = annotationName;
     return box;
 }

@@ -31,9 +31,17 @@ struct Signature {
     // Nothing when the name is empty once trimmed.
     static std::optional<Signature> typed(const std::string& name, const std::string& fontName);
 
+    // The script faces a typed signature can be set in, by PostScript name, in the order the
+    // signature sheet offers them.
+    static constexpr const char* scriptFontNames[] = {"DancingScript", "Kristi", "KaushanScript-Regular", "breipfont"};
+
+    // The face a typed signature is set in: its own when installed, else the first installed
+    // script face, else none (the standard faces).
+    std::optional<pdf::FontFace> face() const;
+
     // The annotation of this signature about `width` points wide, centred on `center` and kept
-    // inside `cropBox`: ink for a drawn one, a text box of the name for a typed one (set in the
-    // text boxes' Helvetica, sized so that the name is `width` wide, from 12 to 96 points).
+    // inside `cropBox`: ink for a drawn one, a text box of the name for a typed one (set in its
+    // face, sized so that the name is `width` wide, from 12 to 96 points).
     AnnotationRef annotation(double width, pdf::Point center, pdf::Color color, pdf::Rect cropBox) const;
 
     bool operator==(const Signature&) const = default;

@@ -531,7 +531,7 @@ void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) c
         painter.setPen(Qt::black);
         painter.setClipRect(box, Qt::IntersectClip);
         if (field.isMultiline) {
-            const pdf::TextBlock block = pdf::layoutText(shownValue(field).toStdString(), size, std::max(1.0, box.width() - 4));
+            const pdf::TextBlock block = pdf::layoutText(shownValue(field).toStdString(), std::nullopt, size, std::max(1.0, box.width() - 4));
             double baseline = box.bottom() - 2 - size * 0.9;
             for (const std::string& line : block.lines) {
                 paintTextLine(painter, QString::fromStdString(line), QPointF(box.left() + 2, baseline), size);
@@ -605,7 +605,11 @@ void EditorPdfView::selectBetween(Caret anchor, Caret focus) {
             }
             if (!selection.lines.empty()) selection.text += "\n";
             selection.text += text;
-            selection.lines.push_back({page, bounds});
+            // The first character's size, baseline and font, so new words can take its place.
+            const pdf::Glyph& first = glyphs[size_t(begin)];
+            std::optional<pdf::FontFace> face;
+            if (first.font >= 0 && size_t(first.font) < content->fonts.size()) face = content->fonts[size_t(first.font)];
+            selection.lines.push_back({page, bounds, first.size, pdf::Point{first.originX, first.originY}, face});
         }
     }
     if (selection.lines.empty()) {

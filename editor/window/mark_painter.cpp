@@ -3,11 +3,14 @@
 #include "editor/window/page_geometry.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <vector>
+#include <map>
 
 namespace quarrix::editor {
 
@@ -49,17 +52,61 @@ std::vector<QRectF> textLines(const pdf::Mark& mark) {
     return lines;
 }
 
+// Glyphs are drawn at this pixel size and scaled, so any point size comes out exact.
+constexpr int drawnSize = 100;
+
+// The face loaded for drawing by glyph number, once per run of the program (the main thread's).
+const QRawFont& rawFont(const pdf::FontFace& face) {
+    static std::map<std::string, QRawFont> fonts;
+    const std::string key = face.key();
+    auto known = fonts.find(key);
+    if (known == fonts.end()) {
+        QRawFont font;
+        if (face.program)
+            font.loadFromData(QByteArray(face.program->data(), qsizetype(face.program->size())), drawnSize,
+                              QFont::PreferNoHinting);
+        else if (!face.file.empty())
+            font.loadFromFile(QString::fromStdString(face.file.string()), drawnSize, QFont::PreferNoHinting);
+        known = fonts.emplace(key, font).first;
+    }
+    return known->second;
+}
+
 void paintText(QPainter& painter, const pdf::Mark& mark) {
-    // The same lines, in the same place, as the saved appearance: Helvetica wrapped by
-    // layoutText, the first baseline 0.9 of the size below the top inset.
+    // The same glyphs, in the same places, as the saved appearance: the runs of layoutText, the
+    // first baseline firstBaselineDepth below the top inset.
     if (mark.text.empty() || mark.fontSize <= 0) return;
     const pdf::TextBlock block =
-        pdf::layoutText(mark.text, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
+        pdf::layoutText(mark.text, mark.face, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
     painter.setPen(toQColor(mark.color));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     const double left = mark.bounds.x + pdf::textInset.width;
-    double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - mark.fontSize * 0.9;
-    for (const std::string& line : block.lines) {
-        paintTextLine(painter, QString::fromStdString(line), QPointF(left, baseline), mark.fontSize);
+    const double scale = drawnSize / mark.fontSize;
+    double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - pdf::firstBaselineDepth(mark.fontSize);
+    for (const auto& line : block.runs) {
+        for (const pdf::TextRun& run : line) {
+            const QRawFont& font = rawFont(block.faces[run.face]);
+            if (!font.isValid()) continue;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            double x = run.x;
+            for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                glyphs.append(quint32(run.glyphs[i]));
+                positions.append(QPointF(x * scale, 0));
+                x += run.advances[i];
+            }
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(font);
+            glyphRun.setGlyphIndexes(glyphs);
+            glyphRun.setPositions(positions);
+            painter.save();
+            painter.translate(left, baseline);
+            // Page space runs y up; glyphs are drawn y down.
+            painter.scale(1 / scale, -1 / scale);
+            painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+            painter.restore();
+        }
         baseline -= block.lineHeight;
     }
 }
@@ -67,8 +114,6 @@ void paintText(QPainter& painter, const pdf::Mark& mark) {
 }  // namespace
 
 void paintTextLine(QPainter& painter, const QString& text, QPointF baseline, double size) {
-    // Drawn at a large pixel size and scaled down, so any point size comes out exact.
-    constexpr int drawnSize = 100;
     QFont font(QStringLiteral("Helvetica"));
     font.setStyleHint(QFont::Helvetica);
     font.setPixelSize(drawnSize);

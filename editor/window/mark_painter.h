@@ -1,7 +1,7 @@
 // Draws the editor's marks with a painter set to page space (points, y up), the way the saved
 // copy's appearance streams draw them: highlights multiplied over the page, ink smoothed through
 // its midpoints, boxes stroked inside their bounds, text
-// boxes set in Helvetica on the saved copy's lines. The page view and the strip's thumbnails both
+// boxes set glyph by glyph in the faces the saved copy embeds, on the saved copy's lines. The page view and the strip's thumbnails both
 // use it, so a mark looks the same everywhere.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
+#include "platform/pdf/private/font_embedding.h"
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/page_assembly.h"
@@ -47,28 +48,40 @@ std::string smoothedPath(const std::vector<Point>& points) {
     return path + number(points.back().x) + " " + number(points.back().y) + " l\n";
 }
 
-// A PDF string literal of `text` in Windows-1252, the encoding of the text boxes' Helvetica;
-// characters it lacks become question marks.
-std::string winAnsiLiteral(const std::string& text) {
-    std::string literal = "(";
-    const char* at = text.c_str();
-    while (*at) {
-        int rune = 0;
-        at += fz_chartorune(&rune, at);
-        int code = fz_windows_1252_from_unicode(rune);
-        if (code < 32) code = '?';
-        if (code == '(' || code == ')' || code == '\\') {
-            literal += '\\';
-            literal += static_cast<char>(code);
-        } else if (code < 128) {
-            literal += static_cast<char>(code);
-        } else {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", code);
-            literal += octal;
-        }
+// A text's glyph numbers as a hexadecimal string, as an Identity-encoded font reads them.
+std::string glyphString(const std::vector<int>& glyphs) {
+    std::string text = "<";
+    for (int glyph : glyphs) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(glyph) & 0xffff);
+        text += digits;
     }
-    return literal + ")";
+    return text + ">";
+}
+
+// A text box's lines, each run of one face placed where the layout measured it; the faces are
+// the form's fonts /F0, /F1, … in the order of the block's faces.
+std::string freeTextAppearance(const Mark& mark, const TextBlock& block) {
+    double baseline = mark.bounds.height - textInset.height - firstBaselineDepth(mark.fontSize);
+    std::string content = "BT " + colorOperands(mark.color) + " rg\n";
+    size_t face = block.faces.size();
+    for (const auto& line : block.runs) {
+        for (const TextRun& run : line) {
+            if (run.face != face) {
+                face = run.face;
+                content += "/F" + std::to_string(face) + " " + number(mark.fontSize) + " Tf ";
+            }
+            content += "1 0 0 1 " + number(textInset.width + run.x) + " " + number(baseline) + " Tm " +
+                       glyphString(run.glyphs) + " Tj\n";
+        }
+        baseline -= block.lineHeight;
+    }
+    return content + "ET\n";
+}
+
+TextBlock freeTextBlock(const Mark& mark) {
+    // The lines break where the editor measured them: at the box's width less the insets.
+    return layoutText(mark.text, mark.face, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * textInset.width));
 }
 
 const char* subtypeName(MarkKind kind) {
@@ -89,6 +102,7 @@ struct PreparedMark {
     const char* author = "";
     std::string appearance;
     std::string defaultAppearance;               // FreeText: /DA
+    std::vector<size_t> fonts;                   // FreeText: the copy's font behind /F0, /F1, …
     std::vector<float> quadPoints;               // absolute
     std::vector<std::vector<float>> inkPoints;   // absolute
 };
@@ -124,15 +138,7 @@ std::string markAppearance(const Mark& mark) {
         content += mark.interior ? (stroked ? "B\n" : "f\n") : (stroked ? "S\n" : "n\n");
         return content;
     }
-    case MarkKind::FreeText: {
-        // The lines break where the editor measured them: at the box's width less the insets.
-        const TextBlock block = layoutText(mark.text, mark.fontSize, std::max(1.0, width - 2 * textInset.width));
-        const double baseline = height - textInset.height - mark.fontSize * 0.9;
-        std::string content = "BT /Helv " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg " +
-                              number(block.lineHeight) + " TL " + number(textInset.width) + " " + number(baseline) + " Td\n";
-        for (size_t i = 0; i < block.lines.size(); ++i) content += winAnsiLiteral(block.lines[i]) + (i == 0 ? " Tj\n" : " '\n");
-        return content + "ET\n";
-    }
+    case MarkKind::FreeText: return freeTextAppearance(mark, freeTextBlock(mark));
     }
     return {};
 }
@@ -258,7 +264,8 @@ pdf_obj* newColorArray(fz_context* context, pdf_document* document, const Color&
 }
 
 // Adds one of our marks to the page's /Annots, with its appearance stream. C calls only.
-void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const PreparedMark& prepared) {
+void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const PreparedMark& prepared,
+             pdf_obj* const* copyFonts) {
     const Mark& mark = *prepared.mark;
     pdf_obj* annotation = pdf_add_new_dict(context, document, 12);
     fz_buffer* content = nullptr;
@@ -305,12 +312,12 @@ void addMark(fz_context* context, pdf_document* document, pdf_obj* page, const P
         pdf_dict_put_rect(context, form, PDF_NAME(BBox), fz_make_rect(0, 0, mark.bounds.width, mark.bounds.height));
         if (mark.kind == MarkKind::FreeText) {
             pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
-            pdf_obj* fonts = pdf_dict_put_dict(context, resources, PDF_NAME(Font), 1);
-            pdf_obj* font = pdf_dict_puts_dict(context, fonts, "Helv", 4);
-            pdf_dict_put(context, font, PDF_NAME(Type), PDF_NAME(Font));
-            pdf_dict_put(context, font, PDF_NAME(Subtype), PDF_NAME(Type1));
-            pdf_dict_put_name(context, font, PDF_NAME(BaseFont), "Helvetica");
-            pdf_dict_put(context, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+            pdf_obj* fonts = pdf_dict_put_dict(context, resources, PDF_NAME(Font), prepared.fonts.size());
+            for (size_t i = 0; i < prepared.fonts.size(); ++i) {
+                char name[32];
+                fz_snprintf(name, sizeof name, "F%d", static_cast<int>(i));
+                pdf_dict_puts(context, fonts, name, copyFonts[prepared.fonts[i]]);
+            }
         }
         if (mark.kind == MarkKind::Highlight) {
             pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
@@ -446,13 +453,20 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex, int
     fz_catch(context) { fz_rethrow(context); }
 }
 
-PreparedMark prepare(const Mark& mark) {
+PreparedMark prepare(const Mark& mark, detail::FontCollection& fonts) {
     PreparedMark prepared;
     prepared.mark = &mark;
     prepared.author = mark.author.c_str();
-    prepared.appearance = markAppearance(mark);
-    if (mark.kind == MarkKind::FreeText)
-        prepared.defaultAppearance = "/Helv " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg";
+    if (mark.kind == MarkKind::FreeText) {
+        const TextBlock block = freeTextBlock(mark);
+        if (block.missing) throw UncoveredText(block.missing);
+        prepared.fonts = fonts.add(block);
+        prepared.appearance = freeTextAppearance(mark, block);
+        // Names the face the text starts in, as the appearance's resources hold it.
+        prepared.defaultAppearance = "/F0 " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg";
+    } else {
+        prepared.appearance = markAppearance(mark);
+    }
     const double x = mark.bounds.x;
     const double y = mark.bounds.y;
     for (const Point& point : mark.quad) {
@@ -507,6 +521,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     std::vector<std::vector<detail::ExistingMarkChange>> existing;
     std::vector<std::vector<pdf_obj*>> existingScratch;
     if (options.document && options.document->m_document) sources.push_back(options.document);
+    detail::FontCollection fonts;
     for (const CopyPage& page : pages) {
         if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
         std::vector<PreparedMark> marks;
@@ -515,7 +530,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
             detail::planExistingMarks(context, page.source->m_document, page.index, page.marks);
         for (size_t m = 0; m < page.marks.size(); ++m) {
             const Mark& mark = page.marks[m];
-            if (plan.writeAnew[m]) marks.push_back(prepare(mark));
+            if (plan.writeAnew[m]) marks.push_back(prepare(mark, fonts));
             if (options.flatten && mark.removesCoveredContent) pageCovers.push_back(mark.bounds);
         }
         existing.push_back(std::move(plan.changes));
@@ -530,6 +545,8 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         if (known == sources.end()) known = sources.insert(sources.end(), page.source);
         order.push_back({static_cast<size_t>(known - sources.begin()), page.index, page.rotation});
     }
+    const std::vector<detail::PreparedFont> preparedFonts = fonts.prepare();
+    std::vector<pdf_obj*> fontObjects(preparedFonts.size(), nullptr);
     const std::string name = file.string();
     pdf_write_options write{};
     write.do_compress = 1;
@@ -574,6 +591,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                                                   assembled.size());
             stream = fz_open_buffer(context, data);
             output = pdf_open_document_with_stream(context, stream);
+            for (size_t i = 0; i < preparedFonts.size(); ++i) fontObjects[i] = detail::addFont(context, output, preparedFonts[i]);
             for (size_t i = 0; i < pages.size(); ++i) {
                 const int index = static_cast<int>(i);
                 detail::applyExistingMarkChanges(context, output, index, existing[i].data(), existing[i].size(),
@@ -586,7 +604,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 }
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
                 const int firstMark = pdf_array_len(context, pdf_dict_get(context, pageObject, PDF_NAME(Annots)));
-                for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark);
+                for (const PreparedMark& mark : prepared[i]) addMark(context, output, pageObject, mark, fontObjects.data());
                 if (options.flatten) {
                     detail::drawMissingAppearances(context, output, index);
                     flattenPage(context, output, index, firstMark);
@@ -596,6 +614,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
             pdf_save_document(context, output, name.c_str(), &write);
         }
         fz_always(context) {
+            for (pdf_obj* font : fontObjects) pdf_drop_obj(context, font);
             pdf_drop_document(context, output);
             fz_drop_stream(context, stream);
             fz_drop_buffer(context, data);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_font_face.h"
 
 #include <filesystem>
 #include <optional>
@@ -64,26 +65,44 @@ struct Mark {
     // glyphs whose box has its centre under it, the pixels of pictures under it, and the paths and
     // forms that lie wholly under it. A form it reaches is rewritten for this page alone.
     bool removesCoveredContent = false;
-    // FreeText: the text (UTF-8, lines split by line feeds) set in Helvetica of this size, in
-    // `color`, from textInset inside the bounds' top-left corner; no background, no border.
+    // FreeText: the text (UTF-8, lines split by line feeds) set in `face` of this size (absent:
+    // the standard faces), in `color`, from textInset inside the bounds' top-left corner; no
+    // background, no border. Characters the face lacks are set in the standard faces.
     std::string text;
     double fontSize = 0;
     // Absent for a mark the editor made.
     std::optional<MarkOrigin> origin;
+    std::optional<FontFace> face;
 };
 
 // Where a text box's text starts inside it: this far from its left and top edges.
 constexpr Size textInset{4, 3};
 
-// Text set in Helvetica of `fontSize`, wrapped at spaces (or inside a word longer than a line)
-// to lines no wider than `maxWidth`; each line feed starts a new line.
+// A stretch of one laid-out line set in one face.
+struct TextRun {
+    size_t face = 0;               // in TextBlock::faces
+    std::vector<int> glyphs;       // the face's glyph numbers
+    std::vector<int> characters;   // the Unicode character each glyph stands for
+    std::vector<double> advances;  // each glyph's advance, points
+    double x = 0;                  // where the run starts, points from the line's start
+};
+
+// Text set in `face` of `fontSize` (each character in the first face of its FaceChain that has
+// it), wrapped at spaces (or inside a word longer than a line) to lines no wider than
+// `maxWidth`; each line feed starts a new line. The first baseline lies 0.9 × the size below the
+// block's top, and lines follow each other by lineHeight.
 struct TextBlock {
     std::vector<std::string> lines;
+    std::vector<std::vector<TextRun>> runs;  // for each line
+    std::vector<FontFace> faces;             // the faces the runs use
     double width = 0;       // the widest line
     double height = 0;      // lines × lineHeight
     double lineHeight = 0;
+    int missing = 0;        // the first character no face has (drawn as a blank); 0 for none
 };
-TextBlock layoutText(const std::string& text, double fontSize, double maxWidth);
+TextBlock layoutText(const std::string& text, const std::optional<FontFace>& face, double fontSize, double maxWidth);
+// How far the first baseline lies below the top of a block, for a size.
+constexpr double firstBaselineDepth(double fontSize) { return fontSize * 0.9; }
 
 // A form field's widget on a page as the document holds it.
 enum class FieldKind { Text, CheckBox, RadioButton, Choice, PushButton, Signature };
@@ -116,6 +135,19 @@ struct WidgetValue {
 };
 
 class MarkupSource;
+
+// A copy whose text holds a character that no face on this computer has: nothing is written
+// rather than a character left out or replaced.
+class UncoveredText : public PdfFailure {
+public:
+    explicit UncoveredText(int character)
+        : PdfFailure(Kind::Unsupported, "no installed font has the character " + std::to_string(character)),
+          m_character(character) {}
+    int character() const { return m_character; }
+
+private:
+    int m_character;
+};
 
 struct CopyPage {
     const MarkupSource* source = nullptr;

@@ -2,9 +2,11 @@
 
 #include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/page_fonts.h"
 
 #include <algorithm>
 #include <list>
+#include <map>
 
 namespace quarrix::pdf {
 
@@ -193,6 +195,21 @@ PageContent PageRasterizer::content(const PageSource& source) {
         links = fz_load_links(context, &page->super);
     });
     PageContent content;
+    std::map<const fz_font*, FontFace> embedded;
+    try {
+        embedded = detail::embeddedFonts(context, opened, page);
+    } catch (const PdfFailure&) {
+        // Without the fonts the text is still selectable; new words then take a standard face.
+    }
+    std::map<const fz_font*, int> fontNumbers;
+    const auto fontNumber = [&](const fz_font* font) {
+        const auto face = embedded.find(font);
+        if (face == embedded.end()) return -1;
+        const auto known = fontNumbers.find(font);
+        if (known != fontNumbers.end()) return known->second;
+        content.fonts.push_back(face->second);
+        return fontNumbers[font] = static_cast<int>(content.fonts.size()) - 1;
+    };
     for (fz_stext_block* block = text->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
         for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
@@ -202,8 +219,9 @@ PageContent PageRasterizer::content(const PageSource& source) {
                 char bytes[8];
                 const fz_rect box = fz_transform_rect(fz_rect_from_quad(character->quad), toPage);
                 lineBox = fz_union_rect(lineBox, box);
+                const fz_point origin = fz_transform_point(character->origin, toPage);
                 result.glyphs.push_back({std::string(bytes, static_cast<size_t>(fz_runetochar(bytes, character->c))),
-                                         toRect(box)});
+                                         toRect(box), character->size, origin.x, origin.y, fontNumber(character->font)});
             }
             if (result.glyphs.empty()) continue;
             result.bounds = toRect(lineBox);

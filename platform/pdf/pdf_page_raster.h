@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_font_face.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +37,10 @@ struct RasterTile {
 struct Glyph {
     std::string text;  // UTF-8, one character
     Rect bounds;       // page space
+    double size = 0;   // the font size, points
+    double originX = 0;  // where the glyph starts on its baseline, page space
+    double originY = 0;
+    int font = -1;     // in PageContent::fonts when the page embeds the glyph's font usably, else -1
 };
 
 struct GlyphLine {
@@ -52,6 +57,7 @@ struct PageLink {
 struct PageContent {
     std::vector<GlyphLine> lines;  // in MuPDF's reading order
     std::vector<PageLink> links;
+    std::vector<FontFace> fonts;   // the embedded fonts the glyphs refer to
 };
 
 // Where a request finds its page.

@@ -1,8 +1,13 @@
+#include "editor/signature.h"
+#include "platform/pdf/pdf_page_raster.h"
 #include "editor_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace quarrix::testing {
 namespace {
@@ -27,14 +32,14 @@ TEST(PdfEditorText, BoxesHangFromTheirCornerAndStayWithinTheWidthLimit) {
         EXPECT_GT(rect.height, 40);  // wrapped onto several lines
     }
     // One line: measured size rounded up, plus the insets (and 2 points of slack across).
-    const pdf::TextBlock block = pdf::layoutText("Hello", 16, 1000);
+    const pdf::TextBlock block = pdf::layoutText("Hello", std::nullopt, 16, 1000);
     ASSERT_EQ(block.lines.size(), 1u);
-    EXPECT_NEAR(block.width, 16 * (0.722 + 0.556 + 0.222 + 0.222 + 0.556), 0.01);  // Helvetica's widths
+    EXPECT_NEAR(block.width, 16 * (0.722 + 0.556 + 0.222 + 0.222 + 0.556), 0.02);  // Helvetica's widths, kept by its stand-in
     const pdf::Rect rect = PdfEditor::textRect("Hello", 16, {100, 700}, letter);
     EXPECT_DOUBLE_EQ(rect.width, std::ceil(block.width) + 10);
     EXPECT_DOUBLE_EQ(rect.height, std::ceil(block.height) + 6);
-    EXPECT_EQ(pdf::layoutText("one two\nthree", 12, 1000).lines, (std::vector<std::string>{"one two", "three"}));
-    EXPECT_EQ(pdf::layoutText("one two three", 12, 50).lines, (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(pdf::layoutText("one two\nthree", std::nullopt, 12, 1000).lines, (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(pdf::layoutText("one two three", std::nullopt, 12, 50).lines, (std::vector<std::string>{"one two", "three"}));
 }
 
 TEST(PdfEditorText, AddingChangingAndEmptyingATextBox) {
@@ -138,6 +143,150 @@ TEST(PdfEditorText, ReplacingWordsCoversTheFirstPagesLinesAndFlatteningRemovesTh
     editor.replaceText(*editor.textReplacement(), "  ");
     ASSERT_EQ(pages[0]->annotations.size(), 1u);
     EXPECT_EQ(pages[0]->annotations[0]->mark.kind, pdf::MarkKind::Square);
+}
+
+// pdftotext's reading of the text at one place: the words on one line, nothing around them.
+std::string lineNear(const std::filesystem::path& file, pdf::Rect area) {
+    const auto number = [](double value) { return std::to_string(static_cast<int>(value)); };
+    // pdftotext crops in pixels at 72 dpi, top-down on a Letter page.
+    return commandOutput("pdftotext -layout -x " + number(area.x) + " -y " + number(792 - area.y - area.height) +
+                         " -W " + number(area.width) + " -H " + number(area.height) + " " + quoted(file) +
+                         " - 2>/dev/null");
+}
+
+std::string trimmedLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\f')) text.pop_back();
+    while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.erase(text.begin());
+    return text;
+}
+
+TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
+    const std::string sample = "Zoë paid 50 € — Łódź Привет";
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open("Report.pdf", {linesPage({{700, "Keep this"}, {400, "Monday comes"}})});
+    const auto page = editor.pages()[0];
+    editor.addTextBox(sample, {72, 600}, page, 14, {0, 0, 0, 1});
+    editor.setSelection(editor::TextSelection{{{page, {72, 395, 170, 30}}}, "Monday comes"});
+    fixture.dialogs.texts = {sample};
+    editor.editSelectedText();
+    // Typed signatures in a TrueType and in a CFF-outlined script face.
+    for (const auto& [face, y] : {std::pair{"Kristi", 250.0}, std::pair{"KaushanScript-Regular", 120.0}}) {
+        const editor::Signature signature = *editor::Signature::typed(sample, face);
+        editor.add({signature.annotation(300, {306, y}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
+    }
+    ASSERT_EQ(page->annotations.size(), 5u);
+    const pdf::Rect boxArea = page->annotations[0]->mark.bounds;
+    const pdf::Rect replacedArea = page->annotations[2]->mark.bounds;
+
+    for (const bool flatten : {true, false}) {
+        SCOPED_TRACE(flatten ? "flattened" : "annotations");
+        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
+        editor.setFlatten(flatten);
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+        EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+        // Each of the three comes back exactly, in its own place (the replaced words stay under
+        // their cover until the copy is flattened).
+        std::vector<pdf::Rect> areas{boxArea, page->annotations[3]->mark.bounds, page->annotations[4]->mark.bounds};
+        if (flatten) areas.push_back(replacedArea);
+        for (const pdf::Rect& area : areas) EXPECT_EQ(trimmedLine(lineNear(copy, area)), sample) << area.x << "," << area.y;
+        // The text's fonts are embedded subsets with a Unicode map, the signature's in its
+        // script face; no text claims Helvetica.
+        const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+        EXPECT_NE(fonts.find("+Kristi "), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("+KaushanScript-Regular "), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("+LiberationSans "), std::string::npos) << fonts;
+        std::istringstream rows(fonts);
+        for (std::string row; std::getline(rows, row);)
+            if (row.find("Identity-H") != std::string::npos) {
+                EXPECT_NE(row.find("yes yes yes"), std::string::npos) << row;
+            }
+        const std::string objects = qdfText(copy);
+        EXPECT_EQ(objects.find("/Helv "), std::string::npos);
+        EXPECT_EQ(objects.find("?ód?"), std::string::npos);
+    }
+}
+
+TEST(PdfEditorText, ACharacterNoFaceHasFailsTheSaveAndWritesNothing) {
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open("Report.pdf", letterPages(1));
+    editor.addTextBox("Plain and 漢字", {72, 600}, editor.pages()[0], 14, {0, 0, 0, 1});  // no CJK face installed
+    editor.saveCopy(fixture.folder / "Copy.pdf");
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
+    EXPECT_NE(fixture.dialogs.alerts[0].message.find("“漢” (U+6F22)"), std::string::npos) << fixture.dialogs.alerts[0].message;
+    EXPECT_FALSE(std::filesystem::exists(fixture.folder / "Copy.pdf"));
+    EXPECT_TRUE(editor.isDirty());
+}
+
+// One Letter page reading "Monday here" at 18 points on the baseline y = 400, set in an embedded
+// TrueType face (Kristi, a small one that has no Cyrillic).
+std::filesystem::path embeddedFontPdf(const std::filesystem::path& file) {
+    std::ifstream stream("/usr/share/fonts/truetype/kristi/Kristi.ttf", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string content = "BT /K 18 Tf 72 400 Td (Monday here) Tj ET";
+    std::ofstream(file, std::ios::binary) << pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /K 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Kristi /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+        "<< /Type /FontDescriptor /FontName /Kristi /Flags 32 /FontBBox [0 -300 1000 900] /ItalicAngle 0 /Ascent 900 "
+        "/Descent -300 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+        "<< /Length " + std::to_string(font.size()) + " /Length1 " + std::to_string(font.size()) + " >>\nstream\n" +
+            font + "\nendstream",
+    });
+    return file;
+}
+
+TEST(PdfEditorText, ReplacedWordsTakeTheSelectionsSizeBaselineAndEmbeddedFont) {
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/kristi/Kristi.ttf")) GTEST_SKIP() << "fonts-kristi missing";
+    EditorFixture fixture;
+    PdfEditor& editor = fixture.open(embeddedFontPdf(fixture.folder / "Week.pdf"));
+    const auto page = editor.pages()[0];
+    // The word as the page view selects it: its glyphs as the rasterizer reads them.
+    pdf::PageRasterizer rasterizer;
+    const pdf::PageContent content = rasterizer.content({fixture.folder / "Week.pdf", "", 0});
+    ASSERT_EQ(content.lines.size(), 1u);
+    const pdf::Glyph& first = content.lines[0].glyphs[0];
+    ASSERT_GE(first.font, 0);
+    EXPECT_EQ(content.fonts[size_t(first.font)].name, "Kristi");
+    EXPECT_NEAR(first.size, 18, 1e-3);
+    EXPECT_NEAR(first.originY, 400, 1e-3);
+    pdf::Rect word = first.bounds;
+    for (size_t i = 1; i < 6; ++i) {
+        const pdf::Rect& box = content.lines[0].glyphs[i].bounds;
+        word.width = box.x + box.width - word.x;
+    }
+    const editor::SelectionLine line{page, word, first.size, pdf::Point{first.originX, first.originY},
+                                     content.fonts[size_t(first.font)]};
+
+    struct Case {
+        const char* text;
+        bool inOwnFace;  // Kristi has every character
+    };
+    for (const Case& test : {Case{"Friday", true}, Case{"Пятница", false}}) {
+        SCOPED_TRACE(test.text);
+        editor.setSelection(editor::TextSelection{{line}, "Monday"});
+        editor.replaceText(*editor.textReplacement(), test.text);
+        const pdf::Mark& box = page->annotations.back()->mark;
+        EXPECT_DOUBLE_EQ(box.fontSize, 18);
+        // The first baseline lies where the old one did, the text starting where the word did.
+        EXPECT_NEAR(box.bounds.y + box.bounds.height - pdf::textInset.height - pdf::firstBaselineDepth(18), 400, 1e-6);
+        EXPECT_NEAR(box.bounds.x + pdf::textInset.width, 72, 1e-3);
+        EXPECT_EQ(box.face.has_value(), test.inOwnFace);
+
+        editor.setFlatten(true);
+        const auto copy = fixture.folder / (std::string(test.inOwnFace ? "Own" : "Standard") + ".pdf");
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty());
+        const std::string text = pdfTextOf(copy);
+        EXPECT_NE(text.find(test.text), std::string::npos) << text;
+        EXPECT_NE(text.find("here"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Monday"), std::string::npos) << text;
+        const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+        EXPECT_EQ(fonts.find("+Kristi") != std::string::npos, test.inOwnFace) << fonts;
+        fixture.undo.undo();
+    }
 }
 
 }  // namespace

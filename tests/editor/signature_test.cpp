@@ -56,7 +56,7 @@ TEST(Signature, PlacementSizesAndKeepsInsideThePage) {
 TEST(Signature, TypedNamesAreTextBoxesSizedToTheWidth) {
     const pdf::Rect letter{0, 0, 612, 792};
     const Signature name = *Signature::typed("Ada Lovelace", "Script");
-    const double atHundred = pdf::layoutText("Ada Lovelace", 100, 1e9).width;
+    const double atHundred = pdf::layoutText("Ada Lovelace", name.face(), 100, 1e9).width;
     const auto placed = name.annotation(160, {300, 400}, {0, 0, 1, 1}, letter);
     ASSERT_TRUE(placed);
     const pdf::Mark& mark = placed->mark;

@@ -1,6 +1,8 @@
 // Pictures of an editor window on a two-page agreement, one per mode with a mark of that mode on
-// the page, and the page strip, in a light and a dark theme, and of the footer of a protected file
-// with a long notice; saved in the build folder (gallery/editor/) for people to look at.
+// the page, and the page strip, in a light and a dark theme, of the footer of a protected file
+// with a long notice, and of the text the editor writes; saved in the build folder
+// (gallery/editor/) for people to look at.
+#include "editor/signature.h"
 #include "editor/window/editor_footer.h"
 #include "editor/window/page_strip.h"
 #include "editor/window/pdf_editor_view.h"
@@ -146,6 +148,57 @@ TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
             if (width == 960) EXPECT_LT(footer->statusLine()->width(), footer->statusLine()->sizeHint().width());
             ASSERT_TRUE(footer->grab().save(QStringLiteral("%1/footer-%2-%3.png").arg(galleryFolder(), name).arg(width)));
         }
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// Pictures of the text the editor writes: a date of the agreement replaced by a weekday, which
+// should sit on the clause's line in the clause's size, and a typed signature in its script face,
+// in a light and a dark theme.
+TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
+    testing::EditorScene scene;
+    const auto file = scene.folder.path() / "Agreement.pdf";
+    std::ofstream(file, std::ios::binary) << agreementPdf(1);
+    auto& window = scene.open(file);
+    auto& editor = window.editor();
+    testing::Pointer pointer{window};
+    const auto page = editor.pages()[0];
+    const pdf::PageContent* content = nullptr;
+    testing::pumpUntil([&] { return (content = window.renderCache().content(*page)) != nullptr; });
+    ASSERT_TRUE(content);
+    // The glyphs of "14 March" in the schedule clause.
+    const std::string wanted = "14 March";
+    pdf::Rect first, last;
+    bool found = false;
+    for (const auto& line : content->lines) {
+        std::string text;
+        for (const auto& glyph : line.glyphs) text += glyph.text;
+        const size_t at = text.find(wanted);
+        if (at == std::string::npos) continue;
+        first = line.glyphs[at].bounds;
+        last = line.glyphs[at + wanted.size() - 1].bounds;
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    editor.setMode(Mode::Select);
+    const double middle = first.y + first.height / 2;
+    pointer.drag(page, {first.x + 0.5, middle}, {last.x + last.width - 0.5, middle});
+    ASSERT_TRUE(editor.hasTextSelection());
+    const auto replacement = editor.textReplacement();
+    ASSERT_TRUE(replacement);
+    EXPECT_NEAR(replacement->fontSize, 11, 0.01);
+    editor.replaceText(*replacement, "Monday");
+    const auto signature = editor::Signature::typed("Zoë Łódź", "DancingScript");
+    editor.add({signature->annotation(180, {400, 440}, {0.1, 0.2, 0.6, 1}, page->box)}, page, "Sign");
+    for (AppTheme theme : {AppTheme::Classic, AppTheme::Espresso}) {
+        ThemeCenter::shared().apply(theme, AppAppearance::System);
+        testing::settle(50);
+        window.refreshNow();
+        testing::EditorScene::idle(window);
+        testing::settle(30);
+        const QString name = QStringLiteral("%1/%2-replaced-word.png")
+                                 .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))));
+        ASSERT_TRUE(window.window()->grab().save(name));
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }

@@ -1,0 +1,174 @@
+#include "platform/pdf/pdf_font_face.h"
+
+#include "platform/pdf/private/loaded_fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace quarrix::pdf {
+
+namespace {
+
+std::string_view programBytes(const FontFace& face) {
+    return face.program ? std::string_view(*face.program) : std::string_view();
+}
+
+// The installed file of the font with this PostScript name, asked of fontconfig.
+std::filesystem::path fileNamed(const std::string& postScriptName) {
+    static std::mutex lock;
+    static std::map<std::string, std::filesystem::path> found;
+    const std::lock_guard guard(lock);
+    if (const auto known = found.find(postScriptName); known != found.end()) return known->second;
+    std::filesystem::path file;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+        }
+        if (fonts) FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    found.emplace(postScriptName, file);
+    return file;
+}
+
+}  // namespace
+
+bool FontFace::operator==(const FontFace& other) const {
+    return name == other.name && file == other.file && programBytes(*this) == programBytes(other);
+}
+
+std::string FontFace::key() const {
+    if (!program) return "file:" + file.string();
+    return "program:" + name + ":" + std::to_string(program->size()) + ":" +
+           std::to_string(std::hash<std::string_view>{}(*program));
+}
+
+std::optional<FontFace> installedFace(const std::string& postScriptName) {
+    if (postScriptName.empty()) return std::nullopt;
+    std::filesystem::path file = fileNamed(postScriptName);
+    if (file.empty()) return std::nullopt;
+    return FontFace{postScriptName, std::move(file), nullptr};
+}
+
+const std::vector<FontFace>& standardFaces() {
+    static const std::vector<FontFace> faces = [] {
+        std::vector<FontFace> list;
+        for (const char* name : {"LiberationSans", "DejaVuSans"})
+            if (auto face = installedFace(name)) list.push_back(std::move(*face));
+        return list;
+    }();
+    return faces;
+}
+
+bool isEmbeddable(const std::string& program) {
+    if (program.size() < 12) return false;
+    const std::string_view tag(program.data(), 4);
+    return tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "OTTO";
+}
+
+FaceChain FaceChain::startingWith(const std::optional<FontFace>& face) {
+    FaceChain chain;
+    if (face) chain.faces.push_back(*face);
+    for (const FontFace& standard : standardFaces())
+        if (!face || !(standard == *face)) chain.faces.push_back(standard);
+    if (chain.faces.empty()) chain.faces.push_back(FontFace{"Helvetica", {}, nullptr});
+    return chain;
+}
+
+bool FontFace::canBeEmbedded() const { return program ? isEmbeddable(*program) : !file.empty(); }
+
+bool covers(const FontFace& face, const std::string& text) {
+    fz_context* context = detail::threadContext();
+    fz_font* font = detail::loadedFont(face);
+    const char* at = text.c_str();
+    while (*at) {
+        int rune = 0;
+        at += fz_chartorune(&rune, at);
+        if (rune == '\n' || rune == '\r') continue;
+        const int glyph = detail::glyphOf(context, font, rune);
+        if (glyph == 0) return false;
+        // A subset may keep its whole character map but empty the glyphs it dropped: a letter
+        // must have an outline to count.
+        if (rune > ' ' && rune != 0xA0) {
+            fz_rect box = fz_empty_rect;
+            detail::guarded(context, [&] { box = fz_bound_glyph(context, font, glyph, fz_identity); });
+            if (fz_is_empty_rect(box)) return false;
+        }
+    }
+    return true;
+}
+
+namespace detail {
+
+namespace {
+
+// The fonts one thread loaded, dropped with the thread. It takes the thread's context first, so
+// that context outlives it.
+class FontCache {
+public:
+    FontCache() : m_context(threadContext()) {}
+    ~FontCache() {
+        for (auto& [key, font] : m_fonts) fz_drop_font(m_context, font);
+    }
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    fz_font* font(const FontFace& face) {
+        const std::string key = face.key();
+        if (const auto known = m_fonts.find(key); known != m_fonts.end()) return known->second;
+        fz_font* font = nullptr;
+        fz_context* context = m_context;
+        const std::string name = face.name;
+        const std::string file = face.file.string();
+        const std::string* program = face.program.get();
+        guarded(context, [&] {
+            if (program) {
+                fz_buffer* bytes = fz_new_buffer_from_copied_data(
+                    context, reinterpret_cast<const unsigned char*>(program->data()), program->size());
+                fz_try(context) { font = fz_new_font_from_buffer(context, name.c_str(), bytes, 0, 0); }
+                fz_always(context) { fz_drop_buffer(context, bytes); }
+                fz_catch(context) { fz_rethrow(context); }
+            } else if (!file.empty()) {
+                font = fz_new_font_from_file(context, name.c_str(), file.c_str(), 0, 0);
+            } else {
+                // No face installed at all: measure with the built-in Helvetica, which a copy
+                // cannot embed, so saving reports the text as uncovered.
+                font = fz_new_base14_font(context, "Helvetica");
+            }
+        });
+        m_fonts.emplace(key, font);
+        return font;
+    }
+
+private:
+    fz_context* m_context;
+    std::map<std::string, fz_font*> m_fonts;
+};
+
+}  // namespace
+
+fz_font* loadedFont(const FontFace& face) {
+    thread_local FontCache cache;
+    return cache.font(face);
+}
+
+int glyphOf(fz_context* context, fz_font* font, int character) {
+    int glyph = 0;
+    guarded(context, [&] { glyph = fz_encode_character(context, font, character); });
+    return glyph;
+}
+
+}  // namespace detail
+
+}  // namespace quarrix::pdf

@@ -1,0 +1,51 @@
+// The faces the editor sets its text in: a font file installed on this computer (the text boxes'
+// sans, the script faces of typed signatures) or a font program taken from a PDF page, so that
+// new words can be set in the very font of the words they replace. Whatever face a text asks
+// for, each character is drawn in the first face of its chain that has it: the asked-for face,
+// then the standard faces. The copy embeds the faces it uses, so every character the editor
+// showed comes back out of the saved file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrix::pdf {
+
+struct FontFace {
+    std::string name;                             // the PostScript name
+    std::filesystem::path file;                   // an installed font file, or empty
+    std::shared_ptr<const std::string> program;   // the font program itself, when taken from a PDF
+
+    // The same face: the same file, or font programs with the same bytes.
+    bool operator==(const FontFace& other) const;
+    // Identifies the face among others in caches and in a copy's font table.
+    std::string key() const;
+    // A face with neither file nor program stands for "no face at all": it measures like
+    // Helvetica and cannot be embedded.
+    bool canBeEmbedded() const;
+};
+
+// The installed face with this PostScript name; nothing when it isn't installed.
+std::optional<FontFace> installedFace(const std::string& postScriptName);
+
+// The faces every text falls back to, in order: a sans with Helvetica's metrics (what text boxes
+// are set in), then a sans that covers many more scripts. Either may be missing.
+const std::vector<FontFace>& standardFaces();
+
+// Whether `face` can be embedded in a copy: a TrueType or OpenType font program.
+bool isEmbeddable(const std::string& program);
+
+// The faces a text's characters are looked up in, in order: the face it asks for (absent: none),
+// then the standard faces; never empty.
+struct FaceChain {
+    std::vector<FontFace> faces;
+    static FaceChain startingWith(const std::optional<FontFace>& face);
+};
+
+// Whether every character of `text` (UTF-8) has a glyph in `face`, line breaks aside.
+bool covers(const FontFace& face, const std::string& text);
+
+}  // namespace quarrix::pdf
