@@ -107,6 +107,34 @@ TEST(ToolSidebar, TheTipCardFollowsTheMenuProbe) {
     EXPECT_EQ(sidebar.tipCard()->toolTip(), "Set up the Files right-click menu");
 }
 
+TEST(ToolSidebar, AClickOnThePillsShadowMarginSelectsTheRowUnderIt) {
+    SidebarFixture fixture;
+    fixture.state->setSelectedTool(Tool::RemoveBackground);
+    ToolSidebar sidebar(*fixture.state.state, fixture.settings, &fixture.probe);
+    sidebar.resize(252, 560);
+    sidebar.show();
+    MoreToolsPill* pill = sidebar.pill(false);
+    ASSERT_TRUE(pumpUntil([&] { return pill->isVisible(); }));
+    // Just above the capsule, inside the pill widget's transparent margin.
+    const QPoint margin(pill->width() / 2, pill->capsule().top() - 3);
+    const QPoint global = pill->mapToGlobal(margin);
+    std::optional<Tool> under;
+    for (const Tool tool : allTools()) {
+        SidebarRow* row = sidebar.row(tool);
+        if (row->isVisible() && row->rect().contains(row->mapFromGlobal(global))) under = tool;
+    }
+    ASSERT_TRUE(under) << "a row lies under the margin";
+    ASSERT_NE(*under, Tool::RemoveBackground);
+    const int hiddenBefore = int(sidebar.hiddenBelow().size());
+    QTest::mouseClick(pill, Qt::LeftButton, {}, margin);
+    EXPECT_EQ(fixture.state->selectedTool(), *under);
+    EXPECT_EQ(int(sidebar.hiddenBelow().size()), hiddenBefore) << "the pill did not scroll";
+
+    // The capsule itself still scrolls.
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->capsule().center());
+    ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling() && int(sidebar.hiddenBelow().size()) < hiddenBefore; }));
+}
+
 TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     SidebarFixture fixture;
     fixture.state->setSelectedTool(Tool::RemoveBackground);
