@@ -31,13 +31,10 @@ QString subtitleOf(Tool tool, const QString& source) {
 // Where else the job can be controlled: "here" only with buttons, the shortcut only when this
 // run holds it. "here, from the tray, or with …" / "here or from the tray" / "from the tray".
 QString placesToControl(bool canAnswer, const QString& shortcut) {
-    QStringList places;
-    if (canAnswer) places << QStringLiteral("here");
-    places << QStringLiteral("from the tray");
-    if (!shortcut.isEmpty()) places << QStringLiteral("with ") + shortcut;
-    if (places.size() == 1) return places[0];
-    if (places.size() == 2) return places[0] + QStringLiteral(" or ") + places[1];
-    return places[0] + QStringLiteral(", ") + places[1] + QStringLiteral(", or ") + places[2];
+    const QString tray = QStringLiteral("from the tray");
+    const QString keys = shortcut.isEmpty() ? QString() : QStringLiteral(", or with ") + shortcut;
+    return canAnswer ? QStringLiteral("here") + (keys.isEmpty() ? QStringLiteral(" or ") : QStringLiteral(", ")) + tray + keys
+                     : tray + keys;
 }
 
 QPair<QString, QString> button(const QString& identifier, const QString& title) { return {identifier, title}; }

@@ -3,6 +3,7 @@
 
 #include "support/qt_application.h"
 #include "support/temp_folder.h"
+#include "support/widget_application.h"
 
 #include <QDir>
 
@@ -11,7 +12,7 @@
 namespace quarrix {
 
 TEST(FilesAndFoldersDialog, ConfirmingTakesTheSelectedFoldersAndFiles) {
-    testing::ensureApplication();
+    testing::ensureWidgetApplication();
     testing::TempFolder root;
     root.file("shots/one.png", "png");
     root.file("notes.pdf", "pdf");

@@ -10,6 +10,7 @@
 #include "support/fake_notification_server.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "support/widget_application.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -67,6 +68,7 @@ struct SlowServerWorld {
     }
 };
 
+
 bool hasButtons(const FakeNotificationServer::Call& call) { return !call.actions.isEmpty(); }
 
 }  // namespace
@@ -105,6 +107,7 @@ TEST(QuitSequence, PastItsBoundTheQuitStillReplacesTheProgressWithTheOutcome) {
 // The question names the running tool and the waiting jobs, in the program's own look; Return
 // takes the default "Stop and Quit", Escape takes nothing.
 TEST(QuitSequence, TheQuestionNamesTheJobAndDefaultsToStopAndQuit) {
+    testing::ensureWidgetApplication();
     testing::FakeState state;
     state->runFromFinder(Tool::CompressVideo, {"/in/a.mp4"}, std::nullopt);
     state->runFromFinder(Tool::Resize, {"/in/b.png"}, std::nullopt);

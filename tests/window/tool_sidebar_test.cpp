@@ -113,25 +113,41 @@ TEST(ToolSidebar, AClickOnThePillsShadowMarginSelectsTheRowUnderIt) {
     ToolSidebar sidebar(*fixture.state.state, fixture.settings, &fixture.probe);
     sidebar.resize(252, 560);
     sidebar.show();
-    MoreToolsPill* pill = sidebar.pill(false);
-    ASSERT_TRUE(pumpUntil([&] { return pill->isVisible(); }));
-    // Just above the capsule, inside the pill widget's transparent margin.
-    const QPoint margin(pill->width() / 2, pill->capsule().top() - 3);
-    const QPoint global = pill->mapToGlobal(margin);
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.pill(false)->isVisible(); }));
+    // Halfway down the list both pills show, each with its margin over a row in view.
+    sidebar.pill(false)->click();
+    ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling() && sidebar.pill(true)->isVisible(); }));
+
+    // A point of a pill's transparent margin, above or below its capsule, over a row in view.
+    // (QTest reads a null point as the centre, so the corner row and column are left out.)
+    QWidget* viewport = sidebar.list()->viewport();
+    MoreToolsPill* pill = nullptr;
     std::optional<Tool> under;
-    for (const Tool tool : allTools()) {
-        SidebarRow* row = sidebar.row(tool);
-        if (row->isVisible() && row->rect().contains(row->mapFromGlobal(global))) under = tool;
-    }
-    ASSERT_TRUE(under) << "a row lies under the margin";
-    ASSERT_NE(*under, Tool::RemoveBackground);
+    QPoint margin;
+    for (MoreToolsPill* candidate : {sidebar.pill(false), sidebar.pill(true)})
+        for (int y = 1; y < candidate->height() && !under; ++y)
+            for (int x = candidate->capsule().left(); x <= candidate->capsule().right() && !under; ++x) {
+                if (candidate->capsule().contains(QPoint(x, y))) continue;
+                const QPoint global = candidate->mapToGlobal(QPoint(x, y));
+                if (!viewport->rect().contains(viewport->mapFromGlobal(global))) continue;
+                for (const Tool tool : allTools()) {
+                    SidebarRow* row = sidebar.row(tool);
+                    if (!row->isVisible() || !row->rect().contains(row->mapFromGlobal(global)) ||
+                        tool == fixture.state->selectedTool())
+                        continue;
+                    under = tool;
+                    margin = QPoint(x, y);
+                    pill = candidate;
+                }
+            }
+    ASSERT_TRUE(under) << "a row in view lies under a pill's margin";
     const int hiddenBefore = int(sidebar.hiddenBelow().size());
     QTest::mouseClick(pill, Qt::LeftButton, {}, margin);
     EXPECT_EQ(fixture.state->selectedTool(), *under);
     EXPECT_EQ(int(sidebar.hiddenBelow().size()), hiddenBefore) << "the pill did not scroll";
 
     // The capsule itself still scrolls.
-    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->capsule().center());
+    QTest::mouseClick(sidebar.pill(false), Qt::LeftButton, {}, sidebar.pill(false)->capsule().center());
     ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling() && int(sidebar.hiddenBelow().size()) < hiddenBefore; }));
 }
 
