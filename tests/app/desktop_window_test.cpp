@@ -19,7 +19,8 @@ using quarrix::testing::shellQuoted;
 
 bool hasTools(const PrivateDisplay& display) {
     return !display.name().empty() &&
-           commandOutput("command -v openbox dbus-run-session import tesseract | wc -l").find('4') == 0;
+           commandOutput("for tool in openbox dbus-run-session import convert tesseract; do command -v $tool >/dev/null || "
+                         "echo missing; done").empty();
 }
 
 // Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
@@ -44,7 +45,7 @@ std::string session(const PrivateDisplay& display, const TempFolder& home, const
 
 TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, import and tesseract";
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
     TempFolder home;
     const std::string out = session(display, home,
                                     "start; echo \"first $(geometry)\"; xdotool windowsize $id 1000 700; sleep 2; stop; "
@@ -61,7 +62,7 @@ TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
 
 TEST(DesktopWindow, AboutNamesTheVersion) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, import and tesseract";
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
     TempFolder home;
     const std::string picture = (home / "about.png").string();
     // The first menu of the bar, its first item; then the about box is read back from the screen.
@@ -70,7 +71,8 @@ TEST(DesktopWindow, AboutNamesTheVersion) {
         "start; xdotool mousemove --window $id 28 12 click 1; sleep 1; xdotool key Down Return; about=; "
         "for i in $(seq 100); do about=$(xdotool search --onlyvisible --name '^About Quarrix$' | head -1); "
         "  [ -n \"$about\" ] && break; sleep 0.1; done; [ -n \"$about\" ] || { echo no-about; exit 11; }; sleep 1; "
-        "import -window $about " + shellQuoted(picture) + "; tesseract " + shellQuoted(picture) + " - 2>/dev/null; "
-        "xdotool key --window $about Return; stop");
+        "import -window $about " + shellQuoted(picture) + "; convert " + shellQuoted(picture) + " -resize 300% " +
+        shellQuoted(picture) + "; tesseract " + shellQuoted(picture) + " - 2>/dev/null; "
+        "xdotool key Return; stop");
     EXPECT_NE(out.find("Version " QUARRIX_VERSION), std::string::npos) << out;
 }
