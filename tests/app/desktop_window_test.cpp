@@ -1,6 +1,6 @@
 // The desktop program as a user meets it, under a private X server with a window manager and a
-// private session bus: the window opens centred, comes back at the size it was left at, and About
-// names the version the build was made as.
+// private session bus: the window opens centred, comes back at the size it was left at, About
+// names the version the build was made as, and a file-manager action on nothing says so.
 #include "support/private_display.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
@@ -75,4 +75,23 @@ TEST(DesktopWindow, AboutNamesTheVersion) {
         shellQuoted(picture) + "; tesseract " + shellQuoted(picture) + " - 2>/dev/null; "
         "xdotool key Return; stop");
     EXPECT_NE(out.find("Version " QUARRIX_VERSION), std::string::npos) << out;
+}
+
+TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const std::string picture = (home / "message.png").string();
+    // The program runs without a window; the action names a tool and no file.
+    const std::string out = session(
+        display, home,
+        shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
+        "for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
+        "sleep 0.1; done; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
+        "shown=; for i in $(seq 300); do shown=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
+        "  [ -n \"$shown\" ] && break; sleep 0.1; done; [ -n \"$shown\" ] || { echo no-message; exit 12; }; sleep 1; "
+        "import -window $shown " + shellQuoted(picture) + "; convert " + shellQuoted(picture) + " -resize 300% " +
+        shellQuoted(picture) + "; tesseract " + shellQuoted(picture) + " - 2>/dev/null; kill $app; wait $app");
+    EXPECT_NE(out.find("No files or folders were selected."), std::string::npos) << out;
 }
