@@ -2,12 +2,16 @@
 
 #include "app/app_state.h"
 #include "app/app_texts.h"
+#include "app/quit_sequence.h"
+#include "app/window_frame.h"
 #include "app/real_services.h"
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
 #include "editor/window/pdf_editor_window.h"
+#include "look/alert.h"
 #include "look/pastel_background.h"
+#include "look/surface.h"
 #include "look/theme_center.h"
 #include "menubar/notch_controller.h"
 #include "menubar/status_bar_controller.h"
@@ -16,8 +20,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,8 @@ std::optional<Tool> toolNamed(const std::string& name) {
 }  // namespace
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    // About and the settings page show the version the build was made as.
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUARRIX_VERSION));
     // The shared state exists before launch finishes, so anything the launch creates can bind to it.
     AppState& state = AppState::makeShared(defaultAppServices(), this);
     state.setShowWindowAction([this] { showWindow(); });
@@ -53,6 +57,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launch) {
     m_pauseHotKey = hotkey::HotKey::grab(hotkey::pauseKeysym, hotkey::pauseModifiers, [this] {
         QMetaObject::invokeMethod(this, [] { AppState::shared().togglePause(); }, Qt::QueuedConnection);
     });
+    if (m_pauseHotKey) AppState::shared().setPauseShortcut(QStringLiteral("Ctrl+Alt+Super+Space"));
     m_clock = std::make_unique<SystemClock>();
     StatusBarController::Actions actions;
     actions.openWindow = [this] { showWindow(); };
@@ -84,7 +89,15 @@ void AppDelegate::handleLaunch(const LaunchRequest& request) {
     case LaunchRequest::Kind::Background:
         return;
     case LaunchRequest::Kind::Service: {
-        if (request.paths.empty()) return;
+        if (request.paths.empty()) {
+            // A file-manager action run on nothing: say so rather than stay silent.
+            auto* alert = new Alert(AppTexts::noFilesSelected(), QString(), {AppTexts::okButton()});
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->show();
+            alert->raise();
+            alert->activateWindow();
+            return;
+        }
         // A name this copy doesn't know as a tool (an "open" action, or a file-manager action
         // newer than the program) still brings the files: into the window, like an "open" link.
         const auto tool = toolNamed(request.tool);
@@ -118,8 +131,10 @@ void AppDelegate::showWindow() {
         auto* window = new QMainWindow;
         window->setWindowTitle("Quarrix");
         window->setCentralWidget(new MainWindow(AppState::shared()));
-        window->resize(MainWindow::defaultSize);
         window->setMenuBar(MainMenu::build(window, menuCommands()));
+        new WindowFrameAutosave(window, QStringLiteral("QuarrixWindow.v2"), MainWindow::defaultSize);
+        // Translucent where a compositor can show the desktop through the glass look.
+        GlassUI::prepareWindow(window, AppState::shared().options().glassUI);
         m_window = window;
     }
     m_window->show();
@@ -130,9 +145,10 @@ void AppDelegate::showWindow() {
 MainMenu::Commands AppDelegate::menuCommands() {
     MainMenu::Commands commands;
     commands.about = [this] {
-        QMessageBox::about(m_window, QStringLiteral("About Quarrix"),
-                           QStringLiteral("Quarrix %1\nBatch file tools for images, PDFs, documents, video and audio.")
-                               .arg(QCoreApplication::applicationVersion()));
+        Alert about(AppTexts::aboutTitle(), AppTexts::aboutDetails(QCoreApplication::applicationVersion()),
+                    {AppTexts::okButton()}, m_window);
+        about.setWindowTitle(QStringLiteral("About Quarrix"));
+        about.ask();
     };
     commands.showSettings = [this] {
         AppState::shared().setShowingSettings(true);
@@ -174,38 +190,21 @@ void AppDelegate::requestQuit() {
         QApplication::quit();
         return;
     }
-    const auto& current = state.current();
-    QMessageBox alert(m_window);
-    alert.setIcon(QMessageBox::Warning);
-    alert.setText(AppTexts::quitQuestion(current ? std::optional<Tool>(current->tool) : std::nullopt));
-    alert.setInformativeText(AppTexts::quitDetails(static_cast<int>(state.queue().size())));
-    QPushButton* stopAndQuit = alert.addButton(AppTexts::stopAndQuitButton(), QMessageBox::AcceptRole);
-    alert.addButton(AppTexts::cancelButton(), QMessageBox::RejectRole);
-    alert.setDefaultButton(stopAndQuit);
-    alert.exec();
-    if (alert.clickedButton() != stopAndQuit) return;
+    if (QuitSequence::question(state, m_window)->ask() != 0) return;
     quitWithoutAsking();
 }
 
 void AppDelegate::quitWithoutAsking() {
-    if (m_isQuitting) return;
-    m_isQuitting = true;
-    AppState& state = AppState::shared();
-    state.beginQuit();
-    state.cancelAll();
-    quitWhenStopped(std::chrono::steady_clock::now() + quitDeadline);
-}
-
-void AppDelegate::quitWhenStopped(std::chrono::steady_clock::time_point deadline) {
-    if (AppState::shared().isRunning() && std::chrono::steady_clock::now() < deadline) {
-        QTimer::singleShot(200, this, [this, deadline] { quitWhenStopped(deadline); });
-        return;
+    if (!m_quit) {
+        m_quit = std::make_unique<QuitSequence>(AppState::shared(), [] {
+            // A job still running past the deadline is mid-write: take away what it staged and
+            // what its unfinished files had already placed, so the promise of the quit text holds.
+            Staging::removeAllFolders();
+            OutputPlanner::cleanUpAllUnfinished();
+            QApplication::quit();
+        });
     }
-    // A job still running past the deadline is mid-write: take away what it staged and what
-    // its unfinished files had already placed, so the promise of the quit text holds.
-    Staging::removeAllFolders();
-    OutputPlanner::cleanUpAllUnfinished();
-    QApplication::quit();
+    m_quit->start();
 }
 
 }  // namespace quarrix

@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
 #include <memory>
 
 class QWidget;
@@ -24,15 +23,13 @@ class HotKey;
 }
 class Clock;
 class NotchController;
+class QuitSequence;
 class StatusBarController;
 
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // How long a quit waits for a stopped job to wind down before leaving anyway.
-    static constexpr std::chrono::seconds quitDeadline{15};
-
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -52,14 +49,12 @@ public:
     void quitWithoutAsking();
 
 private:
-    void quitWhenStopped(std::chrono::steady_clock::time_point deadline);
-
     QPointer<QWidget> m_window;
     std::unique_ptr<hotkey::HotKey> m_pauseHotKey;
     std::unique_ptr<Clock> m_clock;  // the tray's and the activity pill's timers
     std::unique_ptr<StatusBarController> m_statusBar;
     std::unique_ptr<NotchController> m_notch;
-    bool m_isQuitting = false;
+    std::unique_ptr<QuitSequence> m_quit;
 };
 
 }  // namespace quarrix

@@ -79,8 +79,15 @@ public:
     // Replaces any handler set before; called on the main thread.
     virtual void setControlHandler(ControlHandler handler) = 0;
     virtual void requestPermissionIfNeeded() = 0;
+    // The keys of the pause shortcut once it is held, so the texts offer it; empty: not held.
+    virtual void setPauseShortcut(const QString&) {}
     virtual void jobProgress(const Progress& progress) = 0;
     virtual void jobFinished(const QUuid& id, const JobRecord& record) = 0;
+    // Whether a notification is still on its way to the server (a quit waits for it a while).
+    virtual bool isDelivering() const { return false; }
+    // The program is leaving now: send what still waits where that can be done at once, and
+    // take away progress notifications whose buttons would outlive the program.
+    virtual void finishUp() {}
 };
 
 // Asks for the password a protected PDF gets; nothing when the user cancels.
@@ -100,7 +107,7 @@ public:
 // A modal file or folder dialog; an empty answer means cancelled.
 class FileChooser {
 public:
-    enum class Pick { Files, Folder, Image };
+    enum class Pick { Files, Folder, Image, FilesOrFolders };
     struct Request {
         Pick pick = Pick::Files;
         bool allowsMultiple = false;

@@ -142,6 +142,12 @@ public:
     // cuts a job it has just begun. One way; the running job still ends normally.
     void beginQuit();
     bool isQuitting() const { return m_isQuitting; }
+    // The pause shortcut's keys, once the launch holds it (notifications then offer it).
+    void setPauseShortcut(const QString& keys) { m_services.notifier->setPauseShortcut(keys); }
+    // Job notifications still on their way to the server; a quit waits for them a while.
+    bool isNotifying() const { return m_services.notifier->isDelivering(); }
+    // The last step of a quit: no progress notification with buttons outlives the program.
+    void finishNotifications() { m_services.notifier->finishUp(); }
 
 signals:
     void inputsChanged(const quarrix::Paths& inputs);

@@ -83,4 +83,15 @@ QString quitDetails(int waitingJobs) {
 QString stopAndQuitButton() { return QStringLiteral("Stop and Quit"); }
 QString cancelButton() { return QStringLiteral("Cancel"); }
 
+QString okButton() { return QStringLiteral("OK"); }
+
+QString noFilesSelected() { return QStringLiteral("No files or folders were selected."); }
+
+QString aboutTitle() { return QStringLiteral("Quarrix"); }
+
+QString aboutDetails(const QString& version) {
+    return QStringLiteral("Version ") + version +
+           QStringLiteral("\nBatch file tools for images, PDFs, documents, video and audio.");
+}
+
 }  // namespace quarrix::AppTexts

@@ -59,6 +59,12 @@ QString quitDetails(int waitingJobs);                    // "Files already finis
 QString stopAndQuitButton();                             // "Stop and Quit"
 QString cancelButton();                                  // "Cancel"
 
+QString okButton();                                      // "OK"
+// A file-manager action run with nothing selected.
+QString noFilesSelected();                               // "No files or folders were selected."
+QString aboutTitle();                                    // "Quarrix"
+QString aboutDetails(const QString& version);            // "Version 0.1.0\nBatch file tools for …"
+
 }  // namespace AppTexts
 
 }  // namespace quarrix

@@ -2,6 +2,8 @@
 
 #include "catalog/tool_link.h"
 
+#include <string_view>
+
 namespace quarrix {
 
 namespace {
@@ -35,10 +37,17 @@ std::optional<LaunchRequest> LaunchRequest::parse(const std::vector<std::string>
     if (first == "--service") {
         if (arguments.size() < 2 || arguments[1].empty() || arguments[1] == "--") return std::nullopt;
         request.kind = Kind::Service;
-        const std::string& choice = arguments[1];
-        const auto colon = choice.find(':');
-        request.tool = choice.substr(0, colon);
-        if (colon != std::string::npos) request.setting = choice.substr(colon + 1);
+        // "tool", "tool:setting"; empty pieces are dropped and pieces after the setting ignored.
+        std::vector<std::string> pieces;
+        std::string_view rest = arguments[1];
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            if (colon != 0) pieces.emplace_back(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+        if (pieces.empty()) return std::nullopt;
+        request.tool = pieces[0];
+        if (pieces.size() > 1) request.setting = pieces[1];
         std::size_t index = 2;
         if (index < arguments.size() && arguments[index] == "--") ++index;
         for (; index < arguments.size(); ++index) request.paths.push_back(absoluteAgainst(arguments[index], workingFolder));

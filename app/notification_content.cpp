@@ -10,8 +10,6 @@ namespace quarrix::NotificationContent {
 
 namespace {
 
-const QString hotKey = QStringLiteral("Ctrl+Alt+Super+Space");
-
 QString titleOf(Tool tool) { return toQString(title(tool)); }
 
 QString noun(Tool tool, int total) {
@@ -30,6 +28,15 @@ QString subtitleOf(Tool tool, const QString& source) {
     return toQString(shortName(category(tool))) + AppTexts::separator + source;
 }
 
+// Where else the job can be controlled: "here" only with buttons, the shortcut only when this
+// run holds it. "here, from the tray, or with …" / "here or from the tray" / "from the tray".
+QString placesToControl(bool canAnswer, const QString& shortcut) {
+    const QString tray = QStringLiteral("from the tray");
+    const QString keys = shortcut.isEmpty() ? QString() : QStringLiteral(", or with ") + shortcut;
+    return canAnswer ? QStringLiteral("here") + (keys.isEmpty() ? QStringLiteral(" or ") : QStringLiteral(", ")) + tray + keys
+                     : tray + keys;
+}
+
 QPair<QString, QString> button(const QString& identifier, const QString& title) { return {identifier, title}; }
 
 }  // namespace
@@ -42,24 +49,24 @@ std::optional<Notifier::Control> controlOf(const QString& action) {
     return std::nullopt;
 }
 
-Content progress(const Notifier::Progress& progress, bool canAnswer) {
+Content progress(const Notifier::Progress& progress, bool canAnswer, const QString& shortcut) {
     Content content;
     const QString done = QString::number(progress.done);
     const QString total = QString::number(progress.total);
     const QString files = noun(progress.tool, progress.total);
-    const QString here = canAnswer ? QStringLiteral("here, ") : QString();
+    const QString places = placesToControl(canAnswer, shortcut);
     if (progress.paused) {
         content.title = titleOf(progress.tool) + AppTexts::separator + QStringLiteral("Paused");
         content.body = done + QStringLiteral(" of ") + total + QLatin1Char(' ') + files + QStringLiteral(" done. Resume ") +
-                       here + QStringLiteral("from the menu bar, or with ") + hotKey + QLatin1Char('.');
+                       places + QLatin1Char('.');
     } else if (progress.isUpdate) {
         content.title = titleOf(progress.tool) + AppTexts::separator + QString::number(percentDown(progress.fraction)) +
                         QLatin1Char('%');
         content.body = done + QStringLiteral(" of ") + total + QLatin1Char(' ') + files + QStringLiteral(" done");
     } else {
         content.title = titleOf(progress.tool) + AppTexts::separator + QStringLiteral("Started");
-        content.body = total + QLatin1Char(' ') + files + QStringLiteral(". Pause or stop it ") + here +
-                       QStringLiteral("from the menu bar, or with ") + hotKey + QLatin1Char('.');
+        content.body = total + QLatin1Char(' ') + files + QStringLiteral(". Pause or stop it ") + places +
+                       QLatin1Char('.');
     }
     content.subtitle = subtitleOf(progress.tool, progress.source);
     if (progress.waiting >= 1)

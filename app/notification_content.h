@@ -39,8 +39,9 @@ struct Content {
 std::optional<Notifier::Control> controlOf(const QString& action);
 
 // `canAnswer`: whether the server shows buttons. Without them the body stops offering to pause
-// or resume "here".
-Content progress(const Notifier::Progress& progress, bool canAnswer = true);
+// or resume "here". `shortcut`: the pause shortcut when this run holds it, else empty and
+// not offered.
+Content progress(const Notifier::Progress& progress, bool canAnswer = true, const QString& shortcut = {});
 Content finished(const JobRecord& record);
 
 // The subtitle and body as one text, for servers that have only a title and a body.

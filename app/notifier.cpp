@@ -37,7 +37,7 @@ void DesktopNotifier::start() {
 void DesktopNotifier::jobProgress(const Progress& progress) {
     start();
     const auto& can = m_center.capabilities();
-    const auto content = NotificationContent::progress(progress, can.actions);
+    const auto content = NotificationContent::progress(progress, can.actions, m_pauseShortcut);
     DesktopNotification notification = notificationOf(keyOf(progress.id), content, can);
     notification.passive = progress.isUpdate;
     notification.resident = true;  // a pressed Pause must not take the job's notification away

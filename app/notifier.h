@@ -28,8 +28,12 @@ public:
     // Nothing to ask on Linux: the first outside request only wakes the notification service,
     // which clears pictures an earlier run left behind and asks the server what it can show.
     void requestPermissionIfNeeded() override { start(); }
+    void setPauseShortcut(const QString& keys) override { m_pauseShortcut = keys; }
     void jobProgress(const Progress& progress) override;
     void jobFinished(const QUuid& id, const JobRecord& record) override;
+    bool isDelivering() const override { return m_center.isDelivering(); }
+    // Each last call to the server may take this long before the program leaves anyway.
+    void finishUp() override { m_center.finishUp(500); }
 
     NotificationCenter& center() { return m_center; }
 
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<FileRevealer> m_revealer;
     NotificationCenter m_center;
     ControlHandler m_onControl;
+    QString m_pauseShortcut;
     bool m_started = false;
     // Outputs of finished jobs (the first 300 are all a reveal shows), by the notification's key.
     std::map<QString, Paths> m_outputsByJob;

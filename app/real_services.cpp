@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/app_texts.h"
+#include "app/files_and_folders_dialog.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
 #include "editor/window/editor_window_dialogs.h"
@@ -67,6 +68,15 @@ void SystemClock::callAfter(std::chrono::milliseconds delay, QObject* context, s
 }
 
 Paths FileDialogs::choose(const Request& request) {
+    if (request.pick == Pick::FilesOrFolders) {
+        FilesAndFoldersDialog dialog(request.message);
+        dialog.setLabelText(QFileDialog::Accept, request.acceptText);
+        dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        Paths chosen;
+        for (const QString& item : dialog.chosen()) chosen.emplace_back(item.toStdString());
+        return chosen;
+    }
     QFileDialog dialog(nullptr, request.message);
     dialog.setLabelText(QFileDialog::Accept, request.acceptText);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
@@ -82,6 +92,7 @@ Paths FileDialogs::choose(const Request& request) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(imageNameFilter());
         break;
+    case Pick::FilesOrFolders: break;
     }
     if (dialog.exec() != QDialog::Accepted) return {};
     Paths chosen;

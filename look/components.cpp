@@ -75,7 +75,7 @@ OptionRow::OptionRow(const QString& label, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* caption = new ThemedLabel(label, Fonts::system(13), TextStyle::Secondary);
+    auto* caption = new ThemedLabel(label, Fonts::rounded(13), TextStyle::Secondary);
     caption->setFixedWidth(int(Theme::labelWidth));
     row->addWidget(caption, 0, Qt::AlignVCenter);
     auto* controls = new QWidget;
@@ -95,14 +95,14 @@ Note::Note(const QString& text, std::string symbol, QWidget* parent) : QWidget(p
     row->setSpacing(8);
     auto* glyph = new SymbolView(std::move(symbol), 13, TextStyle::Primary);
     glyph->setColor(Theme::accent(), 0.8);
-    auto* words = new ThemedLabel(text, Fonts::callout(), TextStyle::Secondary);
+    auto* words = new ThemedLabel(text, Fonts::roundedCallout(), TextStyle::Secondary);
     words->setWordWrap(true);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     words->setSizePolicy(policy);
     // The symbol sits on the first line of the text, not in the middle of a long note: as tall as
     // one line, with the glyph centred in it.
-    glyph->setFixedHeight(QFontMetrics(Fonts::callout()).lineSpacing());
+    glyph->setFixedHeight(QFontMetrics(Fonts::roundedCallout()).lineSpacing());
     row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(words, 1);
 }

@@ -39,4 +39,6 @@ QFont rounded(qreal pixelSize, QFont::Weight weight) {
 
 QFont callout() { return system(12); }
 
+QFont roundedCallout() { return rounded(12); }
+
 }  // namespace quarrix::Fonts

@@ -11,5 +11,7 @@ QFont system(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 QFont rounded(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The desktop's small text ("callout") size and weight.
 QFont callout();
+// The callout size in the rounded face: the main window sets all of its text in that face.
+QFont roundedCallout();
 
 }  // namespace quarrix::Fonts

@@ -26,7 +26,7 @@ namespace {
 
 bool isDark() { return Theme::scheme() == ColorScheme::Dark; }
 
-QFont controlFont(QFont::Weight weight = QFont::Normal) { return Fonts::system(12.5, weight); }
+QFont controlFont(QFont::Weight weight = QFont::Normal) { return Fonts::rounded(12.5, weight); }
 
 // The sunken track of segmented pickers and sliders, and the bed of fields.
 QColor trackFill() { return isDark() ? withAlpha(Qt::white, 0.08) : withAlpha(Theme::ink(), 0.06); }
@@ -314,7 +314,7 @@ ToggleButton::ToggleButton(const QString& text, Look look, QWidget* parent) : QA
     setText(text);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setFont(Fonts::system(13));
+    setFont(Fonts::rounded(13));
     m_knob.setStartValue(0.0);
     m_knob.setEndValue(0.0);
     connect(&m_knob, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));

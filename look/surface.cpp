@@ -127,6 +127,14 @@ void paintCastShadows(QWidget* host, QPainter& painter) {
     }
 }
 
+void updateCastShadows(QWidget* caster, int reach) {
+    for (QWidget* at = caster->parentWidget(); at; at = at->parentWidget()) {
+        if (!dynamic_cast<ShadowHost*>(at)) continue;
+        at->update(QRect(caster->mapTo(at, QPoint(0, 0)), caster->size()).adjusted(-reach, -reach, reach, reach));
+        return;
+    }
+}
+
 SurfaceWidget::SurfaceWidget(SurfaceLevel level, qreal radius, Border border, QWidget* parent)
     : QWidget(parent), m_level(level), m_radius(radius), m_border(border) {}
 

@@ -69,6 +69,9 @@ public:
 
 // Paints, in host's coordinates, the shadows of every visible caster whose nearest host is host.
 void paintCastShadows(QWidget* host, QPainter& painter);
+// A caster whose shadows changed repaints them where they lie: on its host, around the caster, as
+// far as a shadow reaches. Its own update() would leave the old shadow on the host as a halo.
+void updateCastShadows(QWidget* caster, int reach = 24);
 
 class SurfaceWidget : public QWidget, public CastsShadow, public ShadowHost {
     Q_OBJECT

@@ -21,6 +21,14 @@ constexpr qreal textGap = 6;
 // Room around the row for the hover growth (3 % of a swatch); the shadows are painted by the host,
 // so the swatches line up with the content around the picker.
 constexpr qreal outerMargin = 2;
+// Between rows when a narrow picker wraps: room for a swatch's shadow under the text above.
+constexpr qreal rowSpacing = 16;
+
+// How many items fit side by side in `width`: all five when there is room, never fewer than one.
+int columnsFor(int width) {
+    const int fit = int((width - 2 * outerMargin + itemSpacing) / (swatchSize.width() + itemSpacing));
+    return std::clamp(fit, 1, int(std::size(themes)));
+}
 
 // Multiplies the colour's own opacity (a glow colour is already translucent).
 QColor faded(QColor color, qreal factor) {
@@ -143,7 +151,10 @@ private:
 };
 
 ThemePicker::ThemePicker(AppTheme selected, QWidget* parent) : QWidget(parent), m_selected(selected) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // One row while five fit, more rows in a narrow window: every swatch stays in view.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (const AppTheme theme : themes) {
         auto* item = new ThemePickerItem(*this, theme);
         item->setGeometry(itemRect(theme));
@@ -172,10 +183,28 @@ QSize ThemePicker::sizeHint() const {
     return QSize(qCeil(width), qCeil(itemHeight() + 2 * outerMargin));
 }
 
+QSize ThemePicker::minimumSizeHint() const {
+    const int width = qCeil(swatchSize.width() + 2 * outerMargin);
+    return QSize(width, heightForWidth(width));
+}
+
+int ThemePicker::heightForWidth(int width) const {
+    const int columns = columnsFor(width);
+    const int rows = (int(std::size(themes)) + columns - 1) / columns;
+    return qCeil(rows * itemHeight() + (rows - 1) * rowSpacing + 2 * outerMargin);
+}
+
+void ThemePicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (const AppTheme theme : themes) m_items[std::size_t(theme)]->setGeometry(itemRect(theme));
+}
+
 QRect ThemePicker::itemRect(AppTheme theme) const {
     const int index = int(theme);
-    const qreal x = outerMargin + index * (swatchSize.width() + itemSpacing);
-    return QRectF(x, outerMargin, swatchSize.width(), itemHeight()).toAlignedRect();
+    const int columns = columnsFor(width());
+    const qreal x = outerMargin + (index % columns) * (swatchSize.width() + itemSpacing);
+    const qreal y = outerMargin + (index / columns) * (itemHeight() + rowSpacing);
+    return QRectF(x, y, swatchSize.width(), itemHeight()).toAlignedRect();
 }
 
 qreal ThemePicker::swatchScale(AppTheme theme) const {

@@ -1,4 +1,5 @@
-// The theme picker of the settings page: a row of live previews, one per theme. Each swatch paints
+// The theme picker of the settings page: a row of live previews, one per theme (wrapped onto more
+// rows when the page is too narrow for five). Each swatch paints
 // a miniature window from its theme's own palette, in that theme's own light or dark look (the
 // classic one follows the window), so the user sees a theme before choosing it. A click reports
 // the theme; the application writes it into the options, which applies it. Each item is a real
@@ -40,6 +41,9 @@ public:
     QRect itemRect(AppTheme theme) const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     std::vector<ShadowSpec> castShadows() const override;
 
 signals:
@@ -47,6 +51,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class ThemePickerItem;

@@ -1,5 +1,7 @@
 #include "menubar/panel_widgets.h"
 
+#include "window/running_card_model.h"
+
 #include "look/fonts.h"
 #include "look/icon_chip.h"
 #include "look/icons.h"
@@ -124,14 +126,30 @@ void QuickActionTile::setTargeted(bool targeted) {
 void QuickActionTile::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;
     setTargeted(true);
-    event->acceptProposedAction();
+    // Always a copy, as in the main window: a file manager offered a move would delete the
+    // originals once the drop is taken.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void QuickActionTile::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_targeted) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void QuickActionTile::dragLeaveEvent(QDragLeaveEvent*) { setTargeted(false); }
 
 void QuickActionTile::dropEvent(QDropEvent* event) {
-    if (dropUrls(event->mimeData()->urls())) event->acceptProposedAction();
-    else event->ignore();
+    if (!dropUrls(event->mimeData()->urls())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void QuickActionTile::paintEvent(QPaintEvent*) {
@@ -193,8 +211,11 @@ PanelRunningCard::PanelRunningCard(AppState& state, QWidget* parent)
     : SurfaceWidget(SurfaceLevel::Card, Theme::cardRadius, Border::Solid, parent), m_state(state) {
     m_pause = new CircleButton("pause.fill", QStringLiteral("Pause"), this);
     m_stop = new CircleButton("stop.fill", QStringLiteral("Stop"), this);
+    m_cancelAll = new CircleButton("xmark", QStringLiteral("Cancel All"), this);
     connect(m_pause, &QAbstractButton::clicked, this, [this] { m_state.togglePause(); });
     connect(m_stop, &QAbstractButton::clicked, this, [this] { m_state.stop(); });
+    connect(m_cancelAll, &QAbstractButton::clicked, this, [this] { m_state.cancelAll(); });
+    connect(&state, &AppState::queueChanged, this, &PanelRunningCard::follow);
     setMinimumHeight(84);
     connect(&state, &AppState::currentDoneChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::progressChanged, this, qOverload<>(&QWidget::update));
@@ -207,13 +228,26 @@ PanelRunningCard::PanelRunningCard(AppState& state, QWidget* parent)
 void PanelRunningCard::follow() {
     const bool paused = m_state.isPaused();
     m_pause->setSymbol(paused ? "play.fill" : "pause.fill", paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    const RunningCardModel model = RunningCardModel::make(RunningCardSnapshot::of(m_state));
+    m_cancelAll->setVisible(model.showsCancelAll);
+    if (model.showsCancelAll) m_cancelAll->setToolTip(model.cancelAllHelp);
+    placeButtons();
     update();
 }
 
-void PanelRunningCard::resizeEvent(QResizeEvent*) {
-    m_stop->move(width() - 14 - 30, 14);
-    m_pause->move(width() - 14 - 30 - 8 - 30, 14);
+void PanelRunningCard::resizeEvent(QResizeEvent*) { placeButtons(); }
+
+void PanelRunningCard::placeButtons() {
+    int right = width() - 14;
+    for (CircleButton* button : {m_cancelAll, m_stop, m_pause}) {
+        if (button->isHidden()) continue;
+        right -= 30;
+        button->move(right, 14);
+        right -= 8;
+    }
 }
+
+int PanelRunningCard::buttonsWidth() const { return m_cancelAll->isHidden() ? 68 : 106; }
 
 void PanelRunningCard::paintEvent(QPaintEvent* event) {
     SurfaceWidget::paintEvent(event);
@@ -225,7 +259,9 @@ void PanelRunningCard::paintEvent(QPaintEvent* event) {
     if (m_state.isPaused()) title += QStringLiteral(" · Paused");
     QString detail = QStringLiteral("%1 of %2").arg(m_state.currentDone()).arg(m_state.currentTotal());
     if (job) detail += QStringLiteral(" · ") + job->inputSummary();
-    paintTitledRow(painter, QRectF(inner.left(), inner.top(), inner.width() - 76, 36),
+    const RunningCardModel model = RunningCardModel::make(RunningCardSnapshot::of(m_state));
+    if (!model.waitingText.isEmpty()) detail += QStringLiteral(" · ") + model.waitingText;
+    paintTitledRow(painter, QRectF(inner.left(), inner.top(), inner.width() - buttonsWidth() - 8, 36),
                    job ? symbol(job->tool) : std::string_view("sparkles"),
                    job ? toolColor(job->tool) : Theme::accent(), 36, title, detail, Qt::ElideMiddle);
     // The bar, with the percentage at its end.
@@ -263,7 +299,8 @@ void WaitingRow::paintEvent(QPaintEvent* event) {
                    QString::fromUtf8(title(m_job.tool)), m_job.inputSummary(), Qt::ElideMiddle);
 }
 
-RecentRow::RecentRow(const JobRecord& record, QWidget* parent) : PanelCard(parent), m_record(record) {
+RecentRow::RecentRow(const JobRecord& record, QWidget* parent)
+    : PanelCard(parent), m_record(record), m_card(RecentCardModel::make(record)) {
     setMinimumHeight(48);
     setToolTip(record.summary);
 }
@@ -273,8 +310,9 @@ void RecentRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     paintCard(painter);
     const QRectF inner = QRectF(rect()).adjusted(10, 10, -34, -10);
-    paintTitledRow(painter, inner, symbol(m_record.tool), toolColor(m_record.tool), 28, m_record.headline(),
-                   m_record.summary, Qt::ElideRight);
+    const QString detail = m_card.finished.isEmpty() ? m_card.summary : m_card.finished + QStringLiteral(" · ") + m_card.summary;
+    paintTitledRow(painter, inner, symbol(m_record.tool), toolColor(m_record.tool), 28, m_card.headline, detail,
+                   Qt::ElideRight);
     const char* mark = m_record.wasStopped    ? "stop.circle.fill"
                        : m_record.hadFailures ? "exclamationmark.circle.fill"
                                               : "checkmark.circle.fill";

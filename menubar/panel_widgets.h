@@ -3,6 +3,8 @@
 // and a round icon button. Each paints itself from the look's tokens.
 #pragma once
 
+#include "window/recent_jobs_model.h"
+
 #include "app/app_state.h"
 #include "look/surface.h"
 
@@ -68,6 +70,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -103,6 +106,8 @@ public:
     QSize sizeHint() const override { return {368, 84}; }
     CircleButton* pauseButton() const { return m_pause; }
     CircleButton* stopButton() const { return m_stop; }
+    // Shown only while jobs wait: stops this one and drops the waiting ones.
+    CircleButton* cancelAllButton() const { return m_cancelAll; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,9 +115,12 @@ protected:
 
 private:
     void follow();
+    void placeButtons();
+    int buttonsWidth() const;
     AppState& m_state;
     CircleButton* m_pause;
     CircleButton* m_stop;
+    CircleButton* m_cancelAll;
 };
 
 // A job in the queue, with its cancel button.
@@ -133,18 +141,22 @@ private:
 };
 
 // A finished job: chip, headline, summary, and a reveal link when it wrote files.
+// A finished job: what it worked on, when it ended and its summary; a click selects its
+// outputs (the first 300) in the file manager.
 class RecentRow : public PanelCard {
     Q_OBJECT
 
 public:
     RecentRow(const JobRecord& record, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {368, 48}; }
+    const RecentCardModel& model() const { return m_card; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     JobRecord m_record;
+    RecentCardModel m_card;
 };
 
 class ThemeDot : public QAbstractButton {

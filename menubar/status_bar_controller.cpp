@@ -53,6 +53,7 @@ StatusBarController::StatusBarController(AppState& state, Clock& clock, Actions 
     connect(&state, &AppState::queueChanged, this, queueRefresh);
     connect(&state, &AppState::statusChanged, this, queueRefresh);
     connect(&state, &AppState::historyChanged, this, &StatusBarController::flashDone);
+    connect(&SystemAppearance::shared(), &SystemAppearance::prefersDarkChanged, this, queueRefresh);
     bool lastShown = state.options().showMenuBarIconWhenIdle;
     connect(&state, &AppState::optionsChanged, this, [queueRefresh, lastShown](const ToolOptions& options) mutable {
         if (options.showMenuBarIconWhenIdle == lastShown) return;
@@ -76,6 +77,7 @@ void StatusBarController::refresh() {
     now.justFinished = m_justFinished;
     now.showWhenIdle = m_state.options().showMenuBarIconWhenIdle;
     now.increasedContrast = SystemAppearance::shared().increasedContrast();
+    now.darkPanel = panelIsDark(SystemAppearance::shared().prefersDark(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     now.status = m_state.status();
     m_look = statusItemLook(now);
 
@@ -93,7 +95,7 @@ void StatusBarController::refresh() {
     }
     // Drawing the icon and handing it to the tray host is the costly part: only a visible change
     // (symbol, colour, whole percent) does it.
-    const auto drawn = std::tuple(m_look.symbol, m_look.green, m_look.title, m_look.percent);
+    const auto drawn = std::tuple(m_look.symbol, m_look.green, m_look.title, m_look.percent, m_look.lightInk);
     if (!m_item->isVisible() || drawn != m_drawn) {
         m_item->setIcon(icon(m_look, now.progress));
         m_drawn = drawn;
@@ -122,7 +124,8 @@ QIcon StatusBarController::icon(const StatusItemLook& look, double progress) {
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = look.green ? Theme::statusGreen() : QColor(0xe8, 0xe8, 0xec);
+        const QColor plain = look.lightInk ? QColor(0xe8, 0xe8, 0xec) : QColor(0x24, 0x24, 0x2a);
+        const QColor ink = look.green ? Theme::statusGreen() : plain;
         const QRectF box(0, 0, size, size);
         const bool ring = !look.title.isEmpty();
         if (ring) {
@@ -177,7 +180,8 @@ void StatusBarController::closePanel() {
 
 FileChooser::Request StatusBarController::chooseRequest(Tool tool) {
     FileChooser::Request request;
-    request.pick = FileChooser::Pick::Files;
+    // The editor opens one PDF; every other tool takes files and folders, as the window does.
+    request.pick = opensEditor(tool) ? FileChooser::Pick::Files : FileChooser::Pick::FilesOrFolders;
     request.allowsMultiple = !opensEditor(tool);
     request.acceptText = opensEditor(tool) ? QStringLiteral("Open") : QStringLiteral("Run");
     request.message = opensEditor(tool)

@@ -71,7 +71,7 @@ private:
     bool m_justFinished = false;
     StatusItemLook m_look;
     bool m_refreshQueued = false;
-    std::tuple<std::string, bool, QString, int> m_drawn;  // what the tray icon shows
+    std::tuple<std::string, bool, QString, int, bool> m_drawn;  // what the tray icon shows
 };
 
 }  // namespace quarrix

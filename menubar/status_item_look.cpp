@@ -1,5 +1,7 @@
 #include "menubar/status_item_look.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,13 @@ StatusItemLook statusItemLook(const StatusItemState& state) {
         look.toolTip = QStringLiteral("Quarrix");
     }
     look.green = active && !state.increasedContrast;
+    look.lightInk = state.darkPanel;
     return look;
+}
+
+bool panelIsDark(bool prefersDark, const QString& desktop) {
+    const auto names = desktop.split(QLatin1Char(':'));
+    return prefersDark || names.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
 }
 
 }  // namespace quarrix

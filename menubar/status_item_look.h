@@ -18,6 +18,7 @@ struct StatusItemState {
     bool justFinished = false;  // within 4 s of a job's end
     bool showWhenIdle = true;   // the option showMenuBarIconWhenIdle
     bool increasedContrast = false;
+    bool darkPanel = true;  // the tray sits on a dark panel
     QString status;  // the running job's status line
 };
 
@@ -27,6 +28,7 @@ struct StatusItemLook {
     std::string symbol;  // symbol name
     QString accessibleLabel;
     bool green = false;  // drawn in the status green rather than as a plain template
+    bool lightInk = true;  // otherwise plain: near-white on a dark panel, near-black on a light one
     QString toolTip;
     int percent = 0;
 };
@@ -35,5 +37,10 @@ struct StatusItemLook {
 int wholePercent(double progress);
 
 StatusItemLook statusItemLook(const StatusItemState& state);
+
+// Whether the panel that holds the tray is dark. GNOME's top bar stays dark in either colour
+// scheme; elsewhere the panel follows the scheme the user prefers. `desktop` is
+// XDG_CURRENT_DESKTOP.
+bool panelIsDark(bool prefersDark, const QString& desktop);
 
 }  // namespace quarrix

@@ -326,7 +326,7 @@ void StatusPanel::addSections(QVBoxLayout* layout) {
         auto* column = sectionColumn(recent, QStringLiteral("Recent"), PanelTexts::recentTrailing(int(history.size())));
         for (std::size_t index = 0; index < history.size() && index < 2; ++index) {
             auto* row = new RecentRow(history[index]);
-            connect(row, &QAbstractButton::clicked, this, [this, outputs = history[index].outputs] {
+            connect(row, &QAbstractButton::clicked, this, [this, outputs = row->model().revealed] {
                 if (!outputs.empty()) m_state.reveal(outputs);
             });
             column->addWidget(row);

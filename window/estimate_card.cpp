@@ -49,7 +49,7 @@ private:
 
 
 
-QFont caption() { return Fonts::system(11); }
+QFont caption() { return Fonts::rounded(11); }
 
 ThemedLabel* label(const QString& text, const QFont& font, TextStyle style) {
     return new ThemedLabel(text, font, style);
@@ -107,7 +107,7 @@ void EstimateCard::refresh() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (m_model.isEmpty) {
-        column->addWidget(label(VideoEstimateModel::emptyText(), Fonts::callout(), TextStyle::Secondary));
+        column->addWidget(label(VideoEstimateModel::emptyText(), Fonts::roundedCallout(), TextStyle::Secondary));
     } else {
         for (const EstimateLine& line : m_model.lines) column->addWidget(makeLine(line));
         if (!m_model.more.isEmpty()) column->addWidget(label(m_model.more, caption(), TextStyle::Secondary));
@@ -124,16 +124,16 @@ QWidget* EstimateCard::makeLine(const EstimateLine& line) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new SymbolView("film", 13, TextStyle::Secondary), 0, Qt::AlignVCenter);
-    auto* name = new ElidedLabel(Fonts::callout(), TextStyle::Primary, Qt::ElideMiddle);
+    auto* name = new ElidedLabel(Fonts::roundedCallout(), TextStyle::Primary, Qt::ElideMiddle);
     name->setText(line.name);
     row->addWidget(name, 1, Qt::AlignVCenter);
     row->addSpacing(12);
     switch (line.state) {
     case VideoFacts::State::Info: {
         row->addWidget(label(line.picture, caption(), TextStyle::Secondary), 0, Qt::AlignVCenter);
-        row->addWidget(label(line.size, Fonts::callout(), TextStyle::Primary), 0, Qt::AlignVCenter);
+        row->addWidget(label(line.size, Fonts::roundedCallout(), TextStyle::Primary), 0, Qt::AlignVCenter);
         row->addWidget(arrow(), 0, Qt::AlignVCenter);
-        QFont strong = Fonts::callout();
+        QFont strong = Fonts::roundedCallout();
         strong.setWeight(QFont::DemiBold);
         row->addWidget(label(line.estimate, strong, TextStyle::AccentText), 0, Qt::AlignVCenter);
         break;
@@ -167,11 +167,11 @@ QWidget* EstimateCard::makeTotals() {
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    QFont heading = Fonts::callout();
+    QFont heading = Fonts::roundedCallout();
     heading.setWeight(QFont::DemiBold);
     row->addWidget(label(totals.heading, heading, TextStyle::Primary), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(label(totals.source, Fonts::callout(), TextStyle::Primary), 0, Qt::AlignVCenter);
+    row->addWidget(label(totals.source, Fonts::roundedCallout(), TextStyle::Primary), 0, Qt::AlignVCenter);
     row->addWidget(arrow(), 0, Qt::AlignVCenter);
     row->addWidget(label(totals.estimate, heading, TextStyle::AccentText), 0, Qt::AlignVCenter);
     if (totals.pill) row->addWidget(new Pill(*totals.pill), 0, Qt::AlignVCenter);

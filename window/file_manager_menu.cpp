@@ -54,7 +54,7 @@ FileManagerMenuCard::FileManagerMenuCard(QWidget* parent)
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(new ThemedLabel(ExtensionProbe::invitationTitle(), Fonts::rounded(14.5, QFont::DemiBold), TextStyle::Primary));
-    auto* text = new ThemedLabel(ExtensionProbe::invitationText(), Fonts::callout(), TextStyle::Secondary);
+    auto* text = new ThemedLabel(ExtensionProbe::invitationText(), Fonts::roundedCallout(), TextStyle::Secondary);
     text->setWordWrap(true);
     words->addWidget(text);
     row->addLayout(words, 1);

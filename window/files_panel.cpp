@@ -26,7 +26,7 @@ constexpr int stripSize = 36;
 constexpr int stripOverlap = 8;
 
 QFont headlineFont() { return Fonts::rounded(17, QFont::DemiBold); }
-QFont captionFont() { return Fonts::system(11); }
+QFont captionFont() { return Fonts::rounded(11); }
 
 // The empty drop zone: stripes under a dashed card.
 class DropZone : public SurfaceWidget {
@@ -83,7 +83,7 @@ FilesPanel::FilesPanel(AppState& state, ThumbnailLoader* loader, QWidget* parent
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(2);
-    m_overflow = new ThemedLabel(QString(), Fonts::callout(), TextStyle::Secondary);
+    m_overflow = new ThemedLabel(QString(), Fonts::roundedCallout(), TextStyle::Secondary);
     m_overflow->setContentsMargins(12, 6, 12, 6);
     m_rowsLayout->addWidget(m_overflow);
     column->addWidget(rows);
@@ -116,7 +116,7 @@ QWidget* FilesPanel::makeEmptyZone() {
     texts->setSpacing(4);
     m_dropTitle = new ThemedLabel(QString(), headlineFont(), TextStyle::Primary);
     texts->addWidget(m_dropTitle);
-    texts->addWidget(new ThemedLabel(QStringLiteral("One file, a handful, or whole folders."), Fonts::callout(),
+    texts->addWidget(new ThemedLabel(QStringLiteral("One file, a handful, or whole folders."), Fonts::roundedCallout(),
                                      TextStyle::Secondary));
     row->addLayout(texts, 1);
     row->addSpacing(12);
@@ -137,7 +137,7 @@ QWidget* FilesPanel::makeSelectionCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_headline = new ThemedLabel(QString(), headlineFont(), TextStyle::Primary);
-    m_summary = new ThemedLabel(QString(), Fonts::callout(), TextStyle::Secondary);
+    m_summary = new ThemedLabel(QString(), Fonts::roundedCallout(), TextStyle::Secondary);
     m_summary->setWordWrap(true);
     texts->addWidget(m_headline);
     texts->addWidget(m_summary);

@@ -20,7 +20,7 @@ InputRow::InputRow(ThumbnailLoader* loader, std::function<void(const std::filesy
     row->setSpacing(12);
     m_thumbnail = new FileThumbnail(30, loader);
     row->addWidget(m_thumbnail, 0, Qt::AlignVCenter);
-    m_name = new ElidedLabel(Fonts::system(13), TextStyle::Primary, Qt::ElideMiddle);
+    m_name = new ElidedLabel(Fonts::rounded(13), TextStyle::Primary, Qt::ElideMiddle);
     row->addWidget(m_name, 1, Qt::AlignVCenter);
     m_folder = new Pill(QStringLiteral("Folder"));
     row->addWidget(m_folder, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "look/follows_theme.h"
+#include "look/fonts.h"
 #include "look/pastel_background.h"
 #include "look/theme.h"
 #include "window/file_drop.h"
@@ -47,6 +48,8 @@ protected:
 MainWindow::MainWindow(AppState& state, ThumbnailLoader* loader, QWidget* parent)
     : QWidget(parent), m_state(state), m_loader(loader) {
     setWindowTitle(QStringLiteral("Quarrix"));
+    // All of the window's text is in the rounded face, stock fields and lists included.
+    setFont(Fonts::rounded(13));
     setMinimumSize(minimumSize);
     resize(defaultSize);
     setAcceptDrops(true);

@@ -21,7 +21,7 @@ OptionsPanel::EstimateCardFactory& estimateCardFactory() {
     return factory;
 }
 
-QFont captionFont(const OptionControl& control) { return control.small ? Fonts::system(11.5) : Fonts::callout(); }
+QFont captionFont(const OptionControl& control) { return control.small ? Fonts::rounded(11.5) : Fonts::roundedCallout(); }
 
 QWidget* horizontal(int spacing, std::initializer_list<QWidget*> widgets) {
     auto* box = new QWidget;
@@ -33,7 +33,7 @@ QWidget* horizontal(int spacing, std::initializer_list<QWidget*> widgets) {
 }
 
 ThemedLabel* percentLabel() {
-    auto* label = new ThemedLabel(QString(), Fonts::system(12.5, QFont::Medium), TextStyle::Secondary);
+    auto* label = new ThemedLabel(QString(), Fonts::rounded(12.5, QFont::Medium), TextStyle::Secondary);
     label->setFixedWidth(44);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
@@ -174,7 +174,7 @@ OptionsPanel::ControlViews OptionsPanel::makeControl(const OptionControl& contro
         views.percent = percentLabel();
         if (video) {
             const auto end = [](const QString& text) {
-                return new ThemedLabel(text, Fonts::system(11.5), TextStyle::Secondary);
+                return new ThemedLabel(text, Fonts::rounded(11.5), TextStyle::Secondary);
             };
             views.outer = horizontal(8, {end(QStringLiteral("Smaller")), slider, end(QStringLiteral("Better")), views.percent});
         } else {
@@ -199,7 +199,7 @@ OptionsPanel::ControlViews OptionsPanel::makeControl(const OptionControl& contro
                     updateValues();
                 });
         views.main = field;
-        views.outer = horizontal(4, {field, new ThemedLabel(control.text, Fonts::system(12.5), TextStyle::Secondary)});
+        views.outer = horizontal(4, {field, new ThemedLabel(control.text, Fonts::rounded(12.5), TextStyle::Secondary)});
         break;
     }
     case ControlKind::Text: {

@@ -71,7 +71,7 @@ std::vector<OptionItem> exportSVG(const ToolOptions& options) {
     if (options.svgFormat == SVGExportFormat::Png) {
         items.push_back(row(QStringLiteral("Scale"),
                             {numberChoices(&ToolOptions::svgScale, options, QStringLiteral("×"), 240)}));
-        items.push_back(note(QStringLiteral("PNGs keep transparency. 2× and 3× are sharp on Retina screens and in apps.")));
+        items.push_back(note(QStringLiteral("PNGs keep transparency. 2× and 3× are sharp on HiDPI screens and in apps.")));
     } else {
         items.push_back(note(QStringLiteral("PDFs stay vector, so they print and scale without losing sharpness.")));
     }

@@ -53,7 +53,7 @@ PasswordDialog::PasswordDialog(const QString& confirmText, bool withConfirmation
     texts->setSpacing(6);
     m_title = new ThemedLabel(QString(), Fonts::rounded(15, QFont::DemiBold), TextStyle::Primary);
     m_title->setWordWrap(true);
-    m_explanation = new ThemedLabel(QString(), Fonts::callout(), TextStyle::Secondary);
+    m_explanation = new ThemedLabel(QString(), Fonts::roundedCallout(), TextStyle::Secondary);
     m_explanation->setWordWrap(true);
     m_explanation->setFixedWidth(300);
     texts->addWidget(m_title);

@@ -64,7 +64,7 @@ protected:
 // The summary: caption text on at most two lines, cut after the second.
 class SummaryLabel : public ThemedLabel {
 public:
-    explicit SummaryLabel(const QString& text) : ThemedLabel(text, Fonts::system(11), TextStyle::Secondary) {
+    explicit SummaryLabel(const QString& text) : ThemedLabel(text, Fonts::rounded(11), TextStyle::Secondary) {
         setWordWrap(true);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setMaximumHeight(fontMetrics().lineSpacing() * 2);
@@ -105,7 +105,7 @@ RecentCard::RecentCard(const RecentCardModel& card, QWidget* parent)
     headline->setText(card.headline);
     column->addWidget(headline);
     column->addWidget(new SummaryLabel(card.summary));
-    column->addWidget(new TertiaryLabel(card.finished, Fonts::system(10)));
+    column->addWidget(new TertiaryLabel(card.finished, Fonts::rounded(10)));
     column->addStretch(1);
 }
 
@@ -118,7 +118,7 @@ RecentSection::RecentSection(AppState& state, QWidget* parent) : QWidget(parent)
     header->addWidget(new ThemedLabel(RecentJobsModel::title(), Fonts::rounded(16, QFont::DemiBold), TextStyle::Primary), 0,
                       Qt::AlignBaseline);
     header->addStretch(1);
-    m_count = new ThemedLabel(QString(), Fonts::system(11), TextStyle::Secondary);
+    m_count = new ThemedLabel(QString(), Fonts::rounded(11), TextStyle::Secondary);
     header->addWidget(m_count, 0, Qt::AlignBaseline);
     column->addLayout(header);
     m_body = new QVBoxLayout;
@@ -142,7 +142,7 @@ void RecentSection::refresh() {
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(8);
         row->addWidget(new SymbolView("clock.arrow.circlepath", 13, TextStyle::Secondary), 0, Qt::AlignVCenter);
-        auto* text = new ThemedLabel(RecentJobsModel::placeholder(), Fonts::callout(), TextStyle::Secondary);
+        auto* text = new ThemedLabel(RecentJobsModel::placeholder(), Fonts::roundedCallout(), TextStyle::Secondary);
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignVCenter);
         m_content = placeholder;

@@ -33,12 +33,24 @@ StatusIcon icon(ItemResult::Status status) {
 // A callout text that wraps to two lines at most and is cut after them.
 class DetailLabel : public ThemedLabel {
 public:
-    explicit DetailLabel(const QString& text) : ThemedLabel(text, Fonts::callout(), TextStyle::Secondary) {
+    explicit DetailLabel(const QString& text) : ThemedLabel(text, Fonts::roundedCallout(), TextStyle::Secondary) {
         setWordWrap(true);
         setAlignment(Qt::AlignRight | Qt::AlignTop);
         setMaximumHeight(fontMetrics().lineSpacing() * 2);
         setMaximumWidth(320);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+
+    // A word-wrapped label asks for a guessed, narrow width; a short detail that fits on one
+    // line asks for that line, so it wraps only when the row really lacks the room.
+    QSize sizeHint() const override {
+        const int line = fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
+        const int width = std::min(line, maximumWidth());
+        return {width, std::min(heightForWidth(width), maximumHeight())};
+    }
+    QSize minimumSizeHint() const override {
+        const int width = std::min(sizeHint().width(), 120);
+        return {width, std::min(heightForWidth(width), maximumHeight())};
     }
 };
 
@@ -59,7 +71,7 @@ void ResultsPanel::refresh() {
     column->setSpacing(8);
     for (const ResultRow& row : m_model.rows) column->addWidget(makeRow(row));
     if (!m_model.overflow.isEmpty())
-        column->addWidget(new ThemedLabel(m_model.overflow, Fonts::system(13), TextStyle::Secondary));
+        column->addWidget(new ThemedLabel(m_model.overflow, Fonts::rounded(13), TextStyle::Secondary));
     contentLayout()->addWidget(m_rows);
 }
 
@@ -73,14 +85,14 @@ QWidget* ResultsPanel::makeRow(const ResultRow& row) {
     symbol->setColor(status.color);
     symbol->setAccessibleName(status.label);
     line->addWidget(symbol, 0, Qt::AlignTop);
-    auto* source = new ElidedLabel(Fonts::system(13), TextStyle::Primary, Qt::ElideMiddle);
+    auto* source = new ElidedLabel(Fonts::rounded(13), TextStyle::Primary, Qt::ElideMiddle);
     source->setText(row.source);
     line->addWidget(source, 0, Qt::AlignTop);
     if (!row.firstOutput.isEmpty()) {
         auto* arrow = new SymbolView("arrow.right", 11, TextStyle::Secondary);
         arrow->setColor(std::nullopt, 0.55);
         line->addWidget(arrow, 0, Qt::AlignTop);
-        auto* output = new LinkButton(row.firstOutput, std::nullopt, Fonts::system(13));
+        auto* output = new LinkButton(row.firstOutput, std::nullopt, Fonts::rounded(13));
         output->setToolTip(QStringLiteral("Show in Files"));
         connect(output, &QAbstractButton::clicked, this, [this, outputs = row.outputs] { m_state.reveal(outputs); });
         line->addWidget(output, 0, Qt::AlignTop);

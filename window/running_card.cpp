@@ -21,7 +21,7 @@ constexpr int barHeight = 7;
 
 // Digits of one width, so the counts do not jitter as they change.
 QFont progressFont() {
-    QFont font = Fonts::system(11);
+    QFont font = Fonts::rounded(11);
     font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
     return font;
 }
@@ -67,7 +67,7 @@ RunningCard::RunningCard(AppState& state, QWidget* parent)
     texts->addWidget(m_title);
     texts->addWidget(m_progress);
     m_header->addLayout(texts, 1);
-    m_waiting = new ThemedLabel(QString(), Fonts::callout(), TextStyle::AccentText);
+    m_waiting = new ThemedLabel(QString(), Fonts::roundedCallout(), TextStyle::AccentText);
     m_header->addWidget(m_waiting, 0, Qt::AlignVCenter);
     column->addLayout(m_header);
 

@@ -22,7 +22,7 @@ protected:
 enum class ScrollAxis { Vertical, Horizontal };
 
 // A frameless, transparent scroll area that scrolls along one axis only, with the thin thumb
-// (the main column and the settings page scroll down, the theme row sideways when narrow).
+// (the main column and the settings page scroll down).
 QScrollArea* makeThinScrollArea(ScrollAxis axis = ScrollAxis::Vertical);
 
 }  // namespace quarrix

@@ -72,7 +72,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
 SettingsToggle::SettingsToggle(const QString& label, bool on, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* text = new ThemedLabel(label, Fonts::system(13), TextStyle::Primary);
+    auto* text = new ThemedLabel(label, Fonts::rounded(13), TextStyle::Primary);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
     m_switch = new SwitchButton;
@@ -101,7 +101,7 @@ QString captionMarkup(const QString& text) {
 Caption::Caption(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(12, 12, 12, 12);
-    m_label = new ThemedLabel(QString(), Fonts::callout(), TextStyle::Secondary);
+    m_label = new ThemedLabel(QString(), Fonts::roundedCallout(), TextStyle::Secondary);
     m_label->setTextFormat(Qt::RichText);
     m_label->setWordWrap(true);
     box->addWidget(m_label);
@@ -158,7 +158,7 @@ QWidget* settingsRow(const QString& label, const std::vector<QWidget*>& accessor
     auto* widget = new QWidget;
     auto* row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new ThemedLabel(label, Fonts::system(13), TextStyle::Primary), 0, Qt::AlignVCenter);
+    row->addWidget(new ThemedLabel(label, Fonts::rounded(13), TextStyle::Primary), 0, Qt::AlignVCenter);
     row->addSpacing(12);
     row->addStretch(1);
     for (QWidget* item : accessory) row->addWidget(item, 0, Qt::AlignVCenter);

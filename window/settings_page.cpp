@@ -69,38 +69,18 @@ Capsule* statusPill(bool on) {
 
 Capsule* versionPill(const QString& text) { return new Capsule(text, 11, QSize(10, 5), &Theme::accent, &Theme::onAccent); }
 
-// The theme picker's row, scrolled sideways when the page is narrower than five swatches. Its
-// content paints the swatches' shadows, with room for them below the row.
-class PickerStrip : public QWidget {
+// The theme picker's rows. Its content paints the swatches' shadows, with room for them below.
+class PickerStrip : public ShadowedContent {
 public:
     explicit PickerStrip(QWidget* picker) {
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        m_area = makeThinScrollArea(ScrollAxis::Horizontal);
-        outer->addWidget(m_area);
-        picker->setMinimumSize(picker->sizeHint());
-        auto* content = new ShadowedContent;
-        auto* row = new QHBoxLayout(content);
+        auto* row = new QVBoxLayout(this);
         row->setContentsMargins(0, 0, 0, shadowRoom);
-        row->addWidget(picker, 0, Qt::AlignLeft | Qt::AlignTop);
-        row->addStretch(1);
-        m_area->setWidget(content);
-        m_pickerHeight = picker->sizeHint().height();
-        setFixedHeight(m_pickerHeight + shadowRoom);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        // Room for the scroll bar only while it is needed.
-        const bool scrolls = m_area->widget()->minimumSizeHint().width() > width();
-        setFixedHeight(m_pickerHeight + shadowRoom + (scrolls ? 8 : 0));
+        row->addWidget(picker);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
 private:
     static constexpr int shadowRoom = 12;
-    QScrollArea* m_area;
-    int m_pickerHeight = 0;
 };
 
 StyledButton* smallButton(const QString& title) { return new StyledButton(title, ButtonStyle::SoftPill); }
@@ -192,7 +172,7 @@ QWidget* SettingsPage::makeHeader() {
     auto* words = new QVBoxLayout;
     words->setSpacing(3);
     words->addWidget(new ThemedLabel(QStringLiteral("Quarrix"), Fonts::rounded(22, QFont::DemiBold), TextStyle::Primary));
-    words->addWidget(new ThemedLabel(SettingsTexts::tagline(), Fonts::callout(), TextStyle::Secondary));
+    words->addWidget(new ThemedLabel(SettingsTexts::tagline(), Fonts::roundedCallout(), TextStyle::Secondary));
     row->addLayout(words);
     row->addStretch(1);
     row->addWidget(versionPill(SettingsTexts::version(m_services.programVersion)), 0, Qt::AlignVCenter);

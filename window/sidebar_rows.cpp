@@ -11,6 +11,8 @@
 #include "window/tool_sidebar_model.h"
 
 #include <QFontMetricsF>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -159,7 +161,10 @@ SidebarRow::SidebarRow(std::optional<Tool> tool, std::string symbol, QColor colo
     // Checked is how assistive tools learn which row is the selected one; clicks never toggle it.
     setCheckable(true);
     initialise(m_presence, 1.0, this);
+    // Shadows come and go with the row's presence; the host must repaint where they were.
+    connect(&m_presence, &QVariantAnimation::valueChanged, this, [this] { updateCastShadows(this); });
     connect(&m_presence, &QVariantAnimation::finished, this, [this] {
+        updateCastShadows(this);
         if (m_leaving) {
             m_leaving = false;
             hide();
@@ -172,6 +177,7 @@ void SidebarRow::setSelected(bool selected) {
     m_selected = selected;
     setChecked(selected);
     update();
+    updateCastShadows(this);
 }
 
 void SidebarRow::arrive(int delayMs) {
@@ -324,6 +330,38 @@ QSize MoreToolsPill::sizeHint() const {
     const qreal width = 11 + 9 + 5 + metrics.horizontalAdvance(text()) + 11;
     const qreal height = 5 + metrics.height() + 5;
     return QSize(qCeil(width) + 2 * pillMargin, qCeil(height) + 2 * pillMargin);
+}
+
+QRect MoreToolsPill::capsule() const { return rect().adjusted(pillMargin, pillMargin, -pillMargin, -pillMargin); }
+
+bool MoreToolsPill::hitButton(const QPoint& position) const { return capsule().contains(position); }
+
+QWidget* MoreToolsPill::widgetBelow(const QPoint& position) {
+    QWidget* top = window();
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget* below = top->childAt(mapTo(top, position));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return below == this ? nullptr : below;
+}
+
+bool MoreToolsPill::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return HoverButton::event(event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint position = mouse->position().toPoint();
+    // The shadow margin lies over the list's edge rows: a click there is theirs.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        m_passedTo = capsule().contains(position) ? nullptr : widgetBelow(position);
+    if (!m_passedTo) return HoverButton::event(event);
+    QWidget* target = m_passedTo;
+    QMouseEvent passed(type, target->mapFrom(window(), mapTo(window(), position)), mouse->scenePosition(),
+                       mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                       mouse->pointingDevice());
+    QCoreApplication::sendEvent(target, &passed);
+    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) m_passedTo = nullptr;
+    return true;
 }
 
 void MoreToolsPill::paintEvent(QPaintEvent*) {

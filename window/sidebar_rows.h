@@ -8,6 +8,7 @@
 #include "look/surface.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <optional>
@@ -104,13 +105,23 @@ public:
     void setShown(bool shown);
     QSize sizeHint() const override;
 
+    // The capsule itself; the margin around it only holds the shadow.
+    QRect capsule() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
 
 private:
+    // The widget under `position` (of this pill) when the pill is looked through.
+    QWidget* widgetBelow(const QPoint& position);
+
     bool m_up;
     int m_count = 0;
     QVariantAnimation m_presence;  // 0 gone … 1 shown
+    // A press on the shadow margin goes to the row below, and so does the rest of that click.
+    QPointer<QWidget> m_passedTo;
 };
 
 // "Works in Files": whether the right-click menu is in place, and the way to its settings.

@@ -42,6 +42,16 @@ QVariantMap hintsOf(const DesktopNotification& notification) {
     return hints;
 }
 
+QDBusMessage notifyCall(uint replacesId, const DesktopNotification& notification, bool markup) {
+    QStringList actions;
+    for (const auto& [identifier, title] : notification.actions) actions << identifier << title;
+    const QString body = markup ? notification.body.toHtmlEscaped() : notification.body;
+    QDBusMessage notify = call(QStringLiteral("Notify"));
+    notify << applicationName << replacesId << applicationIcon << notification.summary << body << actions
+           << hintsOf(notification) << -1;
+    return notify;
+}
+
 }  // namespace
 
 NotificationCenter::NotificationCenter(QObject* parent) : QObject(parent) {}
@@ -97,14 +107,10 @@ void NotificationCenter::send(const QString& key, DesktopNotification notificati
         return;
     }
     Entry& entry = m_entries[key];
-    QStringList actions;
-    for (const auto& [identifier, title] : notification.actions) actions << identifier << title;
-    const QString body = m_capabilities.markup ? notification.body.toHtmlEscaped() : notification.body;
 
-    QDBusMessage notify = call(QStringLiteral("Notify"));
-    notify << applicationName << entry.id << applicationIcon << notification.summary << body << actions
-           << hintsOf(notification) << -1;
+    QDBusMessage notify = notifyCall(entry.id, notification, m_capabilities.markup);
     entry.sending = true;
+    entry.lastResident = notification.resident;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, key, image = notification.imageFile](QDBusPendingCallWatcher* finished) { sent(key, finished, image); });
@@ -142,6 +148,33 @@ std::optional<QString> NotificationCenter::keyOf(uint id) const {
     for (const auto& [key, entry] : m_entries)
         if (entry.id == id) return key;
     return std::nullopt;
+}
+
+bool NotificationCenter::isDelivering() const {
+    for (const auto& [key, entry] : m_entries)
+        if (entry.sending || entry.waiting) return true;
+    return false;
+}
+
+void NotificationCenter::finishUp(int timeoutMs) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    for (auto& [key, entry] : m_entries) {
+        if (entry.id == 0) continue;  // the server has not named it yet: nothing to address
+        if (entry.waiting) {
+            DesktopNotification last = std::move(*entry.waiting);
+            entry.waiting.reset();
+            entry.lastResident = last.resident;
+            bus.call(notifyCall(entry.id, last, m_capabilities.markup), QDBus::Block, timeoutMs);
+            // Its picture stays: the server may still be about to read it.
+        }
+        if (entry.lastResident) {
+            QDBusMessage close = call(QStringLiteral("CloseNotification"));
+            close << entry.id;
+            bus.call(close, QDBus::Block, timeoutMs);
+            entry.lastResident = false;
+        }
+    }
 }
 
 bool NotificationCenter::anySending() const {

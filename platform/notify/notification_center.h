@@ -57,6 +57,15 @@ public:
 
     void post(DesktopNotification notification);
 
+    // Whether a post has not reached the server yet: its Notify is unanswered, or it waits for
+    // an earlier one of its key.
+    bool isDelivering() const;
+    // For a program on its way out that cannot wait for slow answers any longer: a post still
+    // waiting goes out now when the server already named its notification (the server takes
+    // calls in order, so it still replaces the one before), and a resident notification left on
+    // screen is closed, so no buttons outlive the program. Each call waits at most `timeout`.
+    void finishUp(int timeoutMs);
+
 signals:
     void actionInvoked(const QString& key, const QString& action);
     void closed(const QString& key);
@@ -72,6 +81,7 @@ private:
         bool sending = false;  // a Notify call is on its way; later posts wait for its id
         std::optional<DesktopNotification> waiting;
         QString shownImage;
+        bool lastResident = false;  // the newest notification handed to the server is resident
     };
 
     void send(const QString& key, DesktopNotification notification);

@@ -26,6 +26,12 @@ TEST(LaunchRequest, ArgumentsMakeTheRequest) {
          LaunchRequest{Kind::Service, {"/home/ana/Pictures/x.jpg", "/y.jpg"}, {}, "rotate", "rotateLeft"}},
         {"service without a setting", {"--service", "compress-pdf", "--", "a.pdf"},
          LaunchRequest{Kind::Service, {"/home/ana/Pictures/a.pdf"}, {}, "compress-pdf", std::nullopt}},
+        {"service with more than a setting", {"--service", "compressVideo:balanced:x", "--", "v.mov"},
+         LaunchRequest{Kind::Service, {"/home/ana/Pictures/v.mov"}, {}, "compressVideo", "balanced"}},
+        {"service with empty pieces", {"--service", "compressVideo::", "--", "v.mov"},
+         LaunchRequest{Kind::Service, {"/home/ana/Pictures/v.mov"}, {}, "compressVideo", std::nullopt}},
+        {"service without files", {"--service", "rotate", "--"}, LaunchRequest{Kind::Service, {}, {}, "rotate", std::nullopt}},
+        {"service of colons only", {"--service", "::"}, std::nullopt},
         {"service without a tool", {"--service"}, std::nullopt},
         {"service with files but no tool", {"--service", "--", "a.pdf"}, std::nullopt},
     };

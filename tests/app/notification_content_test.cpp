@@ -17,6 +17,8 @@ Notifier::Progress progressOf(Tool tool, int done, int total, double fraction, b
     return {QUuid::createUuid(), tool, QStringLiteral("Holiday"), done, total, fraction, paused, waiting, isUpdate};
 }
 
+const QString shortcut = QStringLiteral("Ctrl+Alt+Super+Space");
+
 QStringList buttonIds(const NotificationContent::Content& content) {
     QStringList ids;
     for (const auto& [id, title] : content.actions) ids << id;
@@ -31,19 +33,32 @@ TEST(NotificationContent, FirstNotificationNamesTheFilesAndHowToControlTheJob) {
         int total;
         const char* body;
     } cases[] = {
-        {Tool::Resize, 1, "1 image. Pause or stop it here, from the menu bar, or with Ctrl+Alt+Super+Space."},
-        {Tool::ExtractText, 4, "4 files. Pause or stop it here, from the menu bar, or with Ctrl+Alt+Super+Space."},
-        {Tool::Markdown, 2, "2 files. Pause or stop it here, from the menu bar, or with Ctrl+Alt+Super+Space."},
-        {Tool::CompressPDF, 3, "3 PDFs. Pause or stop it here, from the menu bar, or with Ctrl+Alt+Super+Space."},
+        {Tool::Resize, 1, "1 image. Pause or stop it here, from the tray, or with Ctrl+Alt+Super+Space."},
+        {Tool::ExtractText, 4, "4 files. Pause or stop it here, from the tray, or with Ctrl+Alt+Super+Space."},
+        {Tool::Markdown, 2, "2 files. Pause or stop it here, from the tray, or with Ctrl+Alt+Super+Space."},
+        {Tool::CompressPDF, 3, "3 PDFs. Pause or stop it here, from the tray, or with Ctrl+Alt+Super+Space."},
     };
     for (const auto& c : cases) {
-        const auto content = NotificationContent::progress(progressOf(c.tool, 0, c.total, 0, false, 0, false));
+        const auto content =
+            NotificationContent::progress(progressOf(c.tool, 0, c.total, 0, false, 0, false), true, shortcut);
         EXPECT_EQ(content.title, toQString(title(c.tool)) + QStringLiteral(" · Started"));
         EXPECT_EQ(content.body, QString::fromUtf8(c.body));
     }
-    const auto plain = NotificationContent::progress(progressOf(Tool::Rotate, 0, 20, 0, false, 0, false), false);
-    EXPECT_EQ(plain.body, "20 images. Pause or stop it from the menu bar, or with Ctrl+Alt+Super+Space.")
-        << "without buttons there is no \"here\"";
+    // Without buttons there is no "here"; without the shortcut held it is not offered.
+    const struct {
+        bool canAnswer;
+        QString shortcut;
+        const char* body;
+    } places[] = {
+        {false, shortcut, "20 images. Pause or stop it from the tray, or with Ctrl+Alt+Super+Space."},
+        {true, {}, "20 images. Pause or stop it here or from the tray."},
+        {false, {}, "20 images. Pause or stop it from the tray."},
+    };
+    for (const auto& c : places) {
+        const auto content =
+            NotificationContent::progress(progressOf(Tool::Rotate, 0, 20, 0, false, 0, false), c.canAnswer, c.shortcut);
+        EXPECT_EQ(content.body, QString::fromUtf8(c.body));
+    }
 }
 
 TEST(NotificationContent, UpdatesShowThePercentRoundedDownAndTheRingShowsFilesDone) {
@@ -67,9 +82,9 @@ TEST(NotificationContent, PausedAndQueuedJobsChangeTitleSubtitleAndButtons) {
     EXPECT_EQ(buttonIds(running), (QStringList{"pause", "stop"}));
     EXPECT_EQ(running.status, NotificationArt::Status::Running);
 
-    const auto paused = NotificationContent::progress(progressOf(Tool::Resize, 3, 10, 0.3, true, 2));
+    const auto paused = NotificationContent::progress(progressOf(Tool::Resize, 3, 10, 0.3, true, 2), true, shortcut);
     EXPECT_EQ(paused.title, "Resize · Paused");
-    EXPECT_EQ(paused.body, "3 of 10 images done. Resume here, from the menu bar, or with Ctrl+Alt+Super+Space.");
+    EXPECT_EQ(paused.body, "3 of 10 images done. Resume here, from the tray, or with Ctrl+Alt+Super+Space.");
     EXPECT_EQ(paused.subtitle, "Image · Holiday · 2 more waiting");
     EXPECT_EQ(buttonIds(paused), (QStringList{"resume", "stop", "cancelAll"}));
     EXPECT_EQ(paused.actions[2].second, "Cancel All");

@@ -2,10 +2,13 @@
 // "quarrix --service" with the selected files whole, and that switching them on and off touches
 // nothing of the user's own.
 #include "app/service_actions.h"
+#include "catalog/file_kind.h"
 
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
+#include <QMimeDatabase>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -129,6 +132,28 @@ TEST(ServiceActions, MakesThunarsFileWhenMissingAndLeavesABrokenOneAlone) {
     const fs::path uca = broken.file("config/Thunar/uca.xml", damaged);
     EXPECT_TRUE(ServiceActions::setInstalled(true, placesIn(broken))) << "Dolphin and Nemo still get theirs";
     EXPECT_EQ(testing::readFile(uca), damaged);
+}
+
+// "Open With" in a file manager offers the program for the files its tools take: the desktop
+// entry names each one's type as the desktop's own database knows it.
+TEST(DesktopEntry, ListsTheTypesOfTheFilesTheToolsTake) {
+    QFile entry(QStringLiteral(QUARRIX_SOURCE_DIR "/packaging/com.velmora.Quarrix.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QStringList listed;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("MimeType=")) listed = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(listed.isEmpty());
+    const QMimeDatabase database;
+    for (const char* extension : {"png", "jpg", "heic", "webp", "gif", "tiff", "bmp", "svg", "pdf", "mp4", "mov", "mkv",
+                                  "webm", "avi", "mp3", "wav", "m4a", "flac", "aac", "ogg", "aiff", "md", "txt", "rtf",
+                                  "doc", "docx", "odt", "html"}) {
+        ASSERT_TRUE(fileKind(std::string("x.") + extension)) << extension << " is a file the tools take";
+        const QMimeType type = database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+        QStringList names = type.aliases();
+        names << type.name();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const QString& name) { return listed.contains(name); }))
+            << extension << ": " << type.name().toStdString();
+    }
 }
 
 }  // namespace quarrix

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QMimeData>
+
 #include <gtest/gtest.h>
 
 namespace quarrix {
@@ -145,6 +147,26 @@ TEST(StatusBarController, DroppedFilesRunWithoutAskingAndLinksAreLeftOut) {
     tray.finish();
 }
 
+TEST(StatusBarController, ATileTakesADropAsACopyWhateverTheSourceOffers) {
+    Tray tray;
+    tray.controller->togglePanel();
+    auto* tile = tray.controller->panel()->tile(Tool::Compress);
+    ASSERT_TRUE(tile);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/d/a.png")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(tile, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(tile, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the file manager must not delete the originals";
+    ASSERT_TRUE(pumpUntil([&] { return tray.state.fakes.engine->runs() == 1; }));
+    tray.finish();
+}
+
 TEST(StatusBarController, ATileClickAsksForFiles) {
     Tray tray;
     tray.controller->model().run(Tool::EditPDF, std::nullopt);
@@ -153,6 +175,8 @@ TEST(StatusBarController, ATileClickAsksForFiles) {
     EXPECT_EQ(tray.asked[0].acceptText, "Open");
     EXPECT_EQ(tray.asked[0].message, "Choose a PDF to edit");
     const auto compress = StatusBarController::chooseRequest(Tool::Compress);
+    EXPECT_EQ(tray.asked[0].pick, FileChooser::Pick::Files);
+    EXPECT_EQ(compress.pick, FileChooser::Pick::FilesOrFolders) << "the chooser takes folders too";
     EXPECT_EQ(compress.acceptText, "Run");
     EXPECT_EQ(compress.message, "Choose images or folders for Compress");
     EXPECT_EQ(tray.state.fakes.engine->runs(), 0) << "a cancelled choice runs nothing";

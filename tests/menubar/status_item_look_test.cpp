@@ -64,5 +64,19 @@ TEST(StatusItemLook, SymbolsLabelsAndColourFollowTheState) {
     EXPECT_EQ(statusItemLook(finished).title, "");
 }
 
+TEST(StatusItemLook, ThePlainSymbolStaysVisibleOnLightAndDarkPanels) {
+    StatusItemState idle;
+    idle.darkPanel = false;
+    EXPECT_FALSE(statusItemLook(idle).lightInk) << "dark ink on a light panel";
+    idle.darkPanel = true;
+    EXPECT_TRUE(statusItemLook(idle).lightInk);
+
+    const std::tuple<bool, const char*, bool> panels[] = {
+        {false, "KDE", false}, {true, "KDE", true}, {false, "ubuntu:GNOME", true}, {false, "", false},
+    };
+    for (const auto& [prefersDark, desktop, dark] : panels)
+        EXPECT_EQ(panelIsDark(prefersDark, desktop), dark) << desktop << " " << prefersDark;
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -6,7 +6,10 @@
 #include "support/qt_application.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -15,7 +18,7 @@
 
 namespace quarrix::testing {
 
-class FakeNotificationServer : public QObject {
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -34,6 +37,9 @@ public:
     // When set, the next Notify presses this button before it answers, so the signal reaches the
     // client ahead of the id it needs to place it.
     QString pressBeforeAnswering;
+    // A server that keeps its clients waiting: each Notify is answered this long after it came.
+    int answerDelayMs = 0;
+    std::vector<uint> closedIds;  // CloseNotification calls, in order
 
     // Registers on the session bus; false when another owns the name.
     bool publish() {
@@ -59,7 +65,18 @@ public slots:
         const uint id = replacesId != 0 ? replacesId : m_nextId++;
         calls.push_back({replacesId, summary, body, actions, hints, id});
         if (!pressBeforeAnswering.isEmpty()) emit ActionInvoked(id, std::exchange(pressBeforeAnswering, QString()));
+        if (answerDelayMs > 0 && calledFromDBus()) {
+            setDelayedReply(true);
+            QTimer::singleShot(answerDelayMs, this, [reply = message().createReply(id)] {
+                QDBusConnection::sessionBus().send(reply);
+            });
+        }
         return id;
+    }
+
+    void CloseNotification(uint id) {
+        closedIds.push_back(id);
+        emit NotificationClosed(id, 3);
     }
 
 signals:

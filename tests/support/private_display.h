@@ -13,7 +13,8 @@ namespace quarrix::testing {
 
 class PrivateDisplay {
 public:
-    PrivateDisplay() {
+    // `screen` is Xvfb's WxHxDepth; small unless a test needs room for a whole window.
+    explicit PrivateDisplay(const char* screen = "320x240x24") {
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return;
         // Xvfb picks a free display number itself and writes it down the pipe once it listens.
         int numberPipe[2];
@@ -22,7 +23,7 @@ public:
         if (m_server == 0) {
             ::close(numberPipe[0]);
             const std::string fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
                      nullptr);
             ::_exit(127);
         }

@@ -107,6 +107,50 @@ TEST(ToolSidebar, TheTipCardFollowsTheMenuProbe) {
     EXPECT_EQ(sidebar.tipCard()->toolTip(), "Set up the Files right-click menu");
 }
 
+TEST(ToolSidebar, AClickOnThePillsShadowMarginSelectsTheRowUnderIt) {
+    SidebarFixture fixture;
+    fixture.state->setSelectedTool(Tool::RemoveBackground);
+    ToolSidebar sidebar(*fixture.state.state, fixture.settings, &fixture.probe);
+    sidebar.resize(252, 560);
+    sidebar.show();
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.pill(false)->isVisible(); }));
+    // Halfway down the list both pills show, each with its margin over a row in view.
+    sidebar.pill(false)->click();
+    ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling() && sidebar.pill(true)->isVisible(); }));
+
+    // A point of a pill's transparent margin, above or below its capsule, over a row in view.
+    // (QTest reads a null point as the centre, so the corner row and column are left out.)
+    QWidget* viewport = sidebar.list()->viewport();
+    MoreToolsPill* pill = nullptr;
+    std::optional<Tool> under;
+    QPoint margin;
+    for (MoreToolsPill* candidate : {sidebar.pill(false), sidebar.pill(true)})
+        for (int y = 1; y < candidate->height() && !under; ++y)
+            for (int x = candidate->capsule().left(); x <= candidate->capsule().right() && !under; ++x) {
+                if (candidate->capsule().contains(QPoint(x, y))) continue;
+                const QPoint global = candidate->mapToGlobal(QPoint(x, y));
+                if (!viewport->rect().contains(viewport->mapFromGlobal(global))) continue;
+                for (const Tool tool : allTools()) {
+                    SidebarRow* row = sidebar.row(tool);
+                    if (!row->isVisible() || !row->rect().contains(row->mapFromGlobal(global)) ||
+                        tool == fixture.state->selectedTool())
+                        continue;
+                    under = tool;
+                    margin = QPoint(x, y);
+                    pill = candidate;
+                }
+            }
+    ASSERT_TRUE(under) << "a row in view lies under a pill's margin";
+    const int hiddenBefore = int(sidebar.hiddenBelow().size());
+    QTest::mouseClick(pill, Qt::LeftButton, {}, margin);
+    EXPECT_EQ(fixture.state->selectedTool(), *under);
+    EXPECT_EQ(int(sidebar.hiddenBelow().size()), hiddenBefore) << "the pill did not scroll";
+
+    // The capsule itself still scrolls.
+    QTest::mouseClick(sidebar.pill(false), Qt::LeftButton, {}, sidebar.pill(false)->capsule().center());
+    ASSERT_TRUE(pumpUntil([&] { return !sidebar.isScrolling() && int(sidebar.hiddenBelow().size()) < hiddenBefore; }));
+}
+
 TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     SidebarFixture fixture;
     fixture.state->setSelectedTool(Tool::RemoveBackground);

@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <fstream>
@@ -115,6 +117,11 @@ TEST(WindowGallery, EmptySelectionRunningAndResultsInTwoThemes) {
         state.fakes.engine->finish(results);
         ASSERT_TRUE(pumpUntil([&] { return !state->isRunning(); }));
         save(window, prefix + "results");
+        // Short details ("90 KB → 52 KB · 42% smaller") stay on one line with the room there is.
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->text().contains(QStringLiteral("→"))) continue;
+            EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << label->text().toStdString();
+        }
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
@@ -182,6 +189,45 @@ TEST(WindowGallery, SidebarWithFoldedSectionsOnAShortWindow) {
         testing::settle(200);
         save(window, "short-" + std::string(rawValue(tool)));
     }
+}
+
+// What the window shows after the selection moved, as painted bit by bit on screen (the backing
+// store), not as a fresh paint: the old row's shadow must not stay behind as a halo. Saved in
+// every theme, dark, and compared with a fresh paint of the same place.
+TEST(WindowGallery, TheSidebarLeavesNoHaloWhenTheSelectionMoves) {
+    testing::TempFolder config;
+    testing::ScopedEnvironment folder("XDG_CONFIG_HOME", config.path().string());
+    QDir().mkpath(QUARRIX_GALLERY_DIR);
+    for (const AppTheme theme : allCases<AppTheme>()) {
+        ThemeCenter::shared().apply(theme, AppAppearance::Dark);
+        FakeState state;
+        state->setSelectedTool(Tool::Resize);
+        MainWindow window(*state.state);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        testing::settle(300);
+        for (const Tool tool : {Tool::Compress, Tool::Convert, Tool::Grayscale}) {
+            state->setSelectedTool(tool);
+            testing::settle(120);
+        }
+        QWidget* sidebar = window.sidebar();
+        const QRect area = QRect(sidebar->mapTo(&window, QPoint(0, 0)), sidebar->size()).adjusted(-12, -12, 12, 12)
+                               .intersected(window.rect());
+        const QImage painted = window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        const QString name = QString::fromUtf8(rawValue(theme).data());
+        painted.save(QStringLiteral(QUARRIX_GALLERY_DIR "/sidebar-moved-%1-dark.png").arg(name));
+        ASSERT_EQ(painted.size(), fresh.size());
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const QColor a = painted.pixelColor(x, y), b = fresh.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                    ++differing;
+            }
+        EXPECT_LT(differing, 20) << name.toStdString() << ": stale pixels left where the selection was";
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
 
 TEST(WindowGallery, PasswordDialogs) {

@@ -1,0 +1,26 @@
+// A file dialog that takes files and folders in one go, for the tray's tools: folders open with a
+// double-click as usual, and a folder selected when the user confirms is taken as it stands
+// instead of being opened. The system's own dialogs pick only one kind, so this one is Qt's.
+#pragma once
+
+#include <QFileDialog>
+
+namespace quarrix {
+
+class FilesAndFoldersDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    explicit FilesAndFoldersDialog(const QString& caption, QWidget* parent = nullptr);
+
+    // What was confirmed; empty until then.
+    const QStringList& chosen() const { return m_chosen; }
+
+public slots:
+    void accept() override;
+
+private:
+    QStringList m_chosen;
+};
+
+}  // namespace quarrix
