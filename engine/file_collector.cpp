@@ -80,8 +80,18 @@ std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& i
     std::unordered_set<std::string> seen;
     for (const auto& item : items) {
         if (isDirectory(item)) {
+            // A folder's entries are its path plus names that hold no "." or ".." part, so the
+            // standard form of each is the folder's own plus the rest: one standardizing per
+            // folder handed over, not one per file.
+            const std::string root = fs::standardized(item).native();
+            const std::size_t given = item.native().size();
             for (auto& file : folderFiles(item, subfolders)) {
-                if (seen.insert(fs::standardized(file).native()).second) result.push_back(std::move(file));
+                std::string_view rest = std::string_view(file.native()).substr(std::min(given, file.native().size()));
+                while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+                std::string key = root;
+                if (key.empty() || key.back() != '/') key += '/';
+                key += rest;
+                if (seen.insert(std::move(key)).second) result.push_back(std::move(file));
             }
             continue;
         }
@@ -98,6 +108,12 @@ std::vector<stdfs::path> FileCollector::files(Tool tool, const std::vector<stdfs
         if (accepts(wanted, fileKind(file))) result.push_back(file);
     }
     return result;
+}
+
+std::vector<stdfs::path> FileCollector::files(Tool tool, std::vector<stdfs::path>&& files) {
+    const InputKind wanted = inputKind(tool);
+    std::erase_if(files, [wanted](const stdfs::path& file) { return !accepts(wanted, fileKind(file)); });
+    return std::move(files);
 }
 
 std::int64_t FileCollector::fileSize(const stdfs::path& path) {

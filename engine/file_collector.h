@@ -22,6 +22,8 @@ std::vector<std::filesystem::path> expand(const std::vector<std::filesystem::pat
 
 // The files whose kind (told from the name) the tool accepts, in the given order.
 std::vector<std::filesystem::path> files(Tool tool, const std::vector<std::filesystem::path>& files);
+// The same, filtering a list the caller hands over in place, without copying the paths it keeps.
+std::vector<std::filesystem::path> files(Tool tool, std::vector<std::filesystem::path>&& files);
 
 // True for an existing folder that is to be looked into (a document package such as an .rtfd or
 // an application bundle is one item, not a folder).

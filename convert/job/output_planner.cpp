@@ -80,6 +80,11 @@ void OutputPlanner::cleanUpAllUnfinished() {
 }
 
 std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sourceFolder) {
+    {
+        std::lock_guard guard(m_lock);
+        if (const auto found = m_usableFolders.find(sourceFolder.native()); found != m_usableFolders.end())
+            return found->second;
+    }
     std::filesystem::path target;
     switch (m_outputLocation) {
     case OutputLocation::NextToOriginal:
@@ -93,10 +98,6 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
         break;
     }
     target = fs::standardized(target);
-    {
-        std::lock_guard guard(m_lock);
-        if (m_usableFolders.count(target)) return target;
-    }
 
     // One stat for the common case of a folder that is there; a dangling link counts as
     // missing here and is then refused by the creation below.
@@ -119,7 +120,7 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
     }
     if (!fs::isWritableFolder(target)) throw ToolError::notWritable(folderName(target));
     std::lock_guard guard(m_lock);
-    m_usableFolders.insert(target);
+    m_usableFolders.emplace(sourceFolder.native(), target);
     return target;
 }
 

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,7 +132,8 @@ private:
     std::map<std::filesystem::path, fs::HeldItem> m_placed;
     std::map<std::filesystem::path, std::vector<std::filesystem::path>> m_placedFor;
     std::vector<std::filesystem::path> m_createdFolders;
-    std::set<std::filesystem::path> m_usableFolders;
+    // Source folder (as given) → its output folder, once that was found usable.
+    std::unordered_map<std::string, std::filesystem::path> m_usableFolders;
 };
 
 }  // namespace quarrix
