@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/image/private/animated_gif.h"
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/metadata_blobs.h"
@@ -76,8 +78,8 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
 // WebP and HEIC encoders hold the whole picture several times over while they work (WebP's
 // token buffers, HEVC's reference frames): about 12 bytes a pixel, 150 MB for a 12-megapixel
 // photo. The pictures such encoders hold at once share a budget of pixels, so a batch of large
-// photos on many cores cannot add up to gigabytes; the others wait their turn. A picture over
-// the whole budget still runs, alone.
+// photos on many cores cannot outgrow the machine's memory; the others wait their turn. A
+// picture over the whole budget still runs, alone.
 class PixelBudget {
 public:
     explicit PixelBudget(std::int64_t limit) : m_limit(limit) {}
@@ -105,8 +107,20 @@ private:
     std::condition_variable m_released;
 };
 
-// Three 12-megapixel photos, or two 4096 × 4096 pictures, at a time.
-constexpr std::int64_t heavyEncoderPixels = 40'000'000;
+// At most a quarter of the machine's memory, at about 16 bytes a pixel (a 12-megapixel WebP
+// encode peaks near 200 MB with its decoded source): on 16 GB, some twenty photos of 12 MP, so a
+// job's files all encode at once and every core stays busy. A machine that does not say how much
+// memory it has, or has little, still runs three such photos, or two 4096 × 4096 pictures, at once.
+constexpr std::int64_t bytesPerEncodedPixel = 16;
+constexpr std::int64_t leastHeavyEncoderPixels = 40'000'000;
+
+std::int64_t heavyEncoderPixels() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return leastHeavyEncoderPixels;
+    const std::int64_t quarter = static_cast<std::int64_t>(pages) / 4 * pageSize;
+    return std::max(leastHeavyEncoderPixels, quarter / bytesPerEncodedPixel);
+}
 
 class HeavyEncoderShare {
 public:
@@ -122,7 +136,7 @@ public:
 
 private:
     static PixelBudget& budget() {
-        static PixelBudget shared(heavyEncoderPixels);
+        static PixelBudget shared(heavyEncoderPixels());
         return shared;
     }
     std::int64_t m_pixels = 0;
