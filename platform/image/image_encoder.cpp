@@ -107,14 +107,17 @@ private:
     std::condition_variable m_released;
 };
 
-// At most a quarter of the machine's memory, at about 16 bytes a pixel (a 12-megapixel WebP
-// encode peaks near 200 MB with its decoded source): on 16 GB, some twenty photos of 12 MP, so a
-// job's files all encode at once and every core stays busy. A machine that does not say how much
-// memory it has, or has little, still runs three such photos, or two 4096 × 4096 pictures, at once.
+// WebP's encoder works on one thread, so a batch is only as quick as the number of pictures
+// encoding at once: its budget is a quarter of the machine's memory at about 16 bytes a pixel
+// (a 12-megapixel WebP encode peaks near 200 MB with its decoded source), some twenty such photos
+// on 16 GB, so every worker of a job encodes. HEVC spreads each picture over all cores already and
+// holds much more besides, so HEIC keeps the small budget: three 12-megapixel photos, or two
+// 4096 × 4096 pictures, at a time. That is also WebP's least, on a machine that does not say how
+// much memory it has.
 constexpr std::int64_t bytesPerEncodedPixel = 16;
 constexpr std::int64_t leastHeavyEncoderPixels = 40'000'000;
 
-std::int64_t heavyEncoderPixels() {
+std::int64_t memorySizedPixels() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return leastHeavyEncoderPixels;
@@ -125,20 +128,26 @@ std::int64_t heavyEncoderPixels() {
 class HeavyEncoderShare {
 public:
     HeavyEncoderShare(const vips::VImage& image, Codec codec) {
-        if (codec != Codec::WebP && codec != Codec::Heif) return;
-        m_pixels = budget().acquire(std::int64_t{image.width()} * image.height());
+        if (codec == Codec::WebP) m_budget = &webpBudget();
+        if (codec == Codec::Heif) m_budget = &heifBudget();
+        if (m_budget) m_pixels = m_budget->acquire(std::int64_t{image.width()} * image.height());
     }
     ~HeavyEncoderShare() {
-        if (m_pixels > 0) budget().release(m_pixels);
+        if (m_budget) m_budget->release(m_pixels);
     }
     HeavyEncoderShare(const HeavyEncoderShare&) = delete;
     HeavyEncoderShare& operator=(const HeavyEncoderShare&) = delete;
 
 private:
-    static PixelBudget& budget() {
-        static PixelBudget shared(heavyEncoderPixels());
+    static PixelBudget& webpBudget() {
+        static PixelBudget shared(memorySizedPixels());
         return shared;
     }
+    static PixelBudget& heifBudget() {
+        static PixelBudget shared(leastHeavyEncoderPixels);
+        return shared;
+    }
+    PixelBudget* m_budget = nullptr;
     std::int64_t m_pixels = 0;
 };
 
