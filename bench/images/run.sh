@@ -2,7 +2,8 @@
 # The image tools beside the command lines a user would script: 24 photos (by default) of 12 MP (4000 × 3000
 # JPEG) through resize to 1920, convert to WebP and compress (JPEG at quality 60, at most 2560
 # pixels a side), beside `vips thumbnail` / `vips copy` run over all cores with xargs -P and
-# ImageMagick's `mogrify`. Reports wall time, peak memory and output bytes as ratios to Quarrix.
+# ImageMagick's `mogrify`. Reports wall time, CPU time, peak memory and output bytes as ratios to
+# Quarrix. Where the WebP time goes: webp-notes.md.
 # Targets: resize within 1.5× of the libvips command line, under 0.3× of ImageMagick's time, and
 # less peak memory than ImageMagick.
 #   bash bench/images/run.sh [build folder] [photo count]
@@ -80,14 +81,19 @@ for job in resize webp compress; do
   python3 - "$work" "$job" "$cores" <<'PY'
 import json, sys
 work, job, cores = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = {r["command"]: r["mean"] for r in json.load(open(f"{work}/{job}.json"))["results"]}
+results = json.load(open(f"{work}/{job}.json"))["results"]
+times = {r["command"]: r["mean"] for r in results}
+# CPU time (user + system of every process a run starts): the fair measure on a busy machine.
+cpus = {r["command"]: r["user"] + r["system"] for r in results}
 def read(tool, kind):
     value = float(open(f"{work}/{job}-{tool}.{kind}").read().split()[-1])
     return value * cores if (tool, kind) == ("vips", "mem") else value
-print(f"{job}: quarrix {times['quarrix']:.2f} s, {read('quarrix','mem')/1024:.0f} MB peak, {read('quarrix','bytes')/1e6:.1f} MB out")
+print(f"{job}: quarrix {times['quarrix']:.2f} s, {cpus['quarrix']:.1f} s CPU, {read('quarrix','mem')/1024:.0f} MB peak,"
+      f" {read('quarrix','bytes')/1e6:.1f} MB out")
 for tool in ("vips", "mogrify"):
-    print(f"  vs {tool:8} time ×{times['quarrix']/times[tool]:.2f} · peak memory ×{read('quarrix','mem')/read(tool,'mem'):.2f}"
-          f" · output bytes ×{read('quarrix','bytes')/max(read(tool,'bytes'),1):.2f}   ({times[tool]:.2f} s)")
+    print(f"  vs {tool:8} time ×{times['quarrix']/times[tool]:.2f} · CPU ×{cpus['quarrix']/cpus[tool]:.2f}"
+          f" · peak memory ×{read('quarrix','mem')/read(tool,'mem'):.2f}"
+          f" · output bytes ×{read('quarrix','bytes')/max(read(tool,'bytes'),1):.2f}   ({times[tool]:.2f} s, {cpus[tool]:.1f} s CPU)")
 PY
 done
 echo "results in $work"

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/image/private/animated_gif.h"
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/metadata_blobs.h"
@@ -76,8 +78,8 @@ VipsBlob* saveToMemory(const vips::VImage& image, Codec codec, vips::VOption* op
 // WebP and HEIC encoders hold the whole picture several times over while they work (WebP's
 // token buffers, HEVC's reference frames): about 12 bytes a pixel, 150 MB for a 12-megapixel
 // photo. The pictures such encoders hold at once share a budget of pixels, so a batch of large
-// photos on many cores cannot add up to gigabytes; the others wait their turn. A picture over
-// the whole budget still runs, alone.
+// photos on many cores cannot outgrow the machine's memory; the others wait their turn. A
+// picture over the whole budget still runs, alone.
 class PixelBudget {
 public:
     explicit PixelBudget(std::int64_t limit) : m_limit(limit) {}
@@ -105,26 +107,47 @@ private:
     std::condition_variable m_released;
 };
 
-// Three 12-megapixel photos, or two 4096 × 4096 pictures, at a time.
-constexpr std::int64_t heavyEncoderPixels = 40'000'000;
+// WebP's encoder works on one thread, so a batch is only as quick as the number of pictures
+// encoding at once: its budget is a quarter of the machine's memory at about 16 bytes a pixel
+// (a 12-megapixel WebP encode peaks near 200 MB with its decoded source), some twenty such photos
+// on 16 GB, so every worker of a job encodes. HEVC spreads each picture over all cores already and
+// holds much more besides, so HEIC keeps the small budget: three 12-megapixel photos, or two
+// 4096 × 4096 pictures, at a time. That is also WebP's least, on a machine that does not say how
+// much memory it has.
+constexpr std::int64_t bytesPerEncodedPixel = 16;
+constexpr std::int64_t leastHeavyEncoderPixels = 40'000'000;
+
+std::int64_t memorySizedPixels() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return leastHeavyEncoderPixels;
+    const std::int64_t quarter = static_cast<std::int64_t>(pages) / 4 * pageSize;
+    return std::max(leastHeavyEncoderPixels, quarter / bytesPerEncodedPixel);
+}
 
 class HeavyEncoderShare {
 public:
     HeavyEncoderShare(const vips::VImage& image, Codec codec) {
-        if (codec != Codec::WebP && codec != Codec::Heif) return;
-        m_pixels = budget().acquire(std::int64_t{image.width()} * image.height());
+        if (codec == Codec::WebP) m_budget = &webpBudget();
+        if (codec == Codec::Heif) m_budget = &heifBudget();
+        if (m_budget) m_pixels = m_budget->acquire(std::int64_t{image.width()} * image.height());
     }
     ~HeavyEncoderShare() {
-        if (m_pixels > 0) budget().release(m_pixels);
+        if (m_budget) m_budget->release(m_pixels);
     }
     HeavyEncoderShare(const HeavyEncoderShare&) = delete;
     HeavyEncoderShare& operator=(const HeavyEncoderShare&) = delete;
 
 private:
-    static PixelBudget& budget() {
-        static PixelBudget shared(heavyEncoderPixels);
+    static PixelBudget& webpBudget() {
+        static PixelBudget shared(memorySizedPixels());
         return shared;
     }
+    static PixelBudget& heifBudget() {
+        static PixelBudget shared(leastHeavyEncoderPixels);
+        return shared;
+    }
+    PixelBudget* m_budget = nullptr;
     std::int64_t m_pixels = 0;
 };
 
