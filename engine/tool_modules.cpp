@@ -13,7 +13,7 @@ struct Registered {
     std::mutex mutex;
     std::array<ToolBranch, toolCount> branches{};
     std::array<bool, toolModuleCount> isLoaded{};
-    CombinedOutputWriter combinedOutputWriter = nullptr;
+    std::array<CombinedOutputWriter, toolCount> combinedOutputWriters{};
     PdfMarkdownReader pdfMarkdownReader = nullptr;
     TextLayerWriter textLayerWriter = nullptr;
     AudioConverter audioConverter = nullptr;
@@ -59,6 +59,7 @@ ToolModule moduleOf(Tool tool) {
         return ToolModule::Background;
     case Tool::ImagesToPDF:
     case Tool::PdfToImages:
+        return ToolModule::PdfPictures;
     case Tool::MergePDFs:
     case Tool::SplitPDF:
     case Tool::CompressPDF:
@@ -95,6 +96,7 @@ const char* moduleName(ToolModule module) {
     case ToolModule::Images: return "images";
     case ToolModule::Background: return "background";
     case ToolModule::Pdf: return "pdf";
+    case ToolModule::PdfPictures: return "pdf-pictures";
     case ToolModule::Ocr: return "ocr";
     case ToolModule::Markdown: return "markdown";
     case ToolModule::Media: return "media";
@@ -109,8 +111,8 @@ void ToolModuleRegistry::addBranch(Tool tool, ToolBranch branch) {
     registered().branches[static_cast<std::size_t>(tool)] = branch;
 }
 
-void ToolModuleRegistry::setCombinedOutputWriter(CombinedOutputWriter writer) {
-    registered().combinedOutputWriter = writer;
+void ToolModuleRegistry::setCombinedOutputWriter(Tool tool, CombinedOutputWriter writer) {
+    registered().combinedOutputWriters[static_cast<std::size_t>(tool)] = writer;
 }
 
 void ToolModuleRegistry::setPdfMarkdownReader(PdfMarkdownReader reader) { registered().pdfMarkdownReader = reader; }
@@ -127,7 +129,13 @@ ToolBranch branchFor(Tool tool) {
     toolNotAvailable();
 }
 
-CombinedOutputWriter combinedOutputWriter() { return lent(ToolModule::Pdf, &Registered::combinedOutputWriter); }
+CombinedOutputWriter combinedOutputWriter(Tool tool) {
+    Registered& table = registered();
+    std::lock_guard lock(table.mutex);
+    ensureLoaded(table, moduleOf(tool));
+    if (CombinedOutputWriter writer = table.combinedOutputWriters[static_cast<std::size_t>(tool)]) return writer;
+    toolNotAvailable();
+}
 
 PdfMarkdownReader pdfMarkdownReader() { return lent(ToolModule::Ocr, &Registered::pdfMarkdownReader); }
 

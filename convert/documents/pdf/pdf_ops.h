@@ -39,7 +39,7 @@ struct WriteOptions {
     bool packsObjects = false;
 };
 
-// ---- Walking pages (pdf_pages.cpp) ----
+// ---- Walking pages (pdf_pages.cpp; renderPages in page_pictures.cpp) ----
 
 // Throws unreadable(name) when the file is no PDF or its page tree holds no page or loops,
 // lockedPDF when it needs a password.
@@ -71,7 +71,7 @@ std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::pa
 std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& folder, const JobControl* control,
                                const ProgressCallback& progress);
 
-// ---- Combining (pdf_combine.cpp) ----
+// ---- Combining (pdf_combine.cpp; makePDF in pictures_pdf.cpp) ----
 
 // Appends every page of every readable input. Returns one problem text per skipped input
 // ("name: message"); throws unsupported when none could be read, emptyInput when there were no
