@@ -7,6 +7,11 @@
 #include <cstring>
 #include <exception>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// Where the main thread's stack began, kept by the dynamic loader.
+extern "C" void* __libc_stack_end;
 
 namespace quarrix::pdf::detail {
 
@@ -22,10 +27,18 @@ constexpr std::size_t largestStack = std::size_t{4} << 30;
 // the caller's frames below and MuPDF's other calls on top.
 constexpr std::size_t callerReserve = std::size_t{4} << 20;
 
-// The lowest address of the calling thread's stack, 0 when unknown. Asked once per thread: for
-// the main thread the answer comes from reading the process's memory map.
+// The lowest address the calling thread's stack may reach, 0 when unknown. Asked once per
+// thread. The main thread's stack grows down from where it began to the stack limit: asking the
+// thread library instead would read the whole memory map of the process.
 std::uintptr_t stackBottom() {
     thread_local const std::uintptr_t bottom = [] {
+        if (gettid() == getpid()) {
+            rlimit limit{};
+            const auto top = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+            if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= top)
+                return std::uintptr_t{0};
+            return top - static_cast<std::uintptr_t>(limit.rlim_cur);
+        }
         pthread_attr_t attributes;
         if (pthread_getattr_np(pthread_self(), &attributes) != 0) return std::uintptr_t{0};
         void* lowest = nullptr;
