@@ -44,6 +44,16 @@ Function lent(ToolModule module, Function Registered::*field) {
     return table.*field;
 }
 
+// What the module of `tool` lends for that tool, loading the module the first time.
+template <class Function>
+Function lentFor(Tool tool, std::array<Function, toolCount> Registered::*field) {
+    Registered& table = registered();
+    std::lock_guard lock(table.mutex);
+    ensureLoaded(table, moduleOf(tool));
+    if (Function function = (table.*field)[static_cast<std::size_t>(tool)]) return function;
+    toolNotAvailable();
+}
+
 }  // namespace
 
 ToolModule moduleOf(Tool tool) {
@@ -121,20 +131,10 @@ void ToolModuleRegistry::setTextLayerWriter(TextLayerWriter writer) { registered
 
 void ToolModuleRegistry::setAudioConverter(AudioConverter converter) { registered().audioConverter = converter; }
 
-ToolBranch branchFor(Tool tool) {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, moduleOf(tool));
-    if (ToolBranch branch = table.branches[static_cast<std::size_t>(tool)]) return branch;
-    toolNotAvailable();
-}
+ToolBranch branchFor(Tool tool) { return lentFor(tool, &Registered::branches); }
 
 CombinedOutputWriter combinedOutputWriter(Tool tool) {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, moduleOf(tool));
-    if (CombinedOutputWriter writer = table.combinedOutputWriters[static_cast<std::size_t>(tool)]) return writer;
-    toolNotAvailable();
+    return lentFor(tool, &Registered::combinedOutputWriters);
 }
 
 PdfMarkdownReader pdfMarkdownReader() { return lent(ToolModule::Ocr, &Registered::pdfMarkdownReader); }
