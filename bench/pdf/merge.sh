@@ -4,18 +4,21 @@
 # ratios. Targets: 2 files ≤ 1.5×, 100 files ≤ 1.1× (wall, on a quiet machine).
 #   bash bench/pdf/merge.sh [build folder] [runs]
 #
-# Where the time went (2 small files, valgrind callgrind, instructions):
-#   before: 133 M. 100 M of it the dynamic loader and library start-up: the PDF module needed 118
-#           shared libraries (libvips and every codec behind it, for the two picture tools), and
-#           libde265's start-up tables alone took 24 M. qpdf's whole merge: 15 M.
-#   now:    18 M. The PDF module holds only the tools that need MuPDF and qpdf (30 libraries);
-#           images-to-pdf and pdf-to-images are quarrix-pdf-pictures.so. What is left is mostly the
-#           loader binding libqpdf and MuPDF's libraries, as qpdf's own start does.
-# Per input (100 files): each page copy and the final write ran on a thread of its own with a
-# 16 MB stack (deep reference chains need one); small documents now run on the caller's stack,
-# which takes 100 thread starts and 200 hand-offs out of a merge. Object-stream repacking runs
-# only when an input had object streams; these inputs have none, and the bench checks that the
-# merged file keeps none either.
+# Where the time went (valgrind callgrind, instructions; CPU time from perf stat, as the machine
+# was shared):
+#   2 files, before: 133 M, 124 ms CPU. 100 M of it was the dynamic loader and library start-up:
+#           the PDF module needed 118 shared libraries (libvips and every codec behind it, for the
+#           two picture tools; libde265's start-up tables alone took 24 M).
+#   2 files, now: 17.6 M, 22 ms CPU (qpdf: 15.3 M, 17 ms). The PDF module holds only the tools that
+#           need MuPDF and qpdf (30 libraries); images-to-pdf and pdf-to-images are in
+#           quarrix-pdf-pictures.so. Of the 17.6 M: 3.1 M the program's own start, 12.4 M opening
+#           the module (binding libqpdf and MuPDF's libraries, much as qpdf's own start does;
+#           1.6 M of it their initialisers), 1.4 M the merge itself.
+#   100 files: each page copy and the final write ran on a new thread with a 16 MB stack (deep
+#           reference chains need one): 100 thread starts and waits per merge. Small documents
+#           now run on the caller's stack. Now 70 M, 37 ms CPU (qpdf: 204 M, 82 ms).
+# Object-stream repacking runs only when an input had object streams; these inputs have none,
+# and the run below checks that the merged file has none either.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
