@@ -9,6 +9,7 @@ void loadToolModule(ToolModule module, ToolModuleRegistry& registry) {
     case ToolModule::Images: return registerImageTools(registry);
     case ToolModule::Background: return registerBackgroundTool(registry);
     case ToolModule::Pdf: return registerPdfTools(registry);
+    case ToolModule::PdfPictures: return registerPdfPictureTools(registry);
     case ToolModule::Ocr: return registerOcrTools(registry);
     case ToolModule::Markdown: return registerMarkdownTool(registry);
     case ToolModule::Media: return registerMediaTools(registry);

@@ -1,31 +1,26 @@
-// The per-file PDF tools: pages to pictures, one PDF per page, a smaller copy, turned pages, a
-// password-protected copy, and one PDF per picture. Merging (and pictures into one PDF) take the
-// processor's combined path instead (combined_output.cpp).
+// The per-file PDF tools that work on the PDF alone: one PDF per page, a smaller copy, turned
+// pages, a password-protected copy. Merging takes the processor's combined path instead
+// (combined_output.cpp); the tools that read or write pictures are in pdf_picture_tools.cpp.
 #include "engine/tool_branches.h"
 
 #include "catalog/option_enums.h"
 #include "catalog/tool_error.h"
 #include "convert/documents/pdf/pdf_ops.h"
 #include "engine/file_collector.h"
-#include "engine/processor.h"
 #include "convert/job/staging.h"
-#include "engine/text_layer.h"
+#include "engine/pdf_page_folder.h"
 #include "platform/fs/file_system.h"
 
 namespace quarrix {
 
-namespace {
-
 namespace stdfs = std::filesystem;
+
+namespace {
 
 std::string pageCountText(size_t count) { return std::to_string(count) + (count == 1 ? " page" : " pages"); }
 
-PDFOps::Margins marginsOf(const ToolOptions& options) {
-    return options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
-}
+}  // namespace
 
-// The page files are written into a staged folder that moves into place whole, so a failed or
-// stopped file leaves no half-filled folder under the reserved name.
 ItemResult pagesIntoFolder(const FileJob& job, const std::string& suffix,
                            const std::function<std::vector<stdfs::path>(const stdfs::path&)>& engine) {
     const stdfs::path folder = job.planner.reserveFolder(job.outputFolder, job.baseName + suffix);
@@ -37,6 +32,8 @@ ItemResult pagesIntoFolder(const FileJob& job, const std::string& suffix,
     });
     return job.done({folder}, pageCountText(count));
 }
+
+namespace {
 
 ItemResult compressPdf(const FileJob& job) {
     const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", "pdf");
@@ -51,17 +48,6 @@ ItemResult compressPdf(const FileJob& job) {
 ItemResult runPdfTool(const FileJob& job) {
     const ToolOptions& options = job.options;
     switch (job.tool) {
-    case Tool::ImagesToPDF: {
-        const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName, "pdf");
-        PDFOps::makePDF({job.source}, output, options.pdfPageSize, marginsOf(options), {}, job.control);
-        // A failed text layer keeps the PDF and only changes the message.
-        return job.done({output}, options.pdfOCR ? textLayerProblem(job.planner.finalPath(output)) : std::nullopt);
-    }
-    case Tool::PdfToImages:
-        return pagesIntoFolder(job, " pages", [&](const stdfs::path& folder) {
-            return PDFOps::renderPages(job.source, folder, options.renderFormat, static_cast<int>(options.renderDPI),
-                                       job.control, job.progress, Processor::threadsPerFile(job.tool));
-        });
     case Tool::MergePDFs:
         // Merging always takes the processor's combined path; one file alone has nothing to merge.
         throw ToolError::emptyInput();

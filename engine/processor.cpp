@@ -113,7 +113,7 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
         std::string message =
-            combinedOutputWriter()(CombinedOutputJob{tool, files, output, options, control, tick, planner});
+            combinedOutputWriter(tool)(CombinedOutputJob{tool, files, output, options, control, tick, planner});
         const std::filesystem::path written = planner.finalPath(output);
         const std::int64_t bytesOut = FileCollector::fileSize(written);
         return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);

@@ -65,6 +65,7 @@ std::string lowercaseExtension(const std::filesystem::path& file);
 ItemResult runImageTool(const FileJob& job);       // engine/image_tools.cpp
 ItemResult runBackgroundTool(const FileJob& job);  // engine/background_tool.cpp
 ItemResult runPdfTool(const FileJob& job);         // engine/pdf_tools.cpp
+ItemResult runPdfPictureTool(const FileJob& job);  // engine/pdf_picture_tools.cpp
 ItemResult runOcrTool(const FileJob& job);         // engine/ocr_tools.cpp
 ItemResult runMarkdownTool(const FileJob& job);    // engine/markdown_tool.cpp
 ItemResult runAudioTool(const FileJob& job);       // engine/audio_tools.cpp
@@ -90,9 +91,9 @@ struct CombinedOutputJob {
     OutputPlanner& planner;
 };
 
-// Writes the combined document and returns the result's message ("3 PDFs merged",
-// "2 images → 1 PDF", …). Throws on failure; ToolError::stopped when stopped.
-// Lives in engine/combined_output.cpp.
-std::string writeCombinedOutput(const CombinedOutputJob& job);
+// Write the combined document and return the result's message ("3 PDFs merged",
+// "2 images → 1 PDF", …). Throw on failure; ToolError::stopped when stopped.
+std::string writeMergedPdf(const CombinedOutputJob& job);    // engine/combined_output.cpp
+std::string writePicturesPdf(const CombinedOutputJob& job);  // engine/pictures_pdf_output.cpp
 
 }  // namespace quarrix

@@ -13,7 +13,7 @@ struct Registered {
     std::mutex mutex;
     std::array<ToolBranch, toolCount> branches{};
     std::array<bool, toolModuleCount> isLoaded{};
-    CombinedOutputWriter combinedOutputWriter = nullptr;
+    std::array<CombinedOutputWriter, toolCount> combinedOutputWriters{};
     PdfMarkdownReader pdfMarkdownReader = nullptr;
     TextLayerWriter textLayerWriter = nullptr;
     AudioConverter audioConverter = nullptr;
@@ -44,6 +44,16 @@ Function lent(ToolModule module, Function Registered::*field) {
     return table.*field;
 }
 
+// What the module of `tool` lends for that tool, loading the module the first time.
+template <class Function>
+Function lentFor(Tool tool, std::array<Function, toolCount> Registered::*field) {
+    Registered& table = registered();
+    std::lock_guard lock(table.mutex);
+    ensureLoaded(table, moduleOf(tool));
+    if (Function function = (table.*field)[static_cast<std::size_t>(tool)]) return function;
+    toolNotAvailable();
+}
+
 }  // namespace
 
 ToolModule moduleOf(Tool tool) {
@@ -59,6 +69,7 @@ ToolModule moduleOf(Tool tool) {
         return ToolModule::Background;
     case Tool::ImagesToPDF:
     case Tool::PdfToImages:
+        return ToolModule::PdfPictures;
     case Tool::MergePDFs:
     case Tool::SplitPDF:
     case Tool::CompressPDF:
@@ -95,6 +106,7 @@ const char* moduleName(ToolModule module) {
     case ToolModule::Images: return "images";
     case ToolModule::Background: return "background";
     case ToolModule::Pdf: return "pdf";
+    case ToolModule::PdfPictures: return "pdf-pictures";
     case ToolModule::Ocr: return "ocr";
     case ToolModule::Markdown: return "markdown";
     case ToolModule::Media: return "media";
@@ -109,8 +121,8 @@ void ToolModuleRegistry::addBranch(Tool tool, ToolBranch branch) {
     registered().branches[static_cast<std::size_t>(tool)] = branch;
 }
 
-void ToolModuleRegistry::setCombinedOutputWriter(CombinedOutputWriter writer) {
-    registered().combinedOutputWriter = writer;
+void ToolModuleRegistry::setCombinedOutputWriter(Tool tool, CombinedOutputWriter writer) {
+    registered().combinedOutputWriters[static_cast<std::size_t>(tool)] = writer;
 }
 
 void ToolModuleRegistry::setPdfMarkdownReader(PdfMarkdownReader reader) { registered().pdfMarkdownReader = reader; }
@@ -119,15 +131,11 @@ void ToolModuleRegistry::setTextLayerWriter(TextLayerWriter writer) { registered
 
 void ToolModuleRegistry::setAudioConverter(AudioConverter converter) { registered().audioConverter = converter; }
 
-ToolBranch branchFor(Tool tool) {
-    Registered& table = registered();
-    std::lock_guard lock(table.mutex);
-    ensureLoaded(table, moduleOf(tool));
-    if (ToolBranch branch = table.branches[static_cast<std::size_t>(tool)]) return branch;
-    toolNotAvailable();
-}
+ToolBranch branchFor(Tool tool) { return lentFor(tool, &Registered::branches); }
 
-CombinedOutputWriter combinedOutputWriter() { return lent(ToolModule::Pdf, &Registered::combinedOutputWriter); }
+CombinedOutputWriter combinedOutputWriter(Tool tool) {
+    return lentFor(tool, &Registered::combinedOutputWriters);
+}
 
 PdfMarkdownReader pdfMarkdownReader() { return lent(ToolModule::Ocr, &Registered::pdfMarkdownReader); }
 

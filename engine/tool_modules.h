@@ -14,8 +14,11 @@
 
 namespace quarrix {
 
-enum class ToolModule { Images, Background, Pdf, Ocr, Markdown, Media, Lottie, Vector, Sound };
-inline constexpr std::size_t toolModuleCount = 9;
+// Pdf holds the tools that need MuPDF and qpdf alone (merge, split, compress, rotate, protect);
+// PdfPictures the two that also go through the image engine (images-to-pdf, pdf-to-images), so
+// a merge never loads libvips and the codecs behind it.
+enum class ToolModule { Images, Background, Pdf, PdfPictures, Ocr, Markdown, Media, Lottie, Vector, Sound };
+inline constexpr std::size_t toolModuleCount = 10;
 
 ToolModule moduleOf(Tool tool);
 // The module's file is quarrix-<name>.so.
@@ -37,7 +40,7 @@ using AudioConverter = ToolBranch;
 class ToolModuleRegistry {
 public:
     void addBranch(Tool tool, ToolBranch branch);
-    void setCombinedOutputWriter(CombinedOutputWriter writer);
+    void setCombinedOutputWriter(Tool tool, CombinedOutputWriter writer);
     void setPdfMarkdownReader(PdfMarkdownReader reader);
     void setTextLayerWriter(TextLayerWriter writer);
     void setAudioConverter(AudioConverter converter);
@@ -46,8 +49,8 @@ public:
 // The branch of `tool`, loading its module the first time. Throws ToolError when the module is
 // missing or does not hold the tool.
 ToolBranch branchFor(Tool tool);
-// The writer of the combining tools' one document (the PDF module).
-CombinedOutputWriter combinedOutputWriter();
+// The writer of a combining tool's one document, loading the tool's module the first time.
+CombinedOutputWriter combinedOutputWriter(Tool tool);
 PdfMarkdownReader pdfMarkdownReader();
 TextLayerWriter textLayerWriter();
 AudioConverter audioConverter();
@@ -60,6 +63,7 @@ void loadToolModule(ToolModule module, ToolModuleRegistry& registry);
 void registerImageTools(ToolModuleRegistry& registry);
 void registerBackgroundTool(ToolModuleRegistry& registry);
 void registerPdfTools(ToolModuleRegistry& registry);
+void registerPdfPictureTools(ToolModuleRegistry& registry);
 void registerOcrTools(ToolModuleRegistry& registry);
 void registerMarkdownTool(ToolModuleRegistry& registry);
 void registerMediaTools(ToolModuleRegistry& registry);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The PDF tools beside the command-line tools a user would otherwise script:
 #   pdf-to-images at 150 dpi   vs  pdftoppm -r 150 -png  (and mutool draw when installed)
-#   merge-pdfs of 100 PDFs     vs  qpdf --empty --pages … --
+#   merge-pdfs of 100 PDFs     vs  qpdf --empty --pages … --   (merge.sh: 2 and 100 small PDFs, with
+#                                  the ratios and what the time goes to)
 #   compress-pdf               vs  gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook   (compress.sh: generated
 #                                  picture PDFs, scans and the PDFs under /usr/share/doc; size, time,
 #                                  memory)
@@ -62,4 +63,5 @@ ls -l "$work/final/Merged.pdf" "$work/final/qpdf-merged.pdf"
 cat "$work/render.md" "$work/merge.md"
 
 bash "$here/compress.sh" "$build" "$work"
+bash "$here/merge.sh" "$build"
 echo "outputs kept in $work/final"

@@ -73,8 +73,22 @@ TEST(ToolModules, ARunLoadsOnlyWhatItsToolNeeds) {
     write(work / "a.pdf", "not really");
     const std::string merge = librariesOpened("--cli merge-pdfs " + shellQuoted((work / "a.pdf").string()));
     EXPECT_NE(merge.find("quarrix-pdf.so"), std::string::npos) << merge;
-    for (const char* unused : {"Qt6", "libtesseract", "libavcodec", "libopencv"})
+    for (const char* unused : {"Qt6", "libtesseract", "libavcodec", "libopencv", "libvips", "libheif", "quarrix-pdf-pictures"})
         EXPECT_EQ(merge.find(unused), std::string::npos) << unused << " in\n" << merge;
+}
+
+TEST(ToolModules, ThePdfModuleNeedsNoImageEngine) {
+    // Merging, splitting and re-saving load only MuPDF and qpdf; the image engine and the codecs
+    // behind it belong to the module of the two tools that go through pictures.
+    const auto needed = [](const char* module) {
+        return commandOutput("readelf -d " + shellQuoted((program.parent_path() / module).string()) + " | grep NEEDED");
+    };
+    const std::string pdf = needed("quarrix-pdf.so");
+    EXPECT_NE(pdf.find("libqpdf"), std::string::npos) << pdf;
+    for (const char* heavy : {"libvips", "libheif", "librsvg", "libcairo", "libtesseract", "Qt6"})
+        EXPECT_EQ(pdf.find(heavy), std::string::npos) << heavy << " in\n" << pdf;
+    const std::string pictures = needed("quarrix-pdf-pictures.so");
+    EXPECT_NE(pictures.find("libvips"), std::string::npos) << pictures;
 }
 
 TEST(ToolModules, ThePdfModuleBorrowsTheTextLayerFromTheRecognitionModule) {

@@ -39,7 +39,7 @@ struct WriteOptions {
     bool packsObjects = false;
 };
 
-// ---- Walking pages (pdf_pages.cpp) ----
+// ---- Walking pages (pdf_pages.cpp; renderPages in page_pictures.cpp) ----
 
 // Throws unreadable(name) when the file is no PDF or its page tree holds no page or loops,
 // lockedPDF when it needs a password.
@@ -65,6 +65,8 @@ std::string pageFileName(const std::string& base, int pageNumber, int pageCount,
 // The most page files one PDF may turn into. Past it renderPages and split throw tooLarge
 // ("… pages") before writing anything: a folder of tens of thousands of files helps nobody.
 inline constexpr int maxPageFiles = 10'000;
+// Throws tooLarge when a document of `count` pages would pass that limit.
+void checkPageFileCount(int count);
 
 // Renders every page into `folder` on `threads` threads (each with its own copy of the document),
 // page files named and returned in page order whatever order they finish in.
@@ -75,7 +77,7 @@ std::vector<stdfs::path> renderPages(const stdfs::path& pdfFile, const stdfs::pa
 std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& folder, const JobControl* control,
                                const ProgressCallback& progress);
 
-// ---- Combining (pdf_combine.cpp) ----
+// ---- Combining (pdf_combine.cpp; makePDF in pictures_pdf.cpp) ----
 
 // Appends every page of every readable input. Returns one problem text per skipped input
 // ("name: message"); throws unsupported when none could be read, emptyInput when there were no

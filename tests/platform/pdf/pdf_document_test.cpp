@@ -302,24 +302,27 @@ TEST(PdfDocument, SavesStreamsWhoseLengthIsNoLength) {
 }
 
 TEST(PdfDocument, FollowsAReferenceChainLongerThanAThreadStackHolds) {
-    TempFolder folder;
     // MuPDF's writer and page copier take a stack frame for each reference they follow: 150 000
-    // of them overflow an ordinary 8 MB stack.
-    const int chain = 150'000;
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Chain 4 0 R >>"};
-    for (int number = 4; number < 4 + chain; ++number) objects.push_back("[" + std::to_string(number + 1) + " 0 R]");
-    objects.push_back("null");
-    const auto file = folder.file("chain.pdf", testing::pdfFromObjects(objects));
+    // of them overflow an ordinary 8 MB stack. A chain of a few thousand is followed on the
+    // caller's own stack, as near the limit of that as it gets.
+    for (const int chain : {150'000, 7'000}) {
+        SCOPED_TRACE(chain);
+        TempFolder folder;
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Chain 4 0 R >>"};
+        for (int number = 4; number < 4 + chain; ++number) objects.push_back("[" + std::to_string(number + 1) + " 0 R]");
+        objects.push_back("null");
+        const auto file = folder.file("chain.pdf", testing::pdfFromObjects(objects));
 
-    Document document = Document::open(file);
-    document.save(folder / "compact.pdf", {Encryption::Keep, {}, true});
-    Document copy = Document::create();
-    copy.appendAllPages(document);
-    copy.save(folder / "copy.pdf", {});
-    EXPECT_EQ(Document::open(folder / "compact.pdf").pageCount(), 1);
-    EXPECT_EQ(Document::open(folder / "copy.pdf").pageCount(), 1);
+        Document document = Document::open(file);
+        document.save(folder / "compact.pdf", {Encryption::Keep, {}, true});
+        Document copy = Document::create();
+        copy.appendAllPages(document);
+        copy.save(folder / "copy.pdf", {});
+        EXPECT_EQ(Document::open(folder / "compact.pdf").pageCount(), 1);
+        EXPECT_EQ(Document::open(folder / "copy.pdf").pageCount(), 1);
+    }
 }
 
 TEST(PdfDocument, ASaveTellsABrokenDocumentFromAFailedFile) {
