@@ -2,11 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/app_texts.h"
+#include "app/desktop_libraries.h"
 #include "app/real_services.h"
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
-#include "editor/window/pdf_editor_window.h"
 #include "look/pastel_background.h"
 #include "look/theme_center.h"
 #include "menubar/notch_controller.h"
@@ -168,7 +168,7 @@ MainMenu::Commands AppDelegate::menuCommands() {
 
 void AppDelegate::requestQuit() {
     // Unsaved edits come first: a cancelled save question cancels the quit.
-    if (!editor::PdfEditorWindow::confirmQuit()) return;
+    if (areDesktopLibrariesLoaded() && !desktopLibraries().confirmEditorsQuit()) return;
     AppState& state = AppState::shared();
     if (!state.isRunning()) {
         QApplication::quit();
