@@ -15,7 +15,7 @@ if found=$(grep -oE "$heavy[^ ]*" <<<"$loaded" | sort -u) && [ -n "$found" ]; th
   exit 1
 fi
 # The other side: the libraries module holds the previews, so it must carry what they need.
-for needed in libvips libavformat libmupdf; do
+for needed in libvips libavformat libqpdf; do
   ldd "$libraries" | grep -q "$needed" || { echo "$libraries lacks $needed"; exit 1; }
 done
 echo "ok: $(wc -l <<<"$loaded") libraries for the desktop module, none of a tool"
