@@ -31,6 +31,7 @@ void fillWithoutLibraries(DesktopLibraries& libraries) {
     libraries.estimatedVideoSize = [](const VideoInfo& info, const ToolOptions&) { return info.fileSize; };
     libraries.openEditors = [](const std::vector<std::filesystem::path>&, const ToolOptions&, EditorPasswordPrompt) {};
     libraries.confirmEditorsQuit = [] { return true; };
+    libraries.applyLook = [](const ToolOptions&) {};
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ struct DesktopLibraries {
     void (*openEditors)(const std::vector<std::filesystem::path>& files, const ToolOptions& options,
                         EditorPasswordPrompt prompt) = nullptr;
     bool (*confirmEditorsQuit)() = nullptr;
+    // The theme and appearance for the module's own copy of the look, which its editor windows
+    // paint with: set on every opening and whenever the options change them.
+    void (*applyLook)(const ToolOptions& options) = nullptr;
 };
 
 // The table, loading it the first time. Thread-safe. When the module cannot be loaded the

@@ -5,6 +5,7 @@
 #include "app/notification_art.h"
 #include "editor/window/editor_window_dialogs.h"
 #include "editor/window/pdf_editor_window.h"
+#include "look/theme_center.h"
 #include "window/options_panel_model.h"
 #include "window/thumbnail_loader.h"
 
@@ -20,9 +21,11 @@ void fillDesktopLibraries(DesktopLibraries& libraries) {
     libraries.openEditors = [](const std::vector<std::filesystem::path>& files, const ToolOptions& options,
                                EditorPasswordPrompt prompt) {
         if (prompt) editor::editorPrompts().password = prompt;
+        applyLook(options);
         editor::PdfEditorWindow::open(files, options);
     };
     libraries.confirmEditorsQuit = [] { return editor::PdfEditorWindow::confirmQuit(); };
+    libraries.applyLook = applyLook;
 }
 
 void loadDesktopLibraries(DesktopLibraries& libraries) { fillDesktopLibraries(libraries); }

@@ -102,7 +102,10 @@ AppServices defaultAppServices() {
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();
     services.clipboard = std::make_unique<SystemClipboard>();
-    services.applyLook = [](const ToolOptions& options) { applyLook(options); };
+    services.applyLook = [](const ToolOptions& options) {
+        applyLook(options);
+        if (areDesktopLibrariesLoaded()) desktopLibraries().applyLook(options);
+    };
     return services;
 }
 

@@ -91,7 +91,13 @@ int main(int argc, char** argv) {
         return 64;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
+    // A server started just now under a loaded machine may take a while to accept clients.
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; xcb_connection_has_error(connection) && attempt < 100; ++attempt) {
+        xcb_disconnect(connection);
+        usleep(100'000);
+        connection = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "window_start: no X display\n");
         return 69;

@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime" "$work/home"
 
 export build runs work
-xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c '
+measure() {
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c '
   set -euo pipefail
   # A fresh home: no stored window place or settings, the same for every run.
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
@@ -32,6 +33,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c '
     echo "quarrix $("$timer" 1 "$build/quarrix")"
   done
 ' >"$work/runs.txt"
+}
+# Another program may take the display number xvfb-run picked between its look and the server's
+# start: try again on a fresh one.
+for attempt in 1 2 3; do
+  measure && break
+  [ "$attempt" = 3 ] && { echo "no X server could be started"; exit 1; }
+done
 
 median() {  # program, column
   awk -v p="$1" -v c="$2" '$1 == p { print $c }' "$work/runs.txt" | sort -g |
