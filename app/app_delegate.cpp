@@ -4,11 +4,11 @@
 #include "app/app_texts.h"
 #include "app/quit_sequence.h"
 #include "app/window_frame.h"
+#include "app/desktop_libraries.h"
 #include "app/real_services.h"
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
 #include "convert/job/staging.h"
-#include "editor/window/pdf_editor_window.h"
 #include "look/alert.h"
 #include "look/pastel_background.h"
 #include "look/surface.h"
@@ -184,7 +184,7 @@ MainMenu::Commands AppDelegate::menuCommands() {
 
 void AppDelegate::requestQuit() {
     // Unsaved edits come first: a cancelled save question cancels the quit.
-    if (!editor::PdfEditorWindow::confirmQuit()) return;
+    if (areDesktopLibrariesLoaded() && !desktopLibraries().confirmEditorsQuit()) return;
     AppState& state = AppState::shared();
     if (!state.isRunning()) {
         QApplication::quit();

@@ -1,5 +1,7 @@
 #include "app/notification_art.h"
 
+#include "app/desktop_libraries.h"
+
 #include "catalog/file_kind.h"
 #include "engine/file_collector.h"
 #include "look/fonts.h"
@@ -7,9 +9,6 @@
 #include "look/palette.h"
 #include "look/shadow_cache.h"
 #include "look/tool_colors.h"
-#include "platform/image/image_decoder.h"
-#include "platform/image/image_failure.h"
-#include "platform/image/pixel_operations.h"
 #include "platform/notify/artwork_folder.h"
 
 #include <QConicalGradient>
@@ -32,9 +31,6 @@ namespace fs = std::filesystem;
 // The card is laid out in points and drawn at twice that in pixels.
 constexpr double points = 300;
 constexpr double scale = side / points;
-// A preview larger than this is not a picture anyone means to preview.
-constexpr std::int64_t previewPixelLimit = 400'000'000;
-
 QColor rgb(double red, double green, double blue, double opacity = 1) { return QColor::fromRgbF(red, green, blue, opacity); }
 
 QColor withOpacity(QColor colour, double opacity) {
@@ -171,21 +167,6 @@ std::optional<fs::path> previewCandidate(const std::vector<fs::path>& outputs) {
     return std::nullopt;
 }
 
-QImage thumbnail(const fs::path& file) {
-    try {
-        const image::Bitmap decoded = image::decode(file, previewPixelLimit).bitmap;
-        const double shrink = std::min(1.0, static_cast<double>(previewLimit) / std::max(decoded.width(), decoded.height()));
-        const int width = std::max(1, static_cast<int>(std::lround(decoded.width() * shrink)));
-        const int height = std::max(1, static_cast<int>(std::lround(decoded.height() * shrink)));
-        const image::Bitmap small = shrink < 1 ? image::resized(decoded, width, height) : decoded;
-        const std::vector<std::uint8_t> pixels = small.rgba();
-        if (pixels.size() != static_cast<std::size_t>(small.width()) * small.height() * 4) return {};
-        return QImage(pixels.data(), small.width(), small.height(), small.width() * 4, QImage::Format_RGBA8888).copy();
-    } catch (const image::ImageFailure&) {
-        return {};
-    }
-}
-
 QImage render(Tool tool, Status status, double progress, const QImage& preview, const Colours& colours) {
     QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) return {};
@@ -228,7 +209,7 @@ QImage render(Tool tool, Status status, double progress, const QImage& preview, 
 
 std::optional<QString> file(Tool tool, Status status, double progress, const std::optional<fs::path>& preview,
                             const Colours& colours) {
-    const QImage card = render(tool, status, progress, preview ? thumbnail(*preview) : QImage(), colours);
+    const QImage card = render(tool, status, progress, preview ? desktopLibraries().notificationThumbnail(*preview) : QImage(), colours);
     if (card.isNull()) return std::nullopt;
     const std::optional<fs::path> folder = ArtworkFolder::ensure();
     if (!folder) return std::nullopt;

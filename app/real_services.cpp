@@ -2,11 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/app_texts.h"
+#include "app/desktop_libraries.h"
 #include "app/files_and_folders_dialog.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
-#include "editor/window/editor_window_dialogs.h"
-#include "editor/window/pdf_editor_window.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
@@ -22,13 +21,15 @@ namespace quarrix {
 
 namespace {
 
+std::optional<std::string> askEditorPassword(QWidget* window, const QString& fileName, bool again);
+
 // Edit PDF from any door (the window, the tray, the file manager's menu, a tool link) ends here:
 // the PDFs open in editor windows, which save copies where the options say.
 class EditorWindows : public EditorOpener {
 public:
     void open(const Paths& pdfs) override {
         if (pdfs.empty()) return;
-        editor::PdfEditorWindow::open(pdfs, AppState::shared().options());
+        desktopLibraries().openEditors(pdfs, AppState::shared().options(), askEditorPassword);
     }
 };
 
@@ -108,12 +109,14 @@ AppServices defaultAppServices() {
     services.notifier = std::make_unique<DesktopNotifier>(std::make_unique<DesktopFileRevealer>());
     services.passwordPrompt = std::make_unique<PasswordDialogs>();
     services.editorOpener = std::make_unique<EditorWindows>();
-    editor::editorPrompts().password = askEditorPassword;
     services.fileChooser = std::make_unique<FileDialogs>();
     services.revealer = std::make_unique<DesktopFileRevealer>();
     services.sounds = std::make_unique<EventSounds>();
     services.clipboard = std::make_unique<SystemClipboard>();
-    services.applyLook = [](const ToolOptions& options) { applyLook(options); };
+    services.applyLook = [](const ToolOptions& options) {
+        applyLook(options);
+        if (areDesktopLibrariesLoaded()) desktopLibraries().applyLook(options);
+    };
     return services;
 }
 

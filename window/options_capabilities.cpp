@@ -8,7 +8,7 @@
 
 namespace quarrix {
 
-OptionsCapabilities OptionsCapabilities::systemFor(Tool tool) {
+OptionsCapabilities OptionsCapabilities::probe(Tool tool) {
     OptionsCapabilities found;
     if (tool == Tool::Convert || tool == Tool::Compress) found.writableFormats = ImageOps::writableFormats();
     if (category(tool) == ToolCategory::Media) {

@@ -1,6 +1,7 @@
 #include "window/options_panel.h"
 
 #include "app/app_state.h"
+#include "app/desktop_libraries.h"
 #include "look/fonts.h"
 #include "look/theme.h"
 #include "window/estimate_card.h"
@@ -67,7 +68,17 @@ OptionsPanel::~OptionsPanel() {
 }
 
 OptionsCapabilities OptionsPanel::capabilities(Tool tool) const {
-    return m_capabilities ? *m_capabilities : OptionsCapabilities::systemFor(tool);
+    if (m_capabilities) return *m_capabilities;
+    if (!OptionsCapabilities::asksTheSystem(tool)) return {};
+    // The answers come from the encoders' libraries, which the window does not wait for: every
+    // choice is offered until they are loaded, and the rows are refreshed then.
+    if (!areDesktopLibrariesLoaded()) {
+        auto* panel = const_cast<OptionsPanel*>(this);
+        if (!m_awaitsLibraries) whenDesktopLibrariesLoaded(panel, [panel] { panel->refresh(); });
+        m_awaitsLibraries = true;
+        return {};
+    }
+    return OptionsCapabilities::systemFor(tool);
 }
 
 void OptionsPanel::refresh() {

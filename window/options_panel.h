@@ -56,6 +56,7 @@ private:
 
     AppState& m_state;
     const OptionsCapabilities* m_capabilities;
+    mutable bool m_awaitsLibraries = false;
     Tool m_tool;
     std::vector<OptionItem> m_items;
     QString m_shape;

@@ -1,5 +1,7 @@
 #include "window/options_panel_model.h"
 
+#include "app/desktop_libraries.h"
+
 #include "window/private/option_item_builders.h"
 #include "window/private/option_tables.h"
 
@@ -8,6 +10,14 @@
 #include <cmath>
 
 namespace quarrix {
+
+bool OptionsCapabilities::asksTheSystem(Tool tool) {
+    return tool == Tool::Convert || tool == Tool::Compress || category(tool) == ToolCategory::Media;
+}
+
+OptionsCapabilities OptionsCapabilities::systemFor(Tool tool) {
+    return asksTheSystem(tool) ? desktopLibraries().capabilitiesFor(tool) : OptionsCapabilities();
+}
 
 namespace OptionBuilders {
 

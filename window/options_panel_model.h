@@ -31,6 +31,11 @@ struct OptionsCapabilities {
     // asked once per run, when a tool first needs it: the HEVC probe opens an encoder, which a
     // window showing an image tool should not wait for.
     static OptionsCapabilities systemFor(Tool tool);
+    // Whether any of the tool's rows depends on those answers.
+    static bool asksTheSystem(Tool tool);
+    // The questions themselves, asked of the encoders; systemFor reaches them through the
+    // desktop's libraries module, so that the window opens without the encoders' libraries.
+    static OptionsCapabilities probe(Tool tool);
 };
 
 enum class ControlKind {

@@ -1,11 +1,13 @@
 #include "window/thumbnail_loader.h"
 
+#include "app/desktop_libraries.h"
+
 #include <QPointer>
 
 namespace quarrix {
 
 ThumbnailLoader::ThumbnailLoader(Maker maker, QObject* parent)
-    : QObject(parent), m_maker(maker ? std::move(maker) : Maker(makePreview)) {
+    : QObject(parent), m_maker(maker ? std::move(maker) : Maker([](const std::filesystem::path& file, int pixelSize) { return desktopLibraries().preview(file, pixelSize); })) {
     m_pool.setMaxThreadCount(concurrentLoads);
 }
 

@@ -1,5 +1,6 @@
 #include "window/video_estimate_model.h"
 
+#include "app/desktop_libraries.h"
 #include "convert/media/video/video_ops.h"
 #include "engine/item_result.h"
 
@@ -42,7 +43,7 @@ int VideoEstimateModel::savingPercent(std::int64_t sourceBytes, std::int64_t est
 }
 
 std::int64_t VideoEstimateModel::estimate(const VideoInfo& info, const ToolOptions& options) {
-    return std::min(VideoOps::estimatedSize(info, options), info.fileSize);
+    return std::min(desktopLibraries().estimatedVideoSize(info, options), info.fileSize);
 }
 
 VideoEstimateModel VideoEstimateModel::make(const std::vector<std::filesystem::path>& files, const ToolOptions& options,
@@ -74,7 +75,7 @@ VideoEstimateModel VideoEstimateModel::make(const std::vector<std::filesystem::p
         if (facts->state == VideoFacts::State::Failed) line.failure = facts->failure;
         if (facts->state == VideoFacts::State::Info) {
             const VideoInfo& info = facts->info;
-            const VideoOps::Plan plan = VideoOps::plan(info, options);
+            const VideoOps::Plan plan = desktopLibraries().planVideo(info, options);
             const VideoSize shown = info.displaySize();
             // The output pair the way the video is shown, like the source pair.
             const int outWidth = info.isQuarterTurned ? plan.height : plan.width;

@@ -1,7 +1,7 @@
 #include "window/video_info_store.h"
 
 #include "catalog/video_error.h"
-#include "convert/media/video/video_ops.h"
+#include "app/desktop_libraries.h"
 
 #include <QMetaObject>
 
@@ -23,7 +23,7 @@ QString shortest(double value) {
 
 VideoInfoStore& VideoInfoStore::shared() {
     // Lives until the process ends, like the windows that show it.
-    static auto* store = new VideoInfoStore([](const std::filesystem::path& file) { return VideoOps::inspect(file); });
+    static auto* store = new VideoInfoStore([](const std::filesystem::path& file) { return desktopLibraries().inspectVideo(file); });
     return *store;
 }
 
