@@ -7,6 +7,7 @@
 #include "catalog/option_enums.h"
 #include "editor/window/editor_window_dialogs.h"
 #include "editor/window/pdf_editor_window.h"
+#include "look/popup_look.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
@@ -94,6 +95,7 @@ Paths FileDialogs::choose(const Request& request) {
         break;
     case Pick::FilesOrFolders: break;
     }
+    dressFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     Paths chosen;
     for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());
