@@ -1,5 +1,7 @@
 #include "app/files_and_folders_dialog.h"
 
+#include "look/popup_look.h"
+
 #include <QFileInfo>
 
 namespace quarrix {
@@ -7,6 +9,7 @@ namespace quarrix {
 FilesAndFoldersDialog::FilesAndFoldersDialog(const QString& caption, QWidget* parent) : QFileDialog(parent, caption) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFiles);
+    dressFileDialog(*this);
 }
 
 void FilesAndFoldersDialog::accept() {

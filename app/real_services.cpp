@@ -6,6 +6,7 @@
 #include "app/files_and_folders_dialog.h"
 #include "app/notifier.h"
 #include "catalog/option_enums.h"
+#include "look/popup_look.h"
 #include "look/theme_center.h"
 #include "platform/desktop/event_sounds.h"
 #include "platform/desktop/file_revealer.h"
@@ -95,6 +96,7 @@ Paths FileDialogs::choose(const Request& request) {
         break;
     case Pick::FilesOrFolders: break;
     }
+    dressFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     Paths chosen;
     for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());

@@ -22,7 +22,7 @@ Alert::Alert(const QString& message, const QString& details, const QStringList& 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     header->addWidget(new LogoImage(44), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
+    auto* texts = m_texts = new QVBoxLayout;
     texts->setSpacing(6);
     m_message = new ThemedLabel(message, Fonts::rounded(15, QFont::DemiBold), TextStyle::Primary);
     m_message->setWordWrap(true);
@@ -56,6 +56,11 @@ Alert::Alert(const QString& message, const QString& details, const QStringList& 
 QString Alert::message() const { return m_message->text(); }
 
 QString Alert::details() const { return m_details->text(); }
+
+void Alert::addAccessory(QWidget* widget) {
+    m_texts->addSpacing(4);
+    m_texts->addWidget(widget);
+}
 
 int Alert::ask() {
     m_chosen = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QVBoxLayout;
 
 namespace quarrix {
 
@@ -26,6 +27,8 @@ public:
     QAbstractButton* button(int index) const { return m_buttons.at(std::size_t(index)); }
     QString message() const;
     QString details() const;
+    // A field or option shown under the details, in the text column; the alert owns it.
+    void addAccessory(QWidget* widget);
 
     // Shows the alert modally and answers chosen().
     int ask();
@@ -37,6 +40,7 @@ protected:
 private:
     ThemedLabel* m_message;
     ThemedLabel* m_details;
+    QVBoxLayout* m_texts;
     std::vector<QAbstractButton*> m_buttons;
     int m_chosen = -1;
 };

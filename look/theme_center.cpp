@@ -1,6 +1,7 @@
 #include "look/theme_center.h"
 
 #include "catalog/tool_options.h"
+#include "look/popup_look.h"
 #include "look/theme.h"
 #include "platform/desktop/system_appearance.h"
 
@@ -91,6 +92,7 @@ void ThemeCenter::updateApplicationPalette() {
     colours.setColor(QPalette::Disabled, QPalette::Text, Theme::secondary());
     colours.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::secondary());
     QGuiApplication::setPalette(colours);
+    dressPopups();
 }
 
 void applyLook(const ToolOptions& options) { ThemeCenter::shared().apply(options.theme, options.appearance); }

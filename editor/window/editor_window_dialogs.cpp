@@ -3,14 +3,13 @@
 #include "editor/window/editor_footer.h"
 #include "editor/window/editor_page_view.h"
 #include "editor/window/text_popover.h"
+#include "look/alert.h"
+#include "look/popup_look.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace quarrix::editor {
 
@@ -22,39 +21,33 @@ void makeModal(QWidget& dialog, QWidget* window) {
     dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
-// The message in bold above its explanation, wide enough that neither wraps after a word or two.
-void setTexts(QMessageBox& alert, const QString& message, const QString& informative) {
-    alert.setTextFormat(Qt::RichText);
-    alert.setText(QStringLiteral("<b>%1</b>").arg(message.toHtmlEscaped()));
-    alert.setInformativeText(informative);
-    alert.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label, QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
+// A text field under the alert's texts, selected and with the focus, so typing replaces it and
+// Return presses the default button.
+QLineEdit* addField(Alert& alert, const QString& text) {
+    auto* field = new QLineEdit(text);
+    field->selectAll();
+    alert.addAccessory(field);
+    QMetaObject::invokeMethod(field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    return field;
 }
 
 }  // namespace
 
 void showAlert(QWidget* window, const QString& message, const QString& informative) {
-    QMessageBox alert(window);
-    makeModal(alert, window);
-    alert.setIcon(QMessageBox::Warning);
-    setTexts(alert, message, informative);
-    alert.setStandardButtons(QMessageBox::Ok);
-    alert.exec();
+    Alert alert(message, informative, {QStringLiteral("OK")}, window);
+    alert.ask();
 }
 
 CloseChoice askToSave(QWidget* window, const QString& message, const QString& informative) {
-    QMessageBox alert(window);
+    // Save is the default on the right; Escape or closing the box is Cancel.
+    Alert alert(message, informative, {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don’t Save")},
+                window);
     alert.setWindowModality(Qt::ApplicationModal);
-    alert.setIcon(QMessageBox::Warning);
-    setTexts(alert, message, informative);
-    QPushButton* save = alert.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* dontSave = alert.addButton(QStringLiteral("Don’t Save"), QMessageBox::DestructiveRole);
-    alert.setDefaultButton(save);
-    alert.setEscapeButton(cancel);
-    alert.exec();
-    if (alert.clickedButton() == save) return CloseChoice::Save;
-    if (alert.clickedButton() == dontSave) return CloseChoice::DontSave;
-    return CloseChoice::Cancel;
+    switch (alert.ask()) {
+    case 0: return CloseChoice::Save;
+    case 2: return CloseChoice::DontSave;
+    default: return CloseChoice::Cancel;
+    }
 }
 
 EditorPrompts& editorPrompts() {
@@ -67,17 +60,16 @@ void EditorWindowDialogs::alert(const std::string& message, const std::string& i
 }
 
 std::optional<std::string> askPassword(QWidget* window, const QString& fileName, bool again) {
-    QInputDialog dialog(window);
-    makeModal(dialog, window);
-    dialog.setWindowTitle(QStringLiteral("“%1” is password-protected").arg(fileName));
-    dialog.setLabelText(again ? QStringLiteral("That password didn’t work. Check it and try again (passwords are "
-                                               "case-sensitive).")
-                              : QStringLiteral("Enter its password to open it. The password is only used to open the "
-                                               "file and isn’t stored."));
-    dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setOkButtonText(QStringLiteral("Open"));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue().toStdString();
+    Alert dialog(QStringLiteral("“%1” is password-protected").arg(fileName),
+                 again ? QStringLiteral("That password didn’t work. Check it and try again (passwords are "
+                                        "case-sensitive).")
+                       : QStringLiteral("Enter its password to open it. The password is only used to open the "
+                                        "file and isn’t stored."),
+                 {QStringLiteral("Open"), QStringLiteral("Cancel")}, window);
+    QLineEdit* field = addField(dialog, QString());
+    field->setEchoMode(QLineEdit::Password);
+    if (dialog.ask() != 0) return std::nullopt;
+    return field->text().toStdString();
 }
 
 std::optional<std::string> EditorWindowDialogs::password(const std::string& fileName, bool again) {
@@ -93,20 +85,10 @@ std::string EditorWindowDialogs::passwordFor(const std::filesystem::path& file) 
 
 std::optional<std::string> EditorWindowDialogs::pagesToExtract(const std::string& message, const std::string& informative,
                                                                const std::string& initial) {
-    QMessageBox alert(m_window);
-    makeModal(alert, m_window);
-    setTexts(alert, q(message), q(informative));
-    QPushButton* extract = alert.addButton(QStringLiteral("Extract"), QMessageBox::AcceptRole);
-    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(extract);
-    auto* field = new QLineEdit(q(initial), &alert);
+    Alert alert(q(message), q(informative), {QStringLiteral("Extract"), QStringLiteral("Cancel")}, m_window);
+    QLineEdit* field = addField(alert, q(initial));
     field->setPlaceholderText(QStringLiteral("For example 1-3, 5"));
-    field->setFixedWidth(260);
-    field->selectAll();
-    if (auto* grid = qobject_cast<QGridLayout*>(alert.layout())) grid->addWidget(field, grid->rowCount(), 1, 1, -1);
-    QMetaObject::invokeMethod(field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-    alert.exec();
-    if (alert.clickedButton() != extract) return std::nullopt;
+    if (alert.ask() != 0) return std::nullopt;
     return field->text().toStdString();
 }
 
@@ -116,6 +98,7 @@ std::vector<std::filesystem::path> EditorWindowDialogs::pdfsToInsert(const std::
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QStringLiteral("PDF documents (*.pdf *.PDF)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Insert"));
+    dressFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     std::vector<std::filesystem::path> files;
     for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());
@@ -133,6 +116,7 @@ std::optional<std::filesystem::path> EditorWindowDialogs::saveAsTarget(const std
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PDF documents (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dressFileDialog(dialog);
     dialog.setDirectory(QString::fromStdString(folder.string()));
     dialog.selectFile(q(name));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {

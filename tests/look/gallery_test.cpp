@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -371,6 +372,55 @@ TEST(GalleryProbes, TagPillDarkensOnlyWithoutATextColour) {
     };
     const QColor darkened = leftEdge(white), plain = leftEdge(tinted);
     EXPECT_LT(darkened.lightness(), plain.lightness() - 20);
+}
+
+}  // namespace
+}  // namespace quarrix
+
+namespace quarrix {
+namespace {
+
+// A pop-up menu as the program shows them: rows, a disabled row, a separator, a submenu and the
+// row under the mouse.
+std::unique_ptr<QMenu> sampleMenu() {
+    auto menu = std::make_unique<QMenu>();
+    QAction* checked = menu->addAction(QStringLiteral("Open in Editor"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    QAction* hovered = menu->addAction(QStringLiteral("Show in Files"));
+    menu->addAction(QStringLiteral("Remove from List"))->setEnabled(false);
+    menu->addSeparator();
+    menu->addMenu(QStringLiteral("Open With"))->addAction(QStringLiteral("Image Viewer"));
+    menu->addAction(QStringLiteral("Copy Path"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    menu->popup(QPoint(40, 40));
+    menu->setActiveAction(hovered);
+    return menu;
+}
+
+// Menus wear the theme's card surface with rounded corners and the accent on the row under the
+// mouse, and a menu that is open while the theme changes takes the new colours.
+TEST(GalleryProbes, MenusWearTheThemeAndFollowItsChanges) {
+    QDir().mkpath(QUARRIX_GALLERY_DIR);
+    resetLook();
+    auto menu = sampleMenu();
+    const std::pair<AppTheme, AppAppearance> looks[] = {{AppTheme::Classic, AppAppearance::Light},
+                                                        {AppTheme::Espresso, AppAppearance::Dark}};
+    for (const auto& [theme, appearance] : looks) {
+        ThemeCenter::shared().apply(theme, appearance);
+        QTest::qWait(50);
+        const QImage image = menu->grab().toImage();
+        const QString name = QStringLiteral("%1-%2").arg(theme == AppTheme::Classic ? "classic" : "espresso",
+                                                        appearance == AppAppearance::Light ? "light" : "dark");
+        ASSERT_TRUE(image.save(QStringLiteral(QUARRIX_GALLERY_DIR "/menu-%1.png").arg(name)));
+        const QColor surface = over(Theme::card(), Theme::backdrop(1));
+        EXPECT_EQ(QColor(image.pixelColor(0, 0)).alpha(), 0) << "a square corner: " << name.toStdString();
+        const QColor below = image.pixelColor(image.width() / 2, image.height() - 10);
+        EXPECT_TRUE(testing::sameColor(below, surface, 4.0 / 255)) << name.toStdString();
+        const QRect row = menu->actionGeometry(menu->activeAction());
+        EXPECT_TRUE(testing::sameColor(image.pixelColor(row.right() - 14, row.center().y()), Theme::accent(), 4.0 / 255))
+            << name.toStdString();
+    }
+    resetLook();
 }
 
 }  // namespace

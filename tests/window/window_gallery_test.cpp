@@ -3,6 +3,8 @@
 // to look at.
 #include "window/main_window.h"
 
+#include "app/files_and_folders_dialog.h"
+#include "look/fonts.h"
 #include "look/theme_center.h"
 #include "support/app_fakes.h"
 #include "support/mini_pdf.h"
@@ -239,6 +241,23 @@ TEST(WindowGallery, PasswordDialogs) {
     unlock.setTexts(PasswordTexts::unlockTitle(QStringLiteral("Quarterly report 2026.pdf")), PasswordTexts::unlockExplanation);
     unlock.show();
     save(unlock, "password-unlock");
+}
+
+// The file dialog the program falls back on where the desktop offers none, in the window's look.
+TEST(WindowGallery, FallbackFileDialogInTwoThemes) {
+    testing::TempFolder folder;
+    mixedSelection(folder.path());
+    for (const auto& [theme, appearance] : {std::pair{AppTheme::Classic, AppAppearance::Light},
+                                            std::pair{AppTheme::Espresso, AppAppearance::Dark}}) {
+        ThemeCenter::shared().apply(theme, appearance);
+        FilesAndFoldersDialog dialog(QStringLiteral("Choose files or folders"));
+        dialog.setDirectory(QString::fromStdString(folder.path().string()));
+        dialog.resize(760, 460);
+        dialog.show();
+        EXPECT_EQ(dialog.font().family(), Fonts::rounded(13).family());
+        save(dialog, std::string("file-dialog-") + (theme == AppTheme::Classic ? "classic-light" : "espresso-dark"));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
 
 }  // namespace

@@ -4,14 +4,22 @@
 // (gallery/editor/) for people to look at.
 #include "editor/signature.h"
 #include "editor/window/editor_footer.h"
+#include "editor/window/editor_window_dialogs.h"
 #include "editor/window/page_strip.h"
 #include "editor/window/pdf_editor_view.h"
 #include "editor_window_scene.h"
 #include "catalog/option_enums.h"
+#include "look/alert.h"
 #include "look/theme_center.h"
 #include "look/styled_button.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QLayout>
 #include <gtest/gtest.h>
 
@@ -199,6 +207,105 @@ TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
         const QString name = QStringLiteral("%1/%2-replaced-word.png")
                                  .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))));
         ASSERT_TRUE(window.window()->grab().save(name));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+namespace {
+
+// Answers the alert that opens next: pictures it in the gallery, then lets `act` choose.
+void answerNextAlert(const QString& picture, std::function<void(Alert&)> act) {
+    QTimer::singleShot(0, qApp, [picture, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* alert = qobject_cast<Alert*>(modal);
+        if (!alert) {
+            ADD_FAILURE() << "no alert opened for " << picture.toStdString();
+            if (modal) modal->close();
+            return;
+        }
+        testing::settle(60);
+        alert->grab().save(QStringLiteral("%1/%2.png").arg(galleryFolder(), picture));
+        act(*alert);
+    });
+}
+
+void press(Alert& alert, Qt::Key key) {
+    QLineEdit* field = alert.findChild<QLineEdit*>();
+    QTest::keyClick(field ? static_cast<QWidget*>(field) : &alert, key);
+}
+
+}  // namespace
+
+// The editor's messages and questions in the program's look, with their texts and buttons; Return
+// takes the default (also from a text field), Escape cancels.
+TEST(EditorGallery, AlertsAndPromptsInTwoThemes) {
+    const std::pair<AppTheme, AppAppearance> looks[] = {{AppTheme::Classic, AppAppearance::Light},
+                                                        {AppTheme::Espresso, AppAppearance::Dark}};
+    for (const auto& [theme, appearance] : looks) {
+        ThemeCenter::shared().apply(theme, appearance);
+        const QString look = theme == AppTheme::Classic ? QStringLiteral("classic-light") : QStringLiteral("espresso-dark");
+
+        answerNextAlert(look + "-alert-error", [](Alert& alert) {
+            EXPECT_EQ(alert.button(0)->text(), "OK");
+            press(alert, Qt::Key_Return);
+        });
+        editor::showAlert(nullptr, QStringLiteral("The document couldn’t be saved."),
+                          QStringLiteral("The folder “Contracts” is read-only."));
+
+        const std::pair<Qt::Key, editor::CloseChoice> saveAnswers[] = {
+            {Qt::Key_Return, editor::CloseChoice::Save}, {Qt::Key_Escape, editor::CloseChoice::Cancel}};
+        for (const auto& [key, choice] : saveAnswers) {
+            answerNextAlert(look + "-alert-save", [key = key](Alert& alert) {
+                EXPECT_EQ(alert.button(0)->text(), "Save");
+                EXPECT_EQ(alert.button(1)->text(), "Cancel");
+                EXPECT_EQ(alert.button(2)->text(), "Don’t Save");
+                press(alert, key);
+            });
+            EXPECT_EQ(editor::askToSave(nullptr, QStringLiteral("Save your changes to “Agreement.pdf”?"),
+                                        QStringLiteral("Your changes are lost if you don’t save them.")),
+                      choice);
+        }
+        answerNextAlert(look + "-alert-save-short", [](Alert& alert) { alert.button(2)->click(); });
+        EXPECT_EQ(editor::askToSave(nullptr, QStringLiteral("Save?"), QString()), editor::CloseChoice::DontSave);
+
+        answerNextAlert(look + "-alert-password", [](Alert& alert) {
+            EXPECT_EQ(alert.message(), "“Agreement.pdf” is password-protected");
+            EXPECT_TRUE(alert.details().startsWith("That password didn’t work.")) << alert.details().toStdString();
+            EXPECT_EQ(alert.button(0)->text(), "Open");
+            QTest::keyClicks(alert.findChild<QLineEdit*>(), QStringLiteral("s3cret"));
+            press(alert, Qt::Key_Return);
+        });
+        EXPECT_EQ(editor::askPassword(nullptr, QStringLiteral("Agreement.pdf"), true), "s3cret");
+        answerNextAlert(look + "-alert-password-first", [](Alert& alert) { press(alert, Qt::Key_Escape); });
+        EXPECT_EQ(editor::askPassword(nullptr, QStringLiteral("Agreement.pdf"), false), std::nullopt);
+
+        editor::EditorWindowDialogs dialogs;
+        answerNextAlert(look + "-alert-extract", [](Alert& alert) {
+            EXPECT_EQ(alert.findChild<QLineEdit*>()->text(), "1-4");
+            QTest::keyClicks(alert.findChild<QLineEdit*>(), QStringLiteral("2-3"));  // replaces the selected text
+            press(alert, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.pagesToExtract("Extract which pages?", "Pages 1 to 4.", "1-4"), "2-3");
+        answerNextAlert(look + "-alert-extract-cancel", [](Alert& alert) { alert.button(1)->click(); });
+        EXPECT_EQ(dialogs.pagesToExtract("Extract which pages?", "Pages 1 to 4.", "1-4"), std::nullopt);
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// The page strip's menu over an open document, in the look of the theme.
+TEST(EditorGallery, PageMenuInTwoThemes) {
+    testing::EditorScene scene;
+    const auto file = scene.folder.path() / "Agreement.pdf";
+    std::ofstream(file, std::ios::binary) << agreementPdf(2);
+    auto& window = scene.open(file);
+    for (AppTheme theme : {AppTheme::Classic, AppTheme::Espresso}) {
+        ThemeCenter::shared().apply(theme, theme == AppTheme::Classic ? AppAppearance::Light : AppAppearance::Dark);
+        std::unique_ptr<QMenu> menu(window.rootView().editorContent()->pageList()->makeContextMenu(0));
+        menu->popup(QPoint(40, 40));
+        menu->setActiveAction(menu->actions().front());
+        testing::settle(50);
+        ASSERT_TRUE(menu->grab().save(QStringLiteral("%1/%2-page-menu.png")
+                                          .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))))));
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
