@@ -158,7 +158,8 @@ public:
             m_index.emplace(file, m_documents.size());
             m_documents.push_back(Document{file});
         }
-        // Starting LibreOffice costs as much as converting several short files: a second
+        // Starting LibreOffice costs as much as converting many short files, and two starting
+        // at once slow each other down (16 short files: one run 2.6 s, two runs 4.3 s): a second
         // worker starts a run of its own only when the job has enough files for both.
         const std::size_t runs = (m_documents.size() + filesPerRun - 1) / filesPerRun;
         m_stride = std::clamp<std::size_t>(runs, 1, static_cast<std::size_t>(std::max(scope.width(), 1)));
@@ -216,19 +217,23 @@ private:
         std::filesystem::path docx;
     };
 
-    // Converts the document at `index` with every stride-th waiting one after it, in one run.
+    // Converts the document at `index` with the waiting ones every stride-th from it, in one run.
     // Called and returning with the lock held; LibreOffice runs without it.
     void convert(std::size_t index, const JobControl* control, std::unique_lock<std::mutex>& lock) {
         std::vector<std::size_t> claimed;
         std::set<std::string> stems;
-        for (std::size_t next = index; next < m_documents.size(); next += m_stride) {
+        // Workers reach the files in any order: the run takes waiting ones before `index` too.
+        auto claim = [&](std::size_t next) {
             Document& entry = m_documents[next];
             // Two files of one name would be written to one DOCX: the second waits for a run
             // of its own.
-            if (entry.state != State::Waiting || !stems.insert(entry.file.stem().string()).second) continue;
+            if (entry.state != State::Waiting || !stems.insert(entry.file.stem().string()).second) return;
             entry.state = State::Converting;
             claimed.push_back(next);
-        }
+        };
+        claim(index);
+        for (std::size_t next = index % m_stride; next < m_documents.size(); next += m_stride)
+            if (next != index) claim(next);
         lock.unlock();
         std::vector<State> outcomes(claimed.size(), State::Alone);
         auto run = std::make_shared<Run>();
@@ -281,7 +286,7 @@ private:
         entry.run.reset();
     }
 
-    static constexpr std::size_t filesPerRun = 8;
+    static constexpr std::size_t filesPerRun = 16;
     std::size_t m_stride = 1;
     std::mutex m_lock;
     std::condition_variable m_changed;

@@ -28,7 +28,7 @@ std::filesystem::path convertWord97ToDocx(const std::filesystem::path& document,
 // Starting LibreOffice costs seconds, converting a short file a fraction of one: the Word 97
 // files of a job are converted several to a run. The first time a worker needs one, it converts
 // in one run that file and a share of the job's other Word 97 files nobody has taken yet (every
-// n-th one, so the workers take about one run each, of eight files at least), into a private
+// n-th one, so the workers take about one run each, of sixteen files at least), into a private
 // folder; a file converted by another worker's run is picked up from there, after waiting for
 // that run if need be. A file LibreOffice skips fails alone; a run that crashes or passes its
 // time limit leaves its files to be converted one by one. A stop kills the run; each run's

@@ -62,7 +62,7 @@ protected:
         const auto office = process::findProgram("soffice");
         if (!office) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
         // Every start of LibreOffice goes through this stand-in, which counts it.
-        const auto counter = m_folder.file("bin/soffice", "#!/bin/sh\necho started >> '" + (m_folder / "starts").string() +
+        const auto counter = m_folder.file("bin/soffice", "#!/bin/sh\necho started \"$*\" >> '" + (m_folder / "starts").string() +
                                                               "'\nexec '" + office->string() + "' \"$@\"\n");
         std::filesystem::permissions(counter, std::filesystem::perms::owner_all);
         m_path.emplace("PATH", m_folder.folder("bin").string() + ":" + std::getenv("PATH"));
@@ -110,7 +110,7 @@ TEST_F(Word97Job, OneRunConvertsTheJobAndADamagedFileFailsAlone) {
     // when the job's threads end.
     std::thread([&] { results = Processor::run(Tool::Markdown, files, files, {}, &control, {}); }).join();
     ASSERT_EQ(results.size(), files.size());
-    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(starts(), 1) << testing::readFile(m_folder / "starts");
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string name = files[i].stem().string();
         if (name == "damaged") {
