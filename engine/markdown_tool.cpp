@@ -18,7 +18,7 @@ ItemResult runMarkdownTool(const FileJob& job) {
         Staging::writeBytes(output, text);
         return job.done({output}, "Markdown → plain text");
     }
-    const std::string markdown = MarkdownOps::markdown(job.source, job.control, job.progress);
+    const std::string markdown = MarkdownOps::markdown(job.source, job.control, job.progress, job.scope);
     if (text::trimWhiteSpace(markdown).empty()) return job.skipped("No text found");
     const auto output = job.planner.reserveFile(job.outputFolder, job.baseName, "md");
     Staging::writeBytes(output, markdown);

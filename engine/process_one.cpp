@@ -64,10 +64,11 @@ std::optional<std::string> skipForOptions(Tool tool, const ToolOptions& options)
 void toolNotAvailable() { throw ToolError::unsupported("This tool isn’t available in this build yet."); }
 
 ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, const ToolOptions& options,
-                                 OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress) {
+                                 OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress,
+                                 JobScope* scope) {
     try {
         FileJob job{file, tool, options, planner, control,
-                    progress ? progress : ProgressCallback([](double) {}), {}, {}, 0};
+                    progress ? progress : ProgressCallback([](double) {}), {}, {}, 0, scope};
         job.outputFolder = planner.directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
         // After the folder check: an unusable output folder fails even a skip.
         if (std::optional<std::string> skip = skipForOptions(tool, options)) return job.skipped(std::move(*skip));

@@ -275,10 +275,12 @@ std::vector<ItemResult> Processor::run(Tool tool, const std::vector<std::filesys
     // A job its options leave nothing to do in runs on this thread alone: each file is only a
     // folder check and a result, far cheaper than handing it to a worker.
     const int jobWidth = skipForOptions(tool, options) ? 1 : width(tool);
+    // Outlives every worker: what the files shared goes once the last of them has finished.
+    JobScope scope(files, jobWidth);
     return runEach(files, jobWidth, planner, jobControl, progress,
                    [&](const std::filesystem::path& file, OutputPlanner& filePlanner, const JobControl* fileControl,
                        const ProgressCallback& fileProgress) {
-                       return processOne(file, tool, options, filePlanner, fileControl, fileProgress);
+                       return processOne(file, tool, options, filePlanner, fileControl, fileProgress, &scope);
                    });
 }
 

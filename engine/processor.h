@@ -12,6 +12,7 @@
 #include "engine/file_collector.h"
 #include "engine/item_result.h"
 #include "convert/job/job_control.h"
+#include "convert/job/job_scope.h"
 #include "convert/job/output_planner.h"
 
 #include <filesystem>
@@ -43,9 +44,10 @@ std::vector<ItemResult> runEach(const std::vector<std::filesystem::path>& files,
 
 // One file through its tool: output folder, base name, the tool's branch, and exactly one result
 // whatever happens (a stop ends it skipped "Stopped partway", any error ends it failed with the
-// error's message). Never throws.
+// error's message). Never throws. `scope` is the job's, when the file is one of a job's.
 ItemResult processOne(const std::filesystem::path& file, Tool tool, const ToolOptions& options,
-                      OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress);
+                      OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress,
+                      JobScope* scope = nullptr);
 
 // How many files of `tool` run at once on a machine with `cores` active processor cores: heavy
 // video encoders two, tools that load a model or render pages a third of the cores (1 to 3),

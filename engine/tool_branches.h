@@ -18,6 +18,7 @@
 #include "catalog/tool_options.h"
 #include "engine/item_result.h"
 #include "convert/job/job_control.h"
+#include "convert/job/job_scope.h"
 #include "convert/job/output_planner.h"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ struct FileJob {
     std::filesystem::path outputFolder;
     std::string baseName;        // the source's name without its last extension
     std::int64_t bytesIn = 0;
+    JobScope* scope = nullptr;   // what the job's files share; null for a file run on its own
 
     // A done result with these outputs (in the order the tool produced them) and message;
     // bytesOut is measured from the outputs.

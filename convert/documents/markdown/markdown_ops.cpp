@@ -30,13 +30,14 @@ bool isMarkdown(const std::filesystem::path& file) {
     return extension == "md" || extension == "markdown";
 }
 
-std::string markdown(const std::filesystem::path& document, const JobControl* control, const ProgressCallback& progress) {
+std::string markdown(const std::filesystem::path& document, const JobControl* control, const ProgressCallback& progress,
+                     JobScope* scope) {
     // PDF polls for a stop and reports progress page by page; Word 97 polls while LibreOffice
     // converts it; text is converted at once.
     const auto extension = lowercaseExtension(document);
     if (extension == "html" || extension == "htm") return fromHTML(readTextFile(document));
     if (extension == "txt" || extension == "text") return assemble(plainBlocks(readTextFile(document)));
-    if (isRichTextExtension(extension)) return fromStyledText(readRichText(document, extension, control));
+    if (isRichTextExtension(extension)) return fromStyledText(readRichText(document, extension, control, scope));
     if (extension == "pdf") return fromPDF(document, control, progress);
     std::string kind = extension;
     std::transform(kind.begin(), kind.end(), kind.begin(),

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace quarrix::MarkdownOps {
 
@@ -70,14 +71,20 @@ std::string firstBytes(const std::filesystem::path& file, std::size_t count) {
     return bytes;
 }
 
-// Word 97 goes through LibreOffice into DOCX, in a private folder that goes with the call. Files
+// Word 97 goes through LibreOffice into DOCX: with the job's other Word 97 files when the file is
+// one of a job's, else alone in a private folder that goes with the call. Files
 // saved as .doc are often RTF or DOCX inside, read by their own readers; anything else is no Word
 // file, and LibreOffice would take it for plain text and turn noise into a document.
-StyledText readWord97(const std::filesystem::path& document, const JobControl* control) {
+StyledText readWord97(const std::filesystem::path& document, const JobControl* control, JobScope* scope) {
     const std::string head = firstBytes(document, compoundFileSignature.size());
     if (head.starts_with("{\\rtf")) return readRtf(document);
     if (head.starts_with("PK\x03\x04")) return readDocx(document);
     if (head != compoundFileSignature) throw Word97Failure("not a Word document");
+    if (scope) {
+        std::optional<StyledText> text;
+        if (readWord97InJob(*scope, document, control, [&](const std::filesystem::path& docx) { text = readDocx(docx); }))
+            return std::move(*text);
+    }
     const fs::StagingFolder folder(std::filesystem::temp_directory_path());
     return readDocx(convertWord97ToDocx(document, folder.path(), control));
 }
@@ -88,7 +95,8 @@ bool isRichTextExtension(std::string_view extension) {
     return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd" || extension == "doc";
 }
 
-StyledText readRichText(const std::filesystem::path& document, std::string_view extension, const JobControl* control) {
+StyledText readRichText(const std::filesystem::path& document, std::string_view extension, const JobControl* control,
+                        JobScope* scope) {
     const std::string name = document.filename().string();
     try {
         if (extension == "docx") return readDocx(document);
@@ -96,7 +104,7 @@ StyledText readRichText(const std::filesystem::path& document, std::string_view 
         if (extension == "rtf") return readRtf(document);
         // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
         if (extension == "rtfd") return readRtf(document / "TXT.rtf");
-        if (extension == "doc") return readWord97(document, control);
+        if (extension == "doc") return readWord97(document, control, scope);
     } catch (const zip::ZipFailure&) {
         throw ToolError::unreadable(name);
     } catch (const xml::XmlFailure&) {

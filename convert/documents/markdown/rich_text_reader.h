@@ -5,6 +5,7 @@
 
 #include "convert/documents/markdown/styled_text.h"
 #include "convert/job/job_control.h"
+#include "convert/job/job_scope.h"
 
 #include <filesystem>
 
@@ -15,8 +16,9 @@ bool isRichTextExtension(std::string_view extension);
 
 // Throws ToolError::unreadable with the file's name for a file that cannot be read as its kind:
 // damaged, not what its name says, or over the size limits of a packaged document. Only the
-// Word 97 conversion polls `control`: a stop throws ToolError::stopped.
+// Word 97 conversion polls `control`: a stop throws ToolError::stopped. With the job's `scope`,
+// a Word 97 file is converted in one LibreOffice run with others of the job.
 StyledText readRichText(const std::filesystem::path& document, std::string_view extension,
-                        const JobControl* control = nullptr);
+                        const JobControl* control = nullptr, JobScope* scope = nullptr);
 
 }  // namespace quarrix::MarkdownOps
