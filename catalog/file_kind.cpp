@@ -21,11 +21,9 @@ const std::set<std::string>& documentExtensions() {
     return extensions;
 }
 
-std::optional<InputKind> fileKind(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    if (extension.size() < 2) return std::nullopt;
-    extension = lowerAscii(extension.substr(1));
+namespace {
 
+std::optional<InputKind> kindForExtension(const std::string& extension) {
     if (extension == "json" || extension == "lottie") return InputKind::Lottie;
     if (documentExtensions().contains(extension)) return InputKind::Document;
 
@@ -39,6 +37,32 @@ std::optional<InputKind> fileKind(const std::filesystem::path& file) {
     if (startsWith(*mimeType, "audio/")) return InputKind::Audio;
     if (startsWith(*mimeType, "video/")) return InputKind::Video;
     return std::nullopt;
+}
+
+// The extension as std::filesystem names it ("a.tar.GZ" → "gz"; none for ".profile" or "name."),
+// lower-cased, read off the path's text without splitting it into parts.
+std::string lowercaseExtensionOf(const std::filesystem::path& file) {
+    std::string_view name = file.native();
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (name == "." || name == "..") return {};
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return lowerAscii(std::string(name.substr(dot + 1)));
+}
+
+}  // namespace
+
+std::optional<InputKind> fileKind(const std::filesystem::path& file) {
+    const std::string extension = lowercaseExtensionOf(file);
+    if (extension.empty()) return std::nullopt;
+    // A folder of thousands of files mostly repeats one extension: the answer for the last one
+    // asked on this thread is kept.
+    thread_local std::string lastExtension;
+    thread_local std::optional<InputKind> lastKind;
+    if (extension == lastExtension) return lastKind;
+    lastKind = kindForExtension(extension);
+    lastExtension = extension;
+    return lastKind;
 }
 
 bool accepts(InputKind wanted, std::optional<InputKind> actual) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_set>
 
 namespace quarrix {
@@ -16,56 +18,79 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // Folders that desktop environments and file managers treat as one document or program.
-bool isPackageName(const stdfs::path& path) {
-    std::string extension = path.extension().string();
+bool isPackageName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string extension(name.substr(dot));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".rtfd" || extension == ".app" || extension == ".bundle" || extension == ".framework";
 }
 
-bool isHiddenName(const stdfs::path& name) {
-    const std::string& text = name.native();
-    return !text.empty() && text.front() == '.';
+bool isPackageName(const stdfs::path& path) { return isPackageName(std::string_view(path.filename().native())); }
+
+// The regular files below one folder, as path texts that start with the folder's own.
+std::vector<std::string> listFiles(const stdfs::path& folder, Subfolders subfolders) {
+    std::vector<std::string> files;
+    const auto& outputFolderNames = OutputPlanner::allSubfolderNames();
+    std::vector<std::string> pending{folder.native()};
+    while (!pending.empty()) {
+        std::string current = std::move(pending.back());
+        pending.pop_back();
+        if (current.empty() || current.back() != '/') current += '/';
+        // Links are never followed or kept. The type of everything else comes from the
+        // directory data itself, with no stat per entry; a folder that can't be read is left out.
+        fs::forEachEntry(current, [&](std::string_view name, fs::EntryType type) {
+            if (type == fs::EntryType::Link || type == fs::EntryType::Other) return;
+            if (name.front() == '.' || outputFolderNames.count(name)) return;
+            if (type == fs::EntryType::Folder) {
+                if (subfolders == Subfolders::Include && !isPackageName(name)) pending.push_back(current + std::string(name));
+                return;
+            }
+            files.push_back(current + std::string(name));
+        });
+    }
+    return files;
+}
+
+// One collation key per file rather than a collation per comparison: a folder of 20,000 files
+// would otherwise spend most of its listing inside the collator. The keys of a long list are
+// made on several threads at once; the collator is only read.
+std::vector<std::string> sortKeys(const std::vector<std::string>& files, std::size_t sharedLength) {
+    std::vector<std::string> keys(files.size());
+    auto makeKeys = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view own = std::string_view(files[i]).substr(std::min(sharedLength, files[i].size()));
+            keys[i] = text::nameSortKey(own);
+        }
+    };
+    constexpr std::size_t filesPerThread = 2048;
+    const std::size_t threadCount = std::min<std::size_t>(
+        std::max(std::thread::hardware_concurrency(), 1u), (files.size() + filesPerThread - 1) / filesPerThread);
+    if (threadCount <= 1) {
+        makeKeys(0, files.size());
+        return keys;
+    }
+    const std::size_t share = (files.size() + threadCount - 1) / threadCount;
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threadCount; ++t)
+        helpers.emplace_back(makeKeys, std::min(files.size(), t * share), std::min(files.size(), (t + 1) * share));
+    makeKeys(0, std::min(files.size(), share));
+    return keys;
 }
 
 // The regular files inside one folder, sorted by full path in the file manager's order.
 std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfolders) {
+    std::vector<std::string> files = listFiles(folder, subfolders);
+    // Every path starts with the folder's own, up to a separator, so the part after it orders
+    // them alike.
+    const std::vector<std::string> keys = sortKeys(files, folder.native().size());
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<stdfs::path> kept;
-    std::error_code error;
-    stdfs::recursive_directory_iterator it(folder, stdfs::directory_options::skip_permission_denied, error);
-    if (error) return kept;
-    const auto& outputFolderNames = OutputPlanner::allSubfolderNames();
-    for (; it != stdfs::recursive_directory_iterator(); it.increment(error)) {
-        if (error) break;
-        const stdfs::directory_entry& entry = *it;
-        const stdfs::path name = entry.path().filename();
-        // Links are never followed or kept. For everything else the type comes from the
-        // directory data itself, with no stat per entry.
-        std::error_code typeError;
-        if (entry.is_symlink(typeError) || typeError) continue;
-        const bool isFolder = entry.is_directory(typeError);
-        if (isHiddenName(name) || outputFolderNames.count(name.native())) {
-            if (isFolder) it.disable_recursion_pending();
-            continue;
-        }
-        if (isFolder) {
-            if (subfolders == Subfolders::Skip || isPackageName(name)) it.disable_recursion_pending();
-            continue;
-        }
-        if (entry.is_regular_file(typeError) && !typeError) kept.push_back(entry.path());
-    }
-    // One collation key per file rather than a collation per comparison: a folder of 20,000
-    // files would otherwise spend most of its listing inside the collator. Every path starts
-    // with the folder's own, up to a separator, so the part after it orders them alike.
-    const std::size_t sharedLength = folder.native().size();
-    std::vector<std::pair<std::string, stdfs::path>> keyed;
-    keyed.reserve(kept.size());
-    for (auto& file : kept) {
-        const std::string_view own = std::string_view(file.native()).substr(std::min(sharedLength, file.native().size()));
-        keyed.emplace_back(text::nameSortKey(own), std::move(file));
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) kept[i] = std::move(keyed[i].second);
+    kept.reserve(files.size());
+    for (const std::size_t i : order) kept.emplace_back(std::move(files[i]));
     return kept;
 }
 

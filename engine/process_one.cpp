@@ -67,11 +67,14 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
                                  OutputPlanner& planner, const JobControl* control, const ProgressCallback& progress,
                                  JobScope* scope) {
     try {
+        // After the folder check: an unusable output folder fails even a skip.
+        if (std::optional<std::string> skip = skipForOptions(tool, options)) {
+            planner.checkDirectoryOf(file);
+            return ItemResult::skipped(file, std::move(*skip));
+        }
         FileJob job{file, tool, options, planner, control,
                     progress ? progress : ProgressCallback([](double) {}), {}, {}, 0, scope};
         job.outputFolder = planner.directory(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
-        // After the folder check: an unusable output folder fails even a skip.
-        if (std::optional<std::string> skip = skipForOptions(tool, options)) return job.skipped(std::move(*skip));
         // "photo.final.jpg" → "photo.final"; a name without an extension stays whole.
         // Cut before a tool adds its suffix, so "-compressed" survives on a 250-byte name.
         job.baseName = text::cutToBytes(file.stem().string(), OutputPlanner::maximumBaseNameBytes);

@@ -1,7 +1,8 @@
 // The command line's progress line: "\r" + "Compress: 3/10 (34%)" on standard error, rewritten
-// in place. Workers report from many threads; a worker only hands its report over and never
-// waits for the terminal. Every change of the finished count gets its own line, in order;
-// reports in between that the terminal could not keep up with are merged into the newest.
+// in place. Workers report from many threads. A report made while nothing is being written is
+// written by its own thread; any made meanwhile are handed to a writing thread, so at most one
+// worker ever waits on a slow terminal. Every change of the finished count gets its own line, in
+// order; reports in between that the terminal could not keep up with are merged into the newest.
 #pragma once
 
 #include <condition_variable>
@@ -34,6 +35,7 @@ private:
         double fraction;
     };
     void writeLoop();
+    void write(const Report& report) const;
 
     const std::string m_title;
     std::mutex m_lock;
@@ -41,6 +43,7 @@ private:
     std::deque<Report> m_queue;
     int m_lastQueuedFinished = -1;
     bool m_isWriting = false;
+    int m_flushWaiters = 0;
     bool m_isEnding = false;
     std::thread m_writer;
 };

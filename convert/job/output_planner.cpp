@@ -124,6 +124,24 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
     return target;
 }
 
+void OutputPlanner::checkDirectoryOf(const std::filesystem::path& file) {
+    const std::string& text = file.native();
+    const std::size_t slash = text.rfind('/');
+    // "name" → ".", "/name" → "/", "a/b" → "a", as parent_path() gives them.
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0               ? std::string("/")
+                                                    : text.substr(0, slash);
+    if (slash != std::string::npos && slash + 1 == text.size()) {
+        directory(file.parent_path());  // a trailing separator: leave the spelling to the library
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        if (m_usableFolders.count(folder)) return;
+    }
+    directory(std::filesystem::path(std::move(folder)));
+}
+
 std::filesystem::path OutputPlanner::reserveLocked(const NameParts& parts) {
     for (long number = 1;; ++number) {
         std::string candidateName = parts.stem;

@@ -53,6 +53,10 @@ public:
     // stands where the output folder should be. A folder found usable is not checked again in
     // the same job: a pass over thousands of files in one folder pays for one check.
     std::filesystem::path directory(const std::filesystem::path& sourceFolder);
+    // The same check for the folder that holds `file`, without handing the folder back: a file
+    // that ends in a skip still fails when its output folder is unusable. Reads the folder off
+    // the path's text, so a folder already found usable costs one lookup.
+    void checkDirectoryOf(const std::filesystem::path& file);
 
     // A unique file path in `folder`: "base.ext", else "base 2.ext", "base 3.ext", …
     // Never fails and creates nothing.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +167,29 @@ ItemInfo itemInfo(const stdfs::path& path) noexcept {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return {};
     return {true, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size)};
+}
+
+bool forEachEntry(const std::string& folder, void (*visit)(void* context, std::string_view name, EntryType type),
+                  void* context) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
+    if (!stream) return false;
+    const int folderDescriptor = ::dirfd(stream.get());
+    while (const dirent* entry = ::readdir(stream.get())) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(folderDescriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : 0;
+        }
+        const EntryType kind = type == DT_REG   ? EntryType::File
+                               : type == DT_DIR ? EntryType::Folder
+                               : type == DT_LNK ? EntryType::Link
+                                                : EntryType::Other;
+        visit(context, name, kind);
+    }
+    return true;
 }
 
 bool createFolders(const stdfs::path& folder) {

@@ -58,6 +58,17 @@ struct ItemInfo {
 };
 ItemInfo itemInfo(const stdfs::path& path) noexcept;
 
+// One entry of a folder as the folder itself describes it: the type comes from the directory
+// data, with a stat (not following links) only where the file system leaves it out.
+enum class EntryType { File, Folder, Link, Other };
+// Calls `visit` with the name and type of each entry of `folder` ("." and ".." left out), in the
+// order the folder stores them. Returns false, having visited nothing, when the folder can't be
+// opened; an error part-way ends the listing there.
+template <typename Visit>
+bool forEachEntry(const std::string& folder, Visit&& visit);
+bool forEachEntry(const std::string& folder, void (*visit)(void* context, std::string_view name, EntryType type),
+                  void* context);
+
 // Creates `folder` and its missing parents. Returns true when this call created `folder`
 // itself, false when it already existed as a folder (made meanwhile by another worker, say).
 // Throws FileSystemError when it cannot be made or something other than a folder stands there.
@@ -97,5 +108,13 @@ private:
 // Removes the item at `path` (a file, a link or a folder tree) only while it is still `item`;
 // anything else standing there is left alone. Ignores every error.
 void removeIfSame(const stdfs::path& path, const HeldItem& item) noexcept;
+
+template <typename Visit>
+bool forEachEntry(const std::string& folder, Visit&& visit) {
+    return forEachEntry(
+        folder,
+        [](void* context, std::string_view name, EntryType type) { (*static_cast<Visit*>(context))(name, type); },
+        static_cast<void*>(&visit));
+}
 
 }  // namespace quarrix::fs
