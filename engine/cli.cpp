@@ -259,6 +259,12 @@ const OptionSpec* findOption(std::string_view name) {
 // A name may hold a line break or another control character; shown raw it would split or
 // garble its result line, so such characters are written as escapes ("\n", "\x1b").
 std::string printable(const std::string& text) {
+    const auto isControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    };
+    // Almost every line has nothing to escape: it goes out as it is.
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
