@@ -15,6 +15,16 @@ viewer would) and compared with the source document as a browser shows it:
   items      list items of the source rendered as list items
   lone •     paragraphs or items holding nothing but a bullet glyph
 
+The LibreOffice routes are scored against what LibreOffice's files really hold. LibreOffice does
+not keep everything of pandoc's ODT when it opens it: a table inside a list item, which ODF does
+not allow there, is dropped with its words (two tables of mime-info-spec, 220 words), so the
+DOCX, ODT, RTF, DOC and PDF it writes never held them and no reader of those files can show them.
+For these routes the words and cells that pandoc's ODT holds and the ODT LibreOffice wrote from it
+does not are taken out of the source's (as often as they went missing). Both ODTs are read by the
+same plain walk of their content.xml (notes included), independent of LibreOffice and of Quarrix,
+so that only what LibreOffice dropped counts; nothing is ever added, and the words dropped are
+printed.
+
   python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
 (a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
 """
@@ -28,6 +38,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree
+import zipfile
 
 SOURCES = [
     # (name, path, kind): kind "gfm" for Markdown, "html", or "man"
@@ -164,6 +176,66 @@ def visible(page):
     return parser
 
 
+class HeldText:
+    """What an ODT holds: the words of its body (notes included), and each table cell's own words
+    (those of a table nested in it left to that table's cells, those of a note to the notes)."""
+
+    def __init__(self, odt):
+        root = xml.etree.ElementTree.fromstring(zipfile.ZipFile(odt).read("content.xml"))
+        self.text = []
+        self.cell_texts = []
+        self.walk(root, None)
+        self.words = re.findall(r"\w+", "".join(self.text).lower())
+        self.cells = [key for key in (tuple(re.findall(r"\w+", "".join(cell).lower())) for cell in self.cell_texts) if key]
+
+    def walk(self, element, cell):
+        tag = element.tag.rsplit("}", 1)[-1]
+        if tag == "table-cell":
+            cell = []
+        elif tag in ("table", "note-body"):
+            cell = None  # a nested table's text belongs to its own cells, a note's to the notes
+        if tag in ("s", "tab", "line-break"):
+            self.put(" ", cell)
+        self.put(element.text, cell)
+        for child in element:
+            self.walk(child, cell)
+            self.put(child.tail, cell)
+        if tag in ("p", "h", "table-cell"):
+            self.put("\n", cell)
+        if tag == "table-cell":
+            self.cell_texts.append(cell)
+
+    def put(self, text, cell):
+        if text:
+            self.text.append(text)
+            if cell is not None:
+                cell.append(text)
+
+
+def held_reference(reference, read, written):
+    """`reference` without what LibreOffice dropped (see the module's notes): the words and cells
+    that the ODT it read (`read`) holds more often than the ODT it wrote (`written`)."""
+    dropped_words = collections.Counter(read.words) - collections.Counter(written.words)
+    dropped_cells = collections.Counter(read.cells) - collections.Counter(written.cells)
+    words = []
+    for word in reference.words:
+        if dropped_words[word] > 0:
+            dropped_words[word] -= 1
+        else:
+            words.append(word)
+    cells = []
+    for cell in reference.cells:
+        key = words_of(cell)
+        if dropped_cells[key] > 0:
+            dropped_cells[key] -= 1
+        else:
+            cells.append(cell)
+    limited = Visible()
+    limited.words, limited.cells = words, cells
+    limited.items, limited.notes, limited.lone_bullets = reference.items, reference.notes, reference.lone_bullets
+    return limited
+
+
 def words_of(lines):
     return tuple(re.findall(r"\w+", " ".join(lines).lower()))
 
@@ -252,6 +324,16 @@ def main():
                                        open(os.path.join(work, "source", name + ".page.html"), errors="replace").read(),
                                        flags=re.S))
                   for name in names}
+    # LibreOffice writes every one of its formats from the document it read: its own ODT, beside
+    # pandoc's that it read, tells what it dropped.
+    libreoffice_references = {}
+    for name in names:
+        read, written = (os.path.join(work, folder, name + ".odt") for folder in ("pandoc-odt", "lo-odt"))
+        if os.path.exists(read) and os.path.exists(written):
+            libreoffice_references[name] = held_reference(references[name], HeldText(read), HeldText(written))
+            dropped = len(references[name].words) - len(libreoffice_references[name].words)
+            if dropped:
+                print(f"    LibreOffice dropped {dropped} of {len(references[name].words)} words of {name}", file=sys.stderr)
 
     header = f"{'route':12} {'tool':8} {'recall':>8} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
     print(header)
@@ -281,7 +363,7 @@ def main():
                     missing.append(name)
                     continue
                 shown = visible(render(out))
-                reference = references[name]
+                reference = libreoffice_references.get(name, references[name]) if folder.startswith("lo-") else references[name]
                 found, wanted = recall(reference.words, shown.words)
                 kept, cells = cells_kept(reference.cells, shown.cells)
                 totals.update(found=found, wanted=wanted, kept=kept, cells=cells,
