@@ -25,6 +25,13 @@ same plain walk of their content.xml (notes included), independent of LibreOffic
 so that only what LibreOffice dropped counts; nothing is ever added, and the words dropped are
 printed.
 
+What the LO PDF route still misses is mostly words that LibreOffice broke inside narrow table
+cells: a word wider than its cell is cut where the cell ends, with no hyphen ("PreviewImageLen" over
+"gth"), and the PDF says nothing about the cut. Both pieces count as the one word missing, as they
+do for pdftotext's text of the same files. The converter leaves such lines apart: where a line
+ended is all the PDF holds, and a column of single words ("ThumbnailLength" over "in", "ExifIFD"
+over "ExifIFD") looks the same as a cut word.
+
   python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
 (a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
 """
