@@ -6,7 +6,8 @@ made into every input kind: pandoc writes DOCX, ODT and RTF; LibreOffice turns p
 DOCX, ODT, RTF, DOC and PDF; pandoc's plain-text writer gives TXT; HTML sources are used as they
 stand. Each file is converted by Quarrix and, where pandoc reads the kind, by pandoc -t gfm. Both
 Markdown texts are rendered by cmark-gfm (tables and footnotes on, raw HTML passed through as a
-viewer would) and compared with the source document as a browser shows it:
+viewer would) and compared with the source document as a browser shows it. PDFs, which pandoc does
+not read, are also read by pdftotext -layout, whose plain text is scored on its words alone:
 
   recall     visible words of the source found in the rendered Markdown (multiset)
   cells      table cells of the source that stand apart in the rendered tables: a cell's words
@@ -342,7 +343,7 @@ def main():
             if dropped:
                 print(f"    LibreOffice dropped {dropped} of {len(references[name].words)} words of {name}", file=sys.stderr)
 
-    header = f"{'route':12} {'tool':8} {'recall':>8} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
+    header = f"{'route':12} {'tool':9} {'recall':>7} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
     print(header)
     print("-" * len(header))
     for route, folder, extension, reader in ROUTES:
@@ -360,6 +361,13 @@ def main():
                 subprocess.run(["pandoc", "-f", reader, "-t", "gfm", path, "-o", out], capture_output=True)
                 return out
             tools.append(("pandoc", by_pandoc))
+        if extension == "pdf" and shutil.which("pdftotext"):
+            # Text only, no structure: its recall says what reading the text layer alone keeps.
+            def by_pdftotext(path):
+                out = path[: -len(extension)] + "pdftotext.txt"
+                subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, out], capture_output=True)
+                return out
+            tools.append(("pdftotext", by_pdftotext))
         for tool, convert in tools:
             totals = collections.Counter()
             missing = []
@@ -369,7 +377,11 @@ def main():
                 if not os.path.exists(out):
                     missing.append(name)
                     continue
-                shown = visible(render(out))
+                if tool == "pdftotext":
+                    shown = Visible()
+                    shown.words = re.findall(r"\w+", open(out, errors="replace").read().lower())
+                else:
+                    shown = visible(render(out))
                 reference = libreoffice_references.get(name, references[name]) if folder.startswith("lo-") else references[name]
                 found, wanted = recall(reference.words, shown.words)
                 kept, cells = cells_kept(reference.cells, shown.cells)
@@ -381,10 +393,11 @@ def main():
                     totals["below"] += 1
                     print(f"    {route}: {name} recall {100 * found / wanted:.2f} %", file=sys.stderr)
             share = lambda a, b: f"{a / b:.3f}" if b else "-"
-            print(f"{route:12} {tool:8} {100 * totals['found'] / max(totals['wanted'], 1):7.2f}% "
-                  f"{share(totals['kept'], totals['cells']):>5} ({totals['cells']:4}) "
-                  f"{totals['notes']:4}/{totals['wanted_notes']:<4} {totals['items']:5}/{totals['wanted_items']:<5} "
-                  f"{totals['lone']:6}" + (f"  (no output: {', '.join(missing)})" if missing else ""))
+            structure = (f"{share(totals['kept'], totals['cells']):>5} ({totals['cells']:4}) "
+                         f"{totals['notes']:4}/{totals['wanted_notes']:<4} {totals['items']:5}/{totals['wanted_items']:<5} "
+                         f"{totals['lone']:6}") if tool != "pdftotext" else f"{'-':>5} {'':6} {'-':>9} {'-':>11} {'-':>6}"
+            print(f"{route:12} {tool:9} {100 * totals['found'] / max(totals['wanted'], 1):6.2f}% {structure}"
+                  + (f"  (no output: {', '.join(missing)})" if missing else ""))
     print(f"outputs kept in {work}")
 
 
