@@ -6,7 +6,8 @@ made into every input kind: pandoc writes DOCX, ODT and RTF; LibreOffice turns p
 DOCX, ODT, RTF, DOC and PDF; pandoc's plain-text writer gives TXT; HTML sources are used as they
 stand. Each file is converted by Quarrix and, where pandoc reads the kind, by pandoc -t gfm. Both
 Markdown texts are rendered by cmark-gfm (tables and footnotes on, raw HTML passed through as a
-viewer would) and compared with the source document as a browser shows it:
+viewer would) and compared with the source document as a browser shows it. PDFs, which pandoc does
+not read, are also read by pdftotext -layout, whose plain text is scored on its words alone:
 
   recall     visible words of the source found in the rendered Markdown (multiset)
   cells      table cells of the source that stand apart in the rendered tables: a cell's words
@@ -14,6 +15,23 @@ viewer would) and compared with the source document as a browser shows it:
   notes      footnotes of the source rendered as footnotes
   items      list items of the source rendered as list items
   lone •     paragraphs or items holding nothing but a bullet glyph
+
+The LibreOffice routes are scored against what LibreOffice's files really hold. LibreOffice does
+not keep everything of pandoc's ODT when it opens it: a table inside a list item, which ODF does
+not allow there, is dropped with its words (two tables of mime-info-spec, 220 words), so the
+DOCX, ODT, RTF, DOC and PDF it writes never held them and no reader of those files can show them.
+For these routes the words and cells that pandoc's ODT holds and the ODT LibreOffice wrote from it
+does not are taken out of the source's (as often as they went missing). Both ODTs are read by the
+same plain walk of their content.xml (notes included), independent of LibreOffice and of Quarrix,
+so that only what LibreOffice dropped counts; nothing is ever added, and the words dropped are
+printed.
+
+What the LO PDF route still misses is mostly words that LibreOffice broke inside narrow table
+cells: a word wider than its cell is cut where the cell ends, with no hyphen ("PreviewImageLen" over
+"gth"), and the PDF says nothing about the cut. Both pieces count as the one word missing, as they
+do for pdftotext's text of the same files. The converter leaves such lines apart: where a line
+ended is all the PDF holds, and a column of single words ("ThumbnailLength" over "in", "ExifIFD"
+over "ExifIFD") looks the same as a cut word.
 
   python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
 (a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
@@ -28,6 +46,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree
+import zipfile
 
 SOURCES = [
     # (name, path, kind): kind "gfm" for Markdown, "html", or "man"
@@ -164,6 +184,66 @@ def visible(page):
     return parser
 
 
+class HeldText:
+    """What an ODT holds: the words of its body (notes included), and each table cell's own words
+    (those of a table nested in it left to that table's cells, those of a note to the notes)."""
+
+    def __init__(self, odt):
+        root = xml.etree.ElementTree.fromstring(zipfile.ZipFile(odt).read("content.xml"))
+        self.text = []
+        self.cell_texts = []
+        self.walk(root, None)
+        self.words = re.findall(r"\w+", "".join(self.text).lower())
+        self.cells = [key for key in (tuple(re.findall(r"\w+", "".join(cell).lower())) for cell in self.cell_texts) if key]
+
+    def walk(self, element, cell):
+        tag = element.tag.rsplit("}", 1)[-1]
+        if tag == "table-cell":
+            cell = []
+        elif tag in ("table", "note-body"):
+            cell = None  # a nested table's text belongs to its own cells, a note's to the notes
+        if tag in ("s", "tab", "line-break"):
+            self.put(" ", cell)
+        self.put(element.text, cell)
+        for child in element:
+            self.walk(child, cell)
+            self.put(child.tail, cell)
+        if tag in ("p", "h", "table-cell"):
+            self.put("\n", cell)
+        if tag == "table-cell":
+            self.cell_texts.append(cell)
+
+    def put(self, text, cell):
+        if text:
+            self.text.append(text)
+            if cell is not None:
+                cell.append(text)
+
+
+def held_reference(reference, read, written):
+    """`reference` without what LibreOffice dropped (see the module's notes): the words and cells
+    that the ODT it read (`read`) holds more often than the ODT it wrote (`written`)."""
+    dropped_words = collections.Counter(read.words) - collections.Counter(written.words)
+    dropped_cells = collections.Counter(read.cells) - collections.Counter(written.cells)
+    words = []
+    for word in reference.words:
+        if dropped_words[word] > 0:
+            dropped_words[word] -= 1
+        else:
+            words.append(word)
+    cells = []
+    for cell in reference.cells:
+        key = words_of(cell)
+        if dropped_cells[key] > 0:
+            dropped_cells[key] -= 1
+        else:
+            cells.append(cell)
+    limited = Visible()
+    limited.words, limited.cells = words, cells
+    limited.items, limited.notes, limited.lone_bullets = reference.items, reference.notes, reference.lone_bullets
+    return limited
+
+
 def words_of(lines):
     return tuple(re.findall(r"\w+", " ".join(lines).lower()))
 
@@ -252,8 +332,18 @@ def main():
                                        open(os.path.join(work, "source", name + ".page.html"), errors="replace").read(),
                                        flags=re.S))
                   for name in names}
+    # LibreOffice writes every one of its formats from the document it read: its own ODT, beside
+    # pandoc's that it read, tells what it dropped.
+    libreoffice_references = {}
+    for name in names:
+        read, written = (os.path.join(work, folder, name + ".odt") for folder in ("pandoc-odt", "lo-odt"))
+        if os.path.exists(read) and os.path.exists(written):
+            libreoffice_references[name] = held_reference(references[name], HeldText(read), HeldText(written))
+            dropped = len(references[name].words) - len(libreoffice_references[name].words)
+            if dropped:
+                print(f"    LibreOffice dropped {dropped} of {len(references[name].words)} words of {name}", file=sys.stderr)
 
-    header = f"{'route':12} {'tool':8} {'recall':>8} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
+    header = f"{'route':12} {'tool':9} {'recall':>7} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
     print(header)
     print("-" * len(header))
     for route, folder, extension, reader in ROUTES:
@@ -271,6 +361,13 @@ def main():
                 subprocess.run(["pandoc", "-f", reader, "-t", "gfm", path, "-o", out], capture_output=True)
                 return out
             tools.append(("pandoc", by_pandoc))
+        if extension == "pdf" and shutil.which("pdftotext"):
+            # Text only, no structure: its recall says what reading the text layer alone keeps.
+            def by_pdftotext(path):
+                out = path[: -len(extension)] + "pdftotext.txt"
+                subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, out], capture_output=True)
+                return out
+            tools.append(("pdftotext", by_pdftotext))
         for tool, convert in tools:
             totals = collections.Counter()
             missing = []
@@ -280,8 +377,12 @@ def main():
                 if not os.path.exists(out):
                     missing.append(name)
                     continue
-                shown = visible(render(out))
-                reference = references[name]
+                if tool == "pdftotext":
+                    shown = Visible()
+                    shown.words = re.findall(r"\w+", open(out, errors="replace").read().lower())
+                else:
+                    shown = visible(render(out))
+                reference = libreoffice_references.get(name, references[name]) if folder.startswith("lo-") else references[name]
                 found, wanted = recall(reference.words, shown.words)
                 kept, cells = cells_kept(reference.cells, shown.cells)
                 totals.update(found=found, wanted=wanted, kept=kept, cells=cells,
@@ -292,10 +393,11 @@ def main():
                     totals["below"] += 1
                     print(f"    {route}: {name} recall {100 * found / wanted:.2f} %", file=sys.stderr)
             share = lambda a, b: f"{a / b:.3f}" if b else "-"
-            print(f"{route:12} {tool:8} {100 * totals['found'] / max(totals['wanted'], 1):7.2f}% "
-                  f"{share(totals['kept'], totals['cells']):>5} ({totals['cells']:4}) "
-                  f"{totals['notes']:4}/{totals['wanted_notes']:<4} {totals['items']:5}/{totals['wanted_items']:<5} "
-                  f"{totals['lone']:6}" + (f"  (no output: {', '.join(missing)})" if missing else ""))
+            structure = (f"{share(totals['kept'], totals['cells']):>5} ({totals['cells']:4}) "
+                         f"{totals['notes']:4}/{totals['wanted_notes']:<4} {totals['items']:5}/{totals['wanted_items']:<5} "
+                         f"{totals['lone']:6}") if tool != "pdftotext" else f"{'-':>5} {'':6} {'-':>9} {'-':>11} {'-':>6}"
+            print(f"{route:12} {tool:9} {100 * totals['found'] / max(totals['wanted'], 1):6.2f}% {structure}"
+                  + (f"  (no output: {', '.join(missing)})" if missing else ""))
     print(f"outputs kept in {work}")
 
 
