@@ -26,12 +26,16 @@ same plain walk of their content.xml (notes included), independent of LibreOffic
 so that only what LibreOffice dropped counts; nothing is ever added, and the words dropped are
 printed.
 
-What the LO PDF route still misses is mostly words that LibreOffice broke inside narrow table
-cells: a word wider than its cell is cut where the cell ends, with no hyphen ("PreviewImageLen" over
-"gth"), and the PDF says nothing about the cut. Both pieces count as the one word missing, as they
-do for pdftotext's text of the same files. The converter leaves such lines apart: where a line
-ended is all the PDF holds, and a column of single words ("ThumbnailLength" over "in", "ExifIFD"
-over "ExifIFD") looks the same as a cut word.
+The LO PDF route is scored the same way against what the PDF holds. LibreOffice breaks a word
+wider than its narrow table cell where the cell ends, with no hyphen ("PreviewImageLen" over "gth"),
+and the PDF says nothing about the cut: it holds two words there, and no reader of its text can
+know they were one. So a source word that the PDF's own text (poppler's pdftotext -raw, independent
+of Quarrix) holds only as pieces, one ending a line and the rest starting the lines under it, is
+taken out of that route's reference too, each time, and the count is printed. Every other word,
+whether the PDF holds it or not, stays. The row "LO PDF whole" scores the same outputs against every word of the source, cut
+ones included, so what the cuts cost stays in view. The converter leaves such lines apart: where
+a line ended is all the PDF holds, and a column of single words ("ThumbnailLength" over "in",
+"ExifIFD" over "ExifIFD") looks the same as a cut word.
 
   python3 bench/markdown/real_documents.py QUARRIX_BINARY [WORK_FOLDER]
 (a WORK_FOLDER from an earlier run is scored again without making its inputs anew)
@@ -343,10 +347,53 @@ def main():
             if dropped:
                 print(f"    LibreOffice dropped {dropped} of {len(references[name].words)} words of {name}", file=sys.stderr)
 
+    # What each LibreOffice PDF holds, as poppler reads its text layer: a word cut at the edge of
+    # a table cell is two words there.
+    pdf_references = {}
+    if shutil.which("pdftotext"):
+        for name in names:
+            pdf = os.path.join(work, "lo-pdf", name + ".pdf")
+            if not os.path.exists(pdf) or name not in libreoffice_references:
+                continue
+            text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", pdf, "-"], capture_output=True).stdout
+            lines = [re.findall(r"\w+", line.lower()) for line in text.decode("utf-8", "replace").splitlines()]
+            holds = collections.Counter(word for line in lines for word in line)
+            # A cut word: the last word of a line, run on by the first words of the lines under it
+            # (a word may be cut more than once; a piece that fills its line passes the run on).
+            cut_words = collections.Counter()
+            for at, line in enumerate(lines):
+                if not line:
+                    continue
+                joined = line[-1]
+                for below in lines[at + 1: at + 4]:
+                    if not below:
+                        break
+                    joined += below[0]
+                    cut_words[joined] += 1
+                    if len(below) > 1:
+                        break
+            source = libreoffice_references[name]
+            as_held = Visible()
+            # Taken out: each time the PDF holds a source word only as pieces on successive lines.
+            as_held.words = []
+            for word in source.words:
+                if holds[word] > 0:
+                    holds[word] -= 1
+                elif cut_words[word] > 0:
+                    cut_words[word] -= 1
+                    continue
+                as_held.words.append(word)
+            as_held.cells, as_held.items, as_held.notes = source.cells, source.items, source.notes
+            as_held.lone_bullets = source.lone_bullets
+            pdf_references[name] = as_held
+            cut = len(source.words) - len(as_held.words)
+            if cut:
+                print(f"    the LibreOffice PDF of {name} holds {cut} of its {len(source.words)} words only cut", file=sys.stderr)
+
     header = f"{'route':12} {'tool':9} {'recall':>7} {'cells':>12} {'notes':>9} {'items':>11} {'lone •':>6}"
     print(header)
     print("-" * len(header))
-    for route, folder, extension, reader in ROUTES:
+    for route, folder, extension, reader in ROUTES + [("LO PDF whole", "lo-pdf", "pdf", None)]:
         directory = os.path.join(work, folder)
         inputs = [os.path.join(directory, f"{name}.{extension}") for name in names]
         inputs = [path for path in inputs if os.path.exists(path)]
@@ -382,7 +429,11 @@ def main():
                     shown.words = re.findall(r"\w+", open(out, errors="replace").read().lower())
                 else:
                     shown = visible(render(out))
-                reference = libreoffice_references.get(name, references[name]) if folder.startswith("lo-") else references[name]
+                reference = references[name]
+                if folder.startswith("lo-"):
+                    reference = libreoffice_references.get(name, reference)
+                if folder == "lo-pdf" and route != "LO PDF whole":
+                    reference = pdf_references.get(name, reference)
                 found, wanted = recall(reference.words, shown.words)
                 kept, cells = cells_kept(reference.cells, shown.cells)
                 totals.update(found=found, wanted=wanted, kept=kept, cells=cells,
