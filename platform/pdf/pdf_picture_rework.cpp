@@ -6,22 +6,26 @@
 // they are re-stored as fax coding when that is smaller, and redrawn at a printer's resolution
 // only when shown far sharper than it.
 //
-// Memory stays that of one page's pictures while measuring and of one decoded picture while
-// re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
-// otherwise keep every decoded picture up to its size limit) as soon as it is done.
+// Memory stays that of one page's pictures while measuring and, while re-encoding, of the
+// pictures in flight: one per helper thread, and no more decoded samples than `inFlightBytes`
+// (one picture always goes, however large). Each picture is loaded when its turn comes and leaves
+// MuPDF's store (which would otherwise keep every decoded picture up to its size limit) as soon
+// as it is done.
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 
 #include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
-#include "platform/pdf/private/grey_samples.h"
-#include "platform/pdf/private/jpeg_decoder.h"
-#include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/picture_encoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -32,6 +36,9 @@ namespace quarrix::pdf {
 using namespace detail;
 
 namespace {
+
+// Decoded samples the helper threads may hold at once: eight colour pages of a 300 dpi scan.
+constexpr std::int64_t inFlightBytes = std::int64_t{256} << 20;
 
 struct ShownSize {
     double width = 0;  // points
@@ -239,119 +246,51 @@ fz_pixmap* decodedAsIs(fz_context* context, fz_image* image, int width, int heig
     return nullptr;
 }
 
-// The picture drawn on white at `width` × `height`, in device grey or RGB; null when MuPDF
-// cannot decode it.
-fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
-    fz_pixmap* pixmap = nullptr;
-    try {
-        guarded(context, [&] {
-            const bool isGray = image->colorspace && fz_colorspace_n(context, image->colorspace) == 1;
-            fz_colorspace* space = isGray ? fz_device_gray(context) : fz_device_rgb(context);
-            pixmap = fz_new_pixmap(context, space, width, height, nullptr, 0);
-            fz_clear_pixmap_with_value(context, pixmap, 255);
-        });
-    } catch (const PdfFailure&) {
-        return nullptr;
-    }
-    PixmapHandle pixmapOwner(pixmap, {context});
-    fz_device* device = nullptr;
-    try {
-        guarded(context, [&] { device = fz_new_draw_device(context, fz_identity, pixmap); });
-        DeviceHandle deviceOwner(device, {context});
-        // The stored colours alone: the soft mask stays with the picture, and a mask with
-        // /Matte would have the decoder un-blend colours that readers un-blend again.
-        struct MaskAside {
-            fz_image* image;
-            fz_image* mask = std::exchange(image->mask, nullptr);
-            ~MaskAside() { image->mask = mask; }
-        } maskAside{image};
-        guarded(context, [&] {
-            fz_fill_image(context, device, image, fz_scale(static_cast<float>(width), static_cast<float>(height)), 1,
-                          fz_default_color_params);
-            fz_close_device(context, device);
-        });
-    } catch (const PdfFailure& failure) {
-        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
-        return nullptr;
-    }
-    return pixmapOwner.release();
-}
+// The compressed stream of a JPEG picture in device grey or RGB whose samples are the JPEG's
+// own (no decode ranges, no colour key), copied so another thread can decode it; its channels
+// beside it. Nothing for any other picture.
+struct JpegSource {
+    std::vector<std::uint8_t> bytes;
+    int channels = 0;
+};
 
-// A JPEG picture in device grey or RGB drawn at a quarter of its size or less, decoded straight
-// at a fraction of it: a 600 dpi scan or a photo placed small never has all its pixels in memory. Null when
-// the picture is something else (its own decode ranges, say) or libjpeg cannot read it.
-fz_image* reducedJpeg(fz_context* context, fz_image* image, int width, int height) {
+std::optional<JpegSource> jpegSourceOf(fz_context* context, fz_image* image) {
     fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
     if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || compressed->params.u.jpeg.color_transform != -1 ||
         image->use_decode || image->use_colorkey || image->bpc != 8 || !compressed->buffer)
-        return nullptr;
+        return std::nullopt;
     const bool isGray = image->colorspace == fz_device_gray(context);
-    if (!isGray && image->colorspace != fz_device_rgb(context)) return nullptr;
-    auto reduced = decodeJpegReduced({compressed->buffer->data, compressed->buffer->len}, width, height);
-    if (!reduced || reduced->channels != (isGray ? 1 : 3)) return nullptr;
-    fz_image* smaller = nullptr;
-    try {
-        guarded(context, [&] {
-            fz_pixmap* pixmap = fz_new_pixmap(context, image->colorspace, reduced->width, reduced->height, nullptr, 0);
-            fz_try(context) {
-                const std::size_t rowBytes = static_cast<std::size_t>(reduced->width) * reduced->channels;
-                for (int y = 0; y < reduced->height; ++y)
-                    std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride,
-                                reduced->samples.data() + y * rowBytes, rowBytes);
-                smaller = fz_new_image_from_pixmap(context, pixmap, nullptr);
-            }
-            fz_always(context) { fz_drop_pixmap(context, pixmap); }
-            fz_catch(context) { fz_rethrow(context); }
-        });
-    } catch (const PdfFailure&) {
-        return nullptr;
-    }
-    return smaller;
+    if (!isGray && image->colorspace != fz_device_rgb(context)) return std::nullopt;
+    const std::uint8_t* data = compressed->buffer->data;
+    return JpegSource{{data, data + compressed->buffer->len}, isGray ? 1 : 3};
 }
 
-// Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
-// Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
-bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
-                   int height, int jpegQuality) {
+// The picture redrawn at `width` × `height` through MuPDF's own decoders and encoded; nothing
+// when MuPDF cannot decode it.
+std::optional<EncodedPicture> encodedWithMuPdf(fz_context* context, fz_image* image, int width, int height,
+                                               int jpegQuality) {
     fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
-    if (!pixmap) {
-        if (fz_image* smaller = reducedJpeg(context, image, width, height)) {
-            ImageHandle smallerOwner(smaller, {context});
-            pixmap = drawn(context, smaller, width, height);
-        }
-    }
-    if (!pixmap) pixmap = drawn(context, image, width, height);
-    if (!pixmap) return false;
+    if (!pixmap) pixmap = drawnAt(context, image, width, height);
+    if (!pixmap) return std::nullopt;
     PixmapHandle pixmapOwner(pixmap, {context});
-    const std::uint8_t* samples = fz_pixmap_samples(context, pixmap);
-    int stride = fz_pixmap_stride(context, pixmap);
-    bool isGray = pixmap->n == 1;
-    // A colour picture without colour goes in as grey: a third of the samples to encode.
-    std::vector<std::uint8_t> grey;
-    if (pixmap->n == 3 && isNearlyGrey(samples, width, height, stride)) {
-        grey = greyOf(samples, width, height, stride);
-        pixmapOwner.reset();
-        samples = grey.data();
-        stride = width;
-        isGray = true;
-    }
+    return encodePicture(fz_pixmap_samples(context, pixmap), width, height, pixmap->n,
+                         fz_pixmap_stride(context, pixmap), jpegQuality);
+}
 
-    const std::string bytes = encodeJpeg({samples, static_cast<size_t>(stride) * height}, width, height,
-                                         isGray ? 1 : 3, stride, jpegQuality);
-    pixmapOwner.reset();
-    grey = {};
+// Puts `encoded` in place of the picture `object` when that is worth it; returns whether it did.
+bool storeWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const EncodedPicture& encoded,
+                      int width, int height, bool isResized) {
     std::int64_t oldSize = 0;
     guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
     // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
     // JPEG compressed again would otherwise lose a little more on every pass for a few bytes.
-    const bool isResized = width != image->w || height != image->h;
-    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    const auto newSize = static_cast<std::int64_t>(encoded.jpeg.size());
     if (oldSize > 0 && (isResized ? newSize >= oldSize : newSize * 10 > oldSize * 9)) return false;
 
     fz_buffer* buffer = nullptr;
     guarded(context, [&] {
-        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                bytes.size());
+        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(encoded.jpeg.data()),
+                                                encoded.jpeg.size());
     });
     BufferHandle bufferOwner(buffer, {context});
     guarded(context, [&] {
@@ -362,7 +301,8 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
         pdf_dict_put_int(context, object, PDF_NAME(Width), width);
         pdf_dict_put_int(context, object, PDF_NAME(Height), height);
         pdf_dict_put_int(context, object, PDF_NAME(BitsPerComponent), 8);
-        pdf_dict_put(context, object, PDF_NAME(ColorSpace), isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
+        pdf_dict_put(context, object, PDF_NAME(ColorSpace),
+                     encoded.isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
     });
     return true;
 }
@@ -373,7 +313,7 @@ bool reworkBlackAndWhite(fz_context* context, pdf_document* document, pdf_obj* o
                          int height) {
     if ((width == image->w && height == image->h) || !isPlainGreyBits(context, object))
         return storeAsFax(context, document, object);
-    fz_pixmap* pixmap = drawn(context, image, width, height);
+    fz_pixmap* pixmap = drawnAt(context, image, width, height);
     if (!pixmap) return storeAsFax(context, document, object);
     PixmapHandle pixmapOwner(pixmap, {context});
     if (pixmap->n != 1) return storeAsFax(context, document, object);
@@ -445,21 +385,36 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         measurePage(m_context, m_document, index, candidates, shown);
     }
 
+    // Each picture is loaded on this thread, which owns the document. A JPEG's compressed bytes
+    // go to a helper thread that decodes, scales and encodes them; every other picture, and any
+    // JPEG libjpeg cannot read alone, is redrawn here through MuPDF. Results are stored in the
+    // order the pictures come, so the file is the same whatever the threads' timing.
     int replaced = 0;
-    const size_t total = order.size() + bitonal.size();
-    for (size_t at = 0; at < total; ++at) {
-        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
-        const bool isBlackAndWhite = at >= order.size();
-        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
-        const int number = pdf_to_num(m_context, object);
-        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
+    const auto reworkHere = [&](pdf_obj* object, fz_image* image, int width, int height, bool isBlackAndWhite) {
+        const bool isResized = width != image->w || height != image->h;
+        if (isBlackAndWhite) {
+            try {
+                if (reworkBlackAndWhite(m_context, m_document, object, image, width, height)) ++replaced;
+            } catch (const PdfFailure& failure) {
+                if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+                // a black-and-white picture whose samples cannot be read stays as it is
+            }
+            return;
+        }
+        const std::optional<EncodedPicture> encoded =
+            encodedWithMuPdf(m_context, image, width, height, policy.jpegQuality);
+        if (encoded && storeWhenSmaller(m_context, m_document, object, *encoded, width, height, isResized))
+            ++replaced;
+    };
+    // Loads `object` and hands it to `work` with the picture; the picture leaves the store after.
+    const auto withPicture = [&](pdf_obj* object, const auto& work) {
         fz_image* loaded = nullptr;
         try {
             guarded(m_context, [&] { loaded = pdf_load_image(m_context, m_document, object); });
         } catch (const PdfFailure& failure) {
             if (failure.kind() == PdfFailure::Kind::Stopped) throw;
             evictPicture(m_context, object);
-            continue;
+            return;
         }
         ImageHandle image(loaded, {m_context});
         // Runs before our reference goes: MuPDF frees the decoded pixels kept under the picture
@@ -469,30 +424,96 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
             pdf_obj* object;
             ~Eviction() { evictPicture(context, object); }
         } eviction{m_context, object};
-        int width = loaded->w;
-        int height = loaded->h;
-        // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
-        const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
-        if (const auto it = shown.find(number); it != shown.end() && isResizable) {
-            const double limit = dpi * policy.thresholdFactor;
-            const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
-            const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
-            if (dpiX > limit && dpiY > limit) {
-                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
-                height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
-            }
-        }
-        if (std::int64_t{width} * height > Image::maxPixels) continue;
+        work(loaded);
+    };
+
+    // Any failure of libjpeg's route sends the picture back to MuPDF's decoders on this thread.
+    const auto reencodeOrNothing = [quality = policy.jpegQuality](const JpegSource& source, int sourceWidth,
+                                                                  int sourceHeight, int width,
+                                                                  int height) noexcept -> std::optional<EncodedPicture> {
         try {
-            if (isBlackAndWhite ? reworkBlackAndWhite(m_context, m_document, object, loaded, width, height)
-                                : reworkPicture(m_context, m_document, object, loaded, width, height,
-                                                policy.jpegQuality))
-                ++replaced;
-        } catch (const PdfFailure& failure) {
-            if (failure.kind() == PdfFailure::Kind::Stopped || !isBlackAndWhite) throw;
-            // a black-and-white picture whose samples cannot be read stays as it is
+            return reencodeJpeg(source.bytes, sourceWidth, sourceHeight, source.channels, width, height, quality);
+        } catch (...) {
+            return std::nullopt;
         }
+    };
+
+    struct Pending {
+        pdf_obj* object;
+        int width;
+        int height;
+        bool isResized;
+        std::int64_t bytes;  // the decoded samples it may hold
+        std::future<std::optional<EncodedPicture>> encoded;
+    };
+    std::deque<Pending> pending;
+    std::int64_t pendingBytes = 0;
+    const int threads = std::max(policy.threads, 1);
+    const auto settleOldest = [&] {
+        Pending oldest = std::move(pending.front());
+        pending.pop_front();
+        pendingBytes -= oldest.bytes;
+        const std::optional<EncodedPicture> encoded = oldest.encoded.get();
+        if (encoded) {
+            if (storeWhenSmaller(m_context, m_document, oldest.object, *encoded, oldest.width, oldest.height,
+                                 oldest.isResized))
+                ++replaced;
+            return;
+        }
+        withPicture(oldest.object,
+                    [&](fz_image* image) { reworkHere(oldest.object, image, oldest.width, oldest.height, false); });
+    };
+
+    const size_t total = order.size() + bitonal.size();
+    for (size_t at = 0; at < total; ++at) {
+        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
+        const bool isBlackAndWhite = at >= order.size();
+        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
+        const int number = pdf_to_num(m_context, object);
+        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
+        withPicture(object, [&](fz_image* loaded) {
+            int width = loaded->w;
+            int height = loaded->h;
+            // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
+            const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
+            if (const auto it = shown.find(number); it != shown.end() && isResizable) {
+                const double limit = dpi * policy.thresholdFactor;
+                const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
+                const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
+                if (dpiX > limit && dpiY > limit) {
+                    width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
+                    height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
+                }
+            }
+            if (std::int64_t{width} * height > Image::maxPixels) return;
+            std::optional<JpegSource> jpeg;
+            if (!isBlackAndWhite) jpeg = jpegSourceOf(m_context, loaded);
+            if (!jpeg) return reworkHere(object, loaded, width, height, isBlackAndWhite);
+            const bool isResized = width != loaded->w || height != loaded->h;
+            if (threads == 1) {
+                const std::optional<EncodedPicture> encoded = reencodeOrNothing(*jpeg, loaded->w, loaded->h, width, height);
+                if (!encoded) return reworkHere(object, loaded, width, height, false);
+                if (storeWhenSmaller(m_context, m_document, object, *encoded, width, height, isResized)) ++replaced;
+                return;
+            }
+
+            const std::int64_t bytes = std::int64_t{loaded->w} * loaded->h * jpeg->channels;
+            while (!pending.empty() && (pending.size() >= static_cast<size_t>(threads) ||
+                                        pendingBytes + bytes > inFlightBytes))
+                settleOldest();
+            auto task = [source = std::move(*jpeg), sourceWidth = loaded->w, sourceHeight = loaded->h, width, height,
+                         &reencodeOrNothing] { return reencodeOrNothing(source, sourceWidth, sourceHeight, width, height); };
+            std::future<std::optional<EncodedPicture>> encoded;
+            try {
+                encoded = std::async(std::launch::async, std::move(task));
+            } catch (const std::system_error&) {
+                return reworkHere(object, loaded, width, height, false);  // no thread to be had
+            }
+            pending.push_back({object, width, height, isResized, bytes, std::move(encoded)});
+            pendingBytes += bytes;
+        });
     }
+    while (!pending.empty()) settleOldest();
     return replaced;
 }
 
