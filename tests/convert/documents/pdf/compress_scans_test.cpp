@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <random>
+#include <cctype>
 
 namespace quarrix {
 namespace {
@@ -197,6 +198,86 @@ TEST(CompressScans, AJpegShownFarSmallerKeepsItsColoursAndPlaces) {
     EXPECT_LT(pixel(216, 360)[0], 60);
     EXPECT_GT(pixel(216, 360)[1], 140);
     EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+}
+
+// Several JPEG scans, each on its own page: grainy colour and grainy grey print, shown at twice
+// and at four times the resolution the page needs, and one at the page's own resolution.
+stdfs::path jpegScansPdf(const stdfs::path& folder) {
+    struct Page {
+        bool isColour;
+        int width, height;     // pixels
+        int shownWidth, shownHeight;  // points
+    } pages[] = {{true, 600, 750, 144, 180}, {false, 600, 750, 144, 180}, {true, 1200, 1500, 144, 180},
+                 {false, 300, 375, 144, 180}, {true, 640, 480, 154, 115}};
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    std::mt19937 random(11);
+    for (const Page& page : pages) {
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const int grain = static_cast<int>(random() % 28);
+                const bool isPrint = (y / 10) % 3 == 0 && (x / 8) % 4 != 0;
+                const int value = (isPrint ? 40 : 215) + grain;
+                if (page.isColour) pixels.insert(pixels.end(), {std::uint8_t(value), std::uint8_t(value / 2), 60});
+                else pixels.insert(pixels.end(), 3, std::uint8_t(value));
+            }
+        pdf::Document drawing = pdf::Document::create();
+        drawing.addImagePage(pdf::Image::fromPixels(page.width, page.height, 3, pixels), {1.0 * page.width, 1.0 * page.height},
+                             {0, 0, 1.0 * page.width, 1.0 * page.height});
+        const stdfs::path jpegFile = folder / ("page" + std::to_string(objects.size()) + ".jpg");
+        drawing.render(0, page.width, page.height).writeJpeg(jpegFile, 90);
+        std::ifstream in(jpegFile, std::ios::binary);
+        const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content = "q " + std::to_string(page.shownWidth) + " 0 0 " + std::to_string(page.shownHeight) +
+                                    " 36 36 cm /Im1 Do Q";
+        const size_t number = objects.size() + 1;
+        kids += std::to_string(number) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 216 252] /Resources << /XObject << /Im1 " +
+                          std::to_string(number + 2) + " 0 R >> >> /Contents " + std::to_string(number + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
+                          std::to_string(page.height) +
+                          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                          std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(pages)) + " >>";
+    const stdfs::path file = folder / "scans.pdf";
+    std::ofstream(file, std::ios::binary) << testing::pdfFromObjects(objects);
+    return file;
+}
+
+TEST(CompressScans, JpegScansComeOutTheSameOnOneThreadAndOnSeveral) {
+    TempFolder folder;
+    const auto scans = jpegScansPdf(folder.path());
+    PDFOps::compress(scans, folder / "one.pdf", nullptr, {}, 1);
+    PDFOps::compress(scans, folder / "several.pdf", nullptr, {}, 4);
+    std::string one = objectsOf(folder / "one.pdf"), several = objectsOf(folder / "several.pdf");
+    // Only the file identifiers differ.
+    const auto withoutIds = [](std::string objects) {
+        objects.erase(objects.find("/ID"), objects.find("]", objects.find("/ID")) - objects.find("/ID"));
+        return objects;
+    };
+    EXPECT_EQ(withoutIds(one), withoutIds(several));
+    EXPECT_LT(stdfs::file_size(folder / "several.pdf") * 2, stdfs::file_size(scans));
+    // Redrawn at 150 dpi: 300 × 375 pixels, the grey prints stored as grey.
+    const auto count = [&](const std::string& entry) {
+        int found = 0;
+        for (size_t at = several.find(entry); at != std::string::npos; at = several.find(entry, at + 1))
+            found += !std::isdigit(static_cast<unsigned char>(several[at + entry.size()]));
+        return found;
+    };
+    EXPECT_EQ(count("/Width 300"), 4);
+    EXPECT_EQ(count("/ColorSpace /DeviceGray"), 2);
+    // Each page looks as it did.
+    const pdf::Document before = pdf::Document::open(scans), after = pdf::Document::open(folder / "several.pdf");
+    ASSERT_EQ(after.pageCount(), 5);
+    for (int index = 0; index < 5; ++index) {
+        const pdf::Bitmap was = before.render(index, 216, 252), is = after.render(index, 216, 252);
+        double difference = 0;
+        for (size_t at = 0; at < was.samples().size(); ++at) difference += std::abs(was.samples()[at] - is.samples()[at]);
+        EXPECT_LT(difference / static_cast<double>(was.samples().size()), 6) << "page " << index + 1;
+    }
 }
 
 }  // namespace
