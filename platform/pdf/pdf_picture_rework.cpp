@@ -7,8 +7,8 @@
 // only when shown far sharper than it.
 //
 // Memory stays that of one page's pictures while measuring and, while re-encoding, of the
-// pictures in flight: one per helper thread, and no more decoded samples than `inFlightBytes`
-// (one picture always goes, however large). Each picture is loaded when its turn comes and leaves
+// pictures in flight: one per helper thread, and no more samples than `inFlightBytes` (one
+// picture always goes, however large). Each picture is loaded when its turn comes and leaves
 // MuPDF's store (which would otherwise keep every decoded picture up to its size limit) as soon
 // as it is done.
 #include "platform/pdf/pdf_document.h"
@@ -37,7 +37,7 @@ using namespace detail;
 
 namespace {
 
-// Decoded samples the helper threads may hold at once: eight colour pages of a 300 dpi scan.
+// Samples the helper threads may hold at once: seven colour pages of a 300 dpi scan.
 constexpr std::int64_t inFlightBytes = std::int64_t{256} << 20;
 
 struct ShownSize {
@@ -385,10 +385,11 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         measurePage(m_context, m_document, index, candidates, shown);
     }
 
-    // Each picture is loaded on this thread, which owns the document. A JPEG's compressed bytes
-    // go to a helper thread that decodes, scales and encodes them; every other picture, and any
-    // JPEG libjpeg cannot read alone, is redrawn here through MuPDF. Results are stored in the
-    // order the pictures come, so the file is the same whatever the threads' timing.
+    // Each picture is loaded on this thread, which owns the document, and goes to a helper thread
+    // to be decoded, scaled and encoded: a JPEG's compressed bytes through libjpeg, any other
+    // picture (or a JPEG libjpeg cannot read alone) through MuPDF's decoders, as a picture kept
+    // for it. Black-and-white pictures stay here. Results are stored in the order the pictures
+    // come, so the file is the same whatever the threads' timing.
     int replaced = 0;
     const auto reworkHere = [&](pdf_obj* object, fz_image* image, int width, int height, bool isBlackAndWhite) {
         const bool isResized = width != image->w || height != image->h;
@@ -427,41 +428,50 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         work(loaded);
     };
 
-    // Any failure of libjpeg's route sends the picture back to MuPDF's decoders on this thread.
-    const auto reencodeOrNothing = [quality = policy.jpegQuality](const JpegSource& source, int sourceWidth,
-                                                                  int sourceHeight, int width,
-                                                                  int height) noexcept -> std::optional<EncodedPicture> {
+    // What a helper thread made of a picture. Unsettled: it failed there, and the picture is
+    // redrawn on this thread, where a failure means what it always meant.
+    struct Outcome {
+        std::optional<EncodedPicture> encoded;
+        bool isSettled = true;
+    };
+    const auto encodeAnywhere = [quality = policy.jpegQuality](const std::optional<JpegSource>& jpeg, fz_image* image,
+                                                               int width, int height) noexcept -> Outcome {
         try {
-            return reencodeJpeg(source.bytes, sourceWidth, sourceHeight, source.channels, width, height, quality);
+            if (jpeg)
+                if (auto encoded = reencodeJpeg(jpeg->bytes, image->w, image->h, jpeg->channels, width, height, quality))
+                    return {std::move(encoded)};
+            return {encodedWithMuPdf(threadContext(), image, width, height, quality)};
         } catch (...) {
-            return std::nullopt;
+            return {std::nullopt, false};
         }
     };
 
     struct Pending {
         pdf_obj* object;
+        ImageHandle image;  // kept for the helper thread, released here
         int width;
         int height;
-        bool isResized;
-        std::int64_t bytes;  // the decoded samples it may hold
-        std::future<std::optional<EncodedPicture>> encoded;
+        std::int64_t bytes;  // the samples it may hold at once
+        std::future<Outcome> outcome;
     };
     std::deque<Pending> pending;
     std::int64_t pendingBytes = 0;
     const int threads = std::max(policy.threads, 1);
+    const auto settle = [&](pdf_obj* object, fz_image* image, int width, int height, const Outcome& outcome) {
+        if (!outcome.isSettled) return reworkHere(object, image, width, height, false);
+        const bool isResized = width != image->w || height != image->h;
+        if (outcome.encoded &&
+            storeWhenSmaller(m_context, m_document, object, *outcome.encoded, width, height, isResized))
+            ++replaced;
+    };
     const auto settleOldest = [&] {
         Pending oldest = std::move(pending.front());
         pending.pop_front();
         pendingBytes -= oldest.bytes;
-        const std::optional<EncodedPicture> encoded = oldest.encoded.get();
-        if (encoded) {
-            if (storeWhenSmaller(m_context, m_document, oldest.object, *encoded, oldest.width, oldest.height,
-                                 oldest.isResized))
-                ++replaced;
-            return;
-        }
-        withPicture(oldest.object,
-                    [&](fz_image* image) { reworkHere(oldest.object, image, oldest.width, oldest.height, false); });
+        const Outcome outcome = oldest.outcome.get();
+        settle(oldest.object, oldest.image.get(), oldest.width, oldest.height, outcome);
+        oldest.image.reset();
+        evictPicture(m_context, oldest.object);
     };
 
     const size_t total = order.size() + bitonal.size();
@@ -486,30 +496,26 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
                 }
             }
             if (std::int64_t{width} * height > Image::maxPixels) return;
-            std::optional<JpegSource> jpeg;
-            if (!isBlackAndWhite) jpeg = jpegSourceOf(m_context, loaded);
-            if (!jpeg) return reworkHere(object, loaded, width, height, isBlackAndWhite);
-            const bool isResized = width != loaded->w || height != loaded->h;
-            if (threads == 1) {
-                const std::optional<EncodedPicture> encoded = reencodeOrNothing(*jpeg, loaded->w, loaded->h, width, height);
-                if (!encoded) return reworkHere(object, loaded, width, height, false);
-                if (storeWhenSmaller(m_context, m_document, object, *encoded, width, height, isResized)) ++replaced;
-                return;
-            }
+            if (isBlackAndWhite) return reworkHere(object, loaded, width, height, true);
+            std::optional<JpegSource> jpeg = jpegSourceOf(m_context, loaded);
+            if (threads == 1) return settle(object, loaded, width, height, encodeAnywhere(jpeg, loaded, width, height));
 
-            const std::int64_t bytes = std::int64_t{loaded->w} * loaded->h * jpeg->channels;
+            // The decoded picture, then the redrawn one and the scaler's copy of it.
+            const int channels = loaded->n > 0 ? loaded->n : 4;
+            const std::int64_t bytes = (std::int64_t{loaded->w} * loaded->h + 2 * std::int64_t{width} * height) * channels;
             while (!pending.empty() && (pending.size() >= static_cast<size_t>(threads) ||
                                         pendingBytes + bytes > inFlightBytes))
                 settleOldest();
-            auto task = [source = std::move(*jpeg), sourceWidth = loaded->w, sourceHeight = loaded->h, width, height,
-                         &reencodeOrNothing] { return reencodeOrNothing(source, sourceWidth, sourceHeight, width, height); };
-            std::future<std::optional<EncodedPicture>> encoded;
+            ImageHandle kept(fz_keep_image(m_context, loaded), {m_context});
+            std::future<Outcome> outcome;
             try {
-                encoded = std::async(std::launch::async, std::move(task));
+                outcome = std::async(std::launch::async, [jpeg = std::move(jpeg), loaded, width, height, &encodeAnywhere] {
+                    return encodeAnywhere(jpeg, loaded, width, height);
+                });
             } catch (const std::system_error&) {
                 return reworkHere(object, loaded, width, height, false);  // no thread to be had
             }
-            pending.push_back({object, width, height, isResized, bytes, std::move(encoded)});
+            pending.push_back({object, std::move(kept), width, height, bytes, std::move(outcome)});
             pendingBytes += bytes;
         });
     }
