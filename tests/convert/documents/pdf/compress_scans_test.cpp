@@ -200,15 +200,18 @@ TEST(CompressScans, AJpegShownFarSmallerKeepsItsColoursAndPlaces) {
     EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
 }
 
-// Several JPEG scans, each on its own page: grainy colour and grainy grey print, shown at twice
-// and at four times the resolution the page needs, and one at the page's own resolution.
-stdfs::path jpegScansPdf(const stdfs::path& folder) {
+// Several scans, each on its own page: grainy colour and grainy grey print, as JPEGs shown at
+// twice and at four times the resolution the page needs and at the page's own, and as raw
+// samples, which MuPDF decodes.
+stdfs::path scansPdf(const stdfs::path& folder) {
     struct Page {
         bool isColour;
-        int width, height;     // pixels
+        bool isJpeg;
+        int width, height;            // pixels
         int shownWidth, shownHeight;  // points
-    } pages[] = {{true, 600, 750, 144, 180}, {false, 600, 750, 144, 180}, {true, 1200, 1500, 144, 180},
-                 {false, 300, 375, 144, 180}, {true, 640, 480, 154, 115}};
+    } pages[] = {{true, true, 600, 750, 144, 180},  {false, true, 600, 750, 144, 180},
+                 {true, true, 1200, 1500, 144, 180}, {false, true, 300, 375, 144, 180},
+                 {true, true, 640, 480, 154, 115},   {false, false, 600, 750, 144, 180}};
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
     std::string kids;
     std::mt19937 random(11);
@@ -229,6 +232,7 @@ stdfs::path jpegScansPdf(const stdfs::path& folder) {
         drawing.render(0, page.width, page.height).writeJpeg(jpegFile, 90);
         std::ifstream in(jpegFile, std::ios::binary);
         const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stream = page.isJpeg ? jpeg : std::string(pixels.begin(), pixels.end());
         const std::string content = "q " + std::to_string(page.shownWidth) + " 0 0 " + std::to_string(page.shownHeight) +
                                     " 36 36 cm /Im1 Do Q";
         const size_t number = objects.size() + 1;
@@ -238,8 +242,8 @@ stdfs::path jpegScansPdf(const stdfs::path& folder) {
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
         objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
                           std::to_string(page.height) +
-                          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
-                          std::to_string(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream");
+                          " /ColorSpace /DeviceRGB /BitsPerComponent 8" + (page.isJpeg ? " /Filter /DCTDecode" : "") +
+                          " /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(pages)) + " >>";
     const stdfs::path file = folder / "scans.pdf";
@@ -247,9 +251,9 @@ stdfs::path jpegScansPdf(const stdfs::path& folder) {
     return file;
 }
 
-TEST(CompressScans, JpegScansComeOutTheSameOnOneThreadAndOnSeveral) {
+TEST(CompressScans, ScansComeOutTheSameOnOneThreadAndOnSeveral) {
     TempFolder folder;
-    const auto scans = jpegScansPdf(folder.path());
+    const auto scans = scansPdf(folder.path());
     PDFOps::compress(scans, folder / "one.pdf", nullptr, {}, 1);
     PDFOps::compress(scans, folder / "several.pdf", nullptr, {}, 4);
     std::string one = objectsOf(folder / "one.pdf"), several = objectsOf(folder / "several.pdf");
@@ -267,12 +271,12 @@ TEST(CompressScans, JpegScansComeOutTheSameOnOneThreadAndOnSeveral) {
             found += !std::isdigit(static_cast<unsigned char>(several[at + entry.size()]));
         return found;
     };
-    EXPECT_EQ(count("/Width 300"), 4);
-    EXPECT_EQ(count("/ColorSpace /DeviceGray"), 2);
+    EXPECT_EQ(count("/Width 300"), 5);
+    EXPECT_EQ(count("/ColorSpace /DeviceGray"), 3);
     // Each page looks as it did.
     const pdf::Document before = pdf::Document::open(scans), after = pdf::Document::open(folder / "several.pdf");
-    ASSERT_EQ(after.pageCount(), 5);
-    for (int index = 0; index < 5; ++index) {
+    ASSERT_EQ(after.pageCount(), 6);
+    for (int index = 0; index < 6; ++index) {
         const pdf::Bitmap was = before.render(index, 216, 252), is = after.render(index, 216, 252);
         double difference = 0;
         for (size_t at = 0; at < was.samples().size(); ++at) difference += std::abs(was.samples()[at] - is.samples()[at]);
