@@ -307,18 +307,33 @@ bool storeWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* obje
     return true;
 }
 
-// Re-stores a black-and-white picture in fax coding: its own bits when it keeps its size, else
-// drawn smaller in grey and cut at half grey, which only a plain grey picture survives as itself.
+// Whether a black-and-white picture is coded from its own bits: when it keeps its size, or when
+// it is more than plain grey bits, which only survive being drawn smaller and cut at half grey.
+bool keepsItsBits(fz_context* context, pdf_obj* object, fz_image* image, int width, int height) {
+    return (width == image->w && height == image->h) || !isPlainGreyBits(context, object);
+}
+
+// The Group 4 coding of a plain grey picture drawn at `width` × `height` and cut at half grey;
+// nothing when MuPDF cannot draw it so.
+std::optional<std::string> redrawnAsFax(fz_context* context, fz_image* image, int width, int height) {
+    fz_pixmap* pixmap = drawnAt(context, image, width, height);
+    if (!pixmap) return std::nullopt;
+    PixmapHandle pixmapOwner(pixmap, {context});
+    if (pixmap->n != 1) return std::nullopt;
+    const std::vector<unsigned char> bits =
+        thresholded(fz_pixmap_samples(context, pixmap), width, height, fz_pixmap_stride(context, pixmap));
+    pixmapOwner.reset();
+    return faxCoded(context, bits.data(), width, height);
+}
+
+// Re-stores a black-and-white picture in fax coding: its own bits when it keeps them, else
+// redrawn smaller, falling back on its own bits when it cannot be.
 bool reworkBlackAndWhite(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
                          int height) {
-    if ((width == image->w && height == image->h) || !isPlainGreyBits(context, object))
-        return storeAsFax(context, document, object);
-    fz_pixmap* pixmap = drawnAt(context, image, width, height);
-    if (!pixmap) return storeAsFax(context, document, object);
-    PixmapHandle pixmapOwner(pixmap, {context});
-    if (pixmap->n != 1) return storeAsFax(context, document, object);
-    return storeThresholdedAsFax(context, document, object, fz_pixmap_samples(context, pixmap), width, height,
-                                 fz_pixmap_stride(context, pixmap));
+    if (keepsItsBits(context, object, image, width, height)) return storeAsFax(context, document, object);
+    const std::optional<std::string> fax = redrawnAsFax(context, image, width, height);
+    if (!fax) return storeAsFax(context, document, object);
+    return storeFaxWhenSmaller(context, document, object, *fax, width, height, true);
 }
 
 }  // namespace
@@ -428,10 +443,11 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         work(loaded);
     };
 
-    // What a helper thread made of a picture. Unsettled: it failed there, and the picture is
-    // redrawn on this thread, where a failure means what it always meant.
+    // What a helper thread made of a picture: its JPEG, or its fax coding. Unsettled: it failed
+    // there, and the picture is redrawn on this thread, where a failure means what it always meant.
     struct Outcome {
         std::optional<EncodedPicture> encoded;
+        std::optional<std::string> fax;
         bool isSettled = true;
     };
     const auto encodeAnywhere = [quality = policy.jpegQuality](const std::optional<JpegSource>& jpeg, fz_image* image,
@@ -439,11 +455,21 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         try {
             if (jpeg)
                 if (auto encoded = reencodeJpeg(jpeg->bytes, image->w, image->h, jpeg->channels, width, height, quality))
-                    return {std::move(encoded)};
-            return {encodedWithMuPdf(threadContext(), image, width, height, quality)};
+                    return {std::move(encoded), std::nullopt};
+            return {encodedWithMuPdf(threadContext(), image, width, height, quality), std::nullopt};
         } catch (...) {
-            return {std::nullopt, false};
+            return {std::nullopt, std::nullopt, false};
         }
+    };
+    // `bits`: the picture's own, when it keeps them; else it is redrawn at `width` × `height`.
+    const auto faxAnywhere = [](const std::optional<std::vector<unsigned char>>& bits, fz_image* image, int width,
+                                int height) noexcept -> Outcome {
+        try {
+            if (bits) return {std::nullopt, faxCoded(threadContext(), bits->data(), image->w, image->h)};
+            if (auto fax = redrawnAsFax(threadContext(), image, width, height)) return {std::nullopt, std::move(fax)};
+        } catch (...) {
+        }
+        return {std::nullopt, std::nullopt, false};
     };
 
     struct Pending {
@@ -451,25 +477,38 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         ImageHandle image;  // kept for the helper thread, released here
         int width;
         int height;
+        bool isBlackAndWhite;
         std::int64_t bytes;  // the samples it may hold at once
         std::future<Outcome> outcome;
     };
     std::deque<Pending> pending;
     std::int64_t pendingBytes = 0;
     const int threads = std::max(policy.threads, 1);
-    const auto settle = [&](pdf_obj* object, fz_image* image, int width, int height, const Outcome& outcome) {
-        if (!outcome.isSettled) return reworkHere(object, image, width, height, false);
+    const auto settle = [&](pdf_obj* object, fz_image* image, int width, int height, bool isBlackAndWhite,
+                            const Outcome& outcome) {
+        if (!outcome.isSettled) return reworkHere(object, image, width, height, isBlackAndWhite);
         const bool isResized = width != image->w || height != image->h;
         if (outcome.encoded &&
             storeWhenSmaller(m_context, m_document, object, *outcome.encoded, width, height, isResized))
             ++replaced;
+        if (outcome.fax) {
+            const bool isRedrawn = !keepsItsBits(m_context, object, image, width, height);
+            const int faxWidth = isRedrawn ? width : image->w;
+            const int faxHeight = isRedrawn ? height : image->h;
+            try {
+                if (storeFaxWhenSmaller(m_context, m_document, object, *outcome.fax, faxWidth, faxHeight, isRedrawn))
+                    ++replaced;
+            } catch (const PdfFailure& failure) {
+                if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+            }
+        }
     };
     const auto settleOldest = [&] {
         Pending oldest = std::move(pending.front());
         pending.pop_front();
         pendingBytes -= oldest.bytes;
         const Outcome outcome = oldest.outcome.get();
-        settle(oldest.object, oldest.image.get(), oldest.width, oldest.height, outcome);
+        settle(oldest.object, oldest.image.get(), oldest.width, oldest.height, oldest.isBlackAndWhite, outcome);
         oldest.image.reset();
         evictPicture(m_context, oldest.object);
     };
@@ -496,10 +535,24 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
                 }
             }
             if (std::int64_t{width} * height > Image::maxPixels) return;
-            if (isBlackAndWhite) return reworkHere(object, loaded, width, height, true);
-            std::optional<JpegSource> jpeg = jpegSourceOf(m_context, loaded);
-            if (threads == 1) return settle(object, loaded, width, height, encodeAnywhere(jpeg, loaded, width, height));
+            if (threads == 1) {
+                if (isBlackAndWhite) return reworkHere(object, loaded, width, height, true);
+                return settle(object, loaded, width, height, false,
+                              encodeAnywhere(jpegSourceOf(m_context, loaded), loaded, width, height));
+            }
 
+            std::optional<JpegSource> jpeg;
+            std::optional<std::vector<unsigned char>> bits;
+            if (!isBlackAndWhite) {
+                jpeg = jpegSourceOf(m_context, loaded);
+            } else if (keepsItsBits(m_context, object, loaded, width, height)) {
+                try {
+                    bits = sampleBits(m_context, object);
+                } catch (const PdfFailure& failure) {
+                    if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+                }
+                if (!bits) return;  // samples that cannot be read stay as they are
+            }
             // The decoded picture, then the redrawn one and the scaler's copy of it.
             const int channels = loaded->n > 0 ? loaded->n : 4;
             const std::int64_t bytes = (std::int64_t{loaded->w} * loaded->h + 2 * std::int64_t{width} * height) * channels;
@@ -509,13 +562,18 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
             ImageHandle kept(fz_keep_image(m_context, loaded), {m_context});
             std::future<Outcome> outcome;
             try {
-                outcome = std::async(std::launch::async, [jpeg = std::move(jpeg), loaded, width, height, &encodeAnywhere] {
-                    return encodeAnywhere(jpeg, loaded, width, height);
-                });
+                if (isBlackAndWhite)
+                    outcome = std::async(std::launch::async, [bits = std::move(bits), loaded, width, height, &faxAnywhere] {
+                        return faxAnywhere(bits, loaded, width, height);
+                    });
+                else
+                    outcome = std::async(std::launch::async, [jpeg = std::move(jpeg), loaded, width, height, &encodeAnywhere] {
+                        return encodeAnywhere(jpeg, loaded, width, height);
+                    });
             } catch (const std::system_error&) {
-                return reworkHere(object, loaded, width, height, false);  // no thread to be had
+                return reworkHere(object, loaded, width, height, isBlackAndWhite);  // no thread to be had
             }
-            pending.push_back({object, std::move(kept), width, height, bytes, std::move(outcome)});
+            pending.push_back({object, std::move(kept), width, height, isBlackAndWhite, bytes, std::move(outcome)});
             pendingBytes += bytes;
         });
     }

@@ -98,40 +98,42 @@ TEST(CompressScans, BlackAndWhitePicturesKeepEveryPixelInFaxCoding) {
          ""},
     };
     const std::string samples = blackAndWhiteSamples();
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        TempFolder folder;
-        const auto scan = scanPdf(folder / "scan.pdf", test.entries, samples, test.drawing);
-        PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
-        EXPECT_LT(stdfs::file_size(folder / "small.pdf") * 4, stdfs::file_size(scan));
-        EXPECT_NE(objectsOf(folder / "small.pdf").find("/CCITTFaxDecode"), std::string::npos);
-        const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
-        EXPECT_TRUE(std::ranges::equal(before.samples(), after.samples()));
-        EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
-    }
+    for (const Case& test : cases)
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(test.name + " on " + std::to_string(threads) + " threads");
+            TempFolder folder;
+            const auto scan = scanPdf(folder / "scan.pdf", test.entries, samples, test.drawing);
+            PDFOps::compress(scan, folder / "small.pdf", nullptr, {}, threads);
+            EXPECT_LT(stdfs::file_size(folder / "small.pdf") * 4, stdfs::file_size(scan));
+            EXPECT_NE(objectsOf(folder / "small.pdf").find("/CCITTFaxDecode"), std::string::npos);
+            const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
+            EXPECT_TRUE(std::ranges::equal(before.samples(), after.samples()));
+            EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+        }
 }
 
 TEST(CompressScans, BlackAndWhiteFarSharperThanPrintIsRedrawnAtPrintResolution) {
     const std::string plain = "/Width 600 /Height 750 /ColorSpace /DeviceGray /BitsPerComponent 1";
     const std::string samples = blackAndWhiteSamples();
-    for (const std::string& entries : {plain, plain + " /Decode [1 0]"}) {
-        SCOPED_TRACE(entries);
-        TempFolder folder;
-        // Shown at half size: 600 dpi.
-        const auto scan = scanPdf(folder / "scan.pdf", entries, samples, "0.5 0 0 0.5 18 18 cm");
-        PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
-        const std::string objects = objectsOf(folder / "small.pdf");
-        EXPECT_NE(objects.find("/Width 300"), std::string::npos);
-        EXPECT_NE(objects.find("/BitsPerComponent 1"), std::string::npos);
-        EXPECT_NE(objects.find("/CCITTFaxDecode"), std::string::npos);
-        // At 144 dpi the page looks as before: ink where there was ink, white where it was white.
-        const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
-        double difference = 0;
-        for (size_t at = 0; at < before.samples().size(); ++at)
-            difference += std::abs(before.samples()[at] - after.samples()[at]);
-        EXPECT_LT(difference / static_cast<double>(before.samples().size()), 4);
-        EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
-    }
+    for (const std::string& entries : {plain, plain + " /Decode [1 0]"})
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(entries + " on " + std::to_string(threads) + " threads");
+            TempFolder folder;
+            // Shown at half size: 600 dpi.
+            const auto scan = scanPdf(folder / "scan.pdf", entries, samples, "0.5 0 0 0.5 18 18 cm");
+            PDFOps::compress(scan, folder / "small.pdf", nullptr, {}, threads);
+            const std::string objects = objectsOf(folder / "small.pdf");
+            EXPECT_NE(objects.find("/Width 300"), std::string::npos);
+            EXPECT_NE(objects.find("/BitsPerComponent 1"), std::string::npos);
+            EXPECT_NE(objects.find("/CCITTFaxDecode"), std::string::npos);
+            // At 144 dpi the page looks as before: ink where there was ink, white where it was white.
+            const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
+            double difference = 0;
+            for (size_t at = 0; at < before.samples().size(); ++at)
+                difference += std::abs(before.samples()[at] - after.samples()[at]);
+            EXPECT_LT(difference / static_cast<double>(before.samples().size()), 4);
+            EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+        }
 }
 
 TEST(CompressScans, GreyPagesComeOutGreyAndColourStaysColour) {
