@@ -9,6 +9,7 @@
 #include "engine/file_collector.h"
 #include "convert/job/staging.h"
 #include "engine/pdf_page_folder.h"
+#include "engine/processor.h"
 #include "platform/fs/file_system.h"
 
 namespace quarrix {
@@ -37,7 +38,7 @@ namespace {
 
 ItemResult compressPdf(const FileJob& job) {
     const stdfs::path output = job.planner.reserveFile(job.outputFolder, job.baseName + "-compressed", "pdf");
-    PDFOps::compress(job.source, output, job.control, job.progress);
+    PDFOps::compress(job.source, output, job.control, job.progress, Processor::threadsPerFile(job.tool));
     if (FileCollector::fileSize(job.planner.finalPath(output)) < job.bytesIn) return job.done({output});
     job.planner.discard(output);
     return job.skipped("Already as small as it gets");

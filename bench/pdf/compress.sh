@@ -4,8 +4,11 @@
 # need ffmpeg) and the PDFs installed under /usr/share/doc. The two run interleaved, several
 # times, so the machine's load hits both alike. Prints per file: sizes, ours ÷ gs and ours ÷
 # source, the median time ratio, the peak memory ratio, and whether pdftotext still reads the
-# same text from ours as from the source. A file compress-pdf skips ("Already as small as it
-# gets") counts at the source's size. More PDFs to compare may follow the first three arguments.
+# same text from ours as from the source, and how alike ours and gs's pages look to the source's
+# (SSIM of the first pages rendered at 100 dpi, 1 = the same). A file compress-pdf skips ("Already
+# as small as it gets") counts at the source's size. Ends with the colour and grey scans' row:
+# ours and gs in median seconds and their ratio. More PDFs to compare may follow the first three
+# arguments.
 #   bash bench/pdf/compress.sh [build folder] [folder of make_pdfs.py output] [repeats] [more.pdf …]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +40,15 @@ measure() {  # label, time file, then the command
   local label=$1 out=$2; shift 2
   /usr/bin/time -f "$label %e %M" -a -o "$out" "$@" >/dev/null 2>&1 || echo "$label failed" >&2
 }
+# SSIM of the first six pages of $2 against those of $1, rendered at 100 dpi; "-" without ffmpeg.
+likeness() {
+  command -v ffmpeg >/dev/null || { echo -; return; }
+  local pages=$work/likeness; rm -rf "$pages"; mkdir -p "$pages"
+  pdftoppm -q -r 100 -l 6 "$1" "$pages/a" && pdftoppm -q -r 100 -l 6 "$2" "$pages/b" || { echo -; return; }
+  local first; first=$(ls "$pages" | head -1); first=${first#a-}; first=${first%.ppm}
+  ffmpeg -nostdin -loglevel info -start_number 1 -i "$pages/a-%0${#first}d.ppm" -start_number 1 \
+    -i "$pages/b-%0${#first}d.ppm" -lavfi ssim -f null - 2>&1 | sed -n 's/.* All:\([0-9.]*\).*/\1/p' | tail -1
+}
 : >"$work/runs.txt"
 for file in "${files[@]}"; do
   base=$(basename "$file" .pdf)
@@ -51,8 +63,9 @@ for file in "${files[@]}"; do
   pdftotext -q "$file" "$work/$base-source.txt" || true
   pdftotext -q "$result" "$work/$base-ours.txt" || true
   cmp -s "$work/$base-source.txt" "$work/$base-ours.txt" && text=same || text=differs
-  printf '%s\t%s\t%s\t%s\t%s\n' "$file" "$(stat -c %s "$file")" "$(stat -c %s "$result")" \
-    "$(stat -c %s "$work/gs-$base.pdf")" "$text" >>"$work/sizes.txt"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$file" "$(stat -c %s "$file")" "$(stat -c %s "$result")" \
+    "$(stat -c %s "$work/gs-$base.pdf")" "$text" "$(likeness "$file" "$result")" \
+    "$(likeness "$file" "$work/gs-$base.pdf")" >>"$work/sizes.txt"
 done
 
 python3 - "$work/runs.txt" "$work/sizes.txt" <<'EOF'
@@ -64,14 +77,25 @@ for line in open(sys.argv[1]):
         continue
     path, who, seconds, kilobytes = " ".join(parts[:-3]), parts[-3], float(parts[-2]), int(parts[-1])
     runs.setdefault((path, who), []).append((seconds, kilobytes))
-print("%-28s %10s %10s %10s %7s %7s %7s %7s  %s" % ("file", "source", "ours", "gs", "ours/gs", "ours/src",
-                                                    "time", "memory", "text"))
+print("%-24s %9s %9s %9s %7s %7s %6s %6s %7s %7s  %s" % ("file", "source", "ours", "gs", "ours/gs", "ours/src",
+                                                        "time", "memory", "ssim", "ssim gs", "text"))
+scans = []
 for line in open(sys.argv[2]):
-    path, source, ours, gs, text = line.rstrip("\n").split("\t")
+    path, source, ours, gs, text, ssim, ssim_gs = line.rstrip("\n").split("\t")
     mine, theirs = runs.get((path, "ours"), []), runs.get((path, "gs"), [])
-    time = statistics.median(s for s, _ in mine) / max(statistics.median(s for s, _ in theirs), 1e-3) if mine and theirs else 0
+    median_ours = statistics.median(s for s, _ in mine) if mine else 0
+    median_gs = statistics.median(s for s, _ in theirs) if theirs else 0
+    time = median_ours / max(median_gs, 1e-3) if mine and theirs else 0
     memory = max(k for _, k in mine) / max(k for _, k in theirs) if mine and theirs else 0
-    print("%-28s %10d %10d %10d %7.2f %7.2f %6.2fx %6.2fx  %s" % (path.split("/")[-1][:28], int(source), int(ours),
-          int(gs), int(ours) / int(gs), int(ours) / int(source), time, memory, text))
+    name = path.split("/")[-1]
+    print("%-24s %9d %9d %9d %7.2f %7.2f %5.2fx %5.2fx %7s %7s  %s" % (name[:24], int(source), int(ours), int(gs),
+          int(ours) / int(gs), int(ours) / int(source), time, memory, ssim or "-", ssim_gs or "-", text))
+    if name in ("scan.pdf", "scan-gray.pdf", "scan-color.pdf", "scan-rgbgray.pdf") and mine and theirs:
+        scans.append((median_ours, median_gs))
 print("time and memory: ours ÷ gs (median wall time, largest peak resident set); sizes in bytes")
+if scans:
+    ratios = [ours / max(gs, 1e-3) for ours, gs in scans]
+    print("compress-pdf on colour and grey scans: ours %.2f–%.2f s, gs /ebook %.2f–%.2f s, ratio %.2f–%.2f× "
+          "(target ≤ 1.0×)" % (min(o for o, _ in scans), max(o for o, _ in scans),
+                              min(g for _, g in scans), max(g for _, g in scans), min(ratios), max(ratios)))
 EOF

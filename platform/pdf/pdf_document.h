@@ -85,6 +85,8 @@ struct PictureRework {
     // Black-and-white pictures (text, mostly) need print resolution to stay legible; sharper than
     // this × thresholdFactor they are redrawn at it.
     double blackAndWhiteDpi = 300;
+    // Threads that decode, scale and encode JPEG pictures beside the document's own thread.
+    int threads = 1;
 };
 
 class Document {

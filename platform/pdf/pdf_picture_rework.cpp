@@ -6,22 +6,25 @@
 // they are re-stored as fax coding when that is smaller, and redrawn at a printer's resolution
 // only when shown far sharper than it.
 //
-// Memory stays that of one page's pictures while measuring and of one decoded picture while
-// re-encoding: each picture is loaded when its turn comes and leaves MuPDF's store (which would
-// otherwise keep every decoded picture up to its size limit) as soon as it is done.
+// Memory stays that of one page's pictures while measuring and, while re-encoding, of the
+// pictures in flight: one per helper thread, and no more samples than `inFlightBytes` (one
+// picture always goes, however large). Each picture is loaded when its turn comes and leaves
+// MuPDF's store (which would otherwise keep every decoded picture up to its size limit) as soon
+// as it is done.
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_image.h"
 
 #include "platform/pdf/private/fax_encoding.h"
 #include "platform/pdf/private/file_sink.h"
-#include "platform/pdf/private/grey_samples.h"
-#include "platform/pdf/private/jpeg_decoder.h"
-#include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/picture_encoding.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -32,6 +35,9 @@ namespace quarrix::pdf {
 using namespace detail;
 
 namespace {
+
+// Samples the helper threads may hold at once: seven colour pages of a 300 dpi scan.
+constexpr std::int64_t inFlightBytes = std::int64_t{256} << 20;
 
 struct ShownSize {
     double width = 0;  // points
@@ -239,119 +245,51 @@ fz_pixmap* decodedAsIs(fz_context* context, fz_image* image, int width, int heig
     return nullptr;
 }
 
-// The picture drawn on white at `width` × `height`, in device grey or RGB; null when MuPDF
-// cannot decode it.
-fz_pixmap* drawn(fz_context* context, fz_image* image, int width, int height) {
-    fz_pixmap* pixmap = nullptr;
-    try {
-        guarded(context, [&] {
-            const bool isGray = image->colorspace && fz_colorspace_n(context, image->colorspace) == 1;
-            fz_colorspace* space = isGray ? fz_device_gray(context) : fz_device_rgb(context);
-            pixmap = fz_new_pixmap(context, space, width, height, nullptr, 0);
-            fz_clear_pixmap_with_value(context, pixmap, 255);
-        });
-    } catch (const PdfFailure&) {
-        return nullptr;
-    }
-    PixmapHandle pixmapOwner(pixmap, {context});
-    fz_device* device = nullptr;
-    try {
-        guarded(context, [&] { device = fz_new_draw_device(context, fz_identity, pixmap); });
-        DeviceHandle deviceOwner(device, {context});
-        // The stored colours alone: the soft mask stays with the picture, and a mask with
-        // /Matte would have the decoder un-blend colours that readers un-blend again.
-        struct MaskAside {
-            fz_image* image;
-            fz_image* mask = std::exchange(image->mask, nullptr);
-            ~MaskAside() { image->mask = mask; }
-        } maskAside{image};
-        guarded(context, [&] {
-            fz_fill_image(context, device, image, fz_scale(static_cast<float>(width), static_cast<float>(height)), 1,
-                          fz_default_color_params);
-            fz_close_device(context, device);
-        });
-    } catch (const PdfFailure& failure) {
-        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
-        return nullptr;
-    }
-    return pixmapOwner.release();
-}
+// The compressed stream of a JPEG picture in device grey or RGB whose samples are the JPEG's
+// own (no decode ranges, no colour key), copied so another thread can decode it; its channels
+// beside it. Nothing for any other picture.
+struct JpegSource {
+    std::vector<std::uint8_t> bytes;
+    int channels = 0;
+};
 
-// A JPEG picture in device grey or RGB drawn at a quarter of its size or less, decoded straight
-// at a fraction of it: a 600 dpi scan or a photo placed small never has all its pixels in memory. Null when
-// the picture is something else (its own decode ranges, say) or libjpeg cannot read it.
-fz_image* reducedJpeg(fz_context* context, fz_image* image, int width, int height) {
+std::optional<JpegSource> jpegSourceOf(fz_context* context, fz_image* image) {
     fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
     if (!compressed || compressed->params.type != FZ_IMAGE_JPEG || compressed->params.u.jpeg.color_transform != -1 ||
         image->use_decode || image->use_colorkey || image->bpc != 8 || !compressed->buffer)
-        return nullptr;
+        return std::nullopt;
     const bool isGray = image->colorspace == fz_device_gray(context);
-    if (!isGray && image->colorspace != fz_device_rgb(context)) return nullptr;
-    auto reduced = decodeJpegReduced({compressed->buffer->data, compressed->buffer->len}, width, height);
-    if (!reduced || reduced->channels != (isGray ? 1 : 3)) return nullptr;
-    fz_image* smaller = nullptr;
-    try {
-        guarded(context, [&] {
-            fz_pixmap* pixmap = fz_new_pixmap(context, image->colorspace, reduced->width, reduced->height, nullptr, 0);
-            fz_try(context) {
-                const std::size_t rowBytes = static_cast<std::size_t>(reduced->width) * reduced->channels;
-                for (int y = 0; y < reduced->height; ++y)
-                    std::memcpy(pixmap->samples + static_cast<std::size_t>(y) * pixmap->stride,
-                                reduced->samples.data() + y * rowBytes, rowBytes);
-                smaller = fz_new_image_from_pixmap(context, pixmap, nullptr);
-            }
-            fz_always(context) { fz_drop_pixmap(context, pixmap); }
-            fz_catch(context) { fz_rethrow(context); }
-        });
-    } catch (const PdfFailure&) {
-        return nullptr;
-    }
-    return smaller;
+    if (!isGray && image->colorspace != fz_device_rgb(context)) return std::nullopt;
+    const std::uint8_t* data = compressed->buffer->data;
+    return JpegSource{{data, data + compressed->buffer->len}, isGray ? 1 : 3};
 }
 
-// Redraws one picture at `width` × `height` and puts it back as JPEG when that is worth it.
-// Returns whether it was replaced; a picture MuPDF cannot decode stays as it is.
-bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
-                   int height, int jpegQuality) {
+// The picture redrawn at `width` × `height` through MuPDF's own decoders and encoded; nothing
+// when MuPDF cannot decode it.
+std::optional<EncodedPicture> encodedWithMuPdf(fz_context* context, fz_image* image, int width, int height,
+                                               int jpegQuality) {
     fz_pixmap* pixmap = decodedAsIs(context, image, width, height);
-    if (!pixmap) {
-        if (fz_image* smaller = reducedJpeg(context, image, width, height)) {
-            ImageHandle smallerOwner(smaller, {context});
-            pixmap = drawn(context, smaller, width, height);
-        }
-    }
-    if (!pixmap) pixmap = drawn(context, image, width, height);
-    if (!pixmap) return false;
+    if (!pixmap) pixmap = drawnAt(context, image, width, height);
+    if (!pixmap) return std::nullopt;
     PixmapHandle pixmapOwner(pixmap, {context});
-    const std::uint8_t* samples = fz_pixmap_samples(context, pixmap);
-    int stride = fz_pixmap_stride(context, pixmap);
-    bool isGray = pixmap->n == 1;
-    // A colour picture without colour goes in as grey: a third of the samples to encode.
-    std::vector<std::uint8_t> grey;
-    if (pixmap->n == 3 && isNearlyGrey(samples, width, height, stride)) {
-        grey = greyOf(samples, width, height, stride);
-        pixmapOwner.reset();
-        samples = grey.data();
-        stride = width;
-        isGray = true;
-    }
+    return encodePicture(fz_pixmap_samples(context, pixmap), width, height, pixmap->n,
+                         fz_pixmap_stride(context, pixmap), jpegQuality);
+}
 
-    const std::string bytes = encodeJpeg({samples, static_cast<size_t>(stride) * height}, width, height,
-                                         isGray ? 1 : 3, stride, jpegQuality);
-    pixmapOwner.reset();
-    grey = {};
+// Puts `encoded` in place of the picture `object` when that is worth it; returns whether it did.
+bool storeWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const EncodedPicture& encoded,
+                      int width, int height, bool isResized) {
     std::int64_t oldSize = 0;
     guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
     // At its own size a picture must shrink by a tenth to be worth a generation of JPEG loss: a
     // JPEG compressed again would otherwise lose a little more on every pass for a few bytes.
-    const bool isResized = width != image->w || height != image->h;
-    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    const auto newSize = static_cast<std::int64_t>(encoded.jpeg.size());
     if (oldSize > 0 && (isResized ? newSize >= oldSize : newSize * 10 > oldSize * 9)) return false;
 
     fz_buffer* buffer = nullptr;
     guarded(context, [&] {
-        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                bytes.size());
+        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(encoded.jpeg.data()),
+                                                encoded.jpeg.size());
     });
     BufferHandle bufferOwner(buffer, {context});
     guarded(context, [&] {
@@ -362,23 +300,39 @@ bool reworkPicture(fz_context* context, pdf_document* document, pdf_obj* object,
         pdf_dict_put_int(context, object, PDF_NAME(Width), width);
         pdf_dict_put_int(context, object, PDF_NAME(Height), height);
         pdf_dict_put_int(context, object, PDF_NAME(BitsPerComponent), 8);
-        pdf_dict_put(context, object, PDF_NAME(ColorSpace), isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
+        pdf_dict_put(context, object, PDF_NAME(ColorSpace),
+                     encoded.isGray ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
     });
     return true;
 }
 
-// Re-stores a black-and-white picture in fax coding: its own bits when it keeps its size, else
-// drawn smaller in grey and cut at half grey, which only a plain grey picture survives as itself.
+// Whether a black-and-white picture is coded from its own bits: when it keeps its size, or when
+// it is more than plain grey bits, which only survive being drawn smaller and cut at half grey.
+bool keepsItsBits(fz_context* context, pdf_obj* object, fz_image* image, int width, int height) {
+    return (width == image->w && height == image->h) || !isPlainGreyBits(context, object);
+}
+
+// The Group 4 coding of a plain grey picture drawn at `width` × `height` and cut at half grey;
+// nothing when MuPDF cannot draw it so.
+std::optional<std::string> redrawnAsFax(fz_context* context, fz_image* image, int width, int height) {
+    fz_pixmap* pixmap = drawnAt(context, image, width, height);
+    if (!pixmap) return std::nullopt;
+    PixmapHandle pixmapOwner(pixmap, {context});
+    if (pixmap->n != 1) return std::nullopt;
+    const std::vector<unsigned char> bits =
+        thresholded(fz_pixmap_samples(context, pixmap), width, height, fz_pixmap_stride(context, pixmap));
+    pixmapOwner.reset();
+    return faxCoded(context, bits.data(), width, height);
+}
+
+// Re-stores a black-and-white picture in fax coding: its own bits when it keeps them, else
+// redrawn smaller, falling back on its own bits when it cannot be.
 bool reworkBlackAndWhite(fz_context* context, pdf_document* document, pdf_obj* object, fz_image* image, int width,
                          int height) {
-    if ((width == image->w && height == image->h) || !isPlainGreyBits(context, object))
-        return storeAsFax(context, document, object);
-    fz_pixmap* pixmap = drawn(context, image, width, height);
-    if (!pixmap) return storeAsFax(context, document, object);
-    PixmapHandle pixmapOwner(pixmap, {context});
-    if (pixmap->n != 1) return storeAsFax(context, document, object);
-    return storeThresholdedAsFax(context, document, object, fz_pixmap_samples(context, pixmap), width, height,
-                                 fz_pixmap_stride(context, pixmap));
+    if (keepsItsBits(context, object, image, width, height)) return storeAsFax(context, document, object);
+    const std::optional<std::string> fax = redrawnAsFax(context, image, width, height);
+    if (!fax) return storeAsFax(context, document, object);
+    return storeFaxWhenSmaller(context, document, object, *fax, width, height, true);
 }
 
 }  // namespace
@@ -445,21 +399,37 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
         measurePage(m_context, m_document, index, candidates, shown);
     }
 
+    // Each picture is loaded on this thread, which owns the document, and goes to a helper thread
+    // to be decoded, scaled and encoded: a JPEG's compressed bytes through libjpeg, any other
+    // picture (or a JPEG libjpeg cannot read alone) through MuPDF's decoders, as a picture kept
+    // for it. Black-and-white pictures stay here. Results are stored in the order the pictures
+    // come, so the file is the same whatever the threads' timing.
     int replaced = 0;
-    const size_t total = order.size() + bitonal.size();
-    for (size_t at = 0; at < total; ++at) {
-        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
-        const bool isBlackAndWhite = at >= order.size();
-        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
-        const int number = pdf_to_num(m_context, object);
-        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
+    const auto reworkHere = [&](pdf_obj* object, fz_image* image, int width, int height, bool isBlackAndWhite) {
+        const bool isResized = width != image->w || height != image->h;
+        if (isBlackAndWhite) {
+            try {
+                if (reworkBlackAndWhite(m_context, m_document, object, image, width, height)) ++replaced;
+            } catch (const PdfFailure& failure) {
+                if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+                // a black-and-white picture whose samples cannot be read stays as it is
+            }
+            return;
+        }
+        const std::optional<EncodedPicture> encoded =
+            encodedWithMuPdf(m_context, image, width, height, policy.jpegQuality);
+        if (encoded && storeWhenSmaller(m_context, m_document, object, *encoded, width, height, isResized))
+            ++replaced;
+    };
+    // Loads `object` and hands it to `work` with the picture; the picture leaves the store after.
+    const auto withPicture = [&](pdf_obj* object, const auto& work) {
         fz_image* loaded = nullptr;
         try {
             guarded(m_context, [&] { loaded = pdf_load_image(m_context, m_document, object); });
         } catch (const PdfFailure& failure) {
             if (failure.kind() == PdfFailure::Kind::Stopped) throw;
             evictPicture(m_context, object);
-            continue;
+            return;
         }
         ImageHandle image(loaded, {m_context});
         // Runs before our reference goes: MuPDF frees the decoded pixels kept under the picture
@@ -469,30 +439,144 @@ int Document::reworkPictures(const PictureRework& policy, const StepCheck& step)
             pdf_obj* object;
             ~Eviction() { evictPicture(context, object); }
         } eviction{m_context, object};
-        int width = loaded->w;
-        int height = loaded->h;
-        // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
-        const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
-        if (const auto it = shown.find(number); it != shown.end() && isResizable) {
-            const double limit = dpi * policy.thresholdFactor;
-            const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
-            const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
-            if (dpiX > limit && dpiY > limit) {
-                width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
-                height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
+        work(loaded);
+    };
+
+    // What a helper thread made of a picture: its JPEG, or its fax coding. Unsettled: it failed
+    // there, and the picture is redrawn on this thread, where a failure means what it always meant.
+    struct Outcome {
+        std::optional<EncodedPicture> encoded;
+        std::optional<std::string> fax;
+        bool isSettled = true;
+    };
+    const auto encodeAnywhere = [quality = policy.jpegQuality](const std::optional<JpegSource>& jpeg, fz_image* image,
+                                                               int width, int height) noexcept -> Outcome {
+        try {
+            if (jpeg)
+                if (auto encoded = reencodeJpeg(jpeg->bytes, image->w, image->h, jpeg->channels, width, height, quality))
+                    return {std::move(encoded), std::nullopt};
+            return {encodedWithMuPdf(threadContext(), image, width, height, quality), std::nullopt};
+        } catch (...) {
+            return {std::nullopt, std::nullopt, false};
+        }
+    };
+    // `bits`: the picture's own, when it keeps them; else it is redrawn at `width` × `height`.
+    const auto faxAnywhere = [](const std::optional<std::vector<unsigned char>>& bits, fz_image* image, int width,
+                                int height) noexcept -> Outcome {
+        try {
+            if (bits) return {std::nullopt, faxCoded(threadContext(), bits->data(), image->w, image->h)};
+            if (auto fax = redrawnAsFax(threadContext(), image, width, height)) return {std::nullopt, std::move(fax)};
+        } catch (...) {
+        }
+        return {std::nullopt, std::nullopt, false};
+    };
+
+    struct Pending {
+        pdf_obj* object;
+        ImageHandle image;  // kept for the helper thread, released here
+        int width;
+        int height;
+        bool isBlackAndWhite;
+        std::int64_t bytes;  // the samples it may hold at once
+        std::future<Outcome> outcome;
+    };
+    std::deque<Pending> pending;
+    std::int64_t pendingBytes = 0;
+    const int threads = std::max(policy.threads, 1);
+    const auto settle = [&](pdf_obj* object, fz_image* image, int width, int height, bool isBlackAndWhite,
+                            const Outcome& outcome) {
+        if (!outcome.isSettled) return reworkHere(object, image, width, height, isBlackAndWhite);
+        const bool isResized = width != image->w || height != image->h;
+        if (outcome.encoded &&
+            storeWhenSmaller(m_context, m_document, object, *outcome.encoded, width, height, isResized))
+            ++replaced;
+        if (outcome.fax) {
+            const bool isRedrawn = !keepsItsBits(m_context, object, image, width, height);
+            const int faxWidth = isRedrawn ? width : image->w;
+            const int faxHeight = isRedrawn ? height : image->h;
+            try {
+                if (storeFaxWhenSmaller(m_context, m_document, object, *outcome.fax, faxWidth, faxHeight, isRedrawn))
+                    ++replaced;
+            } catch (const PdfFailure& failure) {
+                if (failure.kind() == PdfFailure::Kind::Stopped) throw;
             }
         }
-        if (std::int64_t{width} * height > Image::maxPixels) continue;
-        try {
-            if (isBlackAndWhite ? reworkBlackAndWhite(m_context, m_document, object, loaded, width, height)
-                                : reworkPicture(m_context, m_document, object, loaded, width, height,
-                                                policy.jpegQuality))
-                ++replaced;
-        } catch (const PdfFailure& failure) {
-            if (failure.kind() == PdfFailure::Kind::Stopped || !isBlackAndWhite) throw;
-            // a black-and-white picture whose samples cannot be read stays as it is
-        }
+    };
+    const auto settleOldest = [&] {
+        Pending oldest = std::move(pending.front());
+        pending.pop_front();
+        pendingBytes -= oldest.bytes;
+        const Outcome outcome = oldest.outcome.get();
+        settle(oldest.object, oldest.image.get(), oldest.width, oldest.height, oldest.isBlackAndWhite, outcome);
+        oldest.image.reset();
+        evictPicture(m_context, oldest.object);
+    };
+
+    const size_t total = order.size() + bitonal.size();
+    for (size_t at = 0; at < total; ++at) {
+        checkStep(0.5 + 0.5 * static_cast<double>(at) / total);
+        const bool isBlackAndWhite = at >= order.size();
+        pdf_obj* object = isBlackAndWhite ? bitonal[at - order.size()] : candidates.at(order[at]);
+        const int number = pdf_to_num(m_context, object);
+        const double dpi = isBlackAndWhite ? policy.blackAndWhiteDpi : policy.targetDpi;
+        withPicture(object, [&](fz_image* loaded) {
+            int width = loaded->w;
+            int height = loaded->h;
+            // A soft mask is a shape drawn at its own size under another picture: it keeps its pixels.
+            const bool isResizable = !(isBlackAndWhite && softMasks.count(number));
+            if (const auto it = shown.find(number); it != shown.end() && isResizable) {
+                const double limit = dpi * policy.thresholdFactor;
+                const double dpiX = it->second.width > 0 ? width / (it->second.width / 72.0) : 0;
+                const double dpiY = it->second.height > 0 ? height / (it->second.height / 72.0) : 0;
+                if (dpiX > limit && dpiY > limit) {
+                    width = std::clamp(static_cast<int>(std::ceil(it->second.width / 72.0 * dpi)), 1, width);
+                    height = std::clamp(static_cast<int>(std::ceil(it->second.height / 72.0 * dpi)), 1, height);
+                }
+            }
+            if (std::int64_t{width} * height > Image::maxPixels) return;
+            if (threads == 1) {
+                if (isBlackAndWhite) return reworkHere(object, loaded, width, height, true);
+                return settle(object, loaded, width, height, false,
+                              encodeAnywhere(jpegSourceOf(m_context, loaded), loaded, width, height));
+            }
+
+            std::optional<JpegSource> jpeg;
+            std::optional<std::vector<unsigned char>> bits;
+            if (!isBlackAndWhite) {
+                jpeg = jpegSourceOf(m_context, loaded);
+            } else if (keepsItsBits(m_context, object, loaded, width, height)) {
+                try {
+                    bits = sampleBits(m_context, object);
+                } catch (const PdfFailure& failure) {
+                    if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+                }
+                if (!bits) return;  // samples that cannot be read stay as they are
+            }
+            // The decoded picture, then the redrawn one and the scaler's copy of it.
+            const int channels = loaded->n > 0 ? loaded->n : 4;
+            const std::int64_t bytes = (std::int64_t{loaded->w} * loaded->h + 2 * std::int64_t{width} * height) * channels;
+            while (!pending.empty() && (pending.size() >= static_cast<size_t>(threads) ||
+                                        pendingBytes + bytes > inFlightBytes))
+                settleOldest();
+            ImageHandle kept(fz_keep_image(m_context, loaded), {m_context});
+            std::future<Outcome> outcome;
+            try {
+                if (isBlackAndWhite)
+                    outcome = std::async(std::launch::async, [bits = std::move(bits), loaded, width, height, &faxAnywhere] {
+                        return faxAnywhere(bits, loaded, width, height);
+                    });
+                else
+                    outcome = std::async(std::launch::async, [jpeg = std::move(jpeg), loaded, width, height, &encodeAnywhere] {
+                        return encodeAnywhere(jpeg, loaded, width, height);
+                    });
+            } catch (const std::system_error&) {
+                return reworkHere(object, loaded, width, height, isBlackAndWhite);  // no thread to be had
+            }
+            pending.push_back({object, std::move(kept), width, height, isBlackAndWhite, bytes, std::move(outcome)});
+            pendingBytes += bytes;
+        });
     }
+    while (!pending.empty()) settleOldest();
     return replaced;
 }
 

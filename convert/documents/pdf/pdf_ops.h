@@ -106,10 +106,11 @@ void save(const stdfs::path& source, const stdfs::path& destination, const Write
           const JobControl* control, const ProgressCallback& progress,
           const std::function<void(pdf::Document&)>& transform = {});
 
-// Pictures re-encoded smaller, text and drawings untouched, unused objects dropped, and the
-// remaining objects packed into compressed object streams when that saves bytes.
+// Pictures re-encoded smaller (on up to `threads` threads), text and drawings untouched, unused
+// objects dropped, and the remaining objects packed into compressed object streams when that
+// saves bytes.
 void compress(const stdfs::path& source, const stdfs::path& destination, const JobControl* control,
-              const ProgressCallback& progress);
+              const ProgressCallback& progress, int threads = 1);
 // Adds `degrees` to every page's rotation.
 void rotate(const stdfs::path& source, const stdfs::path& destination, int degrees);
 // AES-256 with `password` as the password that opens the file and as the owner password.

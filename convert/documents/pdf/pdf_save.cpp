@@ -93,7 +93,7 @@ void save(const stdfs::path& source, const stdfs::path& destination, const Write
 }
 
 void compress(const stdfs::path& source, const stdfs::path& destination, const JobControl* control,
-              const ProgressCallback& progress) {
+              const ProgressCallback& progress, int threads) {
     // Reworking the pictures is the first half of the work, writing the second.
     const ProgressCallback writeProgress = [&](double fraction) {
         if (progress) progress(0.5 + fraction / 2);
@@ -107,7 +107,9 @@ void compress(const stdfs::path& source, const stdfs::path& destination, const J
                  return true;
              };
              try {
-                 document.reworkPictures({}, step);
+                 pdf::PictureRework policy;
+                 policy.threads = threads;
+                 document.reworkPictures(policy, step);
              } catch (const pdf::PdfFailure& failure) {
                  if (failure.kind() == pdf::PdfFailure::Kind::Stopped) throw ToolError::stopped();
                  throw ToolError::unreadable(source.filename().string());

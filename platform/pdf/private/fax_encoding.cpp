@@ -3,6 +3,8 @@
 #include "platform/pdf/pdf_image.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quarrix::pdf::detail {
@@ -25,37 +27,6 @@ int componentCount(fz_context* context, pdf_obj* space) {
         fz_drop_colorspace(context, loaded);
     });
     return count;
-}
-
-// Puts the Group 4 coding of `bits` (rows padded to whole bytes; decoded with the default
-// parameters, each bit comes back as it went in) in place of the picture's stream when that is
-// smaller. A `redrawn` picture also takes the new size and is plain
-// device grey without a Decode array.
-bool replaceWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const unsigned char* bits,
-                        int width, int height, bool redrawn) {
-    std::int64_t oldSize = 0;
-    fz_buffer* fax = nullptr;
-    guarded(context, [&] {
-        oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length));
-        fax = fz_compress_ccitt_fax_g4(context, bits, width, height);
-    });
-    BufferHandle faxOwner(fax, {context});
-    if (oldSize > 0 && static_cast<std::int64_t>(fax->len) >= oldSize) return false;
-    guarded(context, [&] {
-        pdf_obj* parameters = pdf_new_dict(context, document, 3);
-        pdf_dict_put_drop(context, object, PDF_NAME(DecodeParms), parameters);
-        pdf_dict_put_int(context, parameters, PDF_NAME(K), -1);
-        pdf_dict_put_int(context, parameters, PDF_NAME(Columns), width);
-        pdf_dict_put_int(context, parameters, PDF_NAME(Rows), height);
-        pdf_update_stream(context, document, object, fax, 1);
-        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(CCITTFaxDecode));
-        if (redrawn) {
-            pdf_dict_put_int(context, object, PDF_NAME(Width), width);
-            pdf_dict_put_int(context, object, PDF_NAME(Height), height);
-            pdf_dict_del(context, object, PDF_NAME(Decode));
-        }
-    });
-    return true;
 }
 
 }  // namespace
@@ -99,7 +70,7 @@ bool isPlainGreyBits(fz_context* context, pdf_obj* object) {
     return isPlain;
 }
 
-bool storeAsFax(fz_context* context, pdf_document* document, pdf_obj* object) {
+std::optional<std::vector<unsigned char>> sampleBits(fz_context* context, pdf_obj* object) {
     int width = 0;
     int height = 0;
     fz_buffer* samples = nullptr;
@@ -109,13 +80,12 @@ bool storeAsFax(fz_context* context, pdf_document* document, pdf_obj* object) {
         samples = pdf_load_stream(context, object);
     });
     BufferHandle samplesOwner(samples, {context});
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-    if (samples->len < rowBytes * static_cast<std::size_t>(height)) return false;
-    return replaceWhenSmaller(context, document, object, samples->data, width, height, false);
+    const std::size_t size = (static_cast<std::size_t>(width) + 7) / 8 * static_cast<std::size_t>(height);
+    if (samples->len < size) return std::nullopt;
+    return std::vector<unsigned char>(samples->data, samples->data + size);
 }
 
-bool storeThresholdedAsFax(fz_context* context, pdf_document* document, pdf_obj* object, const std::uint8_t* grey,
-                           int width, int height, int stride) {
+std::vector<unsigned char> thresholded(const std::uint8_t* grey, int width, int height, int stride) {
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<unsigned char> bits(rowBytes * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < height; ++y) {
@@ -124,7 +94,54 @@ bool storeThresholdedAsFax(fz_context* context, pdf_document* document, pdf_obj*
         for (int x = 0; x < width; ++x)
             if (row[x] >= 128) out[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));  // 1 is white
     }
-    return replaceWhenSmaller(context, document, object, bits.data(), width, height, true);
+    return bits;
+}
+
+std::string faxCoded(fz_context* context, const unsigned char* bits, int width, int height) {
+    fz_buffer* fax = nullptr;
+    guarded(context, [&] { fax = fz_compress_ccitt_fax_g4(context, bits, width, height); });
+    BufferHandle faxOwner(fax, {context});
+    return {reinterpret_cast<const char*>(fax->data), fax->len};
+}
+
+bool storeFaxWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const std::string& fax,
+                         int width, int height, bool isRedrawn) {
+    std::int64_t oldSize = 0;
+    guarded(context, [&] { oldSize = pdf_dict_get_int(context, object, PDF_NAME(Length)); });
+    if (oldSize > 0 && static_cast<std::int64_t>(fax.size()) >= oldSize) return false;
+    fz_buffer* buffer = nullptr;
+    guarded(context, [&] {
+        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(fax.data()), fax.size());
+    });
+    BufferHandle bufferOwner(buffer, {context});
+    guarded(context, [&] {
+        pdf_obj* parameters = pdf_new_dict(context, document, 3);
+        pdf_dict_put_drop(context, object, PDF_NAME(DecodeParms), parameters);
+        pdf_dict_put_int(context, parameters, PDF_NAME(K), -1);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Columns), width);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Rows), height);
+        pdf_update_stream(context, document, object, buffer, 1);
+        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(CCITTFaxDecode));
+        if (isRedrawn) {
+            pdf_dict_put_int(context, object, PDF_NAME(Width), width);
+            pdf_dict_put_int(context, object, PDF_NAME(Height), height);
+            pdf_dict_del(context, object, PDF_NAME(Decode));
+        }
+    });
+    return true;
+}
+
+bool storeAsFax(fz_context* context, pdf_document* document, pdf_obj* object) {
+    const std::optional<std::vector<unsigned char>> bits = sampleBits(context, object);
+    if (!bits) return false;
+    int width = 0;
+    int height = 0;
+    guarded(context, [&] {
+        width = pdf_dict_get_int(context, object, PDF_NAME(Width));
+        height = pdf_dict_get_int(context, object, PDF_NAME(Height));
+    });
+    return storeFaxWhenSmaller(context, document, object, faxCoded(context, bits->data(), width, height), width, height,
+                               false);
 }
 
 }  // namespace quarrix::pdf::detail

@@ -5,6 +5,9 @@
 #include "platform/pdf/private/mupdf.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quarrix::pdf::detail {
 
@@ -21,9 +24,17 @@ bool isPlainGreyBits(fz_context* context, pdf_obj* object);
 // samples that do not decode to the picture's full size stay as they are.
 bool storeAsFax(fz_context* context, pdf_document* document, pdf_obj* object);
 
-// Replaces a plain grey picture with `grey` (8-bit samples, rows `stride` bytes apart, drawn on
-// white at `width` × `height`) cut at half grey, in Group 4, when that is smaller.
-bool storeThresholdedAsFax(fz_context* context, pdf_document* document, pdf_obj* object, const std::uint8_t* grey,
-                           int width, int height, int stride);
+// The steps of it, for coding on another thread. The picture's own sample bits, rows padded to
+// whole bytes; nothing when they do not decode to its full size. On the document's thread.
+std::optional<std::vector<unsigned char>> sampleBits(fz_context* context, pdf_obj* object);
+// 8-bit grey samples (rows `stride` bytes apart) cut at half grey, as sample bits. Any thread.
+std::vector<unsigned char> thresholded(const std::uint8_t* grey, int width, int height, int stride);
+// The Group 4 coding of sample bits; decoded with the default parameters, each bit comes back as
+// it went in. Any thread, with its own context.
+std::string faxCoded(fz_context* context, const unsigned char* bits, int width, int height);
+// Puts `fax` in place of the picture's stream when that is smaller. A redrawn picture also takes
+// the new size and is plain device grey without a Decode array.
+bool storeFaxWhenSmaller(fz_context* context, pdf_document* document, pdf_obj* object, const std::string& fax,
+                         int width, int height, bool isRedrawn);
 
 }  // namespace quarrix::pdf::detail

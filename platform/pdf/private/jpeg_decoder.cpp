@@ -13,7 +13,7 @@ struct Decoder {
     JpegErrors error;
 };
 
-// Reads the header and picks the reduction. Returns false on an error or when none fits.
+// Reads the header and picks the reduction, if any. Returns false on an error.
 bool start(Decoder& decoder, std::span<const std::uint8_t> jpeg, int width, int height) {
     decoder.info.err = decoder.error.install();
     if (setjmp(decoder.error.jump)) return false;
@@ -28,7 +28,6 @@ bool start(Decoder& decoder, std::span<const std::uint8_t> jpeg, int width, int 
     while (denominator < 8 && decoder.info.image_width / (denominator * 2) >= 2 * static_cast<unsigned>(width) &&
            decoder.info.image_height / (denominator * 2) >= 2 * static_cast<unsigned>(height))
         denominator *= 2;
-    if (denominator == 1) return false;
     decoder.info.scale_num = 1;
     decoder.info.scale_denom = denominator;
     decoder.info.dct_method = JDCT_ISLOW;
@@ -49,20 +48,20 @@ bool finish(Decoder& decoder, std::uint8_t* samples, std::size_t rowBytes) {
 
 }  // namespace
 
-std::optional<ReducedJpeg> decodeJpegReduced(std::span<const std::uint8_t> jpeg, int width, int height) {
+std::optional<DecodedJpeg> decodeJpegFor(std::span<const std::uint8_t> jpeg, int width, int height) {
     Decoder decoder{};
-    std::optional<ReducedJpeg> reduced;
+    std::optional<DecodedJpeg> decoded;
     if (start(decoder, jpeg, width, height)) {
-        ReducedJpeg result;
+        DecodedJpeg result;
         result.width = static_cast<int>(decoder.info.output_width);
         result.height = static_cast<int>(decoder.info.output_height);
         result.channels = decoder.info.out_color_components;
         const std::size_t rowBytes = static_cast<std::size_t>(result.width) * result.channels;
         result.samples.resize(rowBytes * result.height);
-        if (finish(decoder, result.samples.data(), rowBytes)) reduced = std::move(result);
+        if (finish(decoder, result.samples.data(), rowBytes)) decoded = std::move(result);
     }
     jpeg_destroy_decompress(&decoder.info);
-    return reduced;
+    return decoded;
 }
 
 }  // namespace quarrix::pdf::detail

@@ -1,5 +1,6 @@
-// JPEG decoding at a fraction of the size with libjpeg's DCT scaling: a scan drawn at half its
-// resolution or less never needs its full-size pixels, which MuPDF 1.21 would decode in full.
+// JPEG decoding straight into plain samples with libjpeg, at full size or at a fraction of it
+// with libjpeg's DCT scaling: a scan drawn at a quarter of its resolution or less never needs its
+// full-size pixels. Safe on any thread: it touches no MuPDF state.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +10,18 @@
 
 namespace quarrix::pdf::detail {
 
-struct ReducedJpeg {
+struct DecodedJpeg {
     int width = 0;
     int height = 0;
     int channels = 0;                   // 1 (grey) or 3 (RGB)
     std::vector<std::uint8_t> samples;  // rows packed
 };
 
-// The JPEG decoded at 1/2, 1/4 or 1/8 of its size, the smallest of these still twice `width` ×
-// `height` or more: the last halving is left to MuPDF's scaler, whose smoothing keeps a scan's
-// grain from costing bytes (DCT scaling straight to the size keeps it, and the JPEG grows). Nothing when no reduction fits, when the JPEG is not grey or YCbCr/RGB, or
+// The JPEG decoded for drawing at `width` × `height`: at 1/2, 1/4 or 1/8 of its size, the
+// smallest of these still twice the target or more, else at full size. The last halving is
+// left to a smoothing scaler, which keeps a scan's grain from costing bytes (DCT scaling straight
+// to the size keeps it, and the JPEG grows). Nothing when the JPEG is not grey or YCbCr/RGB or
 // when libjpeg reports an error (the caller then decodes it the usual way).
-std::optional<ReducedJpeg> decodeJpegReduced(std::span<const std::uint8_t> jpeg, int width, int height);
+std::optional<DecodedJpeg> decodeJpegFor(std::span<const std::uint8_t> jpeg, int width, int height);
 
 }  // namespace quarrix::pdf::detail

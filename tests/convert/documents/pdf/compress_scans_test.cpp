@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <random>
+#include <cctype>
 
 namespace quarrix {
 namespace {
@@ -97,40 +98,42 @@ TEST(CompressScans, BlackAndWhitePicturesKeepEveryPixelInFaxCoding) {
          ""},
     };
     const std::string samples = blackAndWhiteSamples();
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        TempFolder folder;
-        const auto scan = scanPdf(folder / "scan.pdf", test.entries, samples, test.drawing);
-        PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
-        EXPECT_LT(stdfs::file_size(folder / "small.pdf") * 4, stdfs::file_size(scan));
-        EXPECT_NE(objectsOf(folder / "small.pdf").find("/CCITTFaxDecode"), std::string::npos);
-        const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
-        EXPECT_TRUE(std::ranges::equal(before.samples(), after.samples()));
-        EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
-    }
+    for (const Case& test : cases)
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(test.name + " on " + std::to_string(threads) + " threads");
+            TempFolder folder;
+            const auto scan = scanPdf(folder / "scan.pdf", test.entries, samples, test.drawing);
+            PDFOps::compress(scan, folder / "small.pdf", nullptr, {}, threads);
+            EXPECT_LT(stdfs::file_size(folder / "small.pdf") * 4, stdfs::file_size(scan));
+            EXPECT_NE(objectsOf(folder / "small.pdf").find("/CCITTFaxDecode"), std::string::npos);
+            const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
+            EXPECT_TRUE(std::ranges::equal(before.samples(), after.samples()));
+            EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+        }
 }
 
 TEST(CompressScans, BlackAndWhiteFarSharperThanPrintIsRedrawnAtPrintResolution) {
     const std::string plain = "/Width 600 /Height 750 /ColorSpace /DeviceGray /BitsPerComponent 1";
     const std::string samples = blackAndWhiteSamples();
-    for (const std::string& entries : {plain, plain + " /Decode [1 0]"}) {
-        SCOPED_TRACE(entries);
-        TempFolder folder;
-        // Shown at half size: 600 dpi.
-        const auto scan = scanPdf(folder / "scan.pdf", entries, samples, "0.5 0 0 0.5 18 18 cm");
-        PDFOps::compress(scan, folder / "small.pdf", nullptr, {});
-        const std::string objects = objectsOf(folder / "small.pdf");
-        EXPECT_NE(objects.find("/Width 300"), std::string::npos);
-        EXPECT_NE(objects.find("/BitsPerComponent 1"), std::string::npos);
-        EXPECT_NE(objects.find("/CCITTFaxDecode"), std::string::npos);
-        // At 144 dpi the page looks as before: ink where there was ink, white where it was white.
-        const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
-        double difference = 0;
-        for (size_t at = 0; at < before.samples().size(); ++at)
-            difference += std::abs(before.samples()[at] - after.samples()[at]);
-        EXPECT_LT(difference / static_cast<double>(before.samples().size()), 4);
-        EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
-    }
+    for (const std::string& entries : {plain, plain + " /Decode [1 0]"})
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(entries + " on " + std::to_string(threads) + " threads");
+            TempFolder folder;
+            // Shown at half size: 600 dpi.
+            const auto scan = scanPdf(folder / "scan.pdf", entries, samples, "0.5 0 0 0.5 18 18 cm");
+            PDFOps::compress(scan, folder / "small.pdf", nullptr, {}, threads);
+            const std::string objects = objectsOf(folder / "small.pdf");
+            EXPECT_NE(objects.find("/Width 300"), std::string::npos);
+            EXPECT_NE(objects.find("/BitsPerComponent 1"), std::string::npos);
+            EXPECT_NE(objects.find("/CCITTFaxDecode"), std::string::npos);
+            // At 144 dpi the page looks as before: ink where there was ink, white where it was white.
+            const pdf::Bitmap before = renderPage(scan), after = renderPage(folder / "small.pdf");
+            double difference = 0;
+            for (size_t at = 0; at < before.samples().size(); ++at)
+                difference += std::abs(before.samples()[at] - after.samples()[at]);
+            EXPECT_LT(difference / static_cast<double>(before.samples().size()), 4);
+            EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+        }
 }
 
 TEST(CompressScans, GreyPagesComeOutGreyAndColourStaysColour) {
@@ -197,6 +200,90 @@ TEST(CompressScans, AJpegShownFarSmallerKeepsItsColoursAndPlaces) {
     EXPECT_LT(pixel(216, 360)[0], 60);
     EXPECT_GT(pixel(216, 360)[1], 140);
     EXPECT_EQ(textOf(folder / "small.pdf"), textOf(scan));
+}
+
+// Several scans, each on its own page: grainy colour and grainy grey print, as JPEGs shown at
+// twice and at four times the resolution the page needs and at the page's own, and as raw
+// samples, which MuPDF decodes.
+stdfs::path scansPdf(const stdfs::path& folder) {
+    struct Page {
+        bool isColour;
+        bool isJpeg;
+        int width, height;            // pixels
+        int shownWidth, shownHeight;  // points
+    } pages[] = {{true, true, 600, 750, 144, 180},  {false, true, 600, 750, 144, 180},
+                 {true, true, 1200, 1500, 144, 180}, {false, true, 300, 375, 144, 180},
+                 {true, true, 640, 480, 154, 115},   {false, false, 600, 750, 144, 180}};
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    std::mt19937 random(11);
+    for (const Page& page : pages) {
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const int grain = static_cast<int>(random() % 28);
+                const bool isPrint = (y / 10) % 3 == 0 && (x / 8) % 4 != 0;
+                const int value = (isPrint ? 40 : 215) + grain;
+                if (page.isColour) pixels.insert(pixels.end(), {std::uint8_t(value), std::uint8_t(value / 2), 60});
+                else pixels.insert(pixels.end(), 3, std::uint8_t(value));
+            }
+        pdf::Document drawing = pdf::Document::create();
+        drawing.addImagePage(pdf::Image::fromPixels(page.width, page.height, 3, pixels), {1.0 * page.width, 1.0 * page.height},
+                             {0, 0, 1.0 * page.width, 1.0 * page.height});
+        const stdfs::path jpegFile = folder / ("page" + std::to_string(objects.size()) + ".jpg");
+        drawing.render(0, page.width, page.height).writeJpeg(jpegFile, 90);
+        std::ifstream in(jpegFile, std::ios::binary);
+        const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stream = page.isJpeg ? jpeg : std::string(pixels.begin(), pixels.end());
+        const std::string content = "q " + std::to_string(page.shownWidth) + " 0 0 " + std::to_string(page.shownHeight) +
+                                    " 36 36 cm /Im1 Do Q";
+        const size_t number = objects.size() + 1;
+        kids += std::to_string(number) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 216 252] /Resources << /XObject << /Im1 " +
+                          std::to_string(number + 2) + " 0 R >> >> /Contents " + std::to_string(number + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
+                          std::to_string(page.height) +
+                          " /ColorSpace /DeviceRGB /BitsPerComponent 8" + (page.isJpeg ? " /Filter /DCTDecode" : "") +
+                          " /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(std::size(pages)) + " >>";
+    const stdfs::path file = folder / "scans.pdf";
+    std::ofstream(file, std::ios::binary) << testing::pdfFromObjects(objects);
+    return file;
+}
+
+TEST(CompressScans, ScansComeOutTheSameOnOneThreadAndOnSeveral) {
+    TempFolder folder;
+    const auto scans = scansPdf(folder.path());
+    PDFOps::compress(scans, folder / "one.pdf", nullptr, {}, 1);
+    PDFOps::compress(scans, folder / "several.pdf", nullptr, {}, 4);
+    std::string one = objectsOf(folder / "one.pdf"), several = objectsOf(folder / "several.pdf");
+    // Only the file identifiers differ.
+    const auto withoutIds = [](std::string objects) {
+        objects.erase(objects.find("/ID"), objects.find("]", objects.find("/ID")) - objects.find("/ID"));
+        return objects;
+    };
+    EXPECT_EQ(withoutIds(one), withoutIds(several));
+    EXPECT_LT(stdfs::file_size(folder / "several.pdf") * 2, stdfs::file_size(scans));
+    // Redrawn at 150 dpi: 300 × 375 pixels, the grey prints stored as grey.
+    const auto count = [&](const std::string& entry) {
+        int found = 0;
+        for (size_t at = several.find(entry); at != std::string::npos; at = several.find(entry, at + 1))
+            found += !std::isdigit(static_cast<unsigned char>(several[at + entry.size()]));
+        return found;
+    };
+    EXPECT_EQ(count("/Width 300"), 5);
+    EXPECT_EQ(count("/ColorSpace /DeviceGray"), 3);
+    // Each page looks as it did.
+    const pdf::Document before = pdf::Document::open(scans), after = pdf::Document::open(folder / "several.pdf");
+    ASSERT_EQ(after.pageCount(), 6);
+    for (int index = 0; index < 6; ++index) {
+        const pdf::Bitmap was = before.render(index, 216, 252), is = after.render(index, 216, 252);
+        double difference = 0;
+        for (size_t at = 0; at < was.samples().size(); ++at) difference += std::abs(was.samples()[at] - is.samples()[at]);
+        EXPECT_LT(difference / static_cast<double>(was.samples().size()), 6) << "page " << index + 1;
+    }
 }
 
 }  // namespace

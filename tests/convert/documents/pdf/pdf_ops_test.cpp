@@ -519,11 +519,19 @@ TEST(PDFOps, CompressShrinksPicturesAndKeepsPages) {
 TEST(PDFOps, AStopDuringCompressLeavesNothing) {
     TempFolder folder;
     const auto scan = scannedPdf(folder, 6);
-    // Stopped at its first progress report, so the stop lands mid-way however fast the machine is.
-    JobControl control;
-    const auto stopNow = [&](double) { control.cancel(); };
-    EXPECT_EQ(kindOf([&] { PDFOps::compress(scan, folder / "out.pdf", &control, stopNow); }), ToolError::Kind::Stopped);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"scan.pdf"});
+    // Stopped at a progress report, so the stop lands mid-way however fast the machine is: the
+    // first, or the first past the first pictures, while others are still being encoded.
+    for (const double stopAt : {0.0, 0.27})
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::to_string(stopAt) + " on " + std::to_string(threads) + " threads");
+            JobControl control;
+            const auto stopThere = [&](double fraction) {
+                if (fraction >= stopAt) control.cancel();
+            };
+            EXPECT_EQ(kindOf([&] { PDFOps::compress(scan, folder / "out.pdf", &control, stopThere, threads); }),
+                      ToolError::Kind::Stopped);
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{"scan.pdf"});
+        }
 }
 
 }  // namespace
