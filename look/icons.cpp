@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -149,6 +150,26 @@ QString family() {
     return name;
 }
 
+// A glyph's outline at one pixel size, with the metrics that centre it. A window draws the same
+// few dozen symbols at a handful of sizes over and over, so each is laid out once.
+struct Outline {
+    QPainterPath path;
+    qreal advance, ascent, descent;
+};
+
+const Outline& outlineOf(char16_t code, int pixelSize) {
+    static QHash<std::pair<char16_t, int>, Outline> outlines;
+    auto found = outlines.find({code, pixelSize});
+    if (found != outlines.end()) return *found;
+    QFont font(family());
+    font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    Outline outline{QPainterPath(), metrics.horizontalAdvance(QChar(code)), metrics.ascent(), metrics.descent()};
+    outline.path.addText(0, 0, font, QString(QChar(code)));
+    return *outlines.insert({code, pixelSize}, outline);
+}
+
 }  // namespace
 
 std::optional<char16_t> glyph(std::string_view symbol) {
@@ -171,20 +192,14 @@ bool fontAvailable() { return !family().isEmpty(); }
 void paint(QPainter& painter, const QRectF& box, std::string_view symbol, const QBrush& brush, qreal pointSize) {
     const auto code = glyph(symbol);
     if (!code || !fontAvailable()) return;
-    QFont font(family());
-    font.setPixelSize(qMax(1, qRound(pointSize * glyphScale)));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    QPainterPath path;
-    path.addText(0, 0, font, QString(QChar(*code)));
+    const Outline& outline = outlineOf(*code, qMax(1, qRound(pointSize * glyphScale)));
     // Centre the em square, not the ink: the glyphs are drawn with their optical padding.
-    const qreal advance = metrics.horizontalAdvance(QChar(*code));
-    const QPointF origin(box.center().x() - advance / 2, box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    const QPointF origin(box.center().x() - outline.advance / 2, box.center().y() + (outline.ascent - outline.descent) / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
-    painter.drawPath(path.translated(origin));
+    painter.drawPath(outline.path.translated(origin));
     painter.restore();
 }
 

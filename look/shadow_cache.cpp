@@ -155,13 +155,18 @@ Coverage blurredCoverage(QSizeF shapeSize, qreal cornerRadius, qreal margin, con
 
 QImage colored(const Coverage& coverage, QSizeF shapeSize, qreal cornerRadius, qreal margin, const QColor& color,
                qreal dpr) {
+    // Every pixel is the colour at one of 256 opacities.
+    QRgb opacities[256];
+    for (int opacity = 0; opacity < 256; ++opacity)
+        opacities[opacity] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), opacity));
+    const float colorAlpha = color.alphaF();
     QImage image(coverage.width, coverage.height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < coverage.height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const float* alpha = coverage.alpha.data() + std::size_t(y) * coverage.width;
         for (int x = 0; x < coverage.width; ++x) {
-            const float covered = alpha[x] / 255.0f * color.alphaF();
-            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), qBound(0, qRound(covered * 255), 255)));
+            const float covered = alpha[x] / 255.0f * colorAlpha;
+            row[x] = opacities[qBound(0, qRound(covered * 255), 255)];
         }
     }
     QPainter painter(&image);
