@@ -1,10 +1,10 @@
 #include "look/icons.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <array>
@@ -139,15 +139,21 @@ static_assert(sortedByName(), "keep the symbol table sorted, the lookup is a bin
 // point size reads about a fifth larger, so the glyph is drawn that much bigger to match.
 constexpr qreal glyphScale = 1.2;
 
-QString family() {
-    static const QString name = [] {
-        if (QFontDatabase::hasFamily("Material Icons")) return QStringLiteral("Material Icons");
-        const int id = QFontDatabase::addApplicationFont(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
+// The symbol font. Debian's TrueType file is read directly: besides it the package installs WOFF
+// and WOFF2 copies of the same family, and the font matcher may pick the WOFF2 one, which
+// FreeType must decompress before the first symbol shows. A system with only the family
+// installed elsewhere gets it through the font matcher.
+const QRawFont& symbolFont() {
+    static const QRawFont font = [] {
+        QRawFont file(QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
+                      24, QFont::PreferNoHinting);
+        if (file.isValid()) return file;
+        if (!QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) return QRawFont();
+        QFont installed(QStringLiteral("Material Icons"));
+        installed.setHintingPreference(QFont::PreferNoHinting);
+        return QRawFont::fromFont(installed);
     }();
-    return name;
+    return font;
 }
 
 // A glyph's outline at one pixel size, with the metrics that centre it. A window draws the same
@@ -161,12 +167,15 @@ const Outline& outlineOf(char16_t code, int pixelSize) {
     static QHash<std::pair<char16_t, int>, Outline> outlines;
     auto found = outlines.find({code, pixelSize});
     if (found != outlines.end()) return *found;
-    QFont font(family());
+    QRawFont font = symbolFont();
     font.setPixelSize(pixelSize);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    Outline outline{QPainterPath(), metrics.horizontalAdvance(QChar(code)), metrics.ascent(), metrics.descent()};
-    outline.path.addText(0, 0, font, QString(QChar(code)));
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(code)));
+    Outline outline{QPainterPath(), 0, font.ascent(), font.descent()};
+    if (!indexes.isEmpty()) {
+        outline.path = font.pathForGlyph(indexes.first());
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+        if (!advances.isEmpty()) outline.advance = advances.first().x();
+    }
     return *outlines.insert({code, pixelSize}, outline);
 }
 
@@ -187,7 +196,7 @@ std::vector<std::string_view> symbols() {
     return names;
 }
 
-bool fontAvailable() { return !family().isEmpty(); }
+bool fontAvailable() { return symbolFont().isValid(); }
 
 void paint(QPainter& painter, const QRectF& box, std::string_view symbol, const QBrush& brush, qreal pointSize) {
     const auto code = glyph(symbol);
