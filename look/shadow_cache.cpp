@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -77,53 +79,71 @@ QHash<Key, Coverage>& coverages() {
     return cache;
 }
 
-// A running box sum of width 2 × half + 1 along each row of an alpha map.
-void boxRows(const std::vector<float>& source, std::vector<float>& target, int width, int height, int half) {
-    const float scale = 1.0f / float(2 * half + 1);
-    for (int y = 0; y < height; ++y) {
-        const float* in = source.data() + std::size_t(y) * width;
-        float* out = target.data() + std::size_t(y) * width;
-        float sum = 0;
-        for (int x = 0; x <= half && x < width; ++x) sum += in[x];
-        for (int x = 0; x < width; ++x) {
-            out[x] = sum * scale;
-            if (x - half >= 0) sum -= in[x - half];
-            if (x + half + 1 < width) sum += in[x + half + 1];
-        }
-    }
+// Four floats side by side, added and multiplied lane by lane: each lane takes exactly the steps
+// the plain loop would, so the blur is the same to the bit, four columns at a time.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int laneCount = int(sizeof(Lanes) / sizeof(float));
+
+Lanes load(const float* at) {
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
 }
 
-// The same along each column, all columns at once: the map is read a row at a time, in order,
-// and each column's sum takes the same steps as a row's above.
+void store(float* at, Lanes lanes) { std::memcpy(at, &lanes, sizeof lanes); }
+
+void addRow(float* sums, const float* row, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(sums + x, load(sums + x) + load(row + x));
+    for (; x < width; ++x) sums[x] += row[x];
+}
+
+void subtractRow(float* sums, const float* row, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(sums + x, load(sums + x) - load(row + x));
+    for (; x < width; ++x) sums[x] -= row[x];
+}
+
+void scaleRow(float* target, const float* sums, float scale, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(target + x, load(sums + x) * scale);
+    for (; x < width; ++x) target[x] = sums[x] * scale;
+}
+
+// A running box sum of width 2 × half + 1 down each column of a map, all columns at once: the
+// map is read a row at a time, in order.
 void boxColumns(const std::vector<float>& source, std::vector<float>& target, int width, int height, int half) {
     const float scale = 1.0f / float(2 * half + 1);
     std::vector<float> sums(std::size_t(width), 0.0f);
     const auto row = [&](int y) { return source.data() + std::size_t(y) * width; };
-    for (int y = 0; y <= half && y < height; ++y) {
-        const float* in = row(y);
-        for (int x = 0; x < width; ++x) sums[x] += in[x];
-    }
+    for (int y = 0; y <= half && y < height; ++y) addRow(sums.data(), row(y), width);
     for (int y = 0; y < height; ++y) {
-        float* out = target.data() + std::size_t(y) * width;
-        for (int x = 0; x < width; ++x) out[x] = sums[x] * scale;
-        if (y - half >= 0) {
-            const float* leaving = row(y - half);
-            for (int x = 0; x < width; ++x) sums[x] -= leaving[x];
-        }
-        if (y + half + 1 < height) {
-            const float* entering = row(y + half + 1);
-            for (int x = 0; x < width; ++x) sums[x] += entering[x];
-        }
+        scaleRow(target.data() + std::size_t(y) * width, sums.data(), scale, width);
+        if (y - half >= 0) subtractRow(sums.data(), row(y - half), width);
+        if (y + half + 1 < height) addRow(sums.data(), row(y + half + 1), width);
     }
 }
 
-// Three box blurs approximate a Gaussian of the given sigma (in device pixels).
+// Rows become columns, in tiles that stay in the cache.
+void transpose(const std::vector<float>& source, std::vector<float>& target, int width, int height) {
+    constexpr int tile = 32;
+    for (int top = 0; top < height; top += tile)
+        for (int left = 0; left < width; left += tile)
+            for (int y = top; y < std::min(top + tile, height); ++y)
+                for (int x = left; x < std::min(left + tile, width); ++x)
+                    target[std::size_t(x) * height + y] = source[std::size_t(y) * width + x];
+}
+
+// Three box blurs approximate a Gaussian of the given sigma (in device pixels). Each blurs the
+// rows, then the columns; the rows are blurred as the columns of the transposed map.
 void blur(std::vector<float>& alpha, int width, int height, qreal sigma) {
     if (sigma < 0.5) return;
     const int half = qMax(1, qRound((std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) - 1.0) / 2.0));
     std::vector<float> scratch(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
-        boxRows(alpha, scratch, width, height, half);
+        transpose(alpha, scratch, width, height);
+        boxColumns(scratch, alpha, height, width, half);
+        transpose(alpha, scratch, height, width);
         boxColumns(scratch, alpha, width, height, half);
     }
 }
