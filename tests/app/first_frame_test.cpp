@@ -1,6 +1,7 @@
 #include "app/first_frame.h"
 
-#include <QApplication>
+#include "support/widget_application.h"
+
 #include <QTest>
 #include <QWidget>
 
@@ -12,14 +13,7 @@ namespace quarrix {
 
 namespace {
 
-void ensureWidgetsApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "quarrix-first-frame-tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using testing::ensureWidgetApplication;
 
 class CountsPaints : public QWidget {
 public:
@@ -32,7 +26,7 @@ protected:
 }  // namespace
 
 TEST(AfterFirstFrame, RunsOnceTheWindowHasPainted) {
-    ensureWidgetsApplication();
+    ensureWidgetApplication();
     CountsPaints window;
     window.resize(240, 120);
     window.show();
@@ -44,7 +38,7 @@ TEST(AfterFirstFrame, RunsOnceTheWindowHasPainted) {
 }
 
 TEST(AfterFirstFrame, WithoutAWindowOnScreenRunsInTheNextTurnOfTheLoop) {
-    ensureWidgetsApplication();
+    ensureWidgetApplication();
     QObject context;
     QWidget hidden;
     for (QWidget* widget : {static_cast<QWidget*>(nullptr), &hidden}) {
@@ -56,7 +50,7 @@ TEST(AfterFirstFrame, WithoutAWindowOnScreenRunsInTheNextTurnOfTheLoop) {
 }
 
 TEST(AfterFirstFrame, NothingRunsWhenTheContextIsGone) {
-    ensureWidgetsApplication();
+    ensureWidgetApplication();
     CountsPaints window;
     window.show();
     bool ran = false;
