@@ -33,12 +33,10 @@ SocketListener::SocketListener(const std::string& socketFile, int queue) {
     SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isValid()) return;
     ::unlink(socketFile.c_str());
-    // Made without access for anyone else; the folder is private too.
-    const mode_t mask = ::umask(S_IRWXG | S_IRWXO);
-    const int bound = ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::umask(mask);
-    if (bound != 0) return;
-    if (::listen(socket.get(), queue) != 0) {
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    // For this user alone. The folder is private as well, so nobody else could reach the file
+    // in the moment before this (and the process-wide umask is left alone for other threads).
+    if (::chmod(socketFile.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.get(), queue) != 0) {
         ::unlink(socketFile.c_str());
         return;
     }
