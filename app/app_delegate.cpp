@@ -5,6 +5,7 @@
 #include "app/quit_sequence.h"
 #include "app/window_frame.h"
 #include "app/desktop_libraries.h"
+#include "app/first_frame.h"
 #include "app/real_services.h"
 #include "catalog/tool_link.h"
 #include "convert/job/output_planner.h"
@@ -42,7 +43,6 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     state.setShowWindowAction([this] { showWindow(); });
     // Every window opens in the saved theme; later changes arrive through the options record.
     applyLook(state.options());
-    QApplication::setWindowIcon(logoIcon());
 }
 
 AppDelegate::~AppDelegate() {
@@ -71,6 +71,10 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launch) {
     m_notch = std::make_unique<NotchController>(AppState::shared(), [this] { showWindow(); },
                                                 NotchController::desktopEnvironment(*m_clock));
     handleLaunch(launch);
+    // Painting the icon in its nine sizes and handing them to the display costs more than the
+    // rest of the window's first frame; the desktop shows the program's icon from its entry
+    // meanwhile.
+    afterFirstFrame(m_window, this, [] { QApplication::setWindowIcon(logoIcon()); });
 }
 
 void AppDelegate::handleLaunch(const LaunchRequest& request) {

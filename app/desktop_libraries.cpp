@@ -1,5 +1,6 @@
 #include "app/desktop_libraries.h"
 
+#include "app/first_frame.h"
 #include "catalog/video_error.h"
 #include "platform/diagnostics/debug_log.h"
 #include "window/options_panel_model.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <exception>
@@ -54,12 +56,16 @@ const DesktopLibraries& desktopLibraries() {
 bool areDesktopLibrariesLoaded() { return loaded; }
 
 void whenDesktopLibrariesLoaded(QObject* context, std::function<void()> then) {
+    // Asked for while a window is being built: by the next turn of the event loop the asking
+    // widget is in its window, and the loading waits for that window's first frame.
     QTimer::singleShot(0, context, [context = QPointer<QObject>(context), then = std::move(then)]() mutable {
-        QThreadPool::globalInstance()->start([context, then = std::move(then)]() mutable {
-            desktopLibraries();
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [context, then = std::move(then)] {
-                if (context) then();
-            }, Qt::QueuedConnection);
+        afterFirstFrame(qobject_cast<QWidget*>(context.data()), context, [context, then = std::move(then)]() mutable {
+            QThreadPool::globalInstance()->start([context, then = std::move(then)]() mutable {
+                desktopLibraries();
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [context, then = std::move(then)] {
+                    if (context) then();
+                }, Qt::QueuedConnection);
+            });
         });
     });
 }

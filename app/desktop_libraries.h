@@ -53,8 +53,8 @@ struct DesktopLibraries {
 const DesktopLibraries& desktopLibraries();
 // Whether the table has been loaded: quitting asks the editors only when they can exist.
 bool areDesktopLibrariesLoaded();
-// Loads the table off the main thread, once the events already queued have run (the window's
-// first frame among them), then calls `then` on the main thread unless `context` is gone.
+// Loads the table off the main thread once the window of `context` (a widget, or any object) has
+// drawn its first frame, then calls `then` on the main thread unless `context` is gone.
 void whenDesktopLibrariesLoaded(QObject* context, std::function<void()> then);
 
 // Fills the table: defined by the program (opening the module) and by the static libraries

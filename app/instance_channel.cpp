@@ -5,7 +5,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QLocalServer>
 #include <QLockFile>
 
 namespace quarrix {
@@ -47,9 +46,9 @@ InstanceChannel::Claim InstanceChannel::claimSocket() {
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) return Claim::Taken;
     // The lock is ours, so a socket file still there is left over from a copy that crashed (or
-    // was put there by someone else, whom a later start would not talk to anyway).
+    // was put there by someone else, whom a later start would not talk to anyway): the listener
+    // replaces it.
     const QString socketFile = QString::fromStdString(instanceSocketFile(folder.path));
-    QLocalServer::removeServer(socketFile);
     bool isListening = false;
     QMetaObject::invokeMethod(
         m_receiver, [this, &socketFile] { return m_receiver->listen(socketFile); }, Qt::BlockingQueuedConnection,

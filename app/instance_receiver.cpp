@@ -1,12 +1,11 @@
 #include "app/instance_receiver.h"
 
-#include "platform/bus/socket_call.h"
+#include "platform/bus/socket_listener.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <unistd.h>
 
@@ -21,21 +20,40 @@ constexpr quint64 largestRequest = 64ull << 20;
 // stopped waits there instead of being turned away.
 constexpr int connectionQueue = 1024;
 
+// One accepted connection, read as its bytes arrive; it closes when it goes.
+class Connection : public QObject {
+public:
+    Connection(bus::SocketHandle socket, QObject* parent)
+        : QObject(parent), m_socket(std::move(socket)), m_readable(m_socket.get(), QSocketNotifier::Read, this) {}
+
+    int descriptor() const { return m_socket.get(); }
+    QSocketNotifier& readable() { return m_readable; }
+    std::string received;
+
+private:
+    bus::SocketHandle m_socket;
+    QSocketNotifier m_readable;
+};
+
 }  // namespace
 
 InstanceReceiver::InstanceReceiver(QObject* parent) : QObject(parent) {}
 
+InstanceReceiver::~InstanceReceiver() = default;
+
 bool InstanceReceiver::listen(const QString& socketFile) {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setListenBacklogSize(connectionQueue);
-    if (!m_server->listen(socketFile)) return false;
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceReceiver::acceptClients);
+    auto listener = std::make_unique<bus::SocketListener>(socketFile.toStdString(), connectionQueue);
+    if (!listener->isListening()) return false;
+    m_listener = std::move(listener);
+    m_waiting = new QSocketNotifier(m_listener->descriptor(), QSocketNotifier::Read, this);
+    connect(m_waiting, &QSocketNotifier::activated, this, &InstanceReceiver::acceptClients);
     return true;
 }
 
 void InstanceReceiver::close() {
-    if (m_server) m_server->close();
+    delete m_waiting;
+    m_waiting = nullptr;
+    if (m_listener) m_listener->close();
 }
 
 void InstanceReceiver::HandleOnce(const QString& id, const QStringList& arguments, const QString& workingFolder,
@@ -77,49 +95,41 @@ void InstanceReceiver::take(const QString& id, const QStringList& arguments, con
 }
 
 void InstanceReceiver::acceptClients() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!bus::isPeerThisUser(static_cast<int>(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readClient(socket); });
-        // Bytes that came with the connection raise no readyRead of their own.
-        if (socket->bytesAvailable() > 0) readClient(socket);
+    if (!m_listener) return;
+    // Connections of other users' processes were closed unheard on the way.
+    for (bus::SocketHandle socket = m_listener->accept(); socket.isValid(); socket = m_listener->accept()) {
+        auto* connection = new Connection(std::move(socket), this);
+        const auto read = [this, connection] {
+            if (!readClient(connection->descriptor(), connection->received)) {
+                connection->readable().setEnabled(false);
+                connection->deleteLater();
+            }
+        };
+        connect(&connection->readable(), &QSocketNotifier::activated, connection, read);
+        // Bytes that came with the connection are read at once.
+        read();
     }
 }
 
-void InstanceReceiver::readClient(QLocalSocket* socket) {
-    if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint64))) return;
-    QDataStream sizeStream(socket->peek(sizeof(quint64)));
+bool InstanceReceiver::readClient(int descriptor, std::string& received) {
+    const bus::ReadOutcome outcome = bus::readAvailable(descriptor, received);
+    if (received.size() < sizeof(quint64)) return outcome != bus::ReadOutcome::Closed;
+    QDataStream sizeStream(QByteArray::fromRawData(received.data(), sizeof(quint64)));
     quint64 size = 0;
     sizeStream >> size;
-    if (size > largestRequest) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    if (socket->bytesAvailable() < static_cast<qint64>(sizeof(quint64) + size)) return;
-    socket->read(sizeof(quint64));
-    QDataStream stream(socket->read(static_cast<qint64>(size)));
+    if (size > largestRequest) return false;
+    if (received.size() < sizeof(quint64) + size) return outcome != bus::ReadOutcome::Closed;
+    QDataStream stream(QByteArray(received.data() + sizeof(quint64), static_cast<qsizetype>(size)));
     QStringList arguments;
     QString workingFolder, activationToken, id;
     stream >> arguments >> workingFolder >> activationToken;
     if (!stream.atEnd()) stream >> id;
-    if (stream.status() != QDataStream::Ok) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
+    if (stream.status() != QDataStream::Ok) return false;
     // A start that gave up waiting has told its user the request was not handed over; the
     // answer can't reach it (its end is closed), so the request is left alone.
-    if (socket->write("1") != 1 || !socket->flush()) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
+    if (!bus::sendAnswer(descriptor, "1")) return false;
     take(id, arguments, workingFolder, activationToken);
+    return false;
 }
 
 }  // namespace quarrix

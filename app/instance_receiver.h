@@ -11,9 +11,13 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+
+namespace quarrix::bus {
+class SocketListener;
+}
 
 namespace quarrix {
 
@@ -23,6 +27,7 @@ class InstanceReceiver : public QObject, protected QDBusContext {
 
 public:
     explicit InstanceReceiver(QObject* parent = nullptr);
+    ~InstanceReceiver() override;
 
     // Listens on the socket file (in this object's thread). False when it can't.
     bool listen(const QString& socketFile);
@@ -43,9 +48,11 @@ private:
     void take(const QString& id, const QStringList& arguments, const QString& workingFolder,
               const QString& activationToken);
     void acceptClients();
-    void readClient(QLocalSocket* socket);
+    // Reads what a connection has sent; false once it is done with (answered, or dropped).
+    bool readClient(int descriptor, std::string& received);
 
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<bus::SocketListener> m_listener;
+    QSocketNotifier* m_waiting = nullptr;  // readable when connections wait
     // The ids of the latest requests; a start asks again within seconds, so a short memory does.
     std::deque<QString> m_recentIds;
     QSet<QString> m_seenIds;

@@ -1,9 +1,10 @@
 #include "look/icons.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <array>
@@ -138,15 +139,44 @@ static_assert(sortedByName(), "keep the symbol table sorted, the lookup is a bin
 // point size reads about a fifth larger, so the glyph is drawn that much bigger to match.
 constexpr qreal glyphScale = 1.2;
 
-QString family() {
-    static const QString name = [] {
-        if (QFontDatabase::hasFamily("Material Icons")) return QStringLiteral("Material Icons");
-        const int id = QFontDatabase::addApplicationFont(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
+// The symbol font. Debian's TrueType file is read directly: besides it the package installs WOFF
+// and WOFF2 copies of the same family, and the font matcher may pick the WOFF2 one, which
+// FreeType must decompress before the first symbol shows. A system with only the family
+// installed elsewhere gets it through the font matcher.
+const QRawFont& symbolFont() {
+    static const QRawFont font = [] {
+        QRawFont file(QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
+                      24, QFont::PreferNoHinting);
+        if (file.isValid()) return file;
+        if (!QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) return QRawFont();
+        QFont installed(QStringLiteral("Material Icons"));
+        installed.setHintingPreference(QFont::PreferNoHinting);
+        return QRawFont::fromFont(installed);
     }();
-    return name;
+    return font;
+}
+
+// A glyph's outline at one pixel size, with the metrics that centre it. A window draws the same
+// few dozen symbols at a handful of sizes over and over, so each is laid out once.
+struct Outline {
+    QPainterPath path;
+    qreal advance, ascent, descent;
+};
+
+const Outline& outlineOf(char16_t code, int pixelSize) {
+    static QHash<std::pair<char16_t, int>, Outline> outlines;
+    auto found = outlines.find({code, pixelSize});
+    if (found != outlines.end()) return *found;
+    QRawFont font = symbolFont();
+    font.setPixelSize(pixelSize);
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(QChar(code)));
+    Outline outline{QPainterPath(), 0, font.ascent(), font.descent()};
+    if (!indexes.isEmpty()) {
+        outline.path = font.pathForGlyph(indexes.first());
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+        if (!advances.isEmpty()) outline.advance = advances.first().x();
+    }
+    return *outlines.insert({code, pixelSize}, outline);
 }
 
 }  // namespace
@@ -166,25 +196,19 @@ std::vector<std::string_view> symbols() {
     return names;
 }
 
-bool fontAvailable() { return !family().isEmpty(); }
+bool fontAvailable() { return symbolFont().isValid(); }
 
 void paint(QPainter& painter, const QRectF& box, std::string_view symbol, const QBrush& brush, qreal pointSize) {
     const auto code = glyph(symbol);
     if (!code || !fontAvailable()) return;
-    QFont font(family());
-    font.setPixelSize(qMax(1, qRound(pointSize * glyphScale)));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    QPainterPath path;
-    path.addText(0, 0, font, QString(QChar(*code)));
+    const Outline& outline = outlineOf(*code, qMax(1, qRound(pointSize * glyphScale)));
     // Centre the em square, not the ink: the glyphs are drawn with their optical padding.
-    const qreal advance = metrics.horizontalAdvance(QChar(*code));
-    const QPointF origin(box.center().x() - advance / 2, box.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    const QPointF origin(box.center().x() - outline.advance / 2, box.center().y() + (outline.ascent - outline.descent) / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
-    painter.drawPath(path.translated(origin));
+    painter.drawPath(outline.path.translated(origin));
     painter.restore();
 }
 

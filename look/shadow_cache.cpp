@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -15,17 +17,19 @@ namespace {
 
 bool enabled = true;
 
-// One blurred patch: the shape grown just enough that its middle row and column are uniform,
-// with the shadow already cut out where the shape itself will be drawn.
+// One blurred patch, with the shadow already cut out where the shape itself will be drawn. Along
+// an axis where the shape is long enough, the patch holds it shrunk to the least that keeps a
+// uniform middle row (or column), and drawing stretches that middle; along an axis where the
+// shape is too short for that, the patch holds the shape's whole extent.
 struct Patch {
     QImage image;
-    qreal margin;  // design pixels between the patch's edge and the casting shape
-    qreal corner;  // design pixels of each corner slice
-    qreal middle;  // size of the casting shape inside the patch, minus the two corner reaches
+    qreal margin;   // design pixels between the patch's edge and the casting shape
+    QSizeF corner;  // design pixels of each corner slice, per axis; 0 along an axis held whole
+    QSizeF middle;  // size of the casting shape inside the patch, minus the two corner reaches
 };
 
-// Quarter pixels are fine enough to tell shapes apart. A whole shadow (one too small to stretch)
-// also keys on its size; a nine-patch has width and height 0.
+// Quarter pixels are fine enough to tell shapes apart. Along an axis the patch holds whole, the
+// key has the shape's size; along a stretched axis, 0.
 struct Key {
     int cornerRadius, radius, offsetX, offsetY, dpr100, width, height;
     QRgb color;
@@ -37,8 +41,9 @@ size_t qHash(const Key& key, size_t seed = 0) {
                       key.color);
 }
 
+int quarter(qreal value) { return qRound(value * 4); }
+
 Key keyOf(const ShadowSpec& shadow, qreal dpr, QSizeF size) {
-    const auto quarter = [](qreal value) { return qRound(value * 4); };
     return Key{quarter(shadow.cornerRadius), quarter(shadow.radius), quarter(shadow.offset.x()), quarter(shadow.offset.y()),
                qRound(dpr * 100), quarter(size.width()), quarter(size.height()), shadow.color.rgba()};
 }
@@ -47,55 +52,108 @@ Key keyOf(const ShadowSpec& shadow, qreal dpr, QSizeF size) {
 // without bound while a window is resized through many sizes of small shapes.
 constexpr qsizetype cacheLimit = 512;
 
-QHash<Key, Patch>& cache() {
-    static QHash<Key, Patch> patches;
-    return patches;
-}
+// The blurred coverage of a shape, before it takes a colour. Shapes that differ only in colour
+// (the tool chips, one tint each) share it, so each shape is blurred once.
+struct Coverage {
+    std::vector<float> alpha;
+    int width = 0, height = 0;
+};
 
-const Patch& cached(const Key& key, const std::function<Patch()>& make) {
-    auto found = cache().find(key);
-    if (found == cache().end()) {
-        if (cache().size() >= cacheLimit) cache().clear();
-        found = cache().insert(key, make());
+template <typename Value>
+const Value& cached(QHash<Key, Value>& cache, const Key& key, const std::function<Value()>& make) {
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() >= cacheLimit) cache.clear();
+        found = cache.insert(key, make());
     }
     return *found;
 }
 
-// One pass of a running box sum of width 2 × half + 1 along rows (or columns) of an alpha map.
-void boxPass(std::vector<float>& source, std::vector<float>& target, int width, int height, int half, bool alongRows) {
-    const int lines = alongRows ? height : width;
-    const int length = alongRows ? width : height;
+QHash<Key, Patch>& patches() {
+    static QHash<Key, Patch> cache;
+    return cache;
+}
+
+QHash<Key, Coverage>& coverages() {
+    static QHash<Key, Coverage> cache;
+    return cache;
+}
+
+// Four floats side by side, added and multiplied lane by lane: each lane takes exactly the steps
+// the plain loop would, so the blur is the same to the bit, four columns at a time.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int laneCount = int(sizeof(Lanes) / sizeof(float));
+
+Lanes load(const float* at) {
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+void store(float* at, Lanes lanes) { std::memcpy(at, &lanes, sizeof lanes); }
+
+void addRow(float* sums, const float* row, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(sums + x, load(sums + x) + load(row + x));
+    for (; x < width; ++x) sums[x] += row[x];
+}
+
+void subtractRow(float* sums, const float* row, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(sums + x, load(sums + x) - load(row + x));
+    for (; x < width; ++x) sums[x] -= row[x];
+}
+
+void scaleRow(float* target, const float* sums, float scale, int width) {
+    int x = 0;
+    for (; x + laneCount <= width; x += laneCount) store(target + x, load(sums + x) * scale);
+    for (; x < width; ++x) target[x] = sums[x] * scale;
+}
+
+// A running box sum of width 2 × half + 1 down each column of a map, all columns at once: the
+// map is read a row at a time, in order.
+void boxColumns(const std::vector<float>& source, std::vector<float>& target, int width, int height, int half) {
     const float scale = 1.0f / float(2 * half + 1);
-    for (int line = 0; line < lines; ++line) {
-        const auto at = [&](int index) -> float& {
-            return alongRows ? source[std::size_t(line) * width + index] : source[std::size_t(index) * width + line];
-        };
-        float sum = 0;
-        for (int index = -half; index <= half; ++index) sum += (index >= 0 && index < length) ? at(index) : 0;
-        for (int index = 0; index < length; ++index) {
-            (alongRows ? target[std::size_t(line) * width + index] : target[std::size_t(index) * width + line]) = sum * scale;
-            const int leaving = index - half, entering = index + half + 1;
-            if (leaving >= 0) sum -= at(leaving);
-            if (entering < length) sum += at(entering);
-        }
+    std::vector<float> sums(std::size_t(width), 0.0f);
+    const auto row = [&](int y) { return source.data() + std::size_t(y) * width; };
+    for (int y = 0; y <= half && y < height; ++y) addRow(sums.data(), row(y), width);
+    for (int y = 0; y < height; ++y) {
+        scaleRow(target.data() + std::size_t(y) * width, sums.data(), scale, width);
+        if (y - half >= 0) subtractRow(sums.data(), row(y - half), width);
+        if (y + half + 1 < height) addRow(sums.data(), row(y + half + 1), width);
     }
 }
 
-// Three box blurs approximate a Gaussian of the given sigma (in device pixels).
+// Rows become columns, in tiles that stay in the cache.
+void transpose(const std::vector<float>& source, std::vector<float>& target, int width, int height) {
+    constexpr int tile = 32;
+    for (int top = 0; top < height; top += tile)
+        for (int left = 0; left < width; left += tile)
+            for (int y = top; y < std::min(top + tile, height); ++y)
+                for (int x = left; x < std::min(left + tile, width); ++x)
+                    target[std::size_t(x) * height + y] = source[std::size_t(y) * width + x];
+}
+
+// Three box blurs approximate a Gaussian of the given sigma (in device pixels). Each blurs the
+// rows, then the columns; the rows are blurred as the columns of the transposed map.
 void blur(std::vector<float>& alpha, int width, int height, qreal sigma) {
     if (sigma < 0.5) return;
     const int half = qMax(1, qRound((std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) - 1.0) / 2.0));
     std::vector<float> scratch(alpha.size());
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(alpha, scratch, width, height, half, true);
-        boxPass(scratch, alpha, width, height, half, false);
+        transpose(alpha, scratch, width, height);
+        boxColumns(scratch, alpha, height, width, half);
+        transpose(alpha, scratch, height, width);
+        boxColumns(scratch, alpha, width, height, half);
     }
 }
 
-QImage render(QSizeF shapeSize, qreal cornerRadius, qreal margin, const ShadowSpec& shadow, qreal dpr) {
+Coverage blurredCoverage(QSizeF shapeSize, qreal cornerRadius, qreal margin, const ShadowSpec& shadow, qreal dpr) {
     const QSizeF full(shapeSize.width() + 2 * margin, shapeSize.height() + 2 * margin);
-    const int width = qCeil(full.width() * dpr), height = qCeil(full.height() * dpr);
-    QImage mask(width, height, QImage::Format_Alpha8);
+    Coverage coverage;
+    coverage.width = qCeil(full.width() * dpr);
+    coverage.height = qCeil(full.height() * dpr);
+    QImage mask(coverage.width, coverage.height, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter painter(&mask);
@@ -105,20 +163,30 @@ QImage render(QSizeF shapeSize, qreal cornerRadius, qreal margin, const ShadowSp
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF(QPointF(margin, margin) + shadow.offset, shapeSize), cornerRadius, cornerRadius);
     }
-    std::vector<float> alpha(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y) {
+    coverage.alpha.resize(std::size_t(coverage.width) * coverage.height);
+    for (int y = 0; y < coverage.height; ++y) {
         const uchar* row = mask.constScanLine(y);
-        for (int x = 0; x < width; ++x) alpha[std::size_t(y) * width + x] = row[x];
+        for (int x = 0; x < coverage.width; ++x) coverage.alpha[std::size_t(y) * coverage.width + x] = row[x];
     }
     // A view's shadow radius is about two standard deviations of its blur.
-    blur(alpha, width, height, shadow.radius / 2 * dpr);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    const QColor color = shadow.color;
-    for (int y = 0; y < height; ++y) {
+    blur(coverage.alpha, coverage.width, coverage.height, shadow.radius / 2 * dpr);
+    return coverage;
+}
+
+QImage colored(const Coverage& coverage, QSizeF shapeSize, qreal cornerRadius, qreal margin, const QColor& color,
+               qreal dpr) {
+    // Every pixel is the colour at one of 256 opacities.
+    QRgb opacities[256];
+    for (int opacity = 0; opacity < 256; ++opacity)
+        opacities[opacity] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), opacity));
+    const float colorAlpha = color.alphaF();
+    QImage image(coverage.width, coverage.height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < coverage.height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float coverage = alpha[std::size_t(y) * width + x] / 255.0f * color.alphaF();
-            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), qBound(0, qRound(coverage * 255), 255)));
+        const float* alpha = coverage.alpha.data() + std::size_t(y) * coverage.width;
+        for (int x = 0; x < coverage.width; ++x) {
+            const float covered = alpha[x] / 255.0f * colorAlpha;
+            row[x] = opacities[qBound(0, qRound(covered * 255), 255)];
         }
     }
     QPainter painter(&image);
@@ -133,32 +201,91 @@ QImage render(QSizeF shapeSize, qreal cornerRadius, qreal margin, const ShadowSp
     return image;
 }
 
+// The shadow of a shape of the given size, cut out. `key` names its shape apart from the colour
+// when the blur is to be kept; without one it is blurred afresh.
+QImage render(QSizeF shapeSize, qreal margin, const ShadowSpec& shadow, qreal dpr, const Key* key = nullptr) {
+    const auto blurred = [&] { return blurredCoverage(shapeSize, shadow.cornerRadius, margin, shadow, dpr); };
+    if (!key) return colored(blurred(), shapeSize, shadow.cornerRadius, margin, shadow.color, dpr);
+    Key shape = *key;
+    shape.color = 0;
+    return colored(cached<Coverage>(coverages(), shape, blurred), shapeSize, shadow.cornerRadius, margin, shadow.color, dpr);
+}
+
 qreal reach(const ShadowSpec& shadow) {
     return std::ceil(1.5 * shadow.radius) + std::ceil(qMax(qAbs(shadow.offset.x()), qAbs(shadow.offset.y())));
 }
 
-Patch makePatch(const ShadowSpec& shadow, qreal dpr) {
+// The smallest extent of a shape that a patch can stretch: corners, blur and margin on both
+// sides and a one-pixel uniform middle.
+qreal smallestStretched(const ShadowSpec& shadow) {
+    return 2 * (shadow.cornerRadius + std::ceil(1.5 * shadow.radius) + reach(shadow)) + 1;
+}
+
+// The axes along which a patch stretches. A shape long one way only is stretched that way when
+// it lies on whole device pixels along it; off them, the stretched slices would land a pixel
+// away from where the whole shadow's antialiased edge is, so its whole shadow is kept instead.
+struct Stretch {
+    bool x, y;
+};
+
+Stretch stretchOf(const ShadowSpec& shadow, qreal dpr) {
+    const qreal smallest = smallestStretched(shadow);
+    const bool longX = shadow.shape.width() >= smallest, longY = shadow.shape.height() >= smallest;
+    if (longX == longY) return {longX, longY};
+    const auto onGrid = [dpr](qreal start, qreal extent) {
+        return qFuzzyIsNull(start * dpr - std::round(start * dpr)) && qFuzzyIsNull(extent * dpr - std::round(extent * dpr));
+    };
+    const QRectF& shape = shadow.shape;
+    return {longX && onGrid(shape.x(), shape.width()), longY && onGrid(shape.y(), shape.height())};
+}
+
+Patch makePatch(const ShadowSpec& shadow, qreal dpr, Stretch stretch, const Key& key) {
     const qreal margin = reach(shadow);
-    const qreal corner = margin + shadow.cornerRadius + std::ceil(1.5 * shadow.radius) + margin;
-    // The shape inside the patch is as small as it can be with a one-pixel uniform middle.
-    const qreal middle = 1;
-    const qreal side = 2 * (corner - margin) + middle;
-    return Patch{render(QSizeF(side, side), shadow.cornerRadius, margin, shadow, dpr), margin, corner, middle};
+    const qreal smallest = smallestStretched(shadow);
+    const qreal corner = (smallest - 1) / 2 + margin;
+    const bool stretchesX = stretch.x, stretchesY = stretch.y;
+    // Along a stretched axis the shape inside the patch is as small as it can be with a one-pixel
+    // uniform middle.
+    const QSizeF shapeSize(stretchesX ? smallest : shadow.shape.width(), stretchesY ? smallest : shadow.shape.height());
+    return Patch{render(shapeSize, margin, shadow, dpr, &key), margin,
+                 QSizeF(stretchesX ? corner : 0, stretchesY ? corner : 0), QSizeF(stretchesX ? 1 : 0, stretchesY ? 1 : 0)};
+}
+
+// One axis of a patch cut into the slices it is drawn in, in design pixels (target) and device
+// pixels (source): three when the patch stretches along it, else one, copied as it is.
+struct Slice {
+    qreal from, fromEnd, to, toEnd;
+    bool middle;
+};
+
+int slicesOf(qreal start, qreal end, qreal corner, qreal middle, int extent, qreal dpr, Slice (&slices)[3]) {
+    if (corner == 0) {
+        // At its own size, as the whole shadow is drawn.
+        slices[0] = {0, extent, start, start + extent / dpr, false};
+        return 1;
+    }
+    slices[0] = {0, corner * dpr, start, start + corner, false};
+    slices[1] = {corner * dpr, (corner + middle) * dpr, start + corner, end - corner, true};
+    slices[2] = {(corner + middle) * dpr, (2 * corner + middle) * dpr, end - corner, end, false};
+    return 3;
 }
 
 void drawPatch(QPainter& painter, const Patch& patch, const QRectF& shape) {
     const QRectF target = shape.adjusted(-patch.margin, -patch.margin, patch.margin, patch.margin);
     const qreal dpr = patch.image.devicePixelRatio();
-    const qreal c = patch.corner, m = patch.middle;
-    const qreal xs[] = {target.left(), target.left() + c, target.right() - c, target.right()};
-    const qreal ys[] = {target.top(), target.top() + c, target.bottom() - c, target.bottom()};
-    const qreal sourceXs[] = {0, c * dpr, (c + m) * dpr, (2 * c + m) * dpr};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            // The middle lies inside the casting shape, where the shadow was cut out: nothing to draw.
-            if (row == 1 && column == 1) continue;
-            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
-            const QRectF from(QPointF(sourceXs[column], sourceXs[row]), QPointF(sourceXs[column + 1], sourceXs[row + 1]));
+    Slice columns[3], rows[3];
+    const int columnCount = slicesOf(target.left(), target.right(), patch.corner.width(), patch.middle.width(),
+                                     patch.image.width(), dpr, columns);
+    const int rowCount = slicesOf(target.top(), target.bottom(), patch.corner.height(), patch.middle.height(),
+                                  patch.image.height(), dpr, rows);
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            // The middle of both axes lies inside the casting shape, where the shadow was cut out:
+            // nothing to draw.
+            if (rows[row].middle && columns[column].middle) continue;
+            const QRectF to(QPointF(columns[column].to, rows[row].to), QPointF(columns[column].toEnd, rows[row].toEnd));
+            const QRectF from(QPointF(columns[column].from, rows[row].from),
+                              QPointF(columns[column].fromEnd, rows[row].fromEnd));
             if (to.width() > 0 && to.height() > 0) painter.drawImage(to, patch.image, from);
         }
     }
@@ -170,26 +297,31 @@ void paint(QPainter& painter, const ShadowSpec& shadow) {
     if (shadow.color.alpha() == 0 || shadow.shape.isEmpty()) return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const qreal margin = reach(shadow);
-    const qreal smallest = 2 * (shadow.cornerRadius + std::ceil(1.5 * shadow.radius) + margin) + 1;
+    const Stretch stretch = stretchOf(shadow, dpr);
     painter.save();
     const QPointF corner = shadow.shape.topLeft() - QPointF(margin, margin);
     if (!enabled) {
-        painter.drawImage(corner, render(shadow.shape.size(), shadow.cornerRadius, margin, shadow, dpr));
-    } else if (shadow.shape.width() < smallest || shadow.shape.height() < smallest) {
-        // Too small to stretch: the whole shadow of this very size is kept.
-        const Patch& whole = cached(keyOf(shadow, dpr, shadow.shape.size()), [&] {
-            return Patch{render(shadow.shape.size(), shadow.cornerRadius, margin, shadow, dpr), margin, 0, 0};
+        painter.drawImage(corner, render(shadow.shape.size(), margin, shadow, dpr));
+    } else if (!stretch.x && !stretch.y) {
+        // Too small to stretch either way: the whole shadow of this very size is kept.
+        const Key key = keyOf(shadow, dpr, shadow.shape.size());
+        const Patch& whole = cached<Patch>(patches(), key, [&] {
+            return Patch{render(shadow.shape.size(), margin, shadow, dpr, &key), margin, QSizeF(), QSizeF()};
         });
         painter.drawImage(corner, whole.image);
     } else {
-        drawPatch(painter, cached(keyOf(shadow, dpr, QSizeF()), [&] { return makePatch(shadow, dpr); }), shadow.shape);
+        const Key key = keyOf(shadow, dpr, QSizeF(stretch.x ? 0 : shadow.shape.width(), stretch.y ? 0 : shadow.shape.height()));
+        drawPatch(painter, cached<Patch>(patches(), key, [&] { return makePatch(shadow, dpr, stretch, key); }), shadow.shape);
     }
     painter.restore();
 }
 
 void setEnabled(bool isEnabled) { enabled = isEnabled; }
 bool isEnabled() { return enabled; }
-void clear() { cache().clear(); }
-int size() { return int(cache().size()); }
+void clear() {
+    patches().clear();
+    coverages().clear();
+}
+int size() { return int(patches().size()); }
 
 }  // namespace quarrix::ShadowCache

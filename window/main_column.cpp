@@ -84,7 +84,7 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     m_recent = new RecentSection(state);
     column->addWidget(m_recent);
     column->addStretch(1);
-    m_scroll->setWidget(content);
+    setTransparentContent(m_scroll, content);
 
     connect(&state, &AppState::selectedToolChanged, this, [this] {
         followTool();

@@ -46,12 +46,19 @@ QScrollArea* makeThinScrollArea(ScrollAxis axis) {
     const bool vertical = axis == ScrollAxis::Vertical;
     area->setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent without a style sheet: one on the area would put every widget of the column
+    // under the style sheet style, which polishes, measures and paints each of them more slowly.
+    // Its content goes in with setTransparentContent.
     area->viewport()->setAutoFillBackground(false);
     styleScrollBar(area, axis);
     QObject::connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, area,
                      [area, axis] { styleScrollBar(area, axis); });
     return area;
+}
+
+void setTransparentContent(QScrollArea* area, QWidget* content) {
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 }  // namespace quarrix

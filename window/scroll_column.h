@@ -25,4 +25,8 @@ enum class ScrollAxis { Vertical, Horizontal };
 // (the main column and the settings page scroll down).
 QScrollArea* makeThinScrollArea(ScrollAxis axis = ScrollAxis::Vertical);
 
+// Puts content that paints no background of its own into a transparent scroll area: the area
+// would otherwise fill it, and hide what is behind it, with the window colour.
+void setTransparentContent(QScrollArea* area, QWidget* content);
+
 }  // namespace quarrix

@@ -151,7 +151,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsServices services, QWidget* 
     column->addLayout(columns);
     column->addWidget(makeOpenSourceCard());
     column->addStretch(1);
-    m_scroll->setWidget(content);
+    setTransparentContent(m_scroll, content);
 
     connect(&state, &AppState::optionsChanged, this, &SettingsPage::followOptions);
     followOptions();

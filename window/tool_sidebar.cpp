@@ -9,6 +9,7 @@
 #include "look/theme.h"
 #include "look/themed_label.h"
 #include "window/main_window.h"
+#include "window/scroll_column.h"
 #include "window/sidebar_rows.h"
 #include "window/tool_sidebar_model.h"
 
@@ -110,7 +111,7 @@ QWidget* ToolSidebar::makeList() {
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent without a style sheet, as the main column's area (scroll_column.cpp).
     m_list->viewport()->setAutoFillBackground(false);
 
     auto* content = new ListContent;
@@ -135,7 +136,7 @@ QWidget* ToolSidebar::makeList() {
         sections->addLayout(section);
     }
     sections->addStretch(1);
-    m_list->setWidget(content);
+    setTransparentContent(m_list, content);
 
     // The fades: the list is drawn through a mask that is clear at an edge with hidden rows.
     m_fade = new QGraphicsOpacityEffect(m_list);
