@@ -19,7 +19,7 @@ ThemedLabel::ThemedLabel(const QString& text, const QFont& font, TextStyle style
     : QLabel(text, parent), m_style(style) {
     setFont(font);
     applyColor();
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, [this] { applyColor(); });
+    connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, [this] { applyColor(); });
 }
 
 void ThemedLabel::applyColor() {

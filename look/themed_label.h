@@ -1,5 +1,5 @@
 // A text label in one of the look's text styles. Its colour is a token, looked up again whenever
-// light and dark swap, so a label never keeps the colour of the scheme it was built in.
+// the theme or light and dark change, so a label never keeps the colour it was built in.
 #pragma once
 
 #include <QLabel>

@@ -130,8 +130,9 @@ StatusPanel::StatusPanel(PanelModel& model, AppState& state, QWidget* parent)
         setQuery(QString());
         m_search->setFocus();
     });
-    connect(&ThemeCenter::shared(), &ThemeCenter::themeChanged, this, &StatusPanel::rebuild);
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, qOverload<>(&QWidget::update));
+    // The search field, its badge and the divider keep their colours: light and dark swapping
+    // rebuilds the panel as a new theme does (the query stays).
+    connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, &StatusPanel::rebuild);
     auto repaint = [this] {
         if (m_content) m_content->update();
     };

@@ -49,7 +49,7 @@ QScrollArea* makeThinScrollArea(ScrollAxis axis) {
     area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     area->viewport()->setAutoFillBackground(false);
     styleScrollBar(area, axis);
-    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, area,
+    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, area,
                      [area, axis] { styleScrollBar(area, axis); });
     return area;
 }
