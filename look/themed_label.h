@@ -6,7 +6,8 @@
 
 namespace quarrix {
 
-enum class TextStyle { Primary, Secondary, AccentText, OnAccent };
+// Warning is the status orange of notes that something needs the user.
+enum class TextStyle { Primary, Secondary, AccentText, OnAccent, Warning };
 
 class ThemedLabel : public QLabel {
     Q_OBJECT
@@ -15,6 +16,7 @@ public:
     ThemedLabel(const QString& text, const QFont& font, TextStyle style, QWidget* parent = nullptr);
 
     TextStyle textStyle() const { return m_style; }
+    void setTextStyle(TextStyle style);
 
 private:
     void applyColor();

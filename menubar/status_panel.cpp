@@ -161,10 +161,8 @@ void StatusPanel::rebuild() {
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(14);
     column->addWidget(m_body);
-    auto* divider = new QFrame;
+    auto* divider = new SecondaryRule(0.25);
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(false);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(Theme::secondary(), 0.25).name(QColor::HexArgb)));
     column->addWidget(divider);
     column->addWidget(makeFooter());
     m_search->setText(query);

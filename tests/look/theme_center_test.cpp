@@ -125,14 +125,19 @@ TEST(ThemeCenter, WidgetsOutsideARebuiltRootTakeTheNewThemesColours) {
     Alert alert(QStringLiteral("Quit Quarrix?"), QStringLiteral("A job is running."), {QStringLiteral("Quit")});
     auto* field = new NumberField(80);
     alert.addAccessory(field);
+    // A note turned into a warning after it was made stays one through every change.
+    auto* note = new ThemedLabel(QStringLiteral("Couldn’t add the actions."), QFont(), TextStyle::Secondary);
+    note->setTextStyle(TextStyle::Warning);
+    alert.addAccessory(note);
     const QList<ThemedLabel*> labels = alert.findChildren<ThemedLabel*>();
-    ASSERT_EQ(labels.size(), 2);
+    ASSERT_EQ(labels.size(), 3);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         ThemeCenter::shared().apply(step.theme, step.appearance);
         for (const ThemedLabel* label : labels)
             EXPECT_TRUE(testing::sameColor(label->palette().color(QPalette::WindowText), textColor(label->textStyle())));
         EXPECT_TRUE(testing::sameColor(field->editor()->palette().color(QPalette::Text), Theme::primary()));
+        EXPECT_TRUE(testing::sameColor(note->palette().color(QPalette::WindowText), Theme::statusOrange()));
     }
     resetLook();
 }
