@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -203,6 +204,13 @@ TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
           kill $back; backdrop blue; xdotool windowactivate --sync $id; sleep 2; echo "glass $glass blue $(average $glass-blue)"
           kill $back; stop
         done)sh");
+    // The screen as the compositor shows it, for people to look at.
+    std::error_code missing;  // a session that failed early has none; the checks below say why
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    for (const char* backdrop : {"red", "blue"})
+        std::filesystem::copy_file(home / ("screen-true-" + std::string(backdrop) + ".png"),
+                                   std::filesystem::path(QUARRIX_GALLERY_DIR) / ("glass-over-" + std::string(backdrop) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing, missing);
     // Red minus blue of the window over each backdrop.
     const auto lean = [&out](const std::string& glass, const std::string& backdrop) {
         std::smatch found;
