@@ -2,7 +2,12 @@
 
 #include "look/popup_look.h"
 
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quarrix {
 
@@ -10,6 +15,25 @@ FilesAndFoldersDialog::FilesAndFoldersDialog(const QString& caption, QWidget* pa
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFiles);
     dressFileDialog(*this);
+    // Qt updates the button's label as the selection or the typed name changes; ours is set
+    // again once Qt is done.
+    const auto later = [this] { QMetaObject::invokeMethod(this, &FilesAndFoldersDialog::keepAcceptText, Qt::QueuedConnection); };
+    connect(this, &QFileDialog::currentChanged, this, later);
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) connect(name, &QLineEdit::textChanged, this, later);
+    for (auto* view : findChildren<QAbstractItemView*>())
+        if (view->selectionModel()) connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, later);
+}
+
+void FilesAndFoldersDialog::setAcceptText(const QString& text) {
+    m_acceptText = text;
+    setLabelText(QFileDialog::Accept, text);
+}
+
+void FilesAndFoldersDialog::keepAcceptText() {
+    if (m_acceptText.isEmpty()) return;
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (accept && accept->text() != m_acceptText) accept->setText(m_acceptText);
 }
 
 void FilesAndFoldersDialog::accept() {

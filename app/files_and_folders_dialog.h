@@ -1,6 +1,8 @@
 // A file dialog that takes files and folders in one go, for the tray's tools: folders open with a
 // double-click as usual, and a folder selected when the user confirms is taken as it stands
 // instead of being opened. The system's own dialogs pick only one kind, so this one is Qt's.
+// Qt relabels the accept button "Open" while a folder is selected; here it keeps its own label,
+// since confirming takes the folder rather than opening it.
 #pragma once
 
 #include <QFileDialog>
@@ -15,12 +17,17 @@ public:
 
     // What was confirmed; empty until then.
     const QStringList& chosen() const { return m_chosen; }
+    // The accept button's label, whatever is selected.
+    void setAcceptText(const QString& text);
 
 public slots:
     void accept() override;
 
 private:
+    void keepAcceptText();
+
     QStringList m_chosen;
+    QString m_acceptText;
 };
 
 }  // namespace quarrix

@@ -72,7 +72,7 @@ void SystemClock::callAfter(std::chrono::milliseconds delay, QObject* context, s
 Paths FileDialogs::choose(const Request& request) {
     if (request.pick == Pick::FilesOrFolders) {
         FilesAndFoldersDialog dialog(request.message);
-        dialog.setLabelText(QFileDialog::Accept, request.acceptText);
+        dialog.setAcceptText(request.acceptText);
         dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
         if (dialog.exec() != QDialog::Accepted) return {};
         Paths chosen;

@@ -50,6 +50,13 @@ void Divider::paintEvent(QPaintEvent*) {
     painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0), withAlpha(separator, separator.alphaF() * 0.6));
 }
 
+SecondaryRule::SecondaryRule(qreal opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity) {}
+
+void SecondaryRule::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(Theme::secondary(), m_opacity));
+}
+
 Panel::Panel(const QString& title, std::optional<std::string> symbol, QWidget* accessory, QWidget* parent)
     : SurfaceWidget(SurfaceLevel::Card, Theme::cardRadius, Border::Solid, parent) {
     auto* column = new QVBoxLayout(this);

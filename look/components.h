@@ -50,6 +50,21 @@ private:
     int m_inset;
 };
 
+// A line in the secondary text colour at `opacity`, looked up whenever it is painted, so it
+// follows light and dark; its size is the caller's (1 px tall, or 1 px wide standing up).
+class SecondaryRule : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SecondaryRule(qreal opacity, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_opacity;
+};
+
 // A titled card: a header (optional accent chip, the title, the optional accessory at the end),
 // a divider, and the content below, 20 in from the card's edge.
 class Panel : public SurfaceWidget {

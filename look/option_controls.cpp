@@ -495,7 +495,7 @@ NumberField::NumberField(int width, QWidget* parent) : QWidget(parent) {
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);
     applyColours();
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, &NumberField::applyColours);
+    connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, &NumberField::applyColours);
     connect(m_editor, &QLineEdit::editingFinished, this, [this] { emit committed(m_editor->text()); });
 }
 
@@ -516,7 +516,7 @@ bool NumberField::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// The field's text follows light and dark like every label.
+// The field's text follows the theme and light and dark like every label.
 void NumberField::applyColours() {
     QPalette colours = m_editor->palette();
     colours.setColor(QPalette::Base, Qt::transparent);

@@ -47,6 +47,7 @@ void ThemeCenter::apply(AppTheme theme, AppAppearance appearance) {
     } else if (m_colorScheme != before) {
         emit colorSchemeChanged(m_colorScheme);
     }
+    if (themeChanges || m_colorScheme != before) emit coloursChanged();
 }
 
 void ThemeCenter::updateColorScheme() {
@@ -56,6 +57,7 @@ void ThemeCenter::updateColorScheme() {
     m_colorScheme = scheme;
     updateApplicationPalette();
     emit colorSchemeChanged(scheme);
+    emit coloursChanged();
 }
 
 // Stock widgets that we don't paint ourselves (text fields, menus, scroll bars) take their

@@ -39,6 +39,10 @@ signals:
     void themeChanged(AppTheme theme);
     // Light and dark swapped without a theme change: windows repaint, nothing is rebuilt.
     void colorSchemeChanged(ColorScheme scheme);
+    // Any colour changed, by a new theme or by light and dark swapping; sent after the two above.
+    // A widget that keeps a colour (in its palette or a style sheet) looks it up again here: a
+    // window that no root rebuilds, such as an alert open while the theme changes, has only this.
+    void coloursChanged();
 
 private:
     ThemeCenter();

@@ -11,6 +11,7 @@ QColor textColor(TextStyle style) {
     case TextStyle::Secondary: return Theme::secondary();
     case TextStyle::AccentText: return Theme::accentText();
     case TextStyle::OnAccent: return Theme::onAccent();
+    case TextStyle::Warning: return Theme::statusOrange();
     }
     return Theme::primary();
 }
@@ -19,7 +20,13 @@ ThemedLabel::ThemedLabel(const QString& text, const QFont& font, TextStyle style
     : QLabel(text, parent), m_style(style) {
     setFont(font);
     applyColor();
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, [this] { applyColor(); });
+    connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, [this] { applyColor(); });
+}
+
+void ThemedLabel::setTextStyle(TextStyle style) {
+    if (style == m_style) return;
+    m_style = style;
+    applyColor();
 }
 
 void ThemedLabel::applyColor() {

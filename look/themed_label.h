@@ -1,12 +1,13 @@
 // A text label in one of the look's text styles. Its colour is a token, looked up again whenever
-// light and dark swap, so a label never keeps the colour of the scheme it was built in.
+// the theme or light and dark change, so a label never keeps the colour it was built in.
 #pragma once
 
 #include <QLabel>
 
 namespace quarrix {
 
-enum class TextStyle { Primary, Secondary, AccentText, OnAccent };
+// Warning is the status orange of notes that something needs the user.
+enum class TextStyle { Primary, Secondary, AccentText, OnAccent, Warning };
 
 class ThemedLabel : public QLabel {
     Q_OBJECT
@@ -15,6 +16,7 @@ public:
     ThemedLabel(const QString& text, const QFont& font, TextStyle style, QWidget* parent = nullptr);
 
     TextStyle textStyle() const { return m_style; }
+    void setTextStyle(TextStyle style);
 
 private:
     void applyColor();

@@ -130,8 +130,9 @@ StatusPanel::StatusPanel(PanelModel& model, AppState& state, QWidget* parent)
         setQuery(QString());
         m_search->setFocus();
     });
-    connect(&ThemeCenter::shared(), &ThemeCenter::themeChanged, this, &StatusPanel::rebuild);
-    connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, qOverload<>(&QWidget::update));
+    // The search field, its badge and the divider keep their colours: light and dark swapping
+    // rebuilds the panel as a new theme does (the query stays).
+    connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, &StatusPanel::rebuild);
     auto repaint = [this] {
         if (m_content) m_content->update();
     };
@@ -160,10 +161,8 @@ void StatusPanel::rebuild() {
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(14);
     column->addWidget(m_body);
-    auto* divider = new QFrame;
+    auto* divider = new SecondaryRule(0.25);
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(false);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(Theme::secondary(), 0.25).name(QColor::HexArgb)));
     column->addWidget(divider);
     column->addWidget(makeFooter());
     m_search->setText(query);

@@ -1,6 +1,7 @@
 #include "window/file_manager_menu.h"
 
 #include "app/extension_probe.h"
+#include "look/alert.h"
 #include "look/fonts.h"
 #include "look/icon_chip.h"
 #include "look/styled_button.h"
@@ -8,11 +9,9 @@
 #include "look/themed_label.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quarrix {
@@ -23,23 +22,17 @@ QColor orange() { return QColor::fromRgbF(0.98f, 0.55f, 0.2f); }
 
 }  // namespace
 
+std::unique_ptr<Alert> fileManagerMenuQuestion(bool menuIsOn, QWidget* parent) {
+    const QString message = menuIsOn ? QStringLiteral("The file manager’s menu is on") : ExtensionProbe::invitationTitle();
+    const QString details = menuIsOn ? QStringLiteral("Right-click files in Files and choose Quarrix. If the menu "
+                                                      "doesn’t show, restart Files: run “nautilus -q”, then open Files again.")
+                                     : ExtensionProbe::invitationText();
+    return std::make_unique<Alert>(message, details, QStringList{QStringLiteral("Restart Files"), QStringLiteral("Cancel")},
+                                   parent);
+}
+
 void finishFileManagerMenu(QWidget* parent, ExtensionProbe& probe) {
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QStringLiteral("Quarrix"));
-    if (probe.isEnabled()) {
-        box.setText(QStringLiteral("The file manager’s menu is on"));
-        box.setInformativeText(QStringLiteral("Right-click files in Files and choose Quarrix. If the menu doesn’t "
-                                              "show, restart Files: run “nautilus -q”, then open Files again."));
-    } else {
-        box.setText(ExtensionProbe::invitationTitle());
-        box.setInformativeText(ExtensionProbe::invitationText());
-    }
-    QPushButton* restart = box.addButton(QStringLiteral("Restart Files"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(restart);
-    box.exec();
-    if (box.clickedButton() != restart) return;
+    if (fileManagerMenuQuestion(probe.isEnabled(), parent)->ask() != 0) return;
     // A fixed command with no word from outside.
     QProcess::startDetached(QStringLiteral("nautilus"), {QStringLiteral("-q")});
     probe.refresh();

@@ -6,9 +6,15 @@
 
 #include "look/surface.h"
 
+#include <memory>
+
 namespace quarrix {
 
+class Alert;
 class ExtensionProbe;
+
+// The question finishFileManagerMenu asks, "Restart Files" first (the default) and "Cancel".
+std::unique_ptr<Alert> fileManagerMenuQuestion(bool menuIsOn, QWidget* parent = nullptr);
 
 // Explains the menu (how to finish it while it is off, where to find it while it is on), offers
 // to restart Files now and, when the user agrees, quits it (`nautilus -q`; it starts again,

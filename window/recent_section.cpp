@@ -21,13 +21,13 @@ namespace quarrix {
 
 namespace {
 
-// The finish time: the tertiary text style, repainted when light and dark swap.
+// The finish time: the tertiary text style, looked up again when the colours change.
 class TertiaryLabel : public QLabel {
 public:
     TertiaryLabel(const QString& text, const QFont& font) : QLabel(text) {
         setFont(font);
         apply();
-        connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, this, [this] { apply(); });
+        connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, [this] { apply(); });
     }
 
 private:

@@ -51,7 +51,7 @@ QScrollArea* makeThinScrollArea(ScrollAxis axis) {
     // Its content goes in with setTransparentContent.
     area->viewport()->setAutoFillBackground(false);
     styleScrollBar(area, axis);
-    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::colorSchemeChanged, area,
+    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, area,
                      [area, axis] { styleScrollBar(area, axis); });
     return area;
 }

@@ -114,11 +114,7 @@ void Caption::setText(const QString& text) {
     setAccessibleName(QString(text).remove(QStringLiteral("**")));
 }
 
-void Caption::setWarning(bool warning) {
-    QPalette colours = m_label->palette();
-    colours.setColor(QPalette::WindowText, warning ? Theme::statusOrange() : textColor(TextStyle::Secondary));
-    m_label->setPalette(colours);
-}
+void Caption::setWarning(bool warning) { m_label->setTextStyle(warning ? TextStyle::Warning : TextStyle::Secondary); }
 
 void Caption::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -4,6 +4,7 @@
 #include "engine/item_result.h"
 #include "look/fonts.h"
 #include "look/icons.h"
+#include "look/components.h"
 #include "look/styled_button.h"
 #include "look/theme.h"
 #include "look/themed_label.h"
@@ -66,10 +67,9 @@ private:
     QString m_text;
 };
 
-QFrame* footerDivider(QWidget* parent) {
-    auto* divider = new QFrame(parent);
+QWidget* footerDivider(QWidget* parent) {
+    auto* divider = new SecondaryRule(0.3, parent);
     divider->setFixedSize(1, 22);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(Theme::secondary(), 0.3).name(QColor::HexArgb)));
     return divider;
 }
 

@@ -3,20 +3,19 @@
 #include "editor/window/editor_buttons.h"
 #include "editor/window/editor_sheets.h"
 #include "editor/window/style_controls.h"
+#include "look/components.h"
 #include "look/styled_button.h"
 #include "look/theme.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 
 namespace quarrix::editor {
 
 namespace {
 
-QFrame* verticalDivider(int height, QWidget* parent) {
-    auto* divider = new QFrame(parent);
+QWidget* verticalDivider(int height, QWidget* parent) {
+    auto* divider = new SecondaryRule(0.3, parent);
     divider->setFixedSize(1, height);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(Theme::secondary(), 0.3).name(QColor::HexArgb)));
     return divider;
 }
 

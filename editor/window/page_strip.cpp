@@ -4,6 +4,7 @@
 #include "editor/window/mark_painter.h"
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
+#include "look/components.h"
 #include "look/fonts.h"
 #include "look/motion.h"
 #include "look/theme.h"
@@ -267,9 +268,8 @@ QWidget* makePageStrip(PdfEditor& editor, PageRenderCache& cache, PageList** lis
     layout->setSpacing(0);
     auto* pages = new PageList(editor, cache, strip);
     layout->addWidget(pages, 1);
-    auto* divider = new QFrame(strip);
+    auto* divider = new SecondaryRule(0.6 * 0.35, strip);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withAlpha(Theme::secondary(), 0.6 * 0.35).name(QColor::HexArgb)));
     layout->addWidget(divider);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 8, 0, 8);

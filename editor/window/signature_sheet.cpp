@@ -13,12 +13,9 @@
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -447,28 +444,20 @@ void SignatureSheet::useSignature() {
 
 void SignatureSheet::confirmDelete(const Signature& signature) {
     if (m_confirmation) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quarrix"), SignatureSheetTexts::confirmTitle,
-                                QMessageBox::Cancel, this);
-    box->setInformativeText(SignatureSheetTexts::confirmMessage);
-    // The question reads as the heading; the explanation gets room for two or three lines
-    // rather than a narrow column.
-    if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        heading->setFont(Fonts::rounded(14, QFont::DemiBold));
-    if (auto* explanation = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        explanation->setMinimumWidth(300);
-    QPushButton* remove = box->addButton(SignatureSheetTexts::confirmAction, QMessageBox::DestructiveRole);
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, remove, signature] {
-        if (box->clickedButton() != remove) return;
+    // Cancel is the default, so Return never deletes; Escape or closing the box cancels too.
+    auto* alert = new Alert(SignatureSheetTexts::confirmTitle, SignatureSheetTexts::confirmMessage,
+                            {QStringLiteral("Cancel"), SignatureSheetTexts::confirmAction}, this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QDialog::finished, this, [this, alert, signature] {
+        m_confirmation = nullptr;  // answered: the next click asks again, whenever the box goes
+        if (alert->chosen() != 1) return;
         m_library.remove(signature);
         m_model.leave(signature.id);
         refreshLibrary();
         emit libraryChanged();
     });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = alert;
+    alert->open();
 }
 
 SignatureSheetDialog::SignatureSheetDialog(SignatureLibrary& library, const std::optional<Signature>& selected,

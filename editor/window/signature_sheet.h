@@ -2,7 +2,7 @@
 // closes itself: it reports the outcome through `chosen` (a saved card clicked, or "Use Signature"
 // with a new signature, which is stored first when "Save for next time" is on) and `cancelled`
 // ("Cancel" or Escape), and its owner closes it. Deleting a saved signature asks first, in a
-// window-modal message box; the library is rewritten at once and the list redrawn.
+// window-modal alert in the program's look; the library is rewritten at once and the list redrawn.
 //
 // SignatureSheetDialog hosts the sheet in a window-modal dialog over an editor window and closes
 // after either outcome; closing it from the window manager counts as cancelling.
@@ -10,10 +10,10 @@
 
 #include "editor/window/signature_sheet_model.h"
 
+#include "look/alert.h"
 #include "look/pastel_background.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -53,7 +53,7 @@ public:
     void refreshLibrary();
     // Asks whether to delete the saved signature (the message box is a child of the sheet).
     void confirmDelete(const Signature& signature);
-    QMessageBox* pendingConfirmation() const { return m_confirmation; }
+    Alert* pendingConfirmation() const { return m_confirmation; }
 
     // The widgets, for the owner's focus handling and for tests.
     SignaturePad* pad() const { return m_pad; }
@@ -99,7 +99,7 @@ private:
     StyledButton* m_saved = nullptr;
     ToggleButton* m_keepBox = nullptr;
     StyledButton* m_use = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<Alert> m_confirmation;
 };
 
 class SignatureSheetDialog : public QDialog {

@@ -1,12 +1,15 @@
 // The desktop program as a user meets it, under a private X server with a window manager and a
 // private session bus: the window opens centred, comes back at the size it was left at, About
-// names the version the build was made as, and a file-manager action on nothing says so.
+// names the version the build was made as, a file-manager action on nothing says so, the tray's
+// chooser takes a folder, a click just above the "more tools" pill goes to the row there, and
+// with a compositor the glass look lets the desktop through.
 #include "support/private_display.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -24,16 +27,20 @@ bool hasTools(const PrivateDisplay& display) {
 }
 
 // Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
-// stop, and geometry (its "WxH X,Y"). Everything is private: display, bus, settings, runtime.
+// stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id in
+// $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
+// start in the background to $extra; they end with the session.
 std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
     const std::string script =
         "export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
-        "openbox >/dev/null 2>&1 & wm=$!; trap 'kill $wm $app 2>/dev/null' EXIT; sleep 1; "
+        "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
         "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
         "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
         "stop() { kill $app; wait $app; }; "
+        "waitFor() { found=; for i in $(seq 600); do found=$(xdotool search --onlyvisible --name \"$1\" | head -1); "
+        "  [ -n \"$found\" ] && break; sleep 0.1; done; [ -n \"$found\" ] || { echo \"no window $1\"; exit 13; }; sleep 1; }; "
         "geometry() { xdotool getwindowgeometry $id | tr -d '\\n' | "
         "  sed 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*Geometry: \\([0-9x]*\\).*/\\3 \\1,\\2/'; }; " +
         steps;
@@ -94,4 +101,124 @@ TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
         "import -window $shown " + shellQuoted(picture) + "; convert " + shellQuoted(picture) + " -resize 300% " +
         shellQuoted(picture) + "; tesseract " + shellQuoted(picture) + " - 2>/dev/null; kill $app; wait $app");
     EXPECT_NE(out.find("No files or folders were selected."), std::string::npos) << out;
+}
+
+#ifdef QUARRIX_TRAY_HOST
+// The tray item is activated as a panel would (on a stand-in tray host), a tool is picked by
+// typing in the panel's search, and the chooser that opens takes a folder: its pictures are done.
+TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const auto shots = home / "pictures" / "shots";
+    std::filesystem::create_directories(shots);
+    const std::string out = session(
+        display, home,
+        "bin=" + shellQuoted(QUARRIX_BINARY) + "; host=" + shellQuoted(QUARRIX_TRAY_HOST) +
+            "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        convert -size 40x30 gradient:red-blue "$home/pictures/shots/one.png"
+        convert -size 30x40 xc:green "$home/pictures/shots/two.png"
+        "$host" > "$home/tray.log" 2>&1 & extra="$extra $!"
+        for i in $(seq 300); do grep -q ready "$home/tray.log" && break; sleep 0.1; done
+        # The chooser opens in the folder the program was started from.
+        cd "$home/pictures"; "$bin" --background >/dev/null 2>&1 & app=$!
+        item=; for i in $(seq 900); do item=$(sed -n 's/^item //p' "$home/tray.log" | head -1); [ -n "$item" ] && break; sleep 0.1; done
+        [ -n "$item" ] || { echo no-tray-item; exit 14; }
+        sleep 1; xdotool mousemove 800 20
+        # A call that expects no answer is not acted on: ask for the answer.
+        dbus-send --session --print-reply --dest="$item" /StatusNotifierItem org.kde.StatusNotifierItem.Activate \
+          int32:800 int32:20 >/dev/null
+        waitFor '^Quarrix$'
+        xdotool type --delay 60 rotate; sleep 1; xdotool key Return
+        waitFor '^Choose images or folders for '
+        echo "chooser: $(xdotool getwindowname $found)"
+        xdotool type --delay 60 shots; sleep 1; xdotool key Return
+        for i in $(seq 1200); do [ $(LC_ALL=C ls shots | wc -l) -ge 4 ] && break; sleep 0.1; done; sleep 1
+        echo "done: $(LC_ALL=C ls shots | tr '\n' ' ')"
+        kill $app; wait $app)sh");
+    EXPECT_NE(out.find("chooser: Choose images or folders for Rotate & Flip"), std::string::npos) << out;
+    EXPECT_NE(out.find("done: one-rotated.png one.png two-rotated.png two.png"), std::string::npos) << out;
+}
+#endif
+
+// The floating "N more tools" pill has a transparent margin around its capsule (room for its
+// shadow) lying over the row above it: a click there belongs to that row. Rows and the pill are
+// found by reading the window (tesseract's word boxes, at twice the size), as a user finds them.
+TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const std::string out = session(display, home, "shot=" + shellQuoted((home / "window.png").string()) + "; " + R"sh(
+        # The words of the window's top left part (WxH), as tesseract reads them at twice the size.
+        words() { import -window $id "$shot"; convert "$shot" -crop "$1+0+0" -resize 200% "$shot"; tesseract "$shot" - tsv 2>/dev/null; }
+        # The main column's title: the large words across its top, left of the "Works on" badge.
+        title() { words 1240x120 | awk -F'\t' 'NR > 1 && $12 ~ /^[A-Za-z&]+$/ && $7 / 2 > 290 && $7 / 2 < 900 && $10 / 2 > 15 { t = t (t ? "_" : "") $12 } END { print t }'; }
+        start
+        before=$(title)
+        words 300x840 > "$shot.tsv"
+        # The pill's words, and the row's name just above them (icons read as odd marks are left out).
+        read x y count row <<< "$(awk -F'\t' '
+          NR > 1 && $12 != "" { n++; L[n] = $7 / 2; T[n] = $8 / 2; W[n] = $9 / 2; X[n] = $12 }
+          END {
+            for (i = 2; i < n; i++) if (X[i] == "more" && X[i + 1] == "tools") {
+              top = T[i] < T[i + 1] ? T[i] : T[i + 1]; centre = (L[i] + L[i + 1] + W[i + 1]) / 2; count = X[i - 1]; break }
+            if (!top) exit
+            for (i = 1; i <= n; i++)
+              if (T[i] > top - 50 && T[i] < top - 14 && L[i] < centre + 100 && X[i] ~ /^([A-Za-z][A-Za-z]+|&)$/) row = row (row ? "_" : "") X[i]
+            # The capsule starts 5 px above the text line; its margin is the 10 px above that.
+            printf "%d %d %s %s\n", centre, top - 13, count, row }' "$shot.tsv")"
+        echo "pill $count at $x,$y; row $row; title before $before"
+        xdotool mousemove --window $id $x $y click 1
+        for i in $(seq 20); do sleep 1; after=$(title); [ "$after" = "$row" ] && break; done
+        pill=$(words 300x840 | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
+        echo "title after $after; pill after $pill"
+        stop)sh");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, std::regex("pill (\\d+) at \\d+,\\d+; row (\\S+); title before (\\S+)"))) << out;
+    const std::string count = found[1], row = found[2], before = found[3];
+    EXPECT_NE(before, row) << "the row above the pill was selected already\n" << out;
+    EXPECT_NE(out.find("title after " + row + ";"), std::string::npos) << out;
+    EXPECT_NE(out.find("pill after " + count + "\n"), std::string::npos) << "the pill scrolled the list\n" << out;
+}
+
+// With the glass look and a compositor, the window lets what lies behind it show through: the
+// same window over a red and then a blue backdrop looks redder, then bluer. With glass switched
+// off it is opaque, so the check is not met by any window whatever.
+TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v xcompmgr display xwininfo >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and xcompmgr";
+    TempFolder home;
+    const std::string out = session(display, home, "home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        xcompmgr >/dev/null 2>&1 & extra="$extra $!"
+        for colour in red blue; do convert -size 1600x1000 "xc:$colour" "$home/$colour.png"; done
+        backdrop() { display -immutable -geometry +0+0 -title backdrop "$home/$1.png" & back=$!; extra="$extra $back"; waitFor '^backdrop$'; }
+        # The window's average colour, without its frame and menu bar, as the screen shows it.
+        average() { import -window root "$home/screen-$1.png"
+          x=$(xwininfo -id $id | sed -n 's/.*Absolute upper-left X: *//p'); y=$(xwininfo -id $id | sed -n 's/.*Absolute upper-left Y: *//p')
+          convert "$home/screen-$1.png" -crop "1240x800+$x+$((y + 40))" -resize 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:; }
+        mkdir -p "$home/config/quarrix"
+        for glass in true false; do
+          echo "{\"ToolOptions.v1\": {\"theme\": \"pearl\", \"glassUI\": $glass}}" > "$home/config/quarrix/quarrix.json"
+          backdrop red; start; echo "glass $glass red $(average $glass-red)"
+          kill $back; backdrop blue; xdotool windowactivate --sync $id; sleep 2; echo "glass $glass blue $(average $glass-blue)"
+          kill $back; stop
+        done)sh");
+    // The screen as the compositor shows it, for people to look at.
+    std::error_code missing;  // a session that failed early has none; the checks below say why
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    for (const char* backdrop : {"red", "blue"})
+        std::filesystem::copy_file(home / ("screen-true-" + std::string(backdrop) + ".png"),
+                                   std::filesystem::path(QUARRIX_GALLERY_DIR) / ("glass-over-" + std::string(backdrop) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing, missing);
+    // Red minus blue of the window over each backdrop.
+    const auto lean = [&out](const std::string& glass, const std::string& backdrop) {
+        std::smatch found;
+        if (!std::regex_search(out, found, std::regex("glass " + glass + " " + backdrop + " (\\d+) (\\d+)"))) return 999;
+        return std::stoi(found[1]) - std::stoi(found[2]);
+    };
+    ASSERT_NE(lean("true", "red"), 999) << out;
+    ASSERT_NE(lean("false", "blue"), 999) << out;
+    EXPECT_GT(lean("true", "red") - lean("true", "blue"), 10) << "glass shows nothing of the desktop\n" << out;
+    EXPECT_LT(std::abs(lean("false", "red") - lean("false", "blue")), 4) << "without glass the window is see-through\n" << out;
 }

@@ -1,11 +1,14 @@
-// The tray's chooser takes a folder as it stands, and files and folders together.
+// The tray's chooser takes a folder as it stands, and files and folders together, and its button
+// keeps saying what confirming does.
 #include "app/files_and_folders_dialog.h"
 
 #include "support/qt_application.h"
 #include "support/temp_folder.h"
 #include "support/widget_application.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -28,10 +31,15 @@ TEST(FilesAndFoldersDialog, ConfirmingTakesTheSelectedFoldersAndFiles) {
     };
     for (const auto& [selection, expected] : cases) {
         FilesAndFoldersDialog dialog("Choose images or folders for Compress");
+        dialog.setAcceptText("Run");
         dialog.setDirectory(folder);
         dialog.show();
         dialog.selectFile(selection);
         ASSERT_TRUE(testing::pumpUntil([&] { return dialog.selectedFiles().size() == expected.size(); })) << selection.toStdString();
+        testing::settle(100);
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().toStdString(), "Run") << selection.toStdString();
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << selection.toStdString();
         QStringList chosen = dialog.chosen();

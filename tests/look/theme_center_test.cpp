@@ -1,12 +1,16 @@
 // Applying themes: the application appearance each theme and setting give, what is announced,
 // and what a window root rebuilds (a new theme) or keeps (light and dark only, or no change).
 #include "catalog/tool_options.h"
+#include "look/alert.h"
 #include "look/follows_theme.h"
+#include "look/option_controls.h"
 #include "look/theme.h"
 #include "look/theme_center.h"
+#include "look/themed_label.h"
 #include "look_test_support.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -51,18 +55,22 @@ TEST(ThemeCenter, AnnouncesOnlyRealChanges) {
     ThemeCenter& centre = ThemeCenter::shared();
     QSignalSpy themes(&centre, &ThemeCenter::themeChanged);
     QSignalSpy schemes(&centre, &ThemeCenter::colorSchemeChanged);
+    QSignalSpy colours(&centre, &ThemeCenter::coloursChanged);
 
     centre.apply(AppTheme::Classic, AppAppearance::System);  // what is already current
     EXPECT_EQ(themes.count(), 0);
     EXPECT_EQ(schemes.count(), 0);
+    EXPECT_EQ(colours.count(), 0);
 
     centre.apply(AppTheme::Classic, AppAppearance::Dark);  // appearance alone
     EXPECT_EQ(themes.count(), 0);
     ASSERT_EQ(schemes.count(), 1);
     EXPECT_EQ(schemes.takeFirst().at(0).value<ColorScheme>(), ColorScheme::Dark);
+    EXPECT_EQ(colours.count(), 1);
 
     centre.apply(AppTheme::Espresso, AppAppearance::Light);  // a new theme, announced once
     ASSERT_EQ(themes.count(), 1);
+    EXPECT_EQ(colours.count(), 2);
     EXPECT_EQ(themes.takeFirst().at(0).value<AppTheme>(), AppTheme::Espresso);
     EXPECT_EQ(centre.theme(), AppTheme::Espresso);
     EXPECT_TRUE(testing::sameColor(Palette::current().accent.light, QColor::fromRgbF(0.8f, 0.6f, 0.38f)));
@@ -72,8 +80,10 @@ TEST(ThemeCenter, AnnouncesOnlyRealChanges) {
     centre.apply(AppTheme::Classic, AppAppearance::System);
     EXPECT_EQ(centre.applicationAppearance(), std::nullopt);
     schemes.clear();
+    colours.clear();
     setSystemDark(true);
     EXPECT_EQ(schemes.count(), 1);
+    EXPECT_EQ(colours.count(), 1);
     EXPECT_EQ(centre.colorScheme(), ColorScheme::Dark);
 
     // A theme with its own appearance ignores the desktop.
@@ -94,6 +104,41 @@ TEST(ThemeCenter, ApplyLookTakesTheRecordsThemeAndAppearance) {
     applyLook(options);
     EXPECT_EQ(ThemeCenter::shared().theme(), AppTheme::Mist);
     EXPECT_EQ(ThemeCenter::shared().colorScheme(), ColorScheme::Light);
+    resetLook();
+}
+
+// An alert stays open while the theme changes under it (the quit alert over the settings page),
+// and no window root rebuilds it: its labels and fields must look their colours up again.
+TEST(ThemeCenter, WidgetsOutsideARebuiltRootTakeTheNewThemesColours) {
+    struct Step {
+        const char* name;
+        AppTheme theme;
+        AppAppearance appearance;
+    };
+    const Step steps[] = {
+        {"light to a dark theme", AppTheme::Espresso, AppAppearance::System},
+        {"dark to a light theme", AppTheme::Pearl, AppAppearance::System},
+        {"light and dark only", AppTheme::Classic, AppAppearance::Dark},
+        {"dark to a dark theme", AppTheme::Graphite, AppAppearance::System},
+    };
+    resetLook();
+    Alert alert(QStringLiteral("Quit Quarrix?"), QStringLiteral("A job is running."), {QStringLiteral("Quit")});
+    auto* field = new NumberField(80);
+    alert.addAccessory(field);
+    // A note turned into a warning after it was made stays one through every change.
+    auto* note = new ThemedLabel(QStringLiteral("Couldn’t add the actions."), QFont(), TextStyle::Secondary);
+    note->setTextStyle(TextStyle::Warning);
+    alert.addAccessory(note);
+    const QList<ThemedLabel*> labels = alert.findChildren<ThemedLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ThemeCenter::shared().apply(step.theme, step.appearance);
+        for (const ThemedLabel* label : labels)
+            EXPECT_TRUE(testing::sameColor(label->palette().color(QPalette::WindowText), textColor(label->textStyle())));
+        EXPECT_TRUE(testing::sameColor(field->editor()->palette().color(QPalette::Text), Theme::primary()));
+        EXPECT_TRUE(testing::sameColor(note->palette().color(QPalette::WindowText), Theme::statusOrange()));
+    }
     resetLook();
 }
 

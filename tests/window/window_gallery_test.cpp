@@ -4,18 +4,22 @@
 #include "window/main_window.h"
 
 #include "app/files_and_folders_dialog.h"
+#include "look/alert.h"
 #include "look/fonts.h"
 #include "look/theme_center.h"
 #include "support/app_fakes.h"
+#include "support/every_look.h"
 #include "support/mini_pdf.h"
 #include "support/temp_folder.h"
 #include "support/scoped_environment.h"
+#include "window/file_manager_menu.h"
 #include "window/main_column.h"
 #include "window/options_panel.h"
 #include "window/password_prompt.h"
 #include "window/tool_sidebar.h"
 #include "window/thumbnail_loader.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -256,6 +260,21 @@ TEST(WindowGallery, FallbackFileDialogInTwoThemes) {
         dialog.show();
         EXPECT_EQ(dialog.font().family(), Fonts::rounded(13).family());
         save(dialog, std::string("file-dialog-") + (theme == AppTheme::Classic ? "classic-light" : "espresso-dark"));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// The question before Files is restarted, as the menu is off and on, in every look.
+TEST(WindowGallery, FileManagerMenuQuestionInEveryLook) {
+    for (const testing::Look& look : testing::everyLook()) {
+        ThemeCenter::shared().apply(look.theme, look.appearance);
+        for (const bool menuIsOn : {false, true}) {
+            const auto alert = fileManagerMenuQuestion(menuIsOn);
+            EXPECT_EQ(alert->button(0)->text(), QStringLiteral("Restart Files"));
+            EXPECT_EQ(alert->button(1)->text(), QStringLiteral("Cancel"));
+            alert->show();
+            save(*alert, "files-restart-" + std::string(menuIsOn ? "on-" : "off-") + look.name.toStdString());
+        }
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }

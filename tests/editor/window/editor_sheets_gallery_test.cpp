@@ -5,12 +5,13 @@
 #include "editor/window/signature_pad.h"
 #include "editor/window/text_popover.h"
 
+#include "look/alert.h"
 #include "look/theme_center.h"
+#include "support/every_look.h"
 #include "support/qt_application.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -126,16 +127,23 @@ TEST(EditorSheetsGallery, PopoverAndSignatureSheetInTwoThemes) {
             sheet.show();
             save(sheet, prefix + QStringLiteral("signatures-empty"));
         }
-        {
-            SignatureSheet sheet(library, selected);
-            sheet.show();
-            sheet.confirmDelete(library.signatures().front());
-            testing::settle(60);
-            if (QMessageBox* box = sheet.pendingConfirmation()) {
-                box->grab().save(galleryFile(prefix + QStringLiteral("signatures-delete")));
-                box->reject();
-            }
-        }
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+TEST(EditorSheetsGallery, SignatureRemovalQuestionInEveryLook) {
+    SignatureLibrary library(std::nullopt);
+    library.add(*Signature::drawn(toModelStrokes(handwriting(20, 90))));
+    for (const testing::Look& look : testing::everyLook()) {
+        ThemeCenter::shared().apply(look.theme, look.appearance);
+        SignatureSheet sheet(library, std::nullopt);
+        sheet.show();
+        sheet.confirmDelete(library.signatures().front());
+        Alert* alert = sheet.pendingConfirmation();
+        ASSERT_NE(alert, nullptr);
+        testing::settle(60);
+        alert->grab().save(galleryFile(look.name + QStringLiteral("-signatures-delete")));
+        alert->reject();
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }

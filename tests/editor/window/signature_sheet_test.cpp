@@ -2,13 +2,13 @@
 
 #include "editor/window/paper_card.h"
 #include "editor/window/signature_pad.h"
+#include "look/alert.h"
 #include "look/option_controls.h"
 #include "look/styled_button.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,12 +41,13 @@ QAbstractButton* buttonNamed(QWidget& parent, const QString& name) {
 }
 
 void answer(SignatureSheet& sheet, const QString& choice) {
-    QMessageBox* box = sheet.pendingConfirmation();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Delete this signature?"));
-    EXPECT_EQ(box->informativeText(), SignatureSheetTexts::confirmMessage);
-    for (QAbstractButton* button : box->buttons())
-        if (button->text().remove('&') == choice) button->click();
+    Alert* alert = sheet.pendingConfirmation();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("Delete this signature?"));
+    EXPECT_EQ(alert->details(), SignatureSheetTexts::confirmMessage);
+    if (choice == QStringLiteral("Return")) QTest::keyClick(alert, Qt::Key_Return);
+    else if (QAbstractButton* button = buttonNamed(*alert, choice)) button->click();
+    else alert->reject();  // Escape or the window's close button
     QCoreApplication::processEvents();
 }
 
@@ -188,12 +189,17 @@ TEST(SignatureSheet, DeletingAsksFirstAndLeavesTheNewSignatureTile) {
     sheet.show();
     QSignalSpy changes(&sheet, &SignatureSheet::libraryChanged);
 
-    QAbstractButton* trash = buttonNamed(sheet, SignatureSheetTexts::deleteLabel);
-    ASSERT_NE(trash, nullptr);
-    trash->click();
-    answer(sheet, QStringLiteral("Cancel"));
-    EXPECT_EQ(library.signatures().size(), 1u);
-    EXPECT_EQ(changes.count(), 0);
+    // Cancel is the default: Return keeps the signature, as do Cancel and closing the box.
+    for (const char* choice : {"Cancel", "Return", "closed"}) {
+        SCOPED_TRACE(choice);
+        QAbstractButton* trash = buttonNamed(sheet, SignatureSheetTexts::deleteLabel);
+        ASSERT_NE(trash, nullptr);
+        trash->click();
+        answer(sheet, QString::fromUtf8(choice));
+        EXPECT_EQ(library.signatures().size(), 1u);
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(sheet.pendingConfirmation(), nullptr);
+    }
 
     buttonNamed(sheet, SignatureSheetTexts::deleteLabel)->click();
     answer(sheet, SignatureSheetTexts::confirmAction);
