@@ -258,7 +258,7 @@ const OptionSpec* findOption(std::string_view name) {
 
 // A name may hold a line break or another control character; shown raw it would split or
 // garble its result line, so such characters are written as escapes ("\n", "\x1b").
-std::string printable(const std::string& text) {
+std::string printable(std::string text) {
     const auto isControl = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f;
@@ -288,11 +288,23 @@ std::string printable(const std::string& text) {
     return result;
 }
 
-std::string resultLine(const ItemResult& result) {
-    const std::string name = result.source.filename().string();
+// mark + name + ": " + message, made in one allocation.
+std::string joined(std::string_view mark, std::string_view name, std::string_view message) {
+    std::string line;
+    line.reserve(mark.size() + name.size() + 2 + message.size());
+    line += mark;
+    line += name;
+    line += ": ";
+    line += message;
+    return line;
+}
+
+std::string resultLineNamed(const ItemResult& result, std::string_view name) {
     switch (result.status) {
     case ItemResult::Status::Done: {
-        std::string line = "✓ " + name + " → ";
+        std::string line = "✓ ";
+        line += name;
+        line += " → ";
         for (std::size_t i = 0; i < result.outputs.size(); ++i) {
             if (i) line += ", ";
             line += result.outputs[i].string();
@@ -301,11 +313,21 @@ std::string resultLine(const ItemResult& result) {
         return line;
     }
     case ItemResult::Status::Skipped:
-        return "– " + name + ": " + result.message.value_or("skipped");
+        return joined("– ", name, result.message ? std::string_view(*result.message) : "skipped");
     case ItemResult::Status::Failed:
-        return "✗ " + name + ": " + result.message.value_or("failed");
+        return joined("✗ ", name, result.message ? std::string_view(*result.message) : "failed");
     }
-    return name;
+    return std::string(name);
+}
+
+std::string resultLine(const ItemResult& result) {
+    // The last part of the path, read off its text: a line per file, thousands in a big job.
+    std::string_view name = result.source.native();
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos && slash + 1 < name.size())
+        name.remove_prefix(slash + 1);
+    else if (slash != std::string_view::npos)
+        return resultLineNamed(result, result.source.filename().string());
+    return resultLineNamed(result, name);
 }
 
 void printLine(const std::string& line) {

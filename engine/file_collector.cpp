@@ -108,9 +108,12 @@ std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& i
             // A folder's entries are its path plus names that hold no "." or ".." part, so the
             // standard form of each is the folder's own plus the rest: one standardizing per
             // folder handed over, not one per file.
+            std::vector<stdfs::path> files = folderFiles(item, subfolders);
+            // A folder lists each of its files once: a lone folder needs no check for repeats.
+            if (items.size() == 1) return files;
             const std::string root = fs::standardized(item).native();
             const std::size_t given = item.native().size();
-            for (auto& file : folderFiles(item, subfolders)) {
+            for (auto& file : files) {
                 std::string_view rest = std::string_view(file.native()).substr(std::min(given, file.native().size()));
                 while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
                 std::string key = root;

@@ -46,7 +46,7 @@ std::string lowercaseExtension(const std::filesystem::path& file) {
     return extension;
 }
 
-std::optional<std::string> skipForOptions(Tool tool, const ToolOptions& options) {
+std::optional<std::string_view> skipForOptions(Tool tool, const ToolOptions& options) {
     switch (tool) {
     case Tool::ProtectPDF:
         if (!options.pdfPassword || options.pdfPassword->empty()) return "No password was given";
@@ -68,9 +68,9 @@ ItemResult Processor::processOne(const std::filesystem::path& file, Tool tool, c
                                  JobScope* scope) {
     try {
         // After the folder check: an unusable output folder fails even a skip.
-        if (std::optional<std::string> skip = skipForOptions(tool, options)) {
+        if (const std::optional<std::string_view> skip = skipForOptions(tool, options)) {
             planner.checkDirectoryOf(file);
-            return ItemResult::skipped(file, std::move(*skip));
+            return ItemResult::skipped(file, std::string(*skip));
         }
         FileJob job{file, tool, options, planner, control,
                     progress ? progress : ProgressCallback([](double) {}), {}, {}, 0, scope};

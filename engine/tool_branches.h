@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrix {
@@ -55,7 +56,7 @@ struct FileJob {
 // password, Audio to MP4 with a picture never chosen), or nothing. Decided in the core, before
 // the file is measured or the tool's module is loaded, so such a pass touches nothing but the
 // output folders.
-std::optional<std::string> skipForOptions(Tool tool, const ToolOptions& options);
+std::optional<std::string_view> skipForOptions(Tool tool, const ToolOptions& options);
 
 // A file's extension without its dot, in lower case ("MOV" → "mov"), for the "Already …" skips.
 std::string lowercaseExtension(const std::filesystem::path& file);
