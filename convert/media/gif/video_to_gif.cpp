@@ -186,7 +186,9 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         } catch (const MediaFailure& failure) {
             throw MediaError::writeFailed(failure.reason().value_or("GIF"));
         }
-        GifFrameMapper mapper(palette, upright.width, upright.height);
+        // Mapping is the slowest step left: it takes half the file's share of the cores, the
+        // writing thread and the next file's decoding the rest.
+        GifFrameMapper mapper(palette, upright.width, upright.height, std::max(codecThreads / 2, 1));
         // Each frame is compressed and written while the next is mapped onto the palette.
         struct MappedFrame {
             std::vector<uint8_t> indices;
