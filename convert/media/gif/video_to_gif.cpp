@@ -145,19 +145,16 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
     return true;
 }
 
-// The most memory the sampled frames of one GIF may take to be kept for writing rather than
-// decoded again: over a minute of frames at the usual width (320 pixels, 10 a second).
-constexpr size_t keptFramesBudget = size_t(192) << 20;
-
-bool canKeepFrames(const GifSampling& sampling, PixelSize upright) {
+bool canKeepFrames(const GifSampling& sampling, PixelSize upright, size_t budget) {
     const double bytes = double(sampling.count) * double(upright.width) * double(upright.height) * 4;
-    return bytes <= double(keptFramesBudget);
+    return bytes <= double(budget);
 }
 
 bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& sampling, PixelSize stored,
-              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads) {
+              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads,
+              size_t keptFramesBudget) {
     GifProgress report(progress, sampling.count);
-    const bool isKeeping = canKeepFrames(sampling, upright);
+    const bool isKeeping = canKeepFrames(sampling, upright, keptFramesBudget);
     // The share of the work the decoding pass makes up: nearly all of it when the frames are
     // kept, less than half when the writing pass decodes the clip again.
     const double firstShare = isKeeping ? 0.85 : 0.4;
@@ -201,6 +198,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         };
         if (isKeeping) {
             for (auto& picture : kept) {
+                waitWhilePaused(control);
                 if (isStopped(control)) return false;
                 writeFrame(picture);
                 picture.reset();  // memory goes back as the file grows
@@ -224,7 +222,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
 }  // namespace
 
 bool videoToGIF(const Path& file, const Path& destination, int64_t fps, int64_t width, const JobControl* control,
-                const ProgressCallback& progress, int codecThreads) {
+                const ProgressCallback& progress, int codecThreads, size_t keptFramesBudget) {
     const VideoSource source = openVideo(file);
     const GifSampling sampling = gifSampling(source.duration, fps, width);
     const VideoTrackFormat& format = source.track.video;
@@ -233,7 +231,7 @@ bool videoToGIF(const Path& file, const Path& destination, int64_t fps, int64_t 
     const PixelSize upright = gifFrameSize(shown, sampling.width);
     const PixelSize stored = isQuarterTurn ? PixelSize{upright.height, upright.width} : upright;
     return Staging::write(destination, [&](const Path& staged) {
-        return writeGIF(staged, source, sampling, stored, upright, control, progress, codecThreads);
+        return writeGIF(staged, source, sampling, stored, upright, control, progress, codecThreads, keptFramesBudget);
     });
 }
 
