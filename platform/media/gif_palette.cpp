@@ -132,10 +132,10 @@ void GifPaletteBuilder::add(const VideoFrame& picture) {
     m_state->isEmpty = false;
 }
 
-GifPalette GifPaletteBuilder::finish() {
+GifPalette GifPaletteBuilder::finish(int threads) {
     if (m_state->isEmpty) throw MediaFailure(Writing, "GIF");
     // The quantizer would otherwise spread over every core while other files' work runs beside it.
-    omp_set_num_threads(1);
+    omp_set_num_threads(std::clamp(threads, 1, 2));
     liq_result* quantized = nullptr;
     if (liq_histogram_quantize(m_state->histogram.get(), m_state->settings.get(), &quantized) != LIQ_OK || !quantized)
         throw MediaFailure(Writing, "the colours couldn’t be reduced");

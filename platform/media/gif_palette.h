@@ -28,8 +28,9 @@ public:
     GifPaletteBuilder& operator=(const GifPaletteBuilder&) = delete;
 
     void add(const VideoFrame& picture);
-    // At least one picture must have been added.
-    GifPalette finish();
+    // At least one picture must have been added. `threads` (at most two are taken) speed up the
+    // search for the palette; OpenMP threads beyond two mostly spin while they wait.
+    GifPalette finish(int threads = 1);
 
 private:
     struct State;

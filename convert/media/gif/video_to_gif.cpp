@@ -176,7 +176,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
             if (!isSampled) return false;
             collecting.finish();
         }
-        const GifPalette palette = colours.finish();
+        const GifPalette palette = colours.finish(codecThreads);
         std::unique_ptr<GifWriter> writer;
         try {
             writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
