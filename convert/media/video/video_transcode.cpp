@@ -19,7 +19,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quarrix {
@@ -90,15 +89,6 @@ double claimedLength(const VideoSource& source, const Decisions& decisions) {
     return longest > 0 ? longest : source.claimedDuration;
 }
 
-// The video decoder's threads. Unlike the encoder, whose stream differs with its thread count
-// and which keeps the share the file started with, the decoder gives the same pictures with any
-// number: it may take every core, so a file left running alone at the end of a batch, or beside
-// a file that is mostly encoding, is not held back by pictures decoded on a share fixed at its
-// start. Idle decoder threads only wait.
-int decoderThreads(int codecThreads) {
-    return std::max(codecThreads, static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
-}
-
 VideoEncoderSettings encoderSettings(const Decisions& decisions, const TrackInfo& video, int codecThreads) {
     const VideoOps::Plan& plan = decisions.plan;
     VideoEncoderSettings settings;
@@ -158,7 +148,7 @@ Readers openReaders(const VideoSource& source, Decisions& decisions, int codecTh
             settings.format = decisions.plan.keepsHDR ? PixelFormat::Yuv420p10 : PixelFormat::Yuv420p;
             settings.width = decisions.plan.width;
             settings.height = decisions.plan.height;
-            settings.threads = decoderThreads(codecThreads);
+            settings.threads = codecThreads;
             settings.toneMapping = decisions.toneMapping;
             readers.videoPictures = std::make_unique<VideoReader>(*source.asset, source.video.index, settings);
         }
