@@ -14,11 +14,12 @@
 #     ratio, sizes and each video's length beside its sound's. Quarrix converts two songs at a
 #     time (the width of its video tools) against ffmpeg's one per core, which weighs on the
 #     ratio for batches of more than two.
-#   bash bench/gif/run.sh [build folder] [song count]
+#   bash bench/gif/run.sh [build folder] [song count] [runs]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 songs=${2:-6}
+runs=${3:-5}
 quarrix=$(cd "$build" && pwd)/quarrix
 for tool in ffmpeg ffprobe hyperfine; do
   command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install ffmpeg hyperfine)"; exit 1; }
@@ -81,10 +82,41 @@ run_ffmpeg_mp4() {
 export -f fresh run_quarrix_gif run_ffmpeg_gif run_quarrix_mp4 run_ffmpeg_mp4
 export quarrix work cores gif_filter
 
-hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/gif.md" \
-  -n quarrix-video-to-gif run_quarrix_gif -n ffmpeg-palettegen run_ffmpeg_gif
-hyperfine --shell bash --warmup 1 --runs 3 --export-markdown "$work/mp4.md" \
+# video-to-gif interleaved, ours right beside the reference, so a machine shared with other work
+# weighs on both alike; wall and CPU (user + system) of each run.
+timed() {  # timed LABEL FUNCTION: appends "LABEL wall cpu" to the times
+  /usr/bin/time -o "$work/one.time" -f "%e %U %S" bash -c "$2"
+  read -r wall user system < "$work/one.time"
+  echo "$1 $wall $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" >> "$work/gif.times"
+}
+: > "$work/gif.times"
+run_quarrix_gif; run_ffmpeg_gif  # warm-up
+for run in $(seq 1 "$runs"); do
+  timed quarrix run_quarrix_gif
+  timed ffmpeg run_ffmpeg_gif
+done
+python3 - "$work/gif.times" <<'PY'
+import statistics, sys
+times = {}
+for line in open(sys.argv[1]):
+    tool, wall, cpu = line.split()
+    times.setdefault(tool, []).append((float(wall), float(cpu)))
+median = lambda tool, i: statistics.median(t[i] for t in times[tool])
+pairs = " ".join(f"{a[0] / b[0]:.2f}" for a, b in zip(times["quarrix"], times["ffmpeg"]))
+print(f"video-to-gif, three 10 s 720p clips: quarrix {median('quarrix', 0):.2f} s (CPU {median('quarrix', 1):.2f} s) · "
+      f"ffmpeg palettegen + paletteuse {median('ffmpeg', 0):.2f} s (CPU {median('ffmpeg', 1):.2f} s) · "
+      f"ratio ×{median('quarrix', 0) / median('ffmpeg', 0):.2f} (target ≤ 1.0; run by run: {pairs}), "
+      f"CPU ×{median('quarrix', 1) / median('ffmpeg', 1):.2f}")
+PY
+hyperfine --shell bash --warmup 1 --runs "$runs" --export-markdown "$work/mp4.md" --export-json "$work/mp4.json" \
   -n quarrix-audio-to-mp4 run_quarrix_mp4 -n ffmpeg-stillimage run_ffmpeg_mp4
+python3 - "$work/mp4.json" <<'PY'
+import json, sys
+ours, theirs = json.load(open(sys.argv[1]))["results"]
+cpu = lambda r: r["user"] + r["system"]
+print(f"{ours['command']}: {ours['median']:.2f} s (CPU {cpu(ours):.2f} s) · {theirs['command']}: {theirs['median']:.2f} s "
+      f"(CPU {cpu(theirs):.2f} s) · ratio ×{ours['median'] / theirs['median']:.2f}, CPU ×{cpu(ours) / cpu(theirs):.2f}")
+PY
 
 # One more run each for memory, sizes and quality.
 ours=$(fresh clips)
@@ -127,4 +159,4 @@ for song in "$work"/songs/*.mp3; do
   name=$(basename "$song" .mp3)
   echo "$name: sound $(duration "$song") s · quarrix $(duration "$videos/$name.mp4") s · ffmpeg $(duration "$stills/$name.mp3.mp4") s"
 done
-echo "results in $work (gif.md, mp4.md)"
+echo "results in $work (gif.times, mp4.md)"

@@ -105,15 +105,15 @@ times = {}
 for line in open(f"{work}/times"):
     clips, tool, seconds = line.split()
     times.setdefault((clips, tool), []).append(float(seconds))
-def ratio(clips, reference):
+def ratio(clips, reference, target=""):
     ours, theirs = times[(clips, "quarrix")], times[(clips, reference)]
     pairs = " ".join(f"{a / b:.2f}" for a, b in zip(ours, theirs))
     print(f"{clips} clip(s) vs {reference}: quarrix {statistics.median(ours):.2f} s · {reference} "
           f"{statistics.median(theirs):.2f} s · ratio ×{statistics.median(ours) / statistics.median(theirs):.2f} "
-          f"(run by run: {pairs})")
+          f"{target}(run by run: {pairs})")
 ratio("one", "ffmpeg")
 ratio("four", "ffmpeg")
-ratio("four", "ffmpeg-parallel")
+ratio("four", "ffmpeg-parallel", "(target ≤ 1.0) ")
 mem = {tool: int(open(f"{work}/{tool}.mem").read().split()[-1]) for tool in ("quarrix", "ffmpeg")}
 print(f"peak memory: quarrix (four clips, two at a time) {mem['quarrix'] // 1024} MB · ffmpeg (one clip) {mem['ffmpeg'] // 1024} MB")
 PY

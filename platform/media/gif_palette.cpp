@@ -12,7 +12,11 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <thread>
+#include <utility>
 
 namespace quarrix {
 
@@ -128,10 +132,10 @@ void GifPaletteBuilder::add(const VideoFrame& picture) {
     m_state->isEmpty = false;
 }
 
-GifPalette GifPaletteBuilder::finish() {
+GifPalette GifPaletteBuilder::finish(int threads) {
     if (m_state->isEmpty) throw MediaFailure(Writing, "GIF");
     // The quantizer would otherwise spread over every core while other files' work runs beside it.
-    omp_set_num_threads(1);
+    omp_set_num_threads(std::clamp(threads, 1, 2));
     liq_result* quantized = nullptr;
     if (liq_histogram_quantize(m_state->histogram.get(), m_state->settings.get(), &quantized) != LIQ_OK || !quantized)
         throw MediaFailure(Writing, "the colours couldn’t be reduced");
@@ -145,15 +149,23 @@ GifPalette GifPaletteBuilder::finish() {
 
 struct GifFrameMapper::State {
     GifPalette palette;
-    NearestColour nearest{palette};
+    // One answer cache a band: the same answers, without sharing a table between threads.
+    std::vector<std::unique_ptr<NearestColour>> nearest;
     int width = 0;
     int height = 0;
     std::vector<uint8_t> indices;
     std::vector<uint8_t> drawnFrom;  // RGB each pixel had when its index was last chosen
     bool isFirst = true;
+
+    int bandCount() const { return int(nearest.size()); }
+    // The rows [first, end) of band `band`.
+    std::pair<int, int> band(int band) const {
+        const int count = bandCount();
+        return {height * band / count, height * (band + 1) / count};
+    }
 };
 
-GifFrameMapper::GifFrameMapper(const GifPalette& palette, int width, int height) {
+GifFrameMapper::GifFrameMapper(const GifPalette& palette, int width, int height, int threads) {
     if (palette.empty() || palette.size() % 3 != 0 || palette.size() > size_t(gifPaletteSize) * 3 || width < 1 ||
         height < 1)
         throw MediaFailure(Writing, "GIF");
@@ -161,11 +173,42 @@ GifFrameMapper::GifFrameMapper(const GifPalette& palette, int width, int height)
     m_state->palette = palette;
     m_state->width = width;
     m_state->height = height;
+    // Bands of fewer than 16 rows cost more to hand out than they save.
+    const int bands = std::clamp(std::min(threads, height / 16), 1, 16);
+    for (int i = 0; i < bands; ++i) m_state->nearest.push_back(std::make_unique<NearestColour>(m_state->palette));
     m_state->indices.resize(size_t(width) * size_t(height));
     m_state->drawnFrom.resize(size_t(width) * size_t(height) * 3);
 }
 
 GifFrameMapper::~GifFrameMapper() = default;
+
+namespace {
+
+// Runs work(band) for every band, the first on the calling thread and the rest on threads of
+// their own; what a band throws is thrown here once all are done.
+void forEachBand(int bands, const std::function<void(int)>& work) {
+    if (bands <= 1) {
+        work(0);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(bands));
+    const auto guarded = [&](int band) {
+        try {
+            work(band);
+        } catch (...) {
+            failures[size_t(band)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands - 1));
+    for (int band = 1; band < bands; ++band) helpers.emplace_back(guarded, band);
+    guarded(0);
+    for (auto& helper : helpers) helper.join();
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
 
 const std::vector<uint8_t>& GifFrameMapper::map(const VideoFrame& picture) {
     requireBgra(picture);
@@ -176,31 +219,43 @@ const std::vector<uint8_t>& GifFrameMapper::map(const VideoFrame& picture) {
         return std::abs(bgra[2] - drawn[0]) > redrawThreshold || std::abs(bgra[1] - drawn[1]) > redrawThreshold ||
                std::abs(bgra[0] - drawn[2]) > redrawThreshold;
     };
+    const int bands = state.bandCount();
     // When most of the picture moves (a pan, a cut), keeping the few pixels that barely changed
     // only scatters stale indices through the new picture: worse to look at and to compress.
     bool isRedrawn = state.isFirst;
     if (!isRedrawn) {
-        size_t drifted = 0;
-        for (int y = 0; y < state.height; ++y) {
+        std::vector<size_t> drifted(size_t(bands), 0);
+        forEachBand(bands, [&](int band) {
+            const auto [first, end] = state.band(band);
+            size_t count = 0;
+            for (int y = first; y < end; ++y) {
+                const uint8_t* from = rowOf(y);
+                const uint8_t* drawn = &state.drawnFrom[size_t(y) * size_t(state.width) * 3];
+                for (int x = 0; x < state.width; ++x, from += 4, drawn += 3) count += hasDrifted(from, drawn);
+            }
+            drifted[size_t(band)] = count;
+        });
+        size_t total = 0;
+        for (const size_t count : drifted) total += count;
+        isRedrawn = total * 3 > state.indices.size();
+    }
+    forEachBand(bands, [&](int band) {
+        const auto [first, end] = state.band(band);
+        NearestColour& nearest = *state.nearest[size_t(band)];
+        for (int y = first; y < end; ++y) {
             const uint8_t* from = rowOf(y);
-            const uint8_t* drawn = &state.drawnFrom[size_t(y) * size_t(state.width) * 3];
-            for (int x = 0; x < state.width; ++x, from += 4, drawn += 3) drifted += hasDrifted(from, drawn);
+            const size_t row = size_t(y) * size_t(state.width);
+            for (int x = 0; x < state.width; ++x, from += 4) {
+                uint8_t* drawn = &state.drawnFrom[(row + size_t(x)) * 3];
+                if (!isRedrawn && !hasDrifted(from, drawn)) continue;
+                const int red = from[2], green = from[1], blue = from[0];
+                drawn[0] = uint8_t(red);
+                drawn[1] = uint8_t(green);
+                drawn[2] = uint8_t(blue);
+                state.indices[row + size_t(x)] = nearest.find(red, green, blue);
+            }
         }
-        isRedrawn = drifted * 3 > state.indices.size();
-    }
-    for (int y = 0; y < state.height; ++y) {
-        const uint8_t* from = rowOf(y);
-        const size_t row = size_t(y) * size_t(state.width);
-        for (int x = 0; x < state.width; ++x, from += 4) {
-            uint8_t* drawn = &state.drawnFrom[(row + size_t(x)) * 3];
-            if (!isRedrawn && !hasDrifted(from, drawn)) continue;
-            const int red = from[2], green = from[1], blue = from[0];
-            drawn[0] = uint8_t(red);
-            drawn[1] = uint8_t(green);
-            drawn[2] = uint8_t(blue);
-            state.indices[row + size_t(x)] = state.nearest.find(red, green, blue);
-        }
-    }
+    });
     state.isFirst = false;
     return state.indices;
 }

@@ -28,8 +28,9 @@ public:
     GifPaletteBuilder& operator=(const GifPaletteBuilder&) = delete;
 
     void add(const VideoFrame& picture);
-    // At least one picture must have been added.
-    GifPalette finish();
+    // At least one picture must have been added. `threads` (at most two are taken) speed up the
+    // search for the palette; OpenMP threads beyond two mostly spin while they wait.
+    GifPalette finish(int threads = 1);
 
 private:
     struct State;
@@ -38,11 +39,12 @@ private:
 
 // Maps the frames of one animation, in order, onto a palette. A pixel whose colour stays within
 // a few levels of the colour it was last drawn from keeps its index, so the noise of a
-// compressed video's still background does not redraw it in every frame.
+// compressed video's still background does not redraw it in every frame. Each pixel depends only
+// on itself, so bands of rows can be mapped on `threads` threads at once, to the same indices.
 class GifFrameMapper {
 public:
     // Throws MediaFailure (WriteFailed) for an empty or oversized palette or a size under 1.
-    GifFrameMapper(const GifPalette& palette, int width, int height);
+    GifFrameMapper(const GifPalette& palette, int width, int height, int threads = 1);
     ~GifFrameMapper();
     GifFrameMapper(const GifFrameMapper&) = delete;
     GifFrameMapper& operator=(const GifFrameMapper&) = delete;

@@ -13,7 +13,6 @@ extern "C" {
 #include <string>
 #include <array>
 #include <initializer_list>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace quarrix {
@@ -22,21 +21,64 @@ namespace {
 
 constexpr auto Writing = MediaFailure::Kind::WriteFailed;
 
+// The string table of a GIF LZW coder: codes for (prefix code, symbol) pairs, at most 4096 of
+// them before it starts over. Open addressing over four times as many slots, and a generation
+// count so that starting over costs nothing: the coder starts over every few thousand symbols.
+class LzwTable {
+public:
+    LzwTable() : m_slots(slotCount) {}
+
+    // The code of `key` (prefix << 8 | symbol), or -1.
+    int find(uint32_t key) const {
+        size_t slot = (key * 2654435761u) >> (32 - slotBits);
+        for (;; slot = (slot + 1) & (slotCount - 1)) {
+            const Slot& entry = m_slots[slot];
+            if (entry.generation != m_generation) return -1;
+            if (entry.key == key) return entry.code;
+        }
+    }
+
+    // Gives `key`, which the table does not hold, the code `code`.
+    void add(uint32_t key, uint16_t code) {
+        size_t slot = (key * 2654435761u) >> (32 - slotBits);
+        while (m_slots[slot].generation == m_generation) slot = (slot + 1) & (slotCount - 1);
+        m_slots[slot] = Slot{key, code, m_generation};
+    }
+
+    void clear() {
+        if (++m_generation == 0) {  // wrapped: stale slots could pass for current ones
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_generation = 1;
+        }
+    }
+
+private:
+    static constexpr int slotBits = 14;
+    static constexpr size_t slotCount = size_t(1) << slotBits;
+    struct Slot {
+        uint32_t key = 0;
+        uint16_t code = 0;
+        uint16_t generation = 0;
+    };
+    std::vector<Slot> m_slots;
+    uint16_t m_generation = 1;
+};
+
 // Roughly how many bits GIF's LZW spends on `symbols` (8-bit symbols, codes widening from 9 to
 // 12 bits, the table starting over when full). Only used to compare two ways of storing a frame.
 size_t lzwBits(const std::vector<uint8_t>& symbols) {
     if (symbols.empty()) return 0;
     constexpr int firstCode = 258;  // after the 256 symbols, the clear code and the end code
-    std::unordered_map<uint32_t, uint16_t> table;
-    table.reserve(4096);
+    thread_local LzwTable table;
+    table.clear();
     int next = firstCode;
     int width = 9;
     size_t bits = 0;
     uint32_t prefix = symbols[0];
     for (size_t i = 1; i < symbols.size(); ++i) {
         const uint32_t key = prefix << 8 | symbols[i];
-        if (const auto found = table.find(key); found != table.end()) {
-            prefix = found->second;
+        if (const int found = table.find(key); found >= 0) {
+            prefix = uint32_t(found);
             continue;
         }
         bits += size_t(width);
@@ -46,7 +88,7 @@ size_t lzwBits(const std::vector<uint8_t>& symbols) {
             next = firstCode;
             width = 9;
         } else {
-            table.emplace(key, uint16_t(next++));
+            table.add(key, uint16_t(next++));
             if (next > (1 << width) && width < 12) ++width;
         }
         prefix = symbols[i];

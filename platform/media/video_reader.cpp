@@ -100,9 +100,15 @@ VideoReader::VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSet
 VideoReader::~VideoReader() = default;
 
 std::optional<VideoFrame> VideoReader::next() {
+    const auto decoded = nextDecoded();
+    if (!decoded) return std::nullopt;
+    return convert(*decoded);
+}
+
+std::optional<DecodedPicture> VideoReader::nextDecoded() {
     State& state = *m_state;
     if (isFailed()) return std::nullopt;
-    auto failWith = [this](int code) -> std::optional<VideoFrame> {
+    auto failWith = [this](int code) -> std::optional<DecodedPicture> {
         setFailed(av::failureReason("decoding video", code));
         return std::nullopt;
     };
@@ -118,40 +124,20 @@ std::optional<VideoFrame> VideoReader::next() {
                     return std::nullopt;
                 }
             }
-            const AVPixelFormat target = av::pixelFormat(state.settings.format);
+            // A reference, not a copy: the decoder (and the tone mapper) hand each picture its
+            // own buffer, which stays as it is while referenced.
             auto storage = std::make_shared<FrameStorage>();
             storage->frame = av::makeFrame();
-            AVFrame* delivered = storage->frame.get();
-            if (picture->format == target && picture->width == state.settings.width &&
-                picture->height == state.settings.height) {
-                // Already in the format and size asked for: handed out by reference, not copied.
-                if (const int referenced = av_frame_ref(delivered, picture); referenced < 0)
-                    return failWith(referenced);
-            } else {
-                if (!state.scaler.fits(*picture) && !state.scaler.build(*picture, state.settings, target))
-                    return failWith(AVERROR(EINVAL));
-                delivered->format = target;
-                delivered->width = state.settings.width;
-                delivered->height = state.settings.height;
-                if (const int allocated = av_frame_get_buffer(delivered, 0); allocated < 0) return failWith(allocated);
-                if (const int scaled = sws_scale_frame(state.scaler.context.get(), delivered, picture); scaled < 0)
-                    return failWith(scaled);
-            }
-            VideoFrame frame;
-            frame.format = state.settings.format;
-            frame.width = state.settings.width;
-            frame.height = state.settings.height;
-            for (int plane = 0; plane < 3; ++plane) {
-                frame.planes[plane] = delivered->data[plane];
-                frame.strides[plane] = delivered->linesize[plane];
-            }
-            frame.storage = std::move(storage);
+            if (const int referenced = av_frame_ref(storage->frame.get(), picture); referenced < 0)
+                return failWith(referenced);
+            DecodedPicture kept;
+            kept.m_storage = std::move(storage);
             const AVStream* stream = state.input->streams[state.streamIndex];
             const int64_t pts = state.decoded->best_effort_timestamp;
             const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-            frame.presentationTime = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(stream->time_base);
-            noteDelivered(frame.presentationTime + pictureDuration(*state.decoded, *stream));
-            return frame;
+            kept.m_presentationTime = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(stream->time_base);
+            noteDelivered(kept.m_presentationTime + pictureDuration(*state.decoded, *stream));
+            return kept;
         }
         if (received == AVERROR_EOF) return std::nullopt;
         if (received != AVERROR(EAGAIN) && received != AVERROR_INVALIDDATA) return failWith(received);
@@ -173,6 +159,45 @@ std::optional<VideoFrame> VideoReader::next() {
         }
         av_packet_unref(state.packet.get());
     }
+}
+
+std::optional<VideoFrame> VideoReader::convert(const DecodedPicture& decoded) {
+    State& state = *m_state;
+    auto failWith = [this](int code) -> std::optional<VideoFrame> {
+        setFailed(av::failureReason("decoding video", code));
+        return std::nullopt;
+    };
+    if (!decoded.m_storage) return failWith(AVERROR(EINVAL));
+    const AVFrame* picture = decoded.m_storage->frame.get();
+    const AVPixelFormat target = av::pixelFormat(state.settings.format);
+    std::shared_ptr<const FrameStorage> delivered = decoded.m_storage;
+    if (picture->format != target || picture->width != state.settings.width ||
+        picture->height != state.settings.height) {
+        if (!state.scaler.fits(*picture) && !state.scaler.build(*picture, state.settings, target))
+            return failWith(AVERROR(EINVAL));
+        auto scaled = std::make_shared<FrameStorage>();
+        scaled->frame = av::makeFrame();
+        AVFrame* converted = scaled->frame.get();
+        converted->format = target;
+        converted->width = state.settings.width;
+        converted->height = state.settings.height;
+        if (const int allocated = av_frame_get_buffer(converted, 0); allocated < 0) return failWith(allocated);
+        if (const int result = sws_scale_frame(state.scaler.context.get(), converted, picture); result < 0)
+            return failWith(result);
+        delivered = std::move(scaled);
+    }
+    // Otherwise already in the format and size asked for: handed out by reference, not copied.
+    VideoFrame frame;
+    frame.format = state.settings.format;
+    frame.width = state.settings.width;
+    frame.height = state.settings.height;
+    for (int plane = 0; plane < 3; ++plane) {
+        frame.planes[plane] = delivered->frame->data[plane];
+        frame.strides[plane] = delivered->frame->linesize[plane];
+    }
+    frame.storage = std::move(delivered);
+    frame.presentationTime = decoded.m_presentationTime;
+    return frame;
 }
 
 }  // namespace quarrix

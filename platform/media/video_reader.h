@@ -25,6 +25,17 @@ struct VideoReaderSettings {
     ToneMapping toneMapping = ToneMapping::None;
 };
 
+// A decoded picture before conversion: the decoder's own buffer, held by reference.
+class DecodedPicture {
+public:
+    double presentationTime() const { return m_presentationTime; }
+
+private:
+    friend class VideoReader;
+    std::shared_ptr<const FrameStorage> m_storage;
+    double m_presentationTime = 0;
+};
+
 class VideoReader : public MediaReader {
 public:
     // Throws MediaFailure when the file or the track's decoder cannot be opened.
@@ -35,6 +46,14 @@ public:
 
     // The next picture; nothing at the end of the track or after a failure (see isFailed()).
     std::optional<VideoFrame> next();
+
+    // The next picture as decoded, not yet in the reader's format and size, for a caller that
+    // converts only some of them (a GIF of a faster clip passes most frames over); nothing at the
+    // end of the track or after a failure. Kept pictures stay valid after later calls.
+    std::optional<DecodedPicture> nextDecoded();
+    // A picture this reader decoded, in the reader's format and size; nothing after a failure
+    // (see isFailed()).
+    std::optional<VideoFrame> convert(const DecodedPicture& picture);
 
 private:
     struct State;

@@ -1,12 +1,13 @@
 // The GIF engine: a video sampled into a looping animated GIF, and an animated GIF turned into an
 // H.264 MP4 that keeps its frame timing. Both run synchronously on the job's worker thread, write
-// through staging, poll the job's control, stream their frames (memory stays flat however long
-// the clip) and return false when the job stopped them, leaving nothing behind. Failures are
-// MediaError.
+// through staging, poll the job's control, hold a bounded number of frames (memory stays within a
+// fixed budget however long the clip) and return false when the job stopped them, leaving nothing
+// behind. Failures are MediaError.
 #pragma once
 
 #include "convert/job/job_control.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -42,9 +43,15 @@ PixelSize videoSizeForGif(PixelSize size);
 // one hundredth, which browsers also refuse to honour) become 0.1 s.
 double gifFrameDuration(double statedDelay);
 
-// `codecThreads` is the share of the machine's cores one file may use.
+// The most memory the sampled frames of one GIF may take to be kept for writing rather than
+// decoded again: over a minute of frames at the usual width (320 pixels, 10 a second).
+inline constexpr size_t gifKeptFramesBudget = size_t(192) << 20;
+
+// `codecThreads` is the share of the machine's cores one file may use; a GIF whose frames would
+// take more than `keptFramesBudget` bytes decodes the clip twice instead of keeping them.
 bool videoToGIF(const std::filesystem::path& source, const std::filesystem::path& destination, int64_t fps,
-                int64_t width, const JobControl* control, const ProgressCallback& progress, int codecThreads = 1);
+                int64_t width, const JobControl* control, const ProgressCallback& progress, int codecThreads = 1,
+                size_t keptFramesBudget = gifKeptFramesBudget);
 
 bool gifToVideo(const std::filesystem::path& source, const std::filesystem::path& destination,
                 const JobControl* control, const ProgressCallback& progress, int codecThreads = 1);

@@ -1,13 +1,16 @@
-// A video sampled at a steady rate into a looping GIF. The clip is decoded front to back, twice:
-// once to choose the palette every frame shares, once to write the frames. Each requested time
-// takes the decoded frame nearest to it, so a GIF faster than its source repeats frames and a
-// slower one passes frames over.
+// A video sampled at a steady rate into a looping GIF. The palette every frame shares can only be
+// chosen once all the frames are seen, so the sampled frames are kept in memory while the clip
+// is decoded, then mapped onto the palette and written; a GIF too large to keep whole decodes the
+// clip a second time instead. Each requested time takes the decoded frame nearest to it, so a GIF
+// faster than its source repeats frames and a slower one passes frames over (without converting
+// them: most of a 30 fps clip's frames are never scaled for a 10 fps GIF).
 #include "convert/media/gif/media_ops.h"
 
 #include "catalog/media_error.h"
 #include "convert/job/staging.h"
 #include "convert/media/reading_failure.h"
 #include "convert/media/gif/private/bgra_picture.h"
+#include "convert/media/gif/private/side_stage.h"
 #include "platform/media/gif_palette.h"
 #include "platform/media/gif_writer.h"
 #include "platform/media/media_asset.h"
@@ -74,9 +77,11 @@ private:
     double m_lastReported = 0;
 };
 
+using SharedPicture = std::shared_ptr<const BgraPicture>;
+
 // Receives the picture for each requested time, in order; `isNew` is false when it is the same
 // picture as the one before (a GIF faster than its source shows a frame more than once).
-using SampledFrameUse = std::function<void(const VideoFrame& picture, bool isNew)>;
+using SampledFrameUse = std::function<void(const SharedPicture& picture, bool isNew)>;
 
 // Decodes the clip front to back and hands over the frame nearest to each requested time.
 // Returns false when the job is stopped.
@@ -92,29 +97,39 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
     }
     const double interval = 1.0 / sampling.rate;
     int64_t next = 0;  // the next requested frame
-    std::optional<BgraPicture> held;  // the frame decoded last, until a later one shows which times it is nearest to
-    double heldTime = 0;
-    bool isHeldUsed = false;
+    // The frame decoded last, until a later one shows which times it is nearest to; converted
+    // the first time it is used.
+    std::optional<DecodedPicture> held;
+    SharedPicture heldPicture;
+    // Hands the held frame to the next requested time; false when it can't be converted.
     const auto useHeld = [&] {
-        use(held->frame(heldTime), !isHeldUsed);
-        isHeldUsed = true;
+        const bool isNew = !heldPicture;
+        if (isNew) {
+            const auto converted = reader->convert(*held);
+            if (!converted) return false;
+            heldPicture = std::make_shared<const BgraPicture>(
+                BgraPicture::upright(*converted, source.track.video.rotation));
+        }
+        use(heldPicture, isNew);
         ++next;
+        return true;
     };
-    while (next < sampling.count) {
+    bool isConverting = true;
+    while (next < sampling.count && isConverting) {
         waitWhilePaused(control);
         if (isStopped(control)) return false;
-        const auto decoded = reader->next();
+        auto decoded = reader->nextDecoded();
         if (!decoded) break;
         if (held) {
             // Every requested time before the midpoint between the held frame and this one is
             // nearer to the held frame.
-            const double midpoint = (heldTime + decoded->presentationTime) / 2;
-            while (next < sampling.count && double(next) * interval < midpoint) useHeld();
+            const double midpoint = (held->presentationTime() + decoded->presentationTime()) / 2;
+            while (isConverting && next < sampling.count && double(next) * interval < midpoint)
+                isConverting = useHeld();
         }
         if (next >= sampling.count) break;
-        held = BgraPicture::upright(*decoded, source.track.video.rotation);
-        heldTime = decoded->presentationTime;
-        isHeldUsed = false;
+        held = std::move(decoded);
+        heldPicture.reset();
     }
     // A clip whose pictures break off far before the length it claims, or fail to decode, is
     // damaged: a GIF of its last picture frozen for the rest would pass for a success.
@@ -124,42 +139,76 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
     if (!held) throw MediaError::unreadable("video's frames");
     while (next < sampling.count) {
         if (isStopped(control)) return false;
-        useHeld();
+        if (!useHeld()) break;
     }
+    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration)) throw *failure;
     return true;
 }
 
-// The first pass over the clip collects the colours of every frame it will use, for the one
-// palette all frames share; the second maps each frame onto that palette and writes it.
-constexpr double paletteShare = 0.4;
+bool canKeepFrames(const GifSampling& sampling, PixelSize upright, size_t budget) {
+    const double bytes = double(sampling.count) * double(upright.width) * double(upright.height) * 4;
+    return bytes <= double(budget);
+}
 
 bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& sampling, PixelSize stored,
-              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads) {
+              PixelSize upright, const JobControl* control, const ProgressCallback& progress, int codecThreads,
+              size_t keptFramesBudget) {
     GifProgress report(progress, sampling.count);
+    const bool isKeeping = canKeepFrames(sampling, upright, keptFramesBudget);
+    // The share of the work the decoding pass makes up: nearly all of it when the frames are
+    // kept, less than half when the writing pass decodes the clip again.
+    const double firstShare = isKeeping ? 0.85 : 0.4;
     int64_t written = 0;
     try {
         GifPaletteBuilder colours;
+        std::vector<SharedPicture> kept;  // every sampled frame, in order, when they fit in memory
+        if (isKeeping) kept.reserve(size_t(sampling.count));
         int64_t seen = 0;
-        const bool isSampled = sampleFrames(source, sampling, stored, codecThreads, control,
-                                            [&](const VideoFrame& picture, bool isNew) {
-                                                if (isNew) colours.add(picture);
-                                                report.report(0, paletteShare, ++seen);
-                                            });
-        if (!isSampled) return false;
-        const GifPalette palette = colours.finish();
+        {
+            // The colours are collected beside the decoding: it is the slowest step after it.
+            SideStage<SharedPicture> collecting(8, [&](SharedPicture& picture) { colours.add(picture->frame()); });
+            const bool isSampled = sampleFrames(source, sampling, stored, codecThreads, control,
+                                                [&](const SharedPicture& picture, bool isNew) {
+                                                    if (isNew) collecting.push(picture);
+                                                    if (isKeeping) kept.push_back(picture);
+                                                    report.report(0, firstShare, ++seen);
+                                                });
+            if (!isSampled) return false;
+            collecting.finish();
+        }
+        const GifPalette palette = colours.finish(codecThreads);
         std::unique_ptr<GifWriter> writer;
         try {
             writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
         } catch (const MediaFailure& failure) {
             throw MediaError::writeFailed(failure.reason().value_or("GIF"));
         }
-        GifFrameMapper mapper(palette, upright.width, upright.height);
-        const bool isWritten = sampleFrames(source, sampling, stored, codecThreads, control,
-                                            [&](const VideoFrame& picture, bool) {
-                                                writer->add(mapper.map(picture), gifDelay(written, sampling.rate));
-                                                report.report(paletteShare, 1 - paletteShare, ++written);
-                                            });
-        if (!isWritten) return false;
+        // Mapping is the slowest step left: it takes half the file's share of the cores, the
+        // writing thread and the next file's decoding the rest.
+        GifFrameMapper mapper(palette, upright.width, upright.height, std::max(codecThreads / 2, 1));
+        // Each frame is compressed and written while the next is mapped onto the palette.
+        struct MappedFrame {
+            std::vector<uint8_t> indices;
+            int delay = 1;
+        };
+        SideStage<MappedFrame> writing(4, [&](MappedFrame& frame) { writer->add(frame.indices, frame.delay); });
+        const auto writeFrame = [&](const SharedPicture& picture) {
+            writing.push(MappedFrame{mapper.map(picture->frame()), gifDelay(written, sampling.rate)});
+            report.report(firstShare, 1 - firstShare, ++written);
+        };
+        if (isKeeping) {
+            for (auto& picture : kept) {
+                waitWhilePaused(control);
+                if (isStopped(control)) return false;
+                writeFrame(picture);
+                picture.reset();  // memory goes back as the file grows
+            }
+        } else {
+            const bool isWritten = sampleFrames(source, sampling, stored, codecThreads, control,
+                                                [&](const SharedPicture& picture, bool) { writeFrame(picture); });
+            if (!isWritten) return false;
+        }
+        writing.finish();
         writer->finish();
     } catch (const MediaFailure& failure) {
         throw MediaError::writeFailed(failure.reason().value_or("GIF"));
@@ -173,7 +222,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
 }  // namespace
 
 bool videoToGIF(const Path& file, const Path& destination, int64_t fps, int64_t width, const JobControl* control,
-                const ProgressCallback& progress, int codecThreads) {
+                const ProgressCallback& progress, int codecThreads, size_t keptFramesBudget) {
     const VideoSource source = openVideo(file);
     const GifSampling sampling = gifSampling(source.duration, fps, width);
     const VideoTrackFormat& format = source.track.video;
@@ -182,7 +231,7 @@ bool videoToGIF(const Path& file, const Path& destination, int64_t fps, int64_t 
     const PixelSize upright = gifFrameSize(shown, sampling.width);
     const PixelSize stored = isQuarterTurn ? PixelSize{upright.height, upright.width} : upright;
     return Staging::write(destination, [&](const Path& staged) {
-        return writeGIF(staged, source, sampling, stored, upright, control, progress, codecThreads);
+        return writeGIF(staged, source, sampling, stored, upright, control, progress, codecThreads, keptFramesBudget);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace quarrix {
 
@@ -112,6 +113,47 @@ TEST(MediaReaders, TellHowFarTheMediaTheyHandedOutReaches) {
     EXPECT_LT(part.sound, 1.0);
     EXPECT_LT(part.pictures, 1.0);
     EXPECT_LT(part.packets, 1.0);
+}
+
+TEST(VideoReader, PicturesKeptUndecidedConvertLaterToWhatNextGives) {
+    TempFolder temp;
+    const auto clip = temp / "clip.mkv";
+    ASSERT_TRUE(testing::makeClip(clip, 2));
+    const MediaAsset asset = MediaAsset::open(clip);
+    const int video = asset.tracks(TrackKind::Video).at(0).index;
+    const VideoReaderSettings settings{PixelFormat::Bgra, 32, 24, 2};
+    const auto bytesOf = [](const VideoFrame& picture) {
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < picture.height; ++y) {
+            const uint8_t* row = picture.planes[0] + size_t(y) * size_t(picture.strides[0]);
+            bytes.insert(bytes.end(), row, row + picture.width * 4);
+        }
+        return bytes;
+    };
+    std::vector<std::vector<uint8_t>> expected;
+    std::vector<double> times;
+    VideoReader straight(asset, video, settings);
+    while (const auto picture = straight.next()) {
+        expected.push_back(bytesOf(*picture));
+        times.push_back(picture->presentationTime);
+    }
+    ASSERT_EQ(expected.size(), 20u);
+
+    // Every decoded picture is held until the end and only then converted, last first.
+    VideoReader deferred(asset, video, settings);
+    std::vector<DecodedPicture> held;
+    while (auto picture = deferred.nextDecoded()) held.push_back(std::move(*picture));
+    ASSERT_EQ(held.size(), expected.size());
+    for (size_t i = held.size(); i-- > 0;) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(held[i].presentationTime(), times[i]);
+        const auto converted = deferred.convert(held[i]);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(converted->width, 32);
+        EXPECT_EQ(bytesOf(*converted), expected[i]);
+    }
+    EXPECT_FALSE(deferred.isFailed());
+    EXPECT_NEAR(deferred.deliveredDuration(), 2.0, 0.1);
 }
 
 TEST(AudioReader, MixesTracksAndResamplesToTheAskedShape) {

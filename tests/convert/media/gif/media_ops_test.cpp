@@ -160,6 +160,14 @@ TEST_F(GifConversionTest, AStillBackgroundIsStoredOnceAndOnlyWhatMovesAfterwards
                                 m_sources / "square.mp4"));
     const auto output = m_outputs / "square.gif";
     ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "square.mp4", output, 10, 320, nullptr, nullptr));
+    // The same GIF when its frames are not kept but decoded again, and when mapped on bands of
+    // rows on several threads.
+    const auto decodedTwice = m_outputs / "square-twice.gif";
+    ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "square.mp4", decodedTwice, 10, 320, nullptr, nullptr, 1, 0));
+    EXPECT_EQ(testing::readFile(decodedTwice), testing::readFile(output));
+    const auto banded = m_outputs / "square-banded.gif";
+    ASSERT_TRUE(MediaOps::videoToGIF(m_sources / "square.mp4", banded, 10, 320, nullptr, nullptr, 8));
+    EXPECT_EQ(testing::readFile(banded), testing::readFile(output));
 
     const auto rectangles = storedRectangles(testing::readFile(output));
     ASSERT_EQ(rectangles.size(), 20u);
