@@ -176,7 +176,11 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
             if (!isSampled) return false;
             collecting.finish();
         }
-        const GifPalette palette = colours.finish(codecThreads);
+        // Always two threads, whatever the file's share of the cores: the palette the quantizer
+        // settles on can depend on how many threads split its search, and a clip must give the
+        // same GIF whether it is converted alone or in a batch.
+        constexpr int paletteThreads = 2;
+        const GifPalette palette = colours.finish(paletteThreads);
         std::unique_ptr<GifWriter> writer;
         try {
             writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
