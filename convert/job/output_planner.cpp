@@ -127,14 +127,15 @@ std::filesystem::path OutputPlanner::directory(const std::filesystem::path& sour
 void OutputPlanner::checkDirectoryOf(const std::filesystem::path& file) {
     const std::string& text = file.native();
     const std::size_t slash = text.rfind('/');
+    // A trailing separator: leave the spelling of the parent to the library.
+    if (slash != std::string::npos && slash + 1 == text.size()) {
+        directory(file.parent_path());
+        return;
+    }
     // "name" → ".", "/name" → "/", "a/b" → "a", as parent_path() gives them.
     std::string folder = slash == std::string::npos ? std::string(".")
                          : slash == 0               ? std::string("/")
                                                     : text.substr(0, slash);
-    if (slash != std::string::npos && slash + 1 == text.size()) {
-        directory(file.parent_path());  // a trailing separator: leave the spelling to the library
-        return;
-    }
     {
         std::lock_guard guard(m_lock);
         if (m_usableFolders.count(folder)) return;
