@@ -62,11 +62,15 @@ std::vector<uint8_t> toRgba(const VideoFrame& picture) {
     return rgba;
 }
 
-// The palette entry nearest to a colour. Video frames repeat their colours a great deal, so the
-// answers are remembered in a small table indexed by a hash of the colour.
+// The palette entry nearest to a colour (the first of equally near ones). Video frames repeat
+// their colours a great deal, so the answers are remembered in a small table indexed by a hash of
+// the colour. A colour not seen before is looked for only among the entries that can be nearest
+// to anything in its cell of the colour cube (8 levels a side): an entry whose closest approach
+// to the cell is farther than some other entry's farthest point can never win there. The cell's
+// short list is made the first time a colour falls in it.
 class NearestColour {
 public:
-    explicit NearestColour(const GifPalette& palette) : m_palette(palette) {
+    explicit NearestColour(const GifPalette& palette) : m_palette(palette), m_cellStart(cellCount, unset) {
         m_keys.fill(empty);
     }
 
@@ -81,27 +85,63 @@ public:
 private:
     static constexpr int cacheBits = 16;
     static constexpr uint32_t empty = std::numeric_limits<uint32_t>::max();
+    static constexpr int cellBits = 3;  // a cell spans 8 levels of each channel
+    static constexpr int cellsASide = 256 >> cellBits;
+    static constexpr size_t cellCount = size_t(cellsASide) * cellsASide * cellsASide;
+    static constexpr uint32_t unset = std::numeric_limits<uint32_t>::max();
 
-    uint8_t search(int red, int green, int blue) const {
+    static int distance(int dr, int dg, int db) { return dr * dr + dg * dg + db * db; }
+
+    uint8_t search(int red, int green, int blue) {
+        const size_t cell = (size_t(red >> cellBits) * cellsASide + size_t(green >> cellBits)) * cellsASide +
+                            size_t(blue >> cellBits);
+        if (m_cellStart[cell] == unset) listCandidates(cell, red >> cellBits << cellBits,
+                                                       green >> cellBits << cellBits, blue >> cellBits << cellBits);
+        const uint32_t first = m_cellStart[cell];
+        const uint32_t end = first + 1 + m_candidates[first];
         int best = 0;
         int bestDistance = std::numeric_limits<int>::max();
-        const size_t count = m_palette.size() / 3;
-        for (size_t i = 0; i < count; ++i) {
-            const int dr = red - m_palette[i * 3];
-            const int dg = green - m_palette[i * 3 + 1];
-            const int db = blue - m_palette[i * 3 + 2];
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = int(i);
+        // The list is in palette order, so the first of equally near entries still wins.
+        for (uint32_t i = first + 1; i < end; ++i) {
+            const size_t entry = m_candidates[i];
+            const int d = distance(red - m_palette[entry * 3], green - m_palette[entry * 3 + 1],
+                                   blue - m_palette[entry * 3 + 2]);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = int(entry);
             }
         }
         return uint8_t(best);
     }
 
+    // Keeps, as a count followed by entry numbers, the entries that can be nearest to a colour of
+    // the cell whose lowest corner is (red, green, blue).
+    void listCandidates(size_t cell, int red, int green, int blue) {
+        constexpr int span = (1 << cellBits) - 1;
+        const auto nearestGap = [](int value, int low) {
+            return value < low ? low - value : value > low + span ? value - low - span : 0;
+        };
+        const auto farthestGap = [](int value, int low) { return std::max(std::abs(value - low), std::abs(value - low - span)); };
+        const size_t count = m_palette.size() / 3;
+        std::array<int, gifPaletteSize> closest{};
+        int bound = std::numeric_limits<int>::max();
+        for (size_t i = 0; i < count; ++i) {
+            const int r = m_palette[i * 3], g = m_palette[i * 3 + 1], b = m_palette[i * 3 + 2];
+            closest[i] = distance(nearestGap(r, red), nearestGap(g, green), nearestGap(b, blue));
+            bound = std::min(bound, distance(farthestGap(r, red), farthestGap(g, green), farthestGap(b, blue)));
+        }
+        m_cellStart[cell] = uint32_t(m_candidates.size());
+        m_candidates.push_back(0);
+        for (size_t i = 0; i < count; ++i)
+            if (closest[i] <= bound) m_candidates.push_back(uint8_t(i));
+        m_candidates[m_cellStart[cell]] = uint8_t(m_candidates.size() - m_cellStart[cell] - 1);
+    }
+
     const GifPalette& m_palette;
     std::array<uint32_t, size_t(1) << cacheBits> m_keys;
     std::array<uint8_t, size_t(1) << cacheBits> m_answers{};
+    std::vector<uint32_t> m_cellStart;  // where each cell's list starts in m_candidates, or unset
+    std::vector<uint8_t> m_candidates;
 };
 
 }  // namespace

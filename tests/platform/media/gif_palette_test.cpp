@@ -20,7 +20,52 @@ VideoFrame viewOf(const std::vector<uint8_t>& pixels, int width, int height) {
     return frame;
 }
 
+// The first of the palette's entries nearest to a colour, by looking at every one.
+uint8_t nearestByHand(const GifPalette& palette, int red, int green, int blue) {
+    int best = 0, bestDistance = 1 << 30;
+    for (size_t i = 0; i < palette.size() / 3; ++i) {
+        const int dr = red - palette[i * 3], dg = green - palette[i * 3 + 1], db = blue - palette[i * 3 + 2];
+        if (const int d = dr * dr + dg * dg + db * db; d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return uint8_t(best);
+}
+
 }  // namespace
+
+TEST(GifFrameMapper, EveryPixelTakesTheFirstOfTheNearestEntries) {
+    // Palettes with repeated entries and entries at equal distances from many colours (ties go to
+    // the first), a lone entry, and a full random one; pixels everywhere in the cube, on the
+    // palette's colours, and on both sides of every 8-level step.
+    std::mt19937 random(11);
+    GifPalette full;
+    for (int i = 0; i < gifPaletteSize * 3; ++i) full.push_back(uint8_t(random()));
+    const std::vector<GifPalette> palettes{
+        {0, 0, 0, 255, 255, 255},
+        {10, 10, 10, 30, 10, 10, 10, 10, 10, 20, 200, 7, 20, 200, 7, 128, 128, 128},
+        {77, 200, 3},
+        full,
+    };
+    const int width = 64, height = 64;
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const size_t pixel = i / 4;
+        pixels[i] = pixel % 3 == 0 ? uint8_t(random()) : uint8_t((random() % 32) * 8 + (pixel % 2 ? 7 : 0));
+    }
+    for (size_t p = 0; p < 60; ++p)  // the full palette's own colours
+        for (int c = 0; c < 3; ++c) pixels[p * 4 + size_t(2 - c)] = full[p * 3 + size_t(c)];
+    for (const GifPalette& palette : palettes) {
+        SCOPED_TRACE(palette.size() / 3);
+        GifFrameMapper mapper(palette, width, height, 2);
+        const std::vector<uint8_t>& indices = mapper.map(viewOf(pixels, width, height));
+        size_t wrong = 0;
+        for (size_t p = 0; p < indices.size(); ++p)
+            wrong += indices[p] != nearestByHand(palette, pixels[p * 4 + 2], pixels[p * 4 + 1], pixels[p * 4]);
+        EXPECT_EQ(wrong, 0u);
+    }
+}
 
 TEST(GifFrameMapper, BandsOfRowsGiveTheIndicesOfOneThread) {
     // An odd size, so the bands are uneven; frames that drift a little (kept indices), a little
