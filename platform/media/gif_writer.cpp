@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <array>
@@ -96,6 +97,9 @@ size_t lzwBits(const std::vector<uint8_t>& symbols) {
     return bits + size_t(width);
 }
 
+// Windows of at least this many pixels are measured on two threads.
+constexpr size_t parallelWindow = 16384;
+
 // Whether storing `marked` (the pixels a frame shares with the one before made transparent)
 // rather than `plain` makes the frame smaller, over the rectangle where `before` and `now` (what
 // each pixel shows) differ. It does when they form areas (a still background); when nearly
@@ -124,7 +128,11 @@ bool markingHelps(const std::vector<uint8_t>& plain, const std::vector<uint8_t>&
         markedWindow.insert(markedWindow.end(), marked.begin() + ptrdiff_t(row + size_t(left)),
                             marked.begin() + ptrdiff_t(row + size_t(right) + 1));
     }
-    return lzwBits(markedWindow) < lzwBits(plainWindow);
+    // Large windows are measured both ways at once: the choice is on the path of every frame.
+    if (plainWindow.size() < parallelWindow) return lzwBits(markedWindow) < lzwBits(plainWindow);
+    auto markedBits = std::async(std::launch::async, [&markedWindow] { return lzwBits(markedWindow); });
+    const size_t plainBits = lzwBits(plainWindow);
+    return markedBits.get() < plainBits;
 }
 
 // The same choice for frames of one shared palette, where a pixel shows what its index says.
@@ -249,7 +257,22 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
 
 GifWriter::~GifWriter() = default;
 
+bool GifWriter::keepsUnchangedSeeThrough(const std::vector<uint8_t>& previous, const std::vector<uint8_t>& indices,
+                                         int width, int height) {
+    if (previous.empty()) return false;
+    if (width < 1 || height < 1 || previous.size() != indices.size() || indices.size() != size_t(width) * size_t(height))
+        throw MediaFailure(Writing, "GIF");
+    return transparencyHelps(previous, indices, width, height);
+}
+
 void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
+    const State& state = *m_state;
+    const bool isSameSize = state.previous.size() == indices.size();
+    add(indices, delay,
+        isSameSize && keepsUnchangedSeeThrough(state.previous, indices, state.width, state.height));
+}
+
+void GifWriter::add(const std::vector<uint8_t>& indices, int delay, bool unchangedSeeThrough) {
     State& state = *m_state;
     const size_t colours = state.colours;
     if (!state.gif || indices.size() != size_t(state.width) * size_t(state.height) ||
@@ -260,8 +283,7 @@ void GifWriter::add(const std::vector<uint8_t>& indices, int delay) {
     // interface just lacks the const.
     frame.pImageData = const_cast<uint8_t*>(indices.data());
     frame.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
-    if (!state.previous.empty() && transparencyHelps(state.previous, indices, state.width, state.height))
-        frame.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
+    if (!state.previous.empty() && unchangedSeeThrough) frame.genFlags |= CGIF_FRAME_GEN_USE_TRANSPARENCY;
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
     errno = 0;
     if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)

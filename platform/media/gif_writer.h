@@ -29,6 +29,14 @@ public:
     // Appends a frame of the writer's size, one palette index a pixel (as GifFrameMapper makes
     // them), shown for `delay` hundredths of a second (1…65535). Throws MediaFailure (WriteFailed).
     void add(const std::vector<uint8_t>& indices, int delay);
+    // The same with the choice add() makes for itself made beforehand: whether the pixels that
+    // keep the index they had in the frame before are left see-through.
+    void add(const std::vector<uint8_t>& indices, int delay, bool unchangedSeeThrough);
+    // That choice for `indices` following `previous` (empty for the first frame), both frames of
+    // width × height. Safe on any thread, so a frame can be weighed while the one before it is
+    // written. Throws MediaFailure (WriteFailed) for frames of another size.
+    static bool keepsUnchangedSeeThrough(const std::vector<uint8_t>& previous, const std::vector<uint8_t>& indices,
+                                         int width, int height);
     // Appends a frame whose pixels at index `clearIndex(palette)` are see-through, in the colours
     // of `ownPalette` (up to gifPaletteSize colours) or, when that is null, the writer's. A frame
     // that uncovers pixels the one before had drawn makes the one before be cleared after it

@@ -190,14 +190,25 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         // Mapping is the slowest step left: it takes half the file's share of the cores, the
         // writing thread and the next file's decoding the rest.
         GifFrameMapper mapper(palette, upright.width, upright.height, std::max(codecThreads / 2, 1));
-        // Each frame is compressed and written while the next is mapped onto the palette.
+        // Each frame is weighed (whether its unchanged pixels are better left see-through), then
+        // compressed and written, while the frames after it are mapped onto the palette.
         struct MappedFrame {
             std::vector<uint8_t> indices;
             int delay = 1;
+            bool unchangedSeeThrough = false;
         };
-        SideStage<MappedFrame> writing(4, [&](MappedFrame& frame) { writer->add(frame.indices, frame.delay); });
+        SideStage<MappedFrame> writing(4, [&](MappedFrame& frame) {
+            writer->add(frame.indices, frame.delay, frame.unchangedSeeThrough);
+        });
+        std::vector<uint8_t> weighedLast;
+        SideStage<MappedFrame> weighing(4, [&](MappedFrame& frame) {
+            frame.unchangedSeeThrough =
+                GifWriter::keepsUnchangedSeeThrough(weighedLast, frame.indices, upright.width, upright.height);
+            weighedLast = frame.indices;
+            writing.push(std::move(frame));
+        });
         const auto writeFrame = [&](const SharedPicture& picture) {
-            writing.push(MappedFrame{mapper.map(picture->frame()), gifDelay(written, sampling.rate)});
+            weighing.push(MappedFrame{mapper.map(picture->frame()), gifDelay(written, sampling.rate)});
             report.report(firstShare, 1 - firstShare, ++written);
         };
         if (isKeeping) {
@@ -212,6 +223,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
                                                 [&](const SharedPicture& picture, bool) { writeFrame(picture); });
             if (!isWritten) return false;
         }
+        weighing.finish();
         writing.finish();
         writer->finish();
     } catch (const MediaFailure& failure) {
