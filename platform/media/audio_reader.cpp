@@ -136,7 +136,7 @@ struct AudioReader::State {
 AudioReader::AudioReader(const MediaAsset& asset, const std::vector<int>& trackIndices, AudioReaderSettings settings)
     : m_state(std::make_unique<State>()) {
     State& state = *m_state;
-    state.input = av::openInput(asset.path().c_str());
+    state.input = av::openInput(asset);
     state.channels = settings.channels;
     state.sampleRate = settings.sampleRate;
     for (unsigned i = 0; i < state.input->nb_streams; ++i) {

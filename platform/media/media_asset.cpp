@@ -155,8 +155,22 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
                      [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
         av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
+    asset.m_probed = std::make_shared<ProbedInput>();
+    asset.m_probed->input = std::move(input);
     return asset;
 }
+
+namespace av {
+
+Input openInput(const MediaAsset& asset) {
+    if (const auto& probed = asset.probedInput()) {
+        std::lock_guard guard(probed->lock);
+        if (probed->input) return std::move(probed->input);
+    }
+    return openInput(asset.path().c_str());
+}
+
+}  // namespace av
 
 bool MediaAsset::isContainer(std::string_view name) const {
     return std::find(m_containerNames.begin(), m_containerNames.end(), name) != m_containerNames.end();

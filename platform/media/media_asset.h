@@ -1,16 +1,22 @@
 // An opened media file: its duration, its tracks with their formats, and its tags and cover art.
-// Opening probes the container once; readers open their own demuxer on the same file, so an
-// asset can feed an audio and a video reader at the same time.
+// Opening probes the container once; each reader reads through a demuxer of its own, so an asset
+// can feed an audio and a video reader at the same time. The first reader takes over the demuxer
+// the probe opened (it has read nothing past the probe, so it reads as a fresh one would), which
+// spares it probing the file again: on a high-rate video that takes about as long as decoding a
+// handful of frames.
 #pragma once
 
 #include "platform/media/media_types.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quarrix {
+
+struct ProbedInput;  // the probe's demuxer, waiting for the first reader
 
 class MediaAsset {
 public:
@@ -32,8 +38,12 @@ public:
     // "wav", "aiff", "mp4", "m4a", "matroska").
     bool isContainer(std::string_view name) const;
 
+    // For the readers (see av::openInput(const MediaAsset&)); shared by copies of the asset.
+    const std::shared_ptr<ProbedInput>& probedInput() const { return m_probed; }
+
 private:
     std::filesystem::path m_path;
+    std::shared_ptr<ProbedInput> m_probed;
     double m_duration = 0;
     bool m_isDurationGuessed = false;
     std::vector<std::string> m_containerNames;

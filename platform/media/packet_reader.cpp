@@ -7,7 +7,7 @@ namespace quarrix {
 
 PacketReader::PacketReader(const MediaAsset& asset, int trackIndex) : m_state(std::make_unique<State>()) {
     State& state = *m_state;
-    state.input = av::openInput(asset.path().c_str());
+    state.input = av::openInput(asset);
     if (trackIndex < 0 || unsigned(trackIndex) >= state.input->nb_streams)
         av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND);
     for (unsigned i = 0; i < state.input->nb_streams; ++i)

@@ -81,7 +81,7 @@ struct VideoReader::State {
 VideoReader::VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSettings settings)
     : m_state(std::make_unique<State>()) {
     State& state = *m_state;
-    state.input = av::openInput(asset.path().c_str());
+    state.input = av::openInput(asset);
     if (trackIndex < 0 || unsigned(trackIndex) >= state.input->nb_streams ||
         state.input->streams[trackIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
         av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND);

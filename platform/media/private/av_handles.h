@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 
 namespace quarrix::av {
 
@@ -64,6 +65,26 @@ Packet makePacket();
 
 // Opens a file for demuxing and reads its stream information.
 Input openInput(const char* path);
+
+}  // namespace quarrix::av
+
+namespace quarrix {
+
+class MediaAsset;
+
+// The demuxer a MediaAsset's probe opened, until a reader takes it.
+struct ProbedInput {
+    std::mutex lock;
+    av::Input input;
+};
+
+}  // namespace quarrix
+
+namespace quarrix::av {
+
+// A demuxer for a reader of `asset`: the asset's own probed one the first time, else the file
+// opened and probed anew.
+Input openInput(const MediaAsset& asset);
 
 // Opens a decoder for one stream with `threads` codec threads (0: FFmpeg chooses).
 Codec openDecoder(const AVStream* stream, int threads);

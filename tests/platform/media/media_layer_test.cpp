@@ -132,6 +132,8 @@ TEST(VideoReader, PicturesKeptUndecidedConvertLaterToWhatNextGives) {
     };
     std::vector<std::vector<uint8_t>> expected;
     std::vector<double> times;
+    // The first reader reads through the demuxer the asset's probe opened, the second through one
+    // of its own: the same pictures at the same times.
     VideoReader straight(asset, video, settings);
     while (const auto picture = straight.next()) {
         expected.push_back(bytesOf(*picture));
