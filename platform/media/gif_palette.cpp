@@ -89,6 +89,10 @@ private:
     static constexpr int cellsASide = 256 >> cellBits;
     static constexpr size_t cellCount = size_t(cellsASide) * cellsASide * cellsASide;
     static constexpr uint32_t unset = std::numeric_limits<uint32_t>::max();
+    // A cell where more entries than this can win (a palette of near repeats) keeps no list and
+    // is searched whole: its memory stays small whatever the palette.
+    static constexpr size_t longestList = 64;
+    static constexpr uint32_t searchAll = unset - 1;
 
     static int distance(int dr, int dg, int db) { return dr * dr + dg * dg + db * db; }
 
@@ -98,12 +102,13 @@ private:
         if (m_cellStart[cell] == unset) listCandidates(cell, red >> cellBits << cellBits,
                                                        green >> cellBits << cellBits, blue >> cellBits << cellBits);
         const uint32_t first = m_cellStart[cell];
-        const uint32_t end = first + 1 + m_candidates[first];
+        const bool isWhole = first == searchAll;
+        const uint32_t end = isWhole ? uint32_t(m_palette.size() / 3) : first + 1 + m_candidates[first];
         int best = 0;
         int bestDistance = std::numeric_limits<int>::max();
         // The list is in palette order, so the first of equally near entries still wins.
-        for (uint32_t i = first + 1; i < end; ++i) {
-            const size_t entry = m_candidates[i];
+        for (uint32_t i = isWhole ? 0 : first + 1; i < end; ++i) {
+            const size_t entry = isWhole ? i : m_candidates[i];
             const int d = distance(red - m_palette[entry * 3], green - m_palette[entry * 3 + 1],
                                    blue - m_palette[entry * 3 + 2]);
             if (d < bestDistance) {
@@ -130,11 +135,16 @@ private:
             closest[i] = distance(nearestGap(r, red), nearestGap(g, green), nearestGap(b, blue));
             bound = std::min(bound, distance(farthestGap(r, red), farthestGap(g, green), farthestGap(b, blue)));
         }
+        const size_t winners = size_t(std::count_if(closest.begin(), closest.begin() + ptrdiff_t(count),
+                                                    [bound](int gap) { return gap <= bound; }));
+        if (winners > longestList) {
+            m_cellStart[cell] = searchAll;
+            return;
+        }
         m_cellStart[cell] = uint32_t(m_candidates.size());
-        m_candidates.push_back(0);
+        m_candidates.push_back(uint8_t(winners));
         for (size_t i = 0; i < count; ++i)
             if (closest[i] <= bound) m_candidates.push_back(uint8_t(i));
-        m_candidates[m_cellStart[cell]] = uint8_t(m_candidates.size() - m_cellStart[cell] - 1);
     }
 
     const GifPalette& m_palette;

@@ -42,8 +42,12 @@ TEST(GifFrameMapper, EveryPixelTakesTheFirstOfTheNearestEntries) {
     std::mt19937 random(11);
     GifPalette full;
     for (int i = 0; i < gifPaletteSize * 3; ++i) full.push_back(uint8_t(random()));
+    GifPalette repeats;  // every entry the same colour but one: no cell keeps a short list
+    for (int i = 0; i < 200; ++i) repeats.insert(repeats.end(), {100, 100, 100});
+    repeats.insert(repeats.end(), {101, 100, 100});
     const std::vector<GifPalette> palettes{
         {0, 0, 0, 255, 255, 255},
+        repeats,
         {10, 10, 10, 30, 10, 10, 10, 10, 10, 20, 200, 7, 20, 200, 7, 128, 128, 128},
         {77, 200, 3},
         full,
