@@ -261,6 +261,7 @@ TEST(HandOverPeer, AListenerOfAnotherUserReceivesNothing) {
     const std::string listener =
         "import os, socket, sys\n"
         "s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); os.chmod(sys.argv[1], 0o777); s.listen(8)\n"
+        "open(sys.argv[2] + '.ready', 'w').close()\n"
         "s.settimeout(120)\n"
         "c, _ = s.accept(); c.settimeout(30); total = 0\n"
         "while True:\n"
@@ -272,7 +273,9 @@ TEST(HandOverPeer, AListenerOfAnotherUserReceivesNothing) {
         "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + "; unset DBUS_SESSION_BUS_ADDRESS; "
         "theirs=" + shellQuoted(theirs.path().string()) + "; " + asNobody + "/usr/bin/python3 -c " + shellQuoted(listener) +
         " \"$theirs/socket\" \"$theirs/received\" & listener=$!; trap 'kill $listener 2>/dev/null' EXIT; "
-        "for i in $(seq 600); do [ -S \"$theirs/socket\" ] && break; sleep 0.1; done; "
+        // Moved only once it is ready: moved between its creation and its opening up, the
+        // listener would lose it.
+        "for i in $(seq 600); do [ -e \"$theirs/received.ready\" ] && break; sleep 0.1; done; "
         "mv \"$theirs/socket\" \"$XDG_RUNTIME_DIR/com.velmora.Quarrix.socket\" || exit 10; "
         // No copy of ours runs, so there is nothing to pause.
         "timeout 60 " + binary + " --toggle-pause || exit 11; "
