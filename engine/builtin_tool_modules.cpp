@@ -13,6 +13,7 @@ void loadToolModule(ToolModule module, ToolModuleRegistry& registry) {
     case ToolModule::Ocr: return registerOcrTools(registry);
     case ToolModule::Markdown: return registerMarkdownTool(registry);
     case ToolModule::Media: return registerMediaTools(registry);
+    case ToolModule::Gif: return registerGifTools(registry);
     case ToolModule::Lottie: return registerLottieTools(registry);
     case ToolModule::Vector: return registerVectorTools(registry);
     case ToolModule::Sound: return registerSoundTools(registry);

@@ -87,10 +87,11 @@ ToolModule moduleOf(Tool tool) {
     case Tool::VideoToMP3:
     case Tool::CompressVideo:
     case Tool::VideoToMP4:
-    case Tool::VideoToGIF:
-    case Tool::GifToVideo:
     case Tool::AudioToVideo:
         return ToolModule::Media;
+    case Tool::VideoToGIF:
+    case Tool::GifToVideo:
+        return ToolModule::Gif;
     case Tool::OptimizeLottie:
     case Tool::DotLottie:
         return ToolModule::Lottie;
@@ -110,6 +111,7 @@ const char* moduleName(ToolModule module) {
     case ToolModule::Ocr: return "ocr";
     case ToolModule::Markdown: return "markdown";
     case ToolModule::Media: return "media";
+    case ToolModule::Gif: return "gif";
     case ToolModule::Lottie: return "lottie";
     case ToolModule::Vector: return "vector";
     case ToolModule::Sound: return "sound";

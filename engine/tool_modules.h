@@ -17,8 +17,8 @@ namespace quarrix {
 // Pdf holds the tools that need MuPDF and qpdf alone (merge, split, compress, rotate, protect);
 // PdfPictures the two that also go through the image engine (images-to-pdf, pdf-to-images), so
 // a merge never loads libvips and the codecs behind it.
-enum class ToolModule { Images, Background, Pdf, PdfPictures, Ocr, Markdown, Media, Lottie, Vector, Sound };
-inline constexpr std::size_t toolModuleCount = 10;
+enum class ToolModule { Images, Background, Pdf, PdfPictures, Ocr, Markdown, Media, Gif, Lottie, Vector, Sound };
+inline constexpr std::size_t toolModuleCount = 11;
 
 ToolModule moduleOf(Tool tool);
 // The module's file is quarrix-<name>.so.
@@ -67,6 +67,7 @@ void registerPdfPictureTools(ToolModuleRegistry& registry);
 void registerOcrTools(ToolModuleRegistry& registry);
 void registerMarkdownTool(ToolModuleRegistry& registry);
 void registerMediaTools(ToolModuleRegistry& registry);
+void registerGifTools(ToolModuleRegistry& registry);
 void registerLottieTools(ToolModuleRegistry& registry);
 void registerVectorTools(ToolModuleRegistry& registry);
 void registerSoundTools(ToolModuleRegistry& registry);

@@ -1,5 +1,5 @@
-// Video and GIF tools and the sound of videos, over FFmpeg; also the full sound conversion, lent
-// to the sound module for the files its plain path leaves.
+// Video tools and the sound of videos, over FFmpeg; also the full sound conversion, lent to the
+// sound module for the files its plain path leaves. The GIF tools have a module of their own.
 #include "engine/tool_modules.h"
 
 namespace quarrix {
@@ -8,8 +8,6 @@ void registerMediaTools(ToolModuleRegistry& registry) {
     registry.addBranch(Tool::VideoToMP3, runAudioTool);
     registry.addBranch(Tool::CompressVideo, runVideoTool);
     registry.addBranch(Tool::VideoToMP4, runVideoTool);
-    registry.addBranch(Tool::VideoToGIF, runGifTool);
-    registry.addBranch(Tool::GifToVideo, runGifTool);
     registry.addBranch(Tool::AudioToVideo, runAudioVideoTool);
     registry.setAudioConverter(runAudioTool);
 }

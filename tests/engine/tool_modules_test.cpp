@@ -75,6 +75,12 @@ TEST(ToolModules, ARunLoadsOnlyWhatItsToolNeeds) {
     EXPECT_NE(merge.find("quarrix-pdf.so"), std::string::npos) << merge;
     for (const char* unused : {"Qt6", "libtesseract", "libavcodec", "libopencv", "libvips", "libheif", "quarrix-pdf-pictures"})
         EXPECT_EQ(merge.find(unused), std::string::npos) << unused << " in\n" << merge;
+    // A GIF job opens FFmpeg and the quantizer, not the image engine the other media tools bring.
+    write(work / "clip.mp4", "not really");
+    const std::string gif = librariesOpened("--cli video-to-gif " + shellQuoted((work / "clip.mp4").string()));
+    EXPECT_NE(gif.find("quarrix-gif.so"), std::string::npos) << gif;
+    for (const char* unused : {"Qt6", "libvips", "libheif", "libexiv2", "quarrix-media.so"})
+        EXPECT_EQ(gif.find(unused), std::string::npos) << unused << " in\n" << gif;
 }
 
 TEST(ToolModules, ThePdfModuleNeedsNoImageEngine) {
