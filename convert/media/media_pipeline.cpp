@@ -54,9 +54,14 @@ private:
     double m_last = 0;
 };
 
-// Decoded pictures waiting for the encoder. A 1080p picture is 3 MB; a few are enough to keep
-// the encoder fed while the decoder catches up on a slow picture.
-constexpr std::size_t PicturesAhead = 6;
+// Decoded pictures waiting for the encoder: up to about 96 MB of them, at least 6 and at most 32
+// (a 1080p picture is 3 MB). A few would keep the encoder fed while the decoder catches up on a
+// slow picture; more let the decoder run on while x264 holds the pictures back at a file's start,
+// where its look-ahead weighs its first forty frames on one thread and the other cores would
+// wait. The pictures are the same either way.
+constexpr std::size_t PictureBytesAhead = std::size_t(96) << 20;
+constexpr std::size_t FewestPicturesAhead = 6;
+constexpr std::size_t MostPicturesAhead = 32;
 // Decoded sound waiting for its encoder: a few seconds at most, a few hundred kilobytes.
 constexpr std::size_t SoundBlocksAhead = 32;
 
@@ -135,7 +140,10 @@ MediaPipeline::Track MediaPipeline::samples(VideoReader& reader, VideoWriterInpu
                                             ProgressCallback progress) {
     // Every picture carries its own storage, so it is queued as it comes.
     return readingAhead<VideoFrame>(
-        reader, input, PicturesAhead, duration, std::move(progress), [](VideoFrame& picture) { return std::move(picture); },
+        reader, input,
+        std::clamp(PictureBytesAhead / std::max<std::size_t>(reader.pictureBytes(), 1), FewestPicturesAhead,
+                   MostPicturesAhead),
+        duration, std::move(progress), [](VideoFrame& picture) { return std::move(picture); },
         [&input](const VideoFrame& picture) { return input.append(picture); });
 }
 

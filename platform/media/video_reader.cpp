@@ -99,6 +99,17 @@ VideoReader::VideoReader(const MediaAsset& asset, int trackIndex, VideoReaderSet
 
 VideoReader::~VideoReader() = default;
 
+std::size_t VideoReader::pictureBytes() const {
+    const VideoReaderSettings& settings = m_state->settings;
+    const std::size_t pixels = std::size_t(std::max(settings.width, 0)) * std::size_t(std::max(settings.height, 0));
+    switch (settings.format) {
+    case PixelFormat::Bgra: return pixels * 4;
+    case PixelFormat::Yuv420p: return pixels * 3 / 2;
+    case PixelFormat::Yuv420p10: return pixels * 3;
+    }
+    return pixels * 4;
+}
+
 std::optional<VideoFrame> VideoReader::next() {
     const auto decoded = nextDecoded();
     if (!decoded) return std::nullopt;

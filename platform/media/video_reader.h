@@ -7,6 +7,7 @@
 #include "platform/media/media_reader.h"
 #include "platform/media/media_types.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,9 @@ public:
     // A picture this reader decoded, in the reader's format and size; nothing after a failure
     // (see isFailed()).
     std::optional<VideoFrame> convert(const DecodedPicture& picture);
+
+    // The memory one picture of the reader's format and size takes, in bytes.
+    std::size_t pictureBytes() const;
 
 private:
     struct State;

@@ -140,6 +140,7 @@ TEST(VideoReader, PicturesKeptUndecidedConvertLaterToWhatNextGives) {
         times.push_back(picture->presentationTime);
     }
     ASSERT_EQ(expected.size(), 20u);
+    EXPECT_EQ(straight.pictureBytes(), size_t(32 * 24 * 4));
 
     // Every decoded picture is held until the end and only then converted, last first.
     VideoReader deferred(asset, video, settings);
