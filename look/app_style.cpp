@@ -1,10 +1,12 @@
 #include "look/app_style.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace quarrix {
@@ -45,7 +47,9 @@ QIcon extensionArrow(Qt::Orientation bar, bool rightToLeft, const QColor& color)
 
 }  // namespace
 
-AppStyle::AppStyle() : QProxyStyle(nullptr) {}
+// Around the style the application would have had: the desktop's, or the one the user asked for
+// (-style, QT_STYLE_OVERRIDE).
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
 
 QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {

@@ -1,4 +1,4 @@
-// The application's widget style: the platform's own (Fusion on most desktops), with the few
+// The application's widget style: the one it would have had (Fusion on most desktops), with the few
 // pictures it would read from image files drawn instead. Reading one, as the menu bar does for its
 // overflow arrow when it is made, has Qt's image reader load and ask every image format plugin
 // (GIF, ICO, JPEG with libjpeg) before the window's first frame.
@@ -10,6 +10,7 @@ namespace quarrix {
 
 class AppStyle : public QProxyStyle {
 public:
+    // Made once the application object exists, before the style is set.
     AppStyle();
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
