@@ -5,6 +5,8 @@
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
 #include "app/termination_signals.h"
+#include "look/app_style.h"
+#include "platform/desktop/font_config_warm_up.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -59,7 +61,11 @@ extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int a
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // Fontconfig readies itself meanwhile: the window's first font would otherwise wait for it.
+    quarrix::FontConfigWarmUp fonts;
     QApplication application(argc, argv);
+    fonts.wait();
+    QApplication::setStyle(new quarrix::AppStyle);
     QApplication::setApplicationName("Quarrix");
     QApplication::setDesktopFileName("com.velmora.Quarrix");
     // Like a tray utility: closing the last window does not end the program.

@@ -53,15 +53,21 @@ void PastelBackground::paintEvent(QPaintEvent*) {
     paintCastShadows(this, painter);
 }
 
-void paintStripes(QPainter& painter, const QRectF& rect) {
+QColor stripeColor() {
+    QColor stripe = Theme::violet();
+    stripe.setAlphaF(0.07f);
+    return stripe;
+}
+
+void paintStripes(QPainter& painter, const QRectF& rect) { paintStripes(painter, rect, stripeColor()); }
+
+void paintStripes(QPainter& painter, const QRectF& rect, const QColor& color) {
     const qreal width = rect.width(), height = rect.height();
     if (-height >= width) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(rect);
-    QColor stripe = Theme::violet();
-    stripe.setAlphaF(0.07f);
-    painter.setPen(QPen(stripe, 9, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(color, 9, Qt::SolidLine, Qt::FlatCap));
     for (qreal x = -height; x < width; x += 22)
         painter.drawLine(rect.topLeft() + QPointF(x, height), rect.topLeft() + QPointF(x + height, 0));
     painter.restore();

@@ -26,6 +26,9 @@ protected:
 
 // Diagonal stripes in the second accent, for empty drop areas; nothing for an empty rectangle.
 void paintStripes(QPainter& painter, const QRectF& rect);
+// The same in a given colour (stripeColor() for the theme's), for drawing away from the main thread.
+void paintStripes(QPainter& painter, const QRectF& rect, const QColor& color);
+QColor stripeColor();
 
 // The application logo, size × size, with its soft accent shadow. paintLogo draws the mark alone;
 // its shadow is logoShadow (a LogoImage's host paints it).

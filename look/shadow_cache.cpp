@@ -5,8 +5,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -239,16 +243,57 @@ Stretch stretchOf(const ShadowSpec& shadow, qreal dpr) {
     return {longX && onGrid(shape.x(), shape.width()), longY && onGrid(shape.y(), shape.height())};
 }
 
-Patch makePatch(const ShadowSpec& shadow, qreal dpr, Stretch stretch, const Key& key) {
+// How a shadow is drawn from the cache: the patch it needs and the shape that patch holds.
+struct Plan {
+    Key key;          // the patch's
+    QSizeF shapeSize;  // of the casting shape inside the patch
+    qreal margin;
+    QSizeF corner, middle;
+};
+
+Plan planOf(const ShadowSpec& shadow, qreal dpr) {
     const qreal margin = reach(shadow);
-    const qreal smallest = smallestStretched(shadow);
-    const qreal corner = (smallest - 1) / 2 + margin;
-    const bool stretchesX = stretch.x, stretchesY = stretch.y;
+    const Stretch stretch = stretchOf(shadow, dpr);
+    if (!stretch.x && !stretch.y) {
+        // Too small to stretch either way: the whole shadow of this very size is kept.
+        return Plan{keyOf(shadow, dpr, shadow.shape.size()), shadow.shape.size(), margin, QSizeF(0, 0), QSizeF(0, 0)};
+    }
     // Along a stretched axis the shape inside the patch is as small as it can be with a one-pixel
     // uniform middle.
-    const QSizeF shapeSize(stretchesX ? smallest : shadow.shape.width(), stretchesY ? smallest : shadow.shape.height());
-    return Patch{render(shapeSize, margin, shadow, dpr, &key), margin,
-                 QSizeF(stretchesX ? corner : 0, stretchesY ? corner : 0), QSizeF(stretchesX ? 1 : 0, stretchesY ? 1 : 0)};
+    const qreal smallest = smallestStretched(shadow);
+    const qreal corner = (smallest - 1) / 2 + margin;
+    return Plan{keyOf(shadow, dpr, QSizeF(stretch.x ? 0 : shadow.shape.width(), stretch.y ? 0 : shadow.shape.height())),
+                QSizeF(stretch.x ? smallest : shadow.shape.width(), stretch.y ? smallest : shadow.shape.height()), margin,
+                QSizeF(stretch.x ? corner : 0, stretch.y ? corner : 0), QSizeF(stretch.x ? 1 : 0, stretch.y ? 1 : 0)};
+}
+
+Patch patchOf(const Plan& plan, const QImage& image) { return Patch{image, plan.margin, plan.corner, plan.middle}; }
+
+// The key of a patch's shape apart from its colour, under which its blurred coverage is kept.
+Key shapeKeyOf(const Plan& plan) {
+    Key shape = plan.key;
+    shape.color = 0;
+    return shape;
+}
+
+// Runs work(0) … work(count − 1) on the thread pool and this thread together; returns when all
+// have run. A thread of the pool (a shadow painted from a pooled thread) runs them all itself.
+void runTogether(int count, const std::function<void(int)>& work) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = pool->contains(QThread::currentThread()) ? 0 : std::min(count, pool->maxThreadCount()) - 1;
+    std::atomic<int> next{0};
+    const auto drain = [&] {
+        for (int index = next++; index < count; index = next++) work(index);
+    };
+    QSemaphore finished;
+    for (int helper = 0; helper < helpers; ++helper) {
+        pool->start([&] {
+            drain();
+            finished.release();
+        });
+    }
+    drain();
+    finished.acquire(std::max(helpers, 0));
 }
 
 // One axis of a patch cut into the slices it is drawn in, in design pixels (target) and device
@@ -296,24 +341,71 @@ void drawPatch(QPainter& painter, const Patch& patch, const QRectF& shape) {
 void paint(QPainter& painter, const ShadowSpec& shadow) {
     if (shadow.color.alpha() == 0 || shadow.shape.isEmpty()) return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const qreal margin = reach(shadow);
-    const Stretch stretch = stretchOf(shadow, dpr);
     painter.save();
-    const QPointF corner = shadow.shape.topLeft() - QPointF(margin, margin);
     if (!enabled) {
-        painter.drawImage(corner, render(shadow.shape.size(), margin, shadow, dpr));
-    } else if (!stretch.x && !stretch.y) {
-        // Too small to stretch either way: the whole shadow of this very size is kept.
-        const Key key = keyOf(shadow, dpr, shadow.shape.size());
-        const Patch& whole = cached<Patch>(patches(), key, [&] {
-            return Patch{render(shadow.shape.size(), margin, shadow, dpr, &key), margin, QSizeF(), QSizeF()};
-        });
-        painter.drawImage(corner, whole.image);
+        const qreal margin = reach(shadow);
+        painter.drawImage(shadow.shape.topLeft() - QPointF(margin, margin), render(shadow.shape.size(), margin, shadow, dpr));
     } else {
-        const Key key = keyOf(shadow, dpr, QSizeF(stretch.x ? 0 : shadow.shape.width(), stretch.y ? 0 : shadow.shape.height()));
-        drawPatch(painter, cached<Patch>(patches(), key, [&] { return makePatch(shadow, dpr, stretch, key); }), shadow.shape);
+        const Plan plan = planOf(shadow, dpr);
+        const Patch& patch = cached<Patch>(patches(), plan.key, [&] {
+            return patchOf(plan, render(plan.shapeSize, plan.margin, shadow, dpr, &plan.key));
+        });
+        if (patch.corner.isNull()) painter.drawImage(shadow.shape.topLeft() - QPointF(plan.margin, plan.margin), patch.image);
+        else drawPatch(painter, patch, shadow.shape);
     }
     painter.restore();
+}
+
+void prepare(const std::vector<ShadowSpec>& shadows, qreal dpr) {
+    if (!enabled) return;
+    // The patches missing from the cache, each once, grouped by the shape they blur.
+    struct Missing {
+        const ShadowSpec* shadow;
+        Plan plan;
+        QImage image;
+    };
+    std::vector<Missing> missing;
+    std::vector<Key> shapes;
+    std::vector<std::vector<std::size_t>> ofShape;
+    for (const ShadowSpec& shadow : shadows) {
+        if (shadow.color.alpha() == 0 || shadow.shape.isEmpty()) continue;
+        const Plan plan = planOf(shadow, dpr);
+        if (patches().contains(plan.key) ||
+            std::any_of(missing.begin(), missing.end(), [&](const Missing& entry) { return entry.plan.key == plan.key; }))
+            continue;
+        const Key shape = shapeKeyOf(plan);
+        const auto known = std::find(shapes.begin(), shapes.end(), shape);
+        if (known == shapes.end()) {
+            shapes.push_back(shape);
+            ofShape.emplace_back();
+        }
+        ofShape[std::size_t(std::find(shapes.begin(), shapes.end(), shape) - shapes.begin())].push_back(missing.size());
+        missing.push_back(Missing{&shadow, plan, QImage()});
+    }
+    if (missing.empty()) return;
+    // Each shape is blurred once, unless its blur is cached, and coloured for each of its patches.
+    std::vector<Coverage> blurred(shapes.size());
+    std::vector<const Coverage*> known(shapes.size(), nullptr);
+    for (std::size_t index = 0; index < shapes.size(); ++index) {
+        const auto found = coverages().constFind(shapes[index]);
+        if (found != coverages().constEnd()) known[index] = &*found;
+    }
+    runTogether(int(shapes.size()), [&](int index) {
+        const std::vector<std::size_t>& patchesOfShape = ofShape[std::size_t(index)];
+        const Missing& first = missing[patchesOfShape.front()];
+        if (!known[std::size_t(index)])
+            blurred[std::size_t(index)] =
+                blurredCoverage(first.plan.shapeSize, first.shadow->cornerRadius, first.plan.margin, *first.shadow, dpr);
+        const Coverage& coverage = known[std::size_t(index)] ? *known[std::size_t(index)] : blurred[std::size_t(index)];
+        for (const std::size_t entry : patchesOfShape) {
+            Missing& patch = missing[entry];
+            patch.image = colored(coverage, patch.plan.shapeSize, patch.shadow->cornerRadius, patch.plan.margin,
+                                  patch.shadow->color, dpr);
+        }
+    });
+    for (std::size_t index = 0; index < shapes.size(); ++index)
+        if (!known[index]) cached<Coverage>(coverages(), shapes[index], [&] { return std::move(blurred[index]); });
+    for (const Missing& entry : missing) cached<Patch>(patches(), entry.plan.key, [&] { return patchOf(entry.plan, entry.image); });
 }
 
 void setEnabled(bool isEnabled) { enabled = isEnabled; }

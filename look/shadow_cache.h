@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QRectF>
 
+#include <vector>
+
 class QPainter;
 
 namespace quarrix {
@@ -25,6 +27,10 @@ struct ShadowSpec {
 namespace ShadowCache {
 
 void paint(QPainter& painter, const ShadowSpec& shadow);
+// Blurs, side by side on the thread pool, every shape of these shadows that isn't cached yet, as
+// paint() would blur it at this pixel ratio; painting them afterwards draws from the cache. A
+// window's first frame readies all of its shadows at once this way instead of one after another.
+void prepare(const std::vector<ShadowSpec>& shadows, qreal dpr);
 // Turning the cache off blurs every shadow afresh (for the benchmark and the tests that compare).
 void setEnabled(bool enabled);
 bool isEnabled();

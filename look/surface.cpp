@@ -109,16 +109,50 @@ void paintSurface(QPainter& painter, const QRectF& shape, SurfaceLevel level, qr
     paintSurfaceBody(painter, shape, level, radius, border, environment);
 }
 
+namespace {
+
+// The nearest shadow host above a widget, or `host` when that comes first.
+QWidget* nearestHost(QWidget* widget, QWidget* host) {
+    for (QWidget* at = widget->parentWidget(); at; at = at->parentWidget())
+        if (dynamic_cast<ShadowHost*>(at) || at == host) return at;
+    return nullptr;
+}
+
+bool isOutermostHost(QWidget* host) {
+    for (QWidget* at = host->parentWidget(); at; at = at->parentWidget())
+        if (dynamic_cast<ShadowHost*>(at)) return false;
+    return true;
+}
+
+// Blurring a shadow is the costly part of painting it. The first time the outermost host of a
+// window paints, every shadow that it and the hosts inside it will paint is blurred at once, side
+// by side on the thread pool; each host then draws its shadows from the cache.
+void readyShadowsBelow(QWidget* root, const QPainter& painter) {
+    static const char* const readied = "quarrixShadowsReadied";
+    if (root->property(readied).toBool() || !isOutermostHost(root)) return;
+    root->setProperty(readied, true);
+    std::vector<ShadowSpec> shadows;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        const auto* caster = dynamic_cast<CastsShadow*>(widget);
+        if (!caster || !widget->isVisibleTo(root)) continue;
+        QWidget* host = nearestHost(widget, root);
+        const QPoint origin = widget->mapTo(host, QPoint(0, 0));
+        for (ShadowSpec shadow : caster->castShadows()) {
+            shadow.shape.translate(origin);
+            shadows.push_back(shadow);
+        }
+    }
+    ShadowCache::prepare(shadows, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+}
+
+}  // namespace
+
 void paintCastShadows(QWidget* host, QPainter& painter) {
-    const auto nearestHost = [host](QWidget* widget) -> QWidget* {
-        for (QWidget* at = widget->parentWidget(); at; at = at->parentWidget())
-            if (dynamic_cast<ShadowHost*>(at) || at == host) return at;
-        return nullptr;
-    };
+    readyShadowsBelow(host, painter);
     const QList<QWidget*> descendants = host->findChildren<QWidget*>();
     for (QWidget* widget : descendants) {
         const auto* caster = dynamic_cast<CastsShadow*>(widget);
-        if (!caster || !widget->isVisibleTo(host) || nearestHost(widget) != host) continue;
+        if (!caster || !widget->isVisibleTo(host) || nearestHost(widget, host) != host) continue;
         const QPoint origin = widget->mapTo(host, QPoint(0, 0));
         for (ShadowSpec shadow : caster->castShadows()) {
             shadow.shape.translate(origin);

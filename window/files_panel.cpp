@@ -4,6 +4,7 @@
 #include "look/components.h"
 #include "look/fonts.h"
 #include "look/pastel_background.h"
+#include "look/stripes_image.h"
 #include "look/styled_button.h"
 #include "look/theme.h"
 #include "window/file_thumbnail.h"
@@ -28,23 +29,31 @@ constexpr int stripOverlap = 8;
 QFont headlineFont() { return Fonts::rounded(17, QFont::DemiBold); }
 QFont captionFont() { return Fonts::rounded(11); }
 
-// The empty drop zone: stripes under a dashed card.
+// The empty drop zone: stripes under a dashed card. The stripes are drawn ahead once the zone
+// has its size, while the rest of the window is readied.
 class DropZone : public SurfaceWidget {
 public:
     DropZone() : SurfaceWidget(SurfaceLevel::Card, Theme::cardRadius, Border::Dashed) {}
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        SurfaceWidget::resizeEvent(event);
+        if (!isHidden()) {
+            const qreal dpr = devicePixelRatioF();
+            m_stripes.prepare(QSizeF(size()), dpr, (QPointF(mapTo(window(), QPoint(0, 0))) * dpr).toPoint());
+        }
+    }
+
     void paintEvent(QPaintEvent* event) override {
         {
             QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), Theme::cardRadius, Theme::cardRadius);
-            painter.setClipPath(shape);
-            paintStripes(painter, QRectF(rect()));
+            m_stripes.paint(painter, QSizeF(size()));
         }
         SurfaceWidget::paintEvent(event);
     }
+
+private:
+    StripesImage m_stripes;
 };
 
 // The logo of the drop zone, tilted a little as if just dropped there.

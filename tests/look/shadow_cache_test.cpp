@@ -34,20 +34,22 @@ int largestDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
-TEST(ShadowCache, DrawsWhatAFreshBlurOfTheWholeShapeDraws) {
-    const QColor ink = QColor::fromRgbF(0.2f, 0.1f, 0.4f, 0.2f);
-    struct Case {
-        const char* name;
-        ShadowSpec shadow;
-    };
-    const Case cases[] = {
+struct Case {
+    const char* name;
+    ShadowSpec shadow;
+};
+
+const QColor ink = QColor::fromRgbF(0.2f, 0.1f, 0.4f, 0.2f);
+const Case cases[] = {
         {"small both ways", {QRectF(20, 20, 30, 30), 6, ink, 6, QPointF(0, 2)}},
         {"long and low", {QRectF(60, 60, 880, 98), 16, ink, 16, QPointF(0, 8)}},
         {"tall and narrow", {QRectF(60, 40, 46, 500), 12, ink, 16, QPointF(0, 8)}},
         {"large both ways", {QRectF(80, 80, 600, 400), 20, ink, 28, QPointF(0, 14)}},
         {"just too small to stretch", {QRectF(40, 40, 300, 176), 20, ink, 28, QPointF(0, 14)}},
         {"off the pixel grid", {QRectF(30.5, 40.25, 400.5, 60.5), 10.5, ink, 10, QPointF(0, 4)}},
-    };
+};
+
+TEST(ShadowCache, DrawsWhatAFreshBlurOfTheWholeShapeDraws) {
     for (const qreal dpr : {1.0, 2.0}) {
         for (const Case& entry : cases) {
             SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(dpr) + "×");
@@ -57,6 +59,28 @@ TEST(ShadowCache, DrawsWhatAFreshBlurOfTheWholeShapeDraws) {
             for (int round = 0; round < 2; ++round)
                 EXPECT_LE(largestDifference(painted({entry.shadow}, QSize(1000, 700), dpr, true), fresh), 1) << "round " << round;
         }
+    }
+}
+
+TEST(ShadowCache, ShadowsReadiedTogetherDrawWhatEachDrawsAlone) {
+    // Every case at once, with a second colour of one shape and a shape already cached.
+    std::vector<ShadowSpec> shadows;
+    for (const Case& entry : cases) shadows.push_back(entry.shadow);
+    ShadowSpec orange = cases[0].shadow;
+    orange.color = QColor(240, 140, 20, 90);
+    shadows.push_back(orange);
+    shadows.push_back(cases[1].shadow);
+    for (const qreal dpr : {1.0, 2.0}) {
+        ShadowCache::clear();
+        painted({cases[2].shadow}, QSize(1000, 700), dpr, true);
+        ShadowCache::prepare(shadows, dpr);
+        EXPECT_EQ(ShadowCache::size(), int(std::size(cases)) + 1);
+        for (const ShadowSpec& shadow : shadows) {
+            SCOPED_TRACE(std::to_string(shadow.shape.width()) + " wide at " + std::to_string(dpr) + "×");
+            const QImage fresh = painted({shadow}, QSize(1000, 700), dpr, false);
+            EXPECT_LE(largestDifference(painted({shadow}, QSize(1000, 700), dpr, true), fresh), 1);
+        }
+        EXPECT_EQ(ShadowCache::size(), int(std::size(cases)) + 1) << "a shadow readied beforehand was blurred again";
     }
 }
 
