@@ -306,7 +306,7 @@ struct Slice {
 int slicesOf(qreal start, qreal end, qreal corner, qreal middle, int extent, qreal dpr, Slice (&slices)[3]) {
     if (corner == 0) {
         // At its own size, as the whole shadow is drawn.
-        slices[0] = {0, extent, start, start + extent / dpr, false};
+        slices[0] = {0, qreal(extent), start, start + extent / dpr, false};
         return 1;
     }
     slices[0] = {0, corner * dpr, start, start + corner, false};
