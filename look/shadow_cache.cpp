@@ -374,29 +374,30 @@ void prepare(const std::vector<ShadowSpec>& shadows, qreal dpr) {
             std::any_of(missing.begin(), missing.end(), [&](const Missing& entry) { return entry.plan.key == plan.key; }))
             continue;
         const Key shape = shapeKeyOf(plan);
-        const auto known = std::find(shapes.begin(), shapes.end(), shape);
-        if (known == shapes.end()) {
+        const std::size_t shapeIndex = std::size_t(std::find(shapes.begin(), shapes.end(), shape) - shapes.begin());
+        if (shapeIndex == shapes.size()) {
             shapes.push_back(shape);
             ofShape.emplace_back();
         }
-        ofShape[std::size_t(std::find(shapes.begin(), shapes.end(), shape) - shapes.begin())].push_back(missing.size());
+        ofShape[shapeIndex].push_back(missing.size());
         missing.push_back(Missing{&shadow, plan, QImage()});
     }
     if (missing.empty()) return;
     // Each shape is blurred once, unless its blur is cached, and coloured for each of its patches.
     std::vector<Coverage> blurred(shapes.size());
-    std::vector<const Coverage*> known(shapes.size(), nullptr);
+    std::vector<const Coverage*> cachedBlur(shapes.size(), nullptr);
     for (std::size_t index = 0; index < shapes.size(); ++index) {
         const auto found = coverages().constFind(shapes[index]);
-        if (found != coverages().constEnd()) known[index] = &*found;
+        if (found != coverages().constEnd()) cachedBlur[index] = &*found;
     }
     runTogether(int(shapes.size()), [&](int index) {
         const std::vector<std::size_t>& patchesOfShape = ofShape[std::size_t(index)];
         const Missing& first = missing[patchesOfShape.front()];
-        if (!known[std::size_t(index)])
+        if (!cachedBlur[std::size_t(index)])
             blurred[std::size_t(index)] =
                 blurredCoverage(first.plan.shapeSize, first.shadow->cornerRadius, first.plan.margin, *first.shadow, dpr);
-        const Coverage& coverage = known[std::size_t(index)] ? *known[std::size_t(index)] : blurred[std::size_t(index)];
+        const Coverage& coverage =
+            cachedBlur[std::size_t(index)] ? *cachedBlur[std::size_t(index)] : blurred[std::size_t(index)];
         for (const std::size_t entry : patchesOfShape) {
             Missing& patch = missing[entry];
             patch.image = colored(coverage, patch.plan.shapeSize, patch.shadow->cornerRadius, patch.plan.margin,
@@ -404,7 +405,7 @@ void prepare(const std::vector<ShadowSpec>& shadows, qreal dpr) {
         }
     });
     for (std::size_t index = 0; index < shapes.size(); ++index)
-        if (!known[index]) cached<Coverage>(coverages(), shapes[index], [&] { return std::move(blurred[index]); });
+        if (!cachedBlur[index]) cached<Coverage>(coverages(), shapes[index], [&] { return std::move(blurred[index]); });
     for (const Missing& entry : missing) cached<Patch>(patches(), entry.plan.key, [&] { return patchOf(entry.plan, entry.image); });
 }
 
