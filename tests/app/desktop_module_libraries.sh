@@ -15,7 +15,10 @@ if found=$(grep -oE "$heavy[^ ]*" <<<"$loaded" | sort -u) && [ -n "$found" ]; th
   exit 1
 fi
 # The other side: the libraries module holds the previews, so it must carry what they need.
+# Read whole first: under pipefail, `ldd | grep -q` fails whenever grep stops reading before ldd
+# has written everything (ldd then dies of SIGPIPE).
+libraries_loaded=$(ldd "$libraries")
 for needed in libvips libavformat libqpdf; do
-  ldd "$libraries" | grep -q "$needed" || { echo "$libraries lacks $needed"; exit 1; }
+  grep -q "$needed" <<<"$libraries_loaded" || { echo "$libraries lacks $needed"; exit 1; }
 done
 echo "ok: $(wc -l <<<"$loaded") libraries for the desktop module, none of a tool"
