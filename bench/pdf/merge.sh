@@ -14,6 +14,14 @@
 #           quarrix-pdf-pictures.so. Of the 17.6 M: 3.1 M the program's own start, 12.4 M opening
 #           the module (binding libqpdf and MuPDF's libraries, much as qpdf's own start does;
 #           1.6 M of it their initialisers), 1.4 M the merge itself.
+#   2 files, third round (perf record over 200 runs; perf stat): 13.9 ms wall against qpdf's 9.6.
+#           42 % of the samples were the kernel mapping and faulting in libraries, 37 % the dynamic
+#           loader; the merge itself under 2 %. Ten of the 29 libraries were libqpdf and the TLS
+#           stack it brings (gnutls, tasn1, nettle, hogweed, gmp, p11-kit, idn2, unistring, ffi):
+#           a program that only links libqpdf takes 5.8 ms to start and end, against 1.2 ms
+#           without. A merge needs qpdf only to pack object streams, which none of these inputs
+#           has, so the PDF modules now reach qpdf through quarrix-qpdf.so, opened on first use:
+#           8.1 ms wall, 20 libraries, 523 page faults instead of 738.
 #   100 files: each page copy and the final write ran on a new thread with a 16 MB stack (deep
 #           reference chains need one): 100 thread starts and waits per merge. Small documents
 #           now run on the caller's stack. Now 70 M, 37 ms CPU (qpdf: 204 M, 82 ms).

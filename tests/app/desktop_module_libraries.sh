@@ -18,7 +18,11 @@ fi
 # Read whole first: under pipefail, `ldd | grep -q` fails whenever grep stops reading before ldd
 # has written everything (ldd then dies of SIGPIPE).
 libraries_loaded=$(ldd "$libraries")
-for needed in libvips libavformat libqpdf; do
+for needed in libvips libavformat; do
   grep -q "$needed" <<<"$libraries_loaded" || { echo "$libraries lacks $needed"; exit 1; }
 done
+# The editor's saves reach qpdf through its own module beside them.
+qpdf_module=$(dirname "$libraries")/quarrix-qpdf.so
+qpdf_loaded=$(ldd "$qpdf_module")
+grep -q libqpdf <<<"$qpdf_loaded" || { echo "$qpdf_module lacks libqpdf"; exit 1; }
 echo "ok: $(wc -l <<<"$loaded") libraries for the desktop module, none of a tool"

@@ -4,6 +4,7 @@
 // missing module is a message, not a crash.
 #include "catalog/tool.h"
 #include "engine/cli.h"
+#include "support/pdf_fixtures.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -84,17 +85,42 @@ TEST(ToolModules, ARunLoadsOnlyWhatItsToolNeeds) {
 }
 
 TEST(ToolModules, ThePdfModuleNeedsNoImageEngine) {
-    // Merging, splitting and re-saving load only MuPDF and qpdf; the image engine and the codecs
-    // behind it belong to the module of the two tools that go through pictures.
+    // Merging, splitting and re-saving load MuPDF; the image engine and the codecs behind it
+    // belong to the module of the two tools that go through pictures, and qpdf to a module of its
+    // own that a document opens when it needs it.
     const auto needed = [](const char* module) {
         return commandOutput("readelf -d " + shellQuoted((program.parent_path() / module).string()) + " | grep NEEDED");
     };
     const std::string pdf = needed("quarrix-pdf.so");
-    EXPECT_NE(pdf.find("libqpdf"), std::string::npos) << pdf;
-    for (const char* heavy : {"libvips", "libheif", "librsvg", "libcairo", "libtesseract", "Qt6"})
+    EXPECT_NE(pdf.find("libjbig2dec"), std::string::npos) << pdf;
+    for (const char* heavy : {"libqpdf", "libgnutls", "libvips", "libheif", "librsvg", "libcairo", "libtesseract", "Qt6"})
         EXPECT_EQ(pdf.find(heavy), std::string::npos) << heavy << " in\n" << pdf;
     const std::string pictures = needed("quarrix-pdf-pictures.so");
     EXPECT_NE(pictures.find("libvips"), std::string::npos) << pictures;
+    EXPECT_NE(needed("quarrix-qpdf.so").find("libqpdf"), std::string::npos);
+}
+
+TEST(ToolModules, AMergeLoadsQpdfOnlyToPackObjectStreams) {
+    TempFolder work;
+    const auto plain = testing::writePdf(work / "plain.pdf", testing::letterPages(2));
+    const auto again = testing::writePdf(work / "again.pdf", testing::letterPages(1));
+    const auto packed = work / "packed.pdf";
+    commandOutput("qpdf --object-streams=generate " + shellQuoted(plain.string()) + " " + shellQuoted(packed.string()));
+    ASSERT_NE(testing::readFile(packed).find("/ObjStm"), std::string::npos);
+
+    const auto merge = [&](const stdfs::path& second, const char* out) {
+        return librariesOpened("--cli merge-pdfs " + shellQuoted(plain.string()) + " " + shellQuoted(second.string()) +
+                               " --out " + shellQuoted((work / out).string()));
+    };
+    const std::string loose = merge(again, "loose");
+    for (const char* unused : {"quarrix-qpdf", "libqpdf", "libgnutls"})
+        EXPECT_EQ(loose.find(unused), std::string::npos) << unused << " in\n" << loose;
+    EXPECT_EQ(testing::readFile(work / "loose" / "Merged.pdf").find("/ObjStm"), std::string::npos);
+
+    // A source with object streams gives a merged file with them, packed by qpdf.
+    const std::string streams = merge(packed, "packed");
+    EXPECT_NE(streams.find("quarrix-qpdf.so"), std::string::npos) << streams;
+    EXPECT_NE(testing::readFile(work / "packed" / "Merged.pdf").find("/ObjStm"), std::string::npos);
 }
 
 TEST(ToolModules, ThePdfModuleBorrowsTheTextLayerFromTheRecognitionModule) {
