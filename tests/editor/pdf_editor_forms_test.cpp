@@ -418,5 +418,42 @@ TEST(PdfEditorForms, AFieldHoldingACharacterNoFaceHasIsRefusedAndNothingIsWritte
     }
 }
 
+TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
+    // A multi-line field, a password field and a list box showing four of its eight options.
+    const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /MK << /BC [0] >>";
+    const std::string source = pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< " + widget + " /FT /Tx /Ff 4096 /T (notes) /Rect [50 600 250 700] >>",
+        "<< " + widget + " /FT /Tx /Ff 8192 /T (secret) /Rect [300 560 480 580] >>",
+        "<< " + widget + " /FT /Ch /T (long) /Opt [(One) (Two) (Three) (Four) (Five) (Six) (Seven) (Eight)] /V (One) "
+        "/Rect [300 400 450 460] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    });
+    for (const bool flatten : {false, true}) {
+        EditorFixture fixture;
+        std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << source;
+        PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
+        ASSERT_EQ(editor.formFields().size(), 3u);
+        editor.setFieldText(editor.formFields()[0], "A note long enough to wrap onto a second line of the field");
+        editor.setFieldText(editor.formFields()[1], "hunter2");
+        editor.setFieldText(editor.formFields()[2], "Seven");
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        editor.saveCopy(fixture.folder / "Copy.pdf");
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        const std::string text = pdfTextOf(fixture.folder / "Copy.pdf");
+        const size_t noteStart = text.find("A note long"), noteEnd = text.find("line of the field");
+        ASSERT_LT(noteStart, noteEnd) << text;
+        EXPECT_LT(text.find('\n', noteStart), noteEnd) << text;  // wrapped inside the field
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        EXPECT_NE(text.find("•••••••"), std::string::npos) << text;
+        // The list scrolls to its choice: rows Four to Seven, and nothing of One to Three.
+        EXPECT_NE(text.find("Four\nFive\nSix\nSeven"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Three"), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace quarrix::testing

@@ -258,17 +258,20 @@ int listDrawing(const FormWidget& widget, const FieldStyle& style, int chosen, c
     int top = std::clamp(style.topIndex, 0, std::max(0, count - 1));
     if (chosen >= 0 && chosen < top) top = chosen;
     if (chosen >= top + rows) top = chosen - rows + 1;
+    // Rows that fit whole, and one more whose baseline still lies inside: its top shows, as it
+    // would in a reader.
+    const double firstRowTop = box.height - box.padding;
+    int shown = rows;
+    if (firstRowTop - shown * rowHeight - firstBaselineDepth(size) >= box.border) ++shown;
     std::string text;
-    // One row more than fits whole: its top shows, as it would in a reader.
-    for (int row = top; row < std::min(count, top + rows + 1); ++row) {
+    for (int row = top; row < std::min(count, top + shown); ++row) {
         std::string label = widget.optionLabels[static_cast<size_t>(row)];
         std::replace(label.begin(), label.end(), '\n', ' ');
         std::erase(label, '\r');
         text += (row == top ? "" : "\n") + label;
     }
     block = fieldBlock(text, face, size, unbrokenWidth);
-    const double firstRowTop = box.height - box.padding;
-    if (chosen >= top && chosen < top + rows + 1) {
+    if (chosen >= top && chosen < top + shown) {
         const double rowTop = firstRowTop - (chosen - top) * block.lineHeight;
         highlight = std::string(selectionColor) + " " + decimal(box.border) + " " + decimal(rowTop - block.lineHeight) +
                     " " + decimal(box.width - 2 * box.border) + " " + decimal(block.lineHeight) + " re f\n";
