@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 namespace quarrix::pdf::detail {
@@ -34,7 +36,8 @@ DefaultAppearance parseDefaultAppearance(const std::string& text) {
     const auto numbers = [&](size_t count) {
         std::vector<double> values;
         if (operands.size() < count) return values;
-        for (size_t i = operands.size() - count; i < operands.size(); ++i) values.push_back(std::atof(operands[i].c_str()));
+        for (size_t i = operands.size() - count; i < operands.size(); ++i)
+            values.push_back(std::clamp(std::atof(operands[i].c_str()), 0.0, 1.0));
         return values;
     };
     for (std::string token; tokens >> token;) {
@@ -212,30 +215,38 @@ double centredBaseline(const FieldBox& box, const TextBlock& block, double size)
     return (box.height + block.lineHeight) / 2 - firstBaselineDepth(size);
 }
 
-std::string textFieldDrawing(const FormWidget& widget, const FieldStyle& style, const std::string& shown,
+// The block's lines from the first baseline down, each aligned as the field asks.
+std::string alignedLines(const TextBlock& block, const FieldStyle& style, const FieldBox& box, double size,
+                         double baseline) {
+    TextDrawing drawing(size);
+    for (const auto& line : block.runs) {
+        drawing.line(line, alignedX(style, box, widthOf(line)), baseline);
+        baseline -= block.lineHeight;
+    }
+    return drawing.content();
+}
+
+enum class Wrapping { OneLine, Lines };
+
+// A text field's text (or a combo box's choice); with `combCells`, one character to a cell.
+std::string textFieldDrawing(const FieldStyle& style, const std::string& shown, Wrapping wrapping, int combCells,
                              const std::optional<FontFace>& face, const FieldBox& box, double& size, TextBlock& block) {
-    if (widget.isMultiline) {
-        const bool fits = size > 0;
-        size = fits ? size : largestFittedSize;
+    if (wrapping == Wrapping::Lines) {
+        const bool isFitted = size <= 0;
+        size = isFitted ? largestFittedSize : size;
         block = fieldBlock(shown, face, size, box.innerWidth());
-        while (!fits && block.height > box.innerHeight() && size > smallestFittedSize) {
+        while (isFitted && block.height > box.innerHeight() && size > smallestFittedSize) {
             size = std::max(smallestFittedSize, size - 1);
             block = fieldBlock(shown, face, size, box.innerWidth());
         }
-        TextDrawing drawing(size);
-        double baseline = box.height - box.padding - firstBaselineDepth(size);
-        for (const auto& line : block.runs) {
-            drawing.line(line, alignedX(style, box, widthOf(line)), baseline);
-            baseline -= block.lineHeight;
-        }
-        return drawing.content();
+        return alignedLines(block, style, box, size, box.height - box.padding - firstBaselineDepth(size));
     }
     block = singleLine(shown, face, box, size);
-    TextDrawing drawing(size);
     if (block.runs.empty()) return {};
     const double baseline = centredBaseline(box, block, size);
-    if (style.isComb && widget.maxLength > 0) drawing.cells(block.runs[0], box.width / widget.maxLength, baseline);
-    else drawing.line(block.runs[0], alignedX(style, box, widthOf(block.runs[0])), baseline);
+    if (combCells <= 0) return alignedLines(block, style, box, size, baseline);
+    TextDrawing drawing(size);
+    drawing.cells(block.runs[0], box.width / combCells, baseline);
     return drawing.content();
 }
 
@@ -276,13 +287,7 @@ int listDrawing(const FormWidget& widget, const FieldStyle& style, int chosen, c
         highlight = std::string(selectionColor) + " " + decimal(box.border) + " " + decimal(rowTop - block.lineHeight) +
                     " " + decimal(box.width - 2 * box.border) + " " + decimal(block.lineHeight) + " re f\n";
     }
-    TextDrawing drawing(size);
-    double baseline = firstRowTop - firstBaselineDepth(size);
-    for (const auto& line : block.runs) {
-        drawing.line(line, alignedX(style, box, widthOf(line)), baseline);
-        baseline -= block.lineHeight;
-    }
-    drawn = drawing.content();
+    drawn = alignedLines(block, style, box, size, firstRowTop - firstBaselineDepth(size));
     return top;
 }
 
@@ -314,9 +319,7 @@ PreparedField prepareField(const FormWidget& widget, const FieldStyle& style, in
             const std::string shown = field.chosen >= 0 && static_cast<size_t>(field.chosen) < widget.optionLabels.size()
                                           ? widget.optionLabels[static_cast<size_t>(field.chosen)]
                                           : value;
-            FormWidget oneLine = widget;
-            oneLine.isMultiline = false;
-            drawn = textFieldDrawing(oneLine, style, shown, face, box, size, block);
+            drawn = textFieldDrawing(style, shown, Wrapping::OneLine, 0, face, box, size, block);
         } else {
             const int top = listDrawing(widget, style, field.chosen, face, box, size, block, highlight, drawn);
             if (top != style.topIndex) field.topIndex = top;
@@ -324,7 +327,10 @@ PreparedField prepareField(const FormWidget& widget, const FieldStyle& style, in
     } else {
         // A password's value stays in the field, but no reader shows it, nor the flattened page.
         const std::string shown = widget.isPassword ? bulletsFor(value) : value;
-        drawn = textFieldDrawing(widget, style, shown, face, box, size, block);
+        const Wrapping wrapping = widget.isMultiline ? Wrapping::Lines : Wrapping::OneLine;
+        // Comb cells only for a plain single-line field with a length limit.
+        const bool isComb = style.isComb && widget.maxLength > 0 && !widget.isMultiline && !widget.isPassword;
+        drawn = textFieldDrawing(style, shown, wrapping, isComb ? widget.maxLength : 0, face, box, size, block);
     }
     field.content = backgroundAndBorder(style, box) + highlight + textContent(style, box, drawn);
     field.fonts = fonts.add(block);
