@@ -2,6 +2,7 @@
 
 #include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
+#include "platform/pdf/private/field_appearance.h"
 #include "platform/pdf/private/font_embedding.h"
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
@@ -515,7 +516,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     // Prepared outside the C calls: every string and list the writer reads.
     std::vector<std::vector<PreparedMark>> prepared;
     std::vector<std::vector<Rect>> covers;
-    std::vector<std::vector<detail::PreparedValue>> values;
+    std::vector<detail::PreparedForm> forms;
     std::vector<const MarkupSource*> sources;
     std::vector<detail::AssemblyPage> order;
     std::vector<std::vector<detail::ExistingMarkChange>> existing;
@@ -537,10 +538,11 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         existingScratch.emplace_back(existing.back().size(), nullptr);
         prepared.push_back(std::move(marks));
         covers.push_back(std::move(pageCovers));
-        std::vector<detail::PreparedValue> pageValues;
-        for (const WidgetValue& value : page.fieldValues)
-            pageValues.push_back({value.index, value.text ? value.text->c_str() : nullptr, value.isOn});
-        values.push_back(std::move(pageValues));
+        // Fields are drawn in the same embedded faces as the marks; a flattened copy draws the
+        // fields that came without an appearance too.
+        if (page.fieldValues.empty() && !options.flatten) forms.emplace_back();
+        else forms.push_back(detail::prepareForm(context, page.source->m_document, page.index, page.source->widgets(page.index),
+                                                 page.fieldValues, options.flatten, fonts));
         auto known = std::find(sources.begin(), sources.end(), page.source);
         if (known == sources.end()) known = sources.insert(sources.end(), page.source);
         order.push_back({static_cast<size_t>(known - sources.begin()), page.index, page.rotation});
@@ -596,7 +598,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 const int index = static_cast<int>(i);
                 detail::applyExistingMarkChanges(context, output, index, existing[i].data(), existing[i].size(),
                                                  existingScratch[i].data());
-                detail::applyFieldValues(context, output, index, values[i].data(), values[i].size());
+                detail::applyForm(context, output, index, forms[i], fontObjects.data());
                 if (!covers[i].empty()) {
                     redactingPage = index;
                     redact(context, output, index, covers[i].data(), covers[i].size());

@@ -1,4 +1,5 @@
 #include "editor_fixtures.h"
+#include "support/mini_pdf.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -225,6 +226,233 @@ TEST(PdfEditorForms, ARadioGroupSplitAcrossPagesKeepsOnlyTheButtonsOfPagesKept) 
     EXPECT_EQ(objects.find("/First"), std::string::npos) << objects;
     EXPECT_EQ(qpdfShow("--check", extracted).find("WARNING"), std::string::npos);
     EXPECT_EQ(qpdfShow("--show-npages", extracted), "1\n");
+}
+
+// A PDF text string of any script: UTF-16BE in hexadecimal.
+std::string textString(const std::string& utf8) {
+    std::string hex = "<FEFF";
+    for (size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        unsigned value = length == 1 ? byte : byte & (0x7F >> length);
+        for (int i = 1; i < length; ++i) value = (value << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        at += static_cast<size_t>(length);
+        char unit[16];
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            std::snprintf(unit, sizeof unit, "%04X%04X", 0xD800 + (value >> 10), 0xDC00 + (value & 0x3FF));
+        } else {
+            std::snprintf(unit, sizeof unit, "%04X", value);
+        }
+        hex += unit;
+    }
+    return hex + ">";
+}
+
+// A Letter page with a bordered text field "name" at 100…400 × 700…724, a combo box "size" at
+// 100…250 × 600…620 whose font size is fitted, and a list box "shade" at 100…250 × 500…560 whose
+// appearance highlights its second option, the chosen one. The options are in the script of the
+// row that asks for them.
+std::string scriptFormPdf(const std::vector<std::string>& sizes, const std::vector<std::string>& shades) {
+    const auto options = [](const std::vector<std::string>& labels) {
+        std::string list = "[";
+        for (const std::string& label : labels) list += textString(label) + " ";
+        return list + "]";
+    };
+    const std::string highlighted = "0.6 0.75 0.85 rg 0 30.4 150 13.8 re f";
+    return pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 700 400 724] /P 3 0 R /F 4 "
+        "/DA (/Helv 12 Tf 0 0 0.5 rg) /MK << /BC [0] >> /BS << /W 1 >> >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (size) /Opt " + options(sizes) + " /V " +
+            textString(sizes[0]) + " /Rect [100 600 250 620] /P 3 0 R /F 4 /DA (/Helv 0 Tf 0 g) >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Ch /T (shade) /Opt " + options(shades) + " /V " + textString(shades[1]) +
+            " /I [1] /Rect [100 500 250 560] /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /AP << /N 8 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 150 60] /Length " + std::to_string(highlighted.size()) +
+            " >>\nstream\n" + highlighted + "\nendstream",
+    });
+}
+
+// The mean grey of a page area (page space) in a 72 dpi rendering.
+double meanGrey(const GreyPicture& picture, const pdf::Rect& area) {
+    double sum = 0;
+    int count = 0;
+    for (int y = static_cast<int>(792 - area.y - area.height); y < static_cast<int>(792 - area.y); ++y)
+        for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x, ++count)
+            sum += picture.pixels[static_cast<size_t>(y) * picture.width + x];
+    return count ? sum / count : -1;
+}
+
+// Pixels darker than mid-grey in a page area: strokes of drawn text.
+int darkPixels(const GreyPicture& picture, const pdf::Rect& area) {
+    int count = 0;
+    for (int y = static_cast<int>(792 - area.y - area.height); y < static_cast<int>(792 - area.y); ++y)
+        for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x)
+            count += picture.pixels[static_cast<size_t>(y) * picture.width + x] < 128;
+    return count;
+}
+
+// Object `number` in qpdf's QDF text of a PDF, up to its endobj; empty when missing.
+std::string objectText(const std::string& objects, const std::string& number) {
+    const size_t start = objects.find("\n" + number + " 0 obj\n");
+    return start == std::string::npos ? std::string() : objects.substr(start, objects.find("endobj", start) - start);
+}
+
+// The number of the object `key` refers to ("/Key 12 0 R") in `text`, or empty.
+std::string referenceAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key + " ");
+    if (at == std::string::npos) return {};
+    const size_t start = at + key.size() + 1;
+    const std::string number = text.substr(start, text.find(' ', start) - start);
+    return text.compare(start + number.size(), 4, " 0 R") == 0 ? number : std::string();
+}
+
+// The font dictionary that the form's /DR enters under `resource`, from its /Subtype on, in
+// qpdf's QDF text of a copy; empty when missing.
+std::string fontObjectOf(const std::string& objects, const std::string& resource) {
+    const std::string resources = objectText(objects, referenceAfter(objects, "/DR"));
+    const std::string font = objectText(objects, referenceAfter(resources, "/" + resource));
+    const size_t subtype = font.find("/Subtype");
+    return subtype == std::string::npos ? std::string() : font.substr(subtype);
+}
+
+TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoiceShows) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<std::string> sizes;
+        std::vector<std::string> shades;
+    };
+    const Case cases[] = {
+        {"Latin", "Zoë Smith", {"Small", "Medium", "Large"}, {"Red", "Green", "Blue"}},
+        {"Polish", "Łódź Żółć", {"Mały", "Średni", "Duży"}, {"Czerwień", "Zieleń", "Błękit"}},
+        {"Cyrillic", "Привет мир", {"Малый", "Средний", "Большой"}, {"Красный", "Зелёный", "Синий"}},
+        {"Greek", "Καλημέρα κόσμε", {"Μικρό", "Μεσαίο", "Μεγάλο"}, {"Κόκκινο", "Πράσινο", "Μπλε"}},
+        {"mixed", "Zoë Łódź € Привет", {"S", "M", "L"}, {"Red", "Green", "Blue"}},
+    };
+    // The list box's rows (12 pt text, 13.8 pt apart, from 2 pt under its top), right of the labels.
+    const pdf::Rect secondRow{200, 532, 45, 10};
+    const pdf::Rect thirdRow{200, 518, 45, 10};
+    for (const Case& row : cases) {
+        EditorFixture fixture;
+        const auto source = fixture.folder / "Form.pdf";
+        std::ofstream(source, std::ios::binary) << scriptFormPdf(row.sizes, row.shades);
+        const std::string original = readFile(source);
+        PdfEditor& editor = fixture.open(source);
+        ASSERT_EQ(editor.formFields().size(), 3u) << row.name;
+        for (const FieldWidgetRef& field : editor.formFields()) {
+            if (field->widget.name == "name") editor.setFieldText(field, row.typed);
+            if (field->widget.name == "size") editor.setFieldText(field, field->widget.optionValues[2]);
+            if (field->widget.name == "shade") editor.setFieldText(field, field->widget.optionValues[2]);
+        }
+        editor.checkFormChanges();
+        for (const bool flatten : {false, true}) {
+            const std::string context = std::string(row.name) + (flatten ? ", flattened" : "");
+            editor.setFlatten(flatten);
+            const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Filled.pdf");
+            editor.saveCopy(copy);
+            ASSERT_TRUE(fixture.dialogs.alerts.empty()) << context << ": " << fixture.dialogs.alerts[0].message;
+            EXPECT_EQ(qpdfShow("--check", copy).find("ERROR"), std::string::npos) << context;
+
+            const std::string text = pdfTextOf(copy);
+            EXPECT_NE(text.find(row.typed), std::string::npos) << context << ": " << text;
+            EXPECT_NE(text.find(row.sizes[2]), std::string::npos) << context << ": " << text;
+            EXPECT_NE(text.find(row.shades[2]), std::string::npos) << context << ": " << text;
+
+            const GreyPicture page = [&] {
+                commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(copy) + " " + quoted(fixture.folder / "page"));
+                return readPgm(fixture.folder / "page.pgm");
+            }();
+            ASSERT_EQ(page.width, 612) << context;
+            EXPECT_GT(darkPixels(page, {104, 704, 200, 16}), 40) << context;  // the typed text
+            EXPECT_GT(darkPixels(page, {102, 602, 100, 16}), 10) << context;  // the combo box's choice
+            EXPECT_NEAR(meanGrey(page, thirdRow), 183, 20) << context;        // the choice is highlighted
+            EXPECT_GT(meanGrey(page, secondRow), 245) << context;             // and the source's choice no longer
+
+            // Every font the fields are drawn in is an embedded subset; each /DA names one the
+            // form's /DR holds.
+            const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+            EXPECT_EQ(fonts.find(" no "), std::string::npos) << context << ": " << fonts;
+            EXPECT_NE(fonts.find("+LiberationSans"), std::string::npos) << context << ": " << fonts;
+            const std::string objects = qdfText(copy);
+            if (flatten) {
+                EXPECT_EQ(objects.find("/AcroForm"), std::string::npos) << context;
+                continue;
+            }
+            int named = 0;
+            for (size_t at = objects.find("/DA (/"); at != std::string::npos; at = objects.find("/DA (/", at + 1), ++named) {
+                const size_t start = at + 6;
+                const std::string resource = objects.substr(start, objects.find(' ', start) - start);
+                EXPECT_NE(resource, "Helv") << context;
+                EXPECT_EQ(fontObjectOf(objects, resource).find("/Subtype /Type0"), 0u) << context << ": /" << resource;
+            }
+            EXPECT_EQ(named, 3) << context;
+            EXPECT_NE(objects.find("/I [\n    2\n  ]"), std::string::npos) << context;  // the list box's chosen option
+        }
+        EXPECT_EQ(readFile(source), original) << row.name;
+    }
+}
+
+TEST(PdfEditorForms, AFieldHoldingACharacterNoFaceHasIsRefusedAndNothingIsWritten) {
+    for (const bool flatten : {false, true}) {
+        EditorFixture fixture;
+        const auto source = fixture.folder / "Form.pdf";
+        std::ofstream(source, std::ios::binary) << scriptFormPdf({"S", "M", "L"}, {"Red", "Green", "Blue"});
+        const std::string original = readFile(source);
+        PdfEditor& editor = fixture.open(source);
+        editor.setFieldText(editor.formFields()[0], "Name 漢字");  // no CJK face installed
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        editor.saveCopy(fixture.folder / "Copy.pdf");
+        ASSERT_EQ(fixture.dialogs.alerts.size(), 1u) << flatten;
+        EXPECT_EQ(fixture.dialogs.alerts[0].message,
+                  "Couldn’t save “Copy.pdf”: no font on this computer has the character “漢” (U+6F22). Change or "
+                  "remove it, then save again.");
+        EXPECT_FALSE(std::filesystem::exists(fixture.folder / "Copy.pdf"));
+        EXPECT_TRUE(editor.isDirty());
+        EXPECT_EQ(readFile(source), original);
+    }
+}
+
+TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
+    // A multi-line field, a password field and a list box showing four of its eight options.
+    const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /MK << /BC [0] >>";
+    const std::string source = pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< " + widget + " /FT /Tx /Ff 4096 /T (notes) /Rect [50 600 250 700] >>",
+        "<< " + widget + " /FT /Tx /Ff 8192 /T (secret) /Rect [300 560 480 580] >>",
+        "<< " + widget + " /FT /Ch /T (long) /Opt [(One) (Two) (Three) (Four) (Five) (Six) (Seven) (Eight)] /V (One) "
+        "/Rect [300 400 450 460] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    });
+    for (const bool flatten : {false, true}) {
+        EditorFixture fixture;
+        std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << source;
+        PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
+        ASSERT_EQ(editor.formFields().size(), 3u);
+        editor.setFieldText(editor.formFields()[0], "A note long enough to wrap onto a second line of the field");
+        editor.setFieldText(editor.formFields()[1], "hunter2");
+        editor.setFieldText(editor.formFields()[2], "Seven");
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        editor.saveCopy(fixture.folder / "Copy.pdf");
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        const std::string text = pdfTextOf(fixture.folder / "Copy.pdf");
+        const size_t noteStart = text.find("A note long"), noteEnd = text.find("line of the field");
+        ASSERT_LT(noteStart, noteEnd) << text;
+        EXPECT_LT(text.find('\n', noteStart), noteEnd) << text;  // wrapped inside the field
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        EXPECT_NE(text.find("•••••••"), std::string::npos) << text;
+        // The list scrolls to its choice: rows Four to Seven, and nothing of One to Three.
+        EXPECT_NE(text.find("Four\nFive\nSix\nSeven"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Three"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

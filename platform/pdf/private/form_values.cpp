@@ -1,5 +1,7 @@
 #include "platform/pdf/private/form_values.h"
 
+#include "platform/pdf/private/field_appearance.h"
+
 #include <cstring>
 
 namespace quarrix::pdf::detail {
@@ -30,32 +32,82 @@ void setButton(fz_context* context, pdf_obj* widget, bool isOn) {
     }
 }
 
-// Draws the widget anew from its value. A password field is drawn as one bullet for each
-// character: its value stays in the field, but no reader shows it, nor the flattened page.
+// Draws a widget that has no appearance from its value, as MuPDF does.
 void redraw(fz_context* context, pdf_annot* annotation) {
-    pdf_obj* widget = pdf_annot_obj(context, annotation);
-    const bool isPassword = pdf_field_type(context, widget) == PDF_WIDGET_TYPE_TEXT &&
-                            (pdf_field_flags(context, widget) & PDF_TX_FIELD_IS_PASSWORD);
+    pdf_dirty_annot(context, annotation);
+    pdf_update_annot(context, annotation);
+}
+
+void giveValue(fz_context* context, pdf_obj* widget, const PreparedField& field) {
     pdf_obj* holder = valueHolder(context, widget);
-    pdf_obj* value = isPassword ? pdf_keep_obj(context, pdf_dict_get(context, holder, PDF_NAME(V))) : nullptr;
-    fz_try(context) {
-        if (value) {
-            const char* text = pdf_to_text_string(context, value);
-            int characters = 0;
-            for (const char* at = text; *at; ++at) characters += (*at & 0xC0) != 0x80;
-            char* bullets = static_cast<char*>(fz_malloc(context, static_cast<size_t>(characters) * 3 + 1));
-            for (int i = 0; i < characters; ++i) memcpy(bullets + i * 3, "\xE2\x80\xA2", 3);
-            bullets[characters * 3] = 0;
-            fz_try(context) { pdf_dict_put_text_string(context, holder, PDF_NAME(V), bullets); }
-            fz_always(context) { fz_free(context, bullets); }
-            fz_catch(context) { fz_rethrow(context); }
+    if (field.setsValue) {
+        pdf_dict_put_text_string(context, holder, PDF_NAME(V), field.value.c_str());
+        pdf_dict_dels(context, holder, "RV");  // a rich-text value would still show the old text
+        if (field.isChoice && field.chosen >= 0) {
+            pdf_obj* chosen = pdf_dict_put_array(context, holder, PDF_NAME(I), 1);
+            pdf_array_push_int(context, chosen, field.chosen);
+        } else if (field.isChoice) {
+            pdf_dict_del(context, holder, PDF_NAME(I));
         }
-        pdf_dirty_annot(context, annotation);
-        pdf_update_annot(context, annotation);
+    }
+    if (field.topIndex >= 0) pdf_dict_put_int(context, holder, PDF_NAME(TI), field.topIndex);
+}
+
+// Enters `font` in the form's /DR under a name of its own, or finds the name it has there, and
+// writes that name to `name`: so /DA names a font a reader can find when it draws the field anew.
+void enterInFormResources(fz_context* context, pdf_document* document, pdf_obj* font, size_t number, char* name,
+                          size_t size) {
+    fz_snprintf(name, size, "QxF%d", static_cast<int>(number));
+    pdf_obj* form = pdf_dict_getp(context, pdf_trailer(context, document), "Root/AcroForm");
+    if (!pdf_is_dict(context, form)) return;
+    pdf_obj* resources = pdf_dict_get(context, form, PDF_NAME(DR));
+    if (!pdf_is_dict(context, resources)) resources = pdf_dict_put_dict(context, form, PDF_NAME(DR), 1);
+    pdf_obj* fonts = pdf_dict_get(context, resources, PDF_NAME(Font));
+    if (!pdf_is_dict(context, fonts)) fonts = pdf_dict_put_dict(context, resources, PDF_NAME(Font), 1);
+    for (int i = 0; i < pdf_dict_len(context, fonts); ++i) {
+        if (pdf_to_num(context, pdf_dict_get_val(context, fonts, i)) != pdf_to_num(context, font)) continue;
+        fz_strlcpy(name, pdf_to_name(context, pdf_dict_get_key(context, fonts, i)), size);
+        return;
+    }
+    for (int suffix = 1; pdf_dict_gets(context, fonts, name); ++suffix)
+        fz_snprintf(name, size, "QxF%d_%d", static_cast<int>(number), suffix);
+    pdf_dict_puts(context, fonts, name, font);
+}
+
+void giveAppearance(fz_context* context, pdf_document* document, pdf_obj* widget, const PreparedField& field,
+                    pdf_obj* const* copyFonts) {
+    fz_buffer* content = fz_new_buffer_from_copied_data(
+        context, reinterpret_cast<const unsigned char*>(field.content.data()), field.content.size());
+    pdf_obj* form = nullptr;
+    fz_var(form);
+    fz_try(context) {
+        form = pdf_new_dict(context, document, 5);
+        pdf_dict_put(context, form, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(context, form, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(context, form, PDF_NAME(BBox), fz_make_rect(0, 0, field.width, field.height));
+        if (field.rotation) pdf_dict_put_matrix(context, form, PDF_NAME(Matrix), fz_rotate(field.rotation));
+        pdf_obj* resources = pdf_dict_put_dict(context, form, PDF_NAME(Resources), 1);
+        pdf_obj* fonts = pdf_dict_put_dict(context, resources, PDF_NAME(Font), field.fonts.size());
+        for (size_t i = 0; i < field.fonts.size(); ++i) {
+            char name[32];
+            fz_snprintf(name, sizeof name, "F%d", static_cast<int>(i));
+            pdf_dict_puts(context, fonts, name, copyFonts[field.fonts[i]]);
+        }
+        // The normal appearance replaces every state the widget had: a down or rollover look
+        // would show the old value.
+        pdf_obj* appearances = pdf_dict_put_dict(context, widget, PDF_NAME(AP), 1);
+        pdf_dict_put_drop(context, appearances, PDF_NAME(N), pdf_add_stream(context, document, content, form, 0));
+        if (!field.fonts.empty()) {
+            char name[32];
+            char defaults[96];
+            enterInFormResources(context, document, copyFonts[field.fonts[0]], field.fonts[0], name, sizeof name);
+            fz_snprintf(defaults, sizeof defaults, "/%s%s", name, field.defaultAppearanceTail.c_str());
+            pdf_dict_put_string(context, widget, PDF_NAME(DA), defaults, strlen(defaults));
+        }
     }
     fz_always(context) {
-        if (value) pdf_dict_put(context, holder, PDF_NAME(V), value);
-        pdf_drop_obj(context, value);
+        pdf_drop_obj(context, form);
+        fz_drop_buffer(context, content);
     }
     fz_catch(context) { fz_rethrow(context); }
 }
@@ -73,32 +125,20 @@ pdf_obj* nthWidget(fz_context* context, pdf_obj* page, int index) {
     return nullptr;
 }
 
-void applyFieldValues(fz_context* context, pdf_document* document, int pageIndex, const PreparedValue* values,
-                      size_t count) {
-    if (count == 0) return;
+void applyForm(fz_context* context, pdf_document* document, int pageIndex, const PreparedForm& form,
+               pdf_obj* const* copyFonts) {
     pdf_obj* pageObject = pdf_lookup_page_obj(context, document, pageIndex);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (size_t i = 0; i < count; ++i) {
-            pdf_obj* widget = nthWidget(context, pageObject, values[i].index);
-            if (!widget) continue;
-            if (pass == 0 && !values[i].text && !values[i].isOn) setButton(context, widget, false);
-            if (pass == 1 && !values[i].text && values[i].isOn) setButton(context, widget, true);
-            if (pass == 2 && values[i].text) pdf_set_field_value(context, document, widget, values[i].text, 1);
+    for (const bool isTurningOn : {false, true})
+        for (const PreparedValue& value : form.buttons) {
+            pdf_obj* widget = nthWidget(context, pageObject, value.index);
+            if (widget && value.isOn == isTurningOn) setButton(context, widget, value.isOn);
         }
+    for (const PreparedField& field : form.fields) {
+        pdf_obj* widget = nthWidget(context, pageObject, field.index);
+        if (!widget) continue;
+        giveValue(context, widget, field);
+        giveAppearance(context, document, widget, field, copyFonts);
     }
-    // New appearances for the changed text and choice widgets; buttons keep the file's own.
-    pdf_page* page = pdf_load_page(context, document, pageIndex);
-    fz_try(context) {
-        for (pdf_annot* annotation = pdf_first_widget(context, page); annotation;
-             annotation = pdf_next_widget(context, annotation)) {
-            pdf_obj* object = pdf_annot_obj(context, annotation);
-            for (size_t i = 0; i < count; ++i) {
-                if (values[i].text && nthWidget(context, pageObject, values[i].index) == object) redraw(context, annotation);
-            }
-        }
-    }
-    fz_always(context) { fz_drop_page(context, &page->super); }
-    fz_catch(context) { fz_rethrow(context); }
 }
 
 void drawMissingAppearances(fz_context* context, pdf_document* document, int pageIndex) {

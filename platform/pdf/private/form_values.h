@@ -1,28 +1,34 @@
-// Form values of written copies: giving the widgets of one page the values the editor recorded,
-// and dropping the form of a flattened copy. C calls only, for use inside the writer's fz_try.
+// Form values of written copies: giving the widgets of one page the values the editor recorded
+// and the appearances prepared for them, and dropping the form of a flattened copy. C calls only,
+// for use inside the writer's fz_try.
 #pragma once
 
 #include "platform/pdf/private/mupdf.h"
 
 namespace quarrix::pdf::detail {
 
-// One value prepared for the C calls: `text` null for a button, else the text to set.
+// A check box's or radio button's state, prepared for the C calls.
 struct PreparedValue {
     int index = 0;  // among the page's widgets, in annotation order
-    const char* text = nullptr;
     bool isOn = false;
 };
+
+// A page's buttons to set and text and choice widgets to fill and draw (field_appearance.h).
+struct PreparedForm;
 
 // The index-th widget of the page's /Annots, or null.
 pdf_obj* nthWidget(fz_context* context, pdf_obj* page, int index);
 
 // Sets the values, buttons turned off before any is turned on so that a radio group ends with
-// its chosen button, and redraws the text and choice widgets that changed. Runs no JavaScript.
-void applyFieldValues(fz_context* context, pdf_document* document, int pageIndex, const PreparedValue* values,
-                      size_t count);
+// its chosen button; gives the text and choice widgets their prepared appearances, whose fonts
+// are `copyFonts[n]` for the copy-wide font numbers, and names the font in /DA and the form's
+// /DR. Runs no JavaScript.
+void applyForm(fz_context* context, pdf_document* document, int pageIndex, const PreparedForm& form,
+               pdf_obj* const* copyFonts);
 
-// Gives widgets that have no appearance of their own one made from their value, so that a
-// flattened copy shows them too (a widget MuPDF cannot draw stays without).
+// Gives the widgets that still have no appearance of their own (those applyForm did not draw)
+// one made by MuPDF from their value, so that a flattened copy shows them too (a widget MuPDF
+// cannot draw stays without).
 void drawMissingAppearances(fz_context* context, pdf_document* document, int pageIndex);
 
 // Removes the interactive form (a flattened copy has drawn its fields into the pages).
