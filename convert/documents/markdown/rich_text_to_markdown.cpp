@@ -2,6 +2,7 @@
 
 #include "convert/documents/markdown/list_markers.h"
 #include "convert/documents/markdown/markdown_blocks.h"
+#include "convert/documents/markdown/markdown_escapes.h"
 #include "platform/text/text.h"
 #include "platform/text/unicode_characters.h"
 
@@ -94,19 +95,66 @@ std::string footnote(std::size_t number, const StyledText& note) {
     return "[^" + std::to_string(number) + "]: " + body;
 }
 
+// A paragraph that is a line of code: set in a style for code, or with every character that is
+// not blank in a monospace face. Headings and list items stay what they are; a cell cannot hold
+// a code block.
+bool isCodeLine(const Paragraph& paragraph) {
+    const ParagraphStyle* style = paragraph.style.get();
+    if (style && (style->cell || style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
+    if (style && style->isCode) return true;
+    bool hasText = false;
+    for (const auto& run : paragraph.text.runs) {
+        if (run.note || run.text.find_first_not_of(" \t") == std::string::npos) continue;
+        if (!run.font || !run.font->isMonospace) return false;
+        hasText = true;
+    }
+    return hasText;
+}
+
+// A code line as it reads: line breaks inside the paragraph are lines of their own, note marks go.
+std::string codeText(std::string_view plain) {
+    static constexpr std::string_view mark = "\xEF\xBF\xBC";           // U+FFFC
+    static constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+    std::string out;
+    out.reserve(plain.size());
+    while (!plain.empty()) {
+        if (plain.starts_with(mark)) {
+            plain.remove_prefix(mark.size());
+        } else if (plain.starts_with(lineSeparator)) {
+            out += '\n';
+            plain.remove_prefix(lineSeparator.size());
+        } else {
+            out += plain.front();
+            plain.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 class Converter {
 public:
     explicit Converter(double bodySize) : m_bodySize(bodySize) {}
 
     void add(const Paragraph& paragraph) {
-        if (paragraph.plain.empty()) return;  // an empty paragraph does not end a table
+        if (paragraph.plain.empty()) {
+            // An empty line in code stays in the block (its ends are trimmed when it closes); an
+            // empty paragraph does not end a table.
+            if (!m_code.empty()) m_code.emplace_back();
+            return;
+        }
         const ParagraphStyle* style = paragraph.style.get();
         const std::size_t length = text::utf16Length(paragraph.plain);
         if (style && style->cell) {
+            flushCode();
             addCell(*style->cell, inlineMarkdown(paragraph.text, {0, length}));
             return;
         }
         flushTable();
+        if (isCodeLine(paragraph)) {
+            m_code.push_back(codeText(paragraph.plain));
+            return;
+        }
+        flushCode();
         const std::string_view trimmed = text::trimWhiteSpace(paragraph.plain);
         if (trimmed.empty()) return;
         const std::size_t markerLength = std::min(listMarkerLength(paragraph.plain).value_or(0), length);
@@ -143,11 +191,30 @@ public:
 
     std::string finish(const std::vector<StyledText>& notes) {
         flushTable();
+        flushCode();
         for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
         return assemble(m_blocks);
     }
 
 private:
+    // The gathered code lines as one fenced block, kept verbatim; blank lines at its ends go.
+    void flushCode() {
+        std::size_t first = 0, last = m_code.size();
+        const auto isBlank = [](const std::string& line) { return line.find_first_not_of(" \t\n") == std::string::npos; };
+        while (first < last && isBlank(m_code[first])) ++first;
+        while (last > first && isBlank(m_code[last - 1])) --last;
+        if (first < last) {
+            std::string content;
+            for (std::size_t index = first; index < last; ++index) {
+                if (index > first) content += '\n';
+                content += m_code[index];
+            }
+            const std::string fence = codeFence(content);
+            m_blocks.push_back(Raw{fence + "\n" + content + "\n" + fence});
+        }
+        m_code.clear();
+    }
+
     // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
     // far as a cell can hold one: each of its rows a line of its own, its cells parted by "|".
     void addCell(const ParagraphStyle::Cell& cell, std::string text) {
@@ -197,6 +264,7 @@ private:
     std::vector<Block> m_blocks;
     std::vector<std::vector<HeldCell>> m_rows;
     std::optional<std::size_t> m_table;
+    std::vector<std::string> m_code;  // the lines of the open code block
 };
 
 
