@@ -77,15 +77,6 @@ std::optional<ListReference> listReference(const Node* paragraphProperties) {
     return reference;
 }
 
-// "heading 2" → 2, as Word names its built-in heading styles.
-int headingLevelOfName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
-    if (!name.starts_with("heading ") || name.size() != 9) return 0;
-    const char digit = name.back();
-    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
-}
-
 std::string markerFormat(std::string_view format) {
     if (format.find("decimal") != std::string_view::npos || format == "ordinal" || format == "cardinalText" ||
         format == "ordinalText")
@@ -131,7 +122,7 @@ private:
                 outline && *outline >= 0 && *outline < 9)
                 definition.outlineLevel = *outline + 1;
             else
-                definition.outlineLevel = headingLevelOfName(value(style.child("name")));
+                definition.outlineLevel = headingLevelOfStyleName(value(style.child("name")));
             m_styles[*id] = std::move(definition);
         }
     }

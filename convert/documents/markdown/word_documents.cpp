@@ -79,6 +79,15 @@ std::optional<std::string> hyperlinkTarget(std::string_view instruction) {
     return std::nullopt;
 }
 
+int headingLevelOfStyleName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
+    if (!lower.starts_with("heading ") || lower.size() != 9) return 0;
+    const char digit = lower.back();
+    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
+}
+
 bool isCodeStyleName(std::string_view name) {
     std::string key;
     for (std::size_t index = 0; index < name.size(); ++index) {

@@ -47,6 +47,10 @@ bool isMonospaceFamily(std::string_view family);
 // other field.
 std::optional<std::string> hyperlinkTarget(std::string_view instruction);
 
+// The level of a heading style by its name, "heading 2" → 2 as Word and LibreOffice name them
+// (letter case ignored); 0 for any other name.
+int headingLevelOfStyleName(std::string_view name);
+
 // Whether a paragraph style of that name is meant for code: "Source Code", "HTML Preformatted",
 // "Preformatted Text", "Code Block"; letter case, blanks and OpenDocument's "_20_" ignored.
 bool isCodeStyleName(std::string_view name);

@@ -141,6 +141,10 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
         {"RTF lines in a monospace font",
          rtf("code.rtf", R"({\pard\f1 int x;\par}{\pard\f1 \tab y();\line z();\par}{\pard plain\par})"),
          "pre: int x;\n\ty();\nz();\np: plain\n"},
+        {"RTF styles of the style sheet: a heading in body size, code",
+         rtf("styles.rtf", R"({\stylesheet{\ql Normal;}{\s3\sbasedon0\fs24\b Heading 3;}{\s103\sbasedon0 Source Code;}})"
+                           R"({\pard\plain\s3\fs24 Deep heading\par}{\pard\plain\s103 a = 1;\line\tab b;\par}{\pard\plain plain\par})"),
+         "h3: Deep heading\npre: a = 1;\n\tb;\np: plain\n"},
         {"RTF field with an address and a place",
          rtf("field.rtf", R"({\pard {\field{\*\fldinst {HYPERLINK "https://a.example/p" \\l "sec"}}{\fldrslt {see}}}\par})"),
          "p: [see](https://a.example/p#sec)\n"},
