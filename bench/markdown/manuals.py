@@ -74,7 +74,8 @@ class Page(html.parser.HTMLParser):
         self.skip = 0
         self.words = []
         self.items, self.headings, self.cells, self.code, self.links = [], [], [], [], []
-        self.open_items = []     # own text of each open list item (None inside a nested list)
+        self.open_items = []     # open list items: [list depth, own text, whether a block inside ended it]
+        self.list_depth = 0
         self.heading = None
         self.tables = []         # open tables: {"cells": [...], "layout": bool, "columns": n, "row": n}
         self.cell = None
@@ -90,9 +91,12 @@ class Page(html.parser.HTMLParser):
         if self.tables and tag in BLOCKS and self.cell is not None:
             self.tables[-1]["layout"] = True
         if tag in ("ul", "ol", "dl", "pre", "table") and self.open_items:
-            self.open_items.append(None)  # a block inside an item ends the item's own text
+            self.open_items[-1][2] = True  # a block inside an item ends the item's own text
+        if tag in ("ul", "ol"):
+            self.list_depth += 1
         if tag == "li":
-            self.open_items.append([])
+            self.close_items(self.list_depth)  # "</li>" is optional: the next item ends one
+            self.open_items.append([self.list_depth, [], False])
         elif tag in HEADINGS:
             self.heading = []
         elif tag == "table":
@@ -119,12 +123,11 @@ class Page(html.parser.HTMLParser):
             return
         if self.skip:
             return
-        if tag in ("ul", "ol", "dl", "pre", "table") and self.open_items and self.open_items[-1] is None:
-            self.open_items.pop()
-        if tag == "li" and self.open_items and self.open_items[-1] is not None:
-            key = words("".join(self.open_items.pop()))
-            if key:
-                self.items.append(key)
+        if tag in ("ul", "ol") and self.list_depth > 0:
+            self.close_items(self.list_depth)
+            self.list_depth -= 1
+        if tag == "li":
+            self.close_items(self.list_depth)
         elif tag in HEADINGS and self.heading is not None:
             key = words("".join(self.heading))
             if key:
@@ -151,6 +154,12 @@ class Page(html.parser.HTMLParser):
             if link and words("".join(link[1])):
                 self.links.append((words("".join(link[1])), link[0]))
 
+    def close_items(self, depth):
+        while self.open_items and self.open_items[-1][0] >= depth:
+            key = words("".join(self.open_items.pop()[1]))
+            if key:
+                self.items.append(key)
+
     def handle_data(self, data):
         if self.skip:
             return
@@ -158,8 +167,8 @@ class Page(html.parser.HTMLParser):
         for sink in (self.heading, self.cell, self.pre):
             if sink is not None:
                 sink.append(data)
-        if self.open_items and self.open_items[-1] is not None:
-            self.open_items[-1].append(data)
+        if self.open_items and not self.open_items[-1][2]:
+            self.open_items[-1][1].append(data)
         for link in self.open_links:
             if link:
                 link[1].append(data)
@@ -169,6 +178,7 @@ def seen(page_html):
     page = Page()
     page.feed(page_html)
     page.close()
+    page.close_items(0)
     return page
 
 
@@ -223,6 +233,7 @@ def render(markdown_file):
     page = Rendered()
     page.feed(html)
     page.close()
+    page.close_items(0)
     return page
 
 
@@ -257,7 +268,8 @@ def main():
         if not os.path.exists(path):
             print(f"skipped (not installed): {path}")
             continue
-        name = os.path.basename(os.path.dirname(path)) + "-" + os.path.basename(path)
+        # The package's folder names the page: valgrind's and libxslt's pages both sit in "html".
+        name = path.split("/")[4].replace("-dev", "").replace("-doc", "") + "-" + os.path.basename(path)
         copy = os.path.join(folders["html"], name)
         shutil.copy(path, copy)
         pages[os.path.splitext(name)[0]] = seen(open(copy, encoding="utf-8", errors="replace").read())
@@ -285,14 +297,16 @@ def main():
         for converter in ("Quarrix", "pandoc"):
             if converter == "pandoc" and reader is None:
                 continue
+            out_folder = os.path.join(folders["out"], f"{folder}-{converter.lower()}")
+            os.makedirs(out_folder, exist_ok=True)
             kept_sum = collections.Counter()
             total_sum = collections.Counter()
             for stem, source in pages.items():
                 input_file = os.path.join(folders[folder], stem + "." + extension)
                 if not os.path.exists(input_file):
                     continue
-                output = (convert_quarrix(quarrix, input_file, folders["out"]) if converter == "Quarrix"
-                          else convert_pandoc(reader, input_file, folders["out"]))
+                output = (convert_quarrix(quarrix, input_file, out_folder) if converter == "Quarrix"
+                          else convert_pandoc(reader, input_file, out_folder))
                 rendered = render(output) if output else Rendered()
                 fractions, totals = score(source, rendered)
                 for metric in metrics:

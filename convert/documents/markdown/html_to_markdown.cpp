@@ -53,6 +53,10 @@ private:
     struct Link {
         std::optional<std::string> target;
         std::optional<std::string> title;
+        std::size_t textStart = 0;  // where its text begins in the output
+        // A block opened before the link held any text (a heading inside <a>): the link waits to
+        // open again inside that block, around the text that comes.
+        bool isDeferred = false;
     };
     // What closes a link's text: "](target "title")".
     static std::string linkEnd(const Link& link) {
@@ -87,6 +91,7 @@ private:
     void closeList();
     void writePreformatted();
     void writeText(std::string_view text);
+    void reopenDeferredLinks();
 
     MarkdownWriter m_writer;
     int m_skipDepth = 0;
@@ -178,12 +183,32 @@ void Converter::closeInlines() {
         m_codeDepth = 1;
         handleCode({}, true);
     }
+    std::string& out = m_writer.text();
     for (auto& link : m_links) {
-        if (!link.target) continue;
+        if (!link.target || link.isDeferred) continue;
+        if (out.size() == link.textStart && out.ends_with('[')) {
+            out.pop_back();
+            link.isDeferred = true;
+            continue;
+        }
         m_writer.write(linkEnd(link));
         link.target.reset();
     }
     m_openLinkTexts = 0;
+}
+
+void Converter::reopenDeferredLinks() {
+    for (auto& link : m_links) {
+        if (!link.isDeferred) continue;
+        link.isDeferred = false;
+        if (m_openLinkTexts > 0 || m_codeDepth > 0) {
+            link.target.reset();  // Markdown links cannot hold links, nor code spans markup
+            continue;
+        }
+        m_writer.write("[");
+        link.textStart = m_writer.text().size();
+        ++m_openLinkTexts;
+    }
 }
 
 void Converter::handleText(std::string_view raw) {
@@ -264,6 +289,7 @@ void Converter::writeText(std::string_view run) {
         }
         if (run.empty()) return;
     }
+    reopenDeferredLinks();
     const TextPlace place{m_writer.isAtLineStart(), m_openLinkTexts > 0, m_isInCell};
     m_writer.write(escapeText(run, place));
 }
@@ -338,7 +364,7 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
         if (m_links.empty()) return;
         const Link link = m_links.back();
         m_links.pop_back();
-        if (!link.target) return;
+        if (!link.target || link.isDeferred) return;
         --m_openLinkTexts;
         m_writer.write(linkEnd(link));
         return;
@@ -355,6 +381,7 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
         if (!out.empty() && out.back() == '!' && (out.size() < 2 || out[out.size() - 2] != '\\'))
             out.insert(out.size() - 1, 1, '\\');
         m_writer.write("[");
+        link.textStart = m_writer.text().size();
         ++m_openLinkTexts;
     }
     m_links.push_back(std::move(link));
@@ -372,6 +399,7 @@ void Converter::handleImage(std::string_view tag) {
         m_writer.write(description);
         return;
     }
+    reopenDeferredLinks();
     const auto title = attribute("title", tag);
     m_writer.write("![" + escapeText(description, {false, true, m_isInCell}) + "](" + linkDestination(*source) +
                    (title ? " " + linkTitle(*title) : "") + ")");
