@@ -51,8 +51,9 @@ PAGES = [
     "/usr/share/doc/libxslt1-dev/html/index.html",
     "/usr/share/doc/libxslt1-dev/html/FAQ.html",
     "/usr/share/doc/libxslt1-dev/html/html/libxslt-transform.html",
-    "/usr/share/doc/libvorbis-dev/doc/vorbisfile/example.html",
-    "/usr/share/doc/libvorbis-dev/doc/vorbisfile/ov_open.html",
+    "/usr/share/doc/libvorbis-dev/html/programming.html",
+    "/usr/share/doc/libvorbis-dev/html/v-comment.html",
+    "/usr/share/doc/libvorbis-dev/html/vorbisfile/ov_open.html",
     "/usr/share/doc/libexpat1-dev/expat.html/reference.html",
 ]
 

@@ -92,6 +92,8 @@ private:
     void writePreformatted();
     void writeText(std::string_view text);
     void reopenDeferredLinks();
+    // Wraps the code written since the span (or its last part) began in backquotes.
+    void flushCodeSpan();
 
     MarkdownWriter m_writer;
     int m_skipDepth = 0;
@@ -353,10 +355,15 @@ void Converter::handleCode(std::string_view tag, bool isClosing) {
         return;
     }
     if (m_codeDepth == 0 || --m_codeDepth > 0) return;
+    flushCodeSpan();
+}
+
+void Converter::flushCodeSpan() {
     std::string& out = m_writer.text();
     std::string content = out.substr(m_codeStart);
     out.resize(m_codeStart);
     if (!content.empty()) m_writer.write(codeSpan(content));
+    m_codeStart = out.size();
 }
 
 void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
@@ -366,22 +373,28 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
         m_links.pop_back();
         if (!link.target || link.isDeferred) return;
         --m_openLinkTexts;
+        // A link inside code ends its part of the span: "[`name`](#name)".
+        if (m_codeDepth > 0) flushCodeSpan();
         m_writer.write(linkEnd(link));
+        if (m_codeDepth > 0) m_codeStart = m_writer.text().size();
         return;
     }
     Link link;
-    // Markdown links cannot hold links, nor code or preformatted text any markup.
-    if (m_openLinkTexts == 0 && m_codeDepth == 0 && m_preformattedDepth == 0) {
+    // Markdown links cannot hold links, nor preformatted text any markup; a link inside code goes
+    // around its part of the code span.
+    if (m_openLinkTexts == 0 && m_preformattedDepth == 0) {
         link.target = attribute("href", tag);
         if (link.target) link.title = attribute("title", tag);
     }
     if (link.target) {
+        if (m_codeDepth > 0) flushCodeSpan();
         std::string& out = m_writer.text();
         // "!" right before would make the link an image.
         if (!out.empty() && out.back() == '!' && (out.size() < 2 || out[out.size() - 2] != '\\'))
             out.insert(out.size() - 1, 1, '\\');
         m_writer.write("[");
         link.textStart = m_writer.text().size();
+        if (m_codeDepth > 0) m_codeStart = link.textStart;
         ++m_openLinkTexts;
     }
     m_links.push_back(std::move(link));

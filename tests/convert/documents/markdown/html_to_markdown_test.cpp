@@ -197,6 +197,7 @@ TEST(HtmlToMarkdown, TablesReadAsThePageDid) {
         {"list in a definition", "<dl><dt>opt</dt><dd><ul><li>one</li><li>two</li></ul></dd></dl>", "p: opt\nli: one\nli: two\n"},
         {"heading inside an anchor", "<a name=x><h2>Title</h2></a><p>t</p>", "h2: Title\np: t\n"},
         {"heading inside a link", "<a href=\"#x\"><h2>Title</h2></a><p>t</p>", "h2: [Title](#x)\np: t\n"},
+        {"link inside code", "<p>call <code><a href=\"#f\">f</a>(x)</code> now</p>", "p: call [f](#f)(x) now\n"},
         {"link around a list goes into its first item", "<a href=u><ul><li>a</li><li>b</li></ul></a>", "li: [a](u)\nli: b\n"},
     };
     for (const auto& c : cases) {
