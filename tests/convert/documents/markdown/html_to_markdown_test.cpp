@@ -263,6 +263,16 @@ TEST(HtmlToMarkdown, HostileInputStaysBounded) {
     for (std::size_t i = 0; i < n; ++i) strayRows += "<table></tr>";
     EXPECT_LT(fromHTML(strayRows).size(), strayRows.size() * 4);
 
+    // Every row is padded to the widest: a wide first row over many narrow rows must not make
+    // the output grow with their product.
+    std::string wideThenNarrow = "<table><tr>";
+    for (std::size_t i = 0; i < 5'000; ++i) wideThenNarrow += "<td>";
+    for (std::size_t i = 0; i < n; ++i) wideThenNarrow += "<tr><td colspan=1000 rowspan=0>y";
+    EXPECT_LT(fromHTML(wideThenNarrow).size(), wideThenNarrow.size() * 4);
+    std::string widestTable = "<table><tr><td colspan=100>x<td>y";
+    for (std::size_t i = 0; i < n; ++i) widestTable += "<tr><td>z";
+    EXPECT_LT(fromHTML(widestTable).size(), widestTable.size() * 40);
+
     const std::string hugeAttribute = "<a href=\"" + std::string(1'000'000, 'x') + ">t</a>";
     EXPECT_EQ(fromHTML(hugeAttribute).size(), 1'000'000u + 7);  // "[t](" + '"' + x… + ")" + "\n"
 
