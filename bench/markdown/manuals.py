@@ -200,7 +200,10 @@ def code_kept(wanted, have):
 
 
 def link_key(target):
-    # Pages made into documents keep a link's target, not always its exact spelling.
+    # LibreOffice writes a relative link as an absolute file address in the folder of the
+    # document it read; that folder is taken off again.
+    if target:
+        target = re.sub(r"^file:///.*?/(docx|odt)/", "", target)
     return target.rstrip("/") if target else target
 
 
@@ -229,7 +232,8 @@ class Rendered(Page):
 
 
 def render(markdown_file):
-    html = subprocess.run(["cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "autolink", markdown_file],
+    # Raw HTML passes, as a viewer shows it: pandoc writes the tables GFM can't hold as HTML.
+    html = subprocess.run(["cmark-gfm", "--unsafe", "-e", "table", "-e", "strikethrough", "-e", "autolink", markdown_file],
                           check=True, capture_output=True).stdout.decode("utf-8", "replace")
     page = Rendered()
     page.feed(html)

@@ -96,11 +96,10 @@ std::string footnote(std::size_t number, const StyledText& note) {
 }
 
 // A paragraph that is a line of code: set in a style for code, or with every character that is
-// not blank in a monospace face. Headings and list items stay what they are; a cell cannot hold
-// a code block.
+// not blank in a monospace face. Headings and list items stay what they are.
 bool isCodeLine(const Paragraph& paragraph) {
     const ParagraphStyle* style = paragraph.style.get();
-    if (style && (style->cell || style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
+    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
     if (style && style->isCode) return true;
     bool hasText = false;
     for (const auto& run : paragraph.text.runs) {
@@ -147,9 +146,27 @@ public:
         if (style && style->cell) {
             flushCode();
             addCell(*style->cell, inlineMarkdown(paragraph.text, {0, length}));
+            m_tableParagraphs.push_back(&paragraph);
+            // Styles say what a paragraph is; a monospace cell or a large one is still a cell.
+            if (!style->listMarkerFormats.empty() || style->headerLevel > 0 || style->isCode) m_isLayoutTable = true;
             return;
         }
         flushTable();
+        addBlock(paragraph);
+    }
+
+    std::string finish(const std::vector<StyledText>& notes) {
+        flushTable();
+        flushCode();
+        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
+        return assemble(m_blocks);
+    }
+
+private:
+    // A paragraph outside a table, or one of a table that lays out the page.
+    void addBlock(const Paragraph& paragraph) {
+        const ParagraphStyle* style = paragraph.style.get();
+        const std::size_t length = text::utf16Length(paragraph.plain);
         if (isCodeLine(paragraph)) {
             m_code.push_back(codeText(paragraph.plain));
             return;
@@ -189,14 +206,6 @@ public:
         m_blocks.push_back(MarkdownOps::Paragraph{std::move(markdown)});
     }
 
-    std::string finish(const std::vector<StyledText>& notes) {
-        flushTable();
-        flushCode();
-        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
-        return assemble(m_blocks);
-    }
-
-private:
     // The gathered code lines as one fenced block, kept verbatim; blank lines at its ends go.
     void flushCode() {
         std::size_t first = 0, last = m_code.size();
@@ -242,7 +251,21 @@ private:
         held.nested = cell.nested;
     }
 
+    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its paragraphs are written in reading order instead, as a GFM cell
+    // cannot hold those blocks.
     void flushTable() {
+        std::size_t columns = 0;
+        for (const auto& row : m_rows) columns = std::max(columns, row.size());
+        if (!m_rows.empty() && (m_isLayoutTable || columns <= 1)) {
+            const auto paragraphs = std::move(m_tableParagraphs);
+            m_rows.clear();
+            m_table.reset();
+            m_tableParagraphs.clear();
+            m_isLayoutTable = false;
+            for (const Paragraph* paragraph : paragraphs) addBlock(*paragraph);
+            flushCode();
+            return;
+        }
         if (!m_rows.empty()) {
             std::vector<std::vector<std::string>> rows;
             for (const auto& row : m_rows) {
@@ -253,6 +276,8 @@ private:
         }
         m_rows.clear();
         m_table.reset();
+        m_tableParagraphs.clear();
+        m_isLayoutTable = false;
     }
 
     struct HeldCell {
@@ -265,6 +290,10 @@ private:
     std::vector<std::vector<HeldCell>> m_rows;
     std::optional<std::size_t> m_table;
     std::vector<std::string> m_code;  // the lines of the open code block
+    // The paragraphs of the gathered table, should it turn out to lay out the page. They point
+    // into the document's paragraphs, which outlive the conversion.
+    std::vector<const Paragraph*> m_tableParagraphs;
+    bool m_isLayoutTable = false;
 };
 
 
@@ -309,7 +338,8 @@ std::string markdownTable(const std::vector<std::vector<std::string>>& rows) {
 
 std::string fromStyledText(const StyledText& text) {
     Converter converter(bodyFontSize(text));
-    for (const auto& paragraph : splitParagraphs(text)) converter.add(paragraph);
+    const auto paragraphs = splitParagraphs(text);  // kept: a layout table points into them
+    for (const auto& paragraph : paragraphs) converter.add(paragraph);
     return converter.finish(text.notes);
 }
 

@@ -67,6 +67,7 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
     const auto docx = [&](const std::string& name, const std::string& body) {
         const std::string styles = "<w:styles " + wordNamespaces + R"(>)"
             R"(<w:style w:type="paragraph" w:styleId="SourceCode"><w:name w:val="Source Code"/></w:style>)"
+            R"(<w:style w:type="paragraph" w:styleId="Heading3"><w:name w:val="heading 3"/></w:style>)"
             R"(<w:style w:type="paragraph" w:styleId="MyCode"><w:name w:val="My code"/><w:basedOn w:val="HTMLPreformatted"/></w:style>)"
             R"(<w:style w:type="paragraph" w:styleId="HTMLPreformatted"><w:name w:val="HTML Preformatted"/></w:style></w:styles>)";
         const std::string relationships =
@@ -134,6 +135,11 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
         {"Word link with a relationship and an anchor",
          docx("anchor.docx", R"(<w:p><w:hyperlink r:id="rId5" w:anchor="CVE-1">)" + run("CVE-1") + "</w:hyperlink></w:p>"),
          "p: [CVE-1](https://www.openssl.org/news/vulnerabilities.html#CVE-1)\n"},
+        {"Word table holding a heading lays out the page",
+         docx("layout.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("4. Valgrind")) + "</w:tc><w:tc>" +
+                                 styled("Normal", run("intro")) + "</w:tc></w:tr><w:tr><w:tc>" + styled("Normal", run("4.1.")) +
+                                 "</w:tc><w:tc>" + styled("SourceCode", run("  x = 1")) + "</w:tc></w:tr></w:tbl>"),
+         "h3: 4. Valgrind\np: intro\np: 4.1.\npre:   x = 1\n"},
         {"OpenDocument preformatted text keeps its spaces and tabs",
          odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
                          R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),

@@ -74,7 +74,7 @@ TEST(OdtReader, StructureAndInlineStyles) {
               "## Outlined\n\n# Large title\n\n"
               "\\# hash, **bold**, *italic*, ***both***,  `mono` and [a link](https://example.org/)\n\n"
               "1. first\n   - nested\n1. second\n\n- bullet\n\n"
-              "| A | B |\n| --- | --- |\n| x \\| y more |  |\n\n| C |\n| --- |\n\n"
+              "| A | B |\n| --- | --- |\n| x \\| y more |  |\n\nC\n\n"
               "body text long enough to set the body size of this small document at twelve points\n");
 }
 
