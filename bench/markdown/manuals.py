@@ -200,11 +200,13 @@ def code_kept(wanted, have):
 
 
 def link_key(target):
-    # LibreOffice writes a relative link as an absolute file address in the folder of the
-    # document it read; that folder is taken off again.
-    if target:
-        target = re.sub(r"^file:///.*?/(docx|odt)/", "", target)
-    return target.rstrip("/") if target else target
+    """A link to another page by that page's name and place: LibreOffice rewrites relative links
+    against the folders it read from and wrote to, as absolute file addresses or longer paths."""
+    if not target or re.match(r"^(https?|ftp|mailto|javascript):|^#", target):
+        return target.rstrip("/") if target else target
+    page, _, place = target.partition("#")
+    page = page[len("file://"):] if page.startswith("file://") else page
+    return os.path.basename(page) + ("#" + place if place else "")
 
 
 def score(source, output):

@@ -7,6 +7,7 @@
 #include "platform/text/unicode_characters.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace quarrix::MarkdownOps {
 
@@ -224,6 +225,11 @@ private:
         m_code.clear();
     }
 
+    // Tells a nested table apart from the document's own tables and from those nested elsewhere.
+    static std::size_t nestedTableKey(const ParagraphStyle::Cell& cell) {
+        return (cell.table + 1) * 1'000'003 + cell.nested->table;
+    }
+
     // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
     // far as a cell can hold one: each of its rows a line of its own, its cells parted by "|".
     void addCell(const ParagraphStyle::Cell& cell, std::string text) {
@@ -262,7 +268,21 @@ private:
             m_table.reset();
             m_tableParagraphs.clear();
             m_isLayoutTable = false;
-            for (const Paragraph* paragraph : paragraphs) addBlock(*paragraph);
+            for (const Paragraph* paragraph : paragraphs) {
+                const ParagraphStyle::Cell& cell = *paragraph->style->cell;
+                if (!cell.nested) {
+                    flushTable();
+                    addBlock(*paragraph);
+                    continue;
+                }
+                // A table nested in a cell of the unwrapped table is a table of its own now.
+                auto style = std::make_shared<ParagraphStyle>(*paragraph->style);
+                style->cell = ParagraphStyle::Cell{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                m_unwrappedParagraphs.push_back(*paragraph);
+                m_unwrappedParagraphs.back().style = std::move(style);
+                add(m_unwrappedParagraphs.back());
+            }
+            flushTable();
             flushCode();
             return;
         }
@@ -294,6 +314,9 @@ private:
     // into the document's paragraphs, which outlive the conversion.
     std::vector<const Paragraph*> m_tableParagraphs;
     bool m_isLayoutTable = false;
+    // Paragraphs of nested tables, moved up when the table around them was unwrapped; a deque,
+    // so that the table gathering them may point to them.
+    std::deque<Paragraph> m_unwrappedParagraphs;
 };
 
 

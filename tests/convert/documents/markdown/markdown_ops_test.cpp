@@ -140,6 +140,12 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
                                  styled("Normal", run("intro")) + "</w:tc></w:tr><w:tr><w:tc>" + styled("Normal", run("4.1.")) +
                                  "</w:tc><w:tc>" + styled("SourceCode", run("  x = 1")) + "</w:tc></w:tr></w:tbl>"),
          "h3: 4. Valgrind\np: intro\np: 4.1.\npre:   x = 1\n"},
+        {"Word table nested in a layout table stays a table",
+         docx("nested.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("Sizes")) + "<w:tbl><w:tr><w:tc>" +
+                                 styled("Normal", run("k")) + "</w:tc><w:tc>" + styled("Normal", run("v")) + "</w:tc></w:tr><w:tr><w:tc>" +
+                                 styled("Normal", run("a")) + "</w:tc><w:tc>" + styled("Normal", run("1")) +
+                                 "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
+         "h3: Sizes\nhead: k | v\nrow: a | 1\n"},
         {"OpenDocument preformatted text keeps its spaces and tabs",
          odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
                          R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),
