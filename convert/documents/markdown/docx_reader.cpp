@@ -26,6 +26,7 @@ struct StyleDefinition {
     CharacterStyle run;
     std::optional<ListReference> list;
     int outlineLevel = 0;  // from 1; 0 for none
+    bool isCode = false;   // named as a style for code
 };
 
 std::string value(const Node* node) {
@@ -76,15 +77,6 @@ std::optional<ListReference> listReference(const Node* paragraphProperties) {
     return reference;
 }
 
-// "heading 2" → 2, as Word names its built-in heading styles.
-int headingLevelOfName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
-    if (!name.starts_with("heading ") || name.size() != 9) return 0;
-    const char digit = name.back();
-    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
-}
-
 std::string markerFormat(std::string_view format) {
     if (format.find("decimal") != std::string_view::npos || format == "ordinal" || format == "cardinalText" ||
         format == "ordinalText")
@@ -122,6 +114,7 @@ private:
             if (!id) continue;
             StyleDefinition definition;
             definition.basedOn = value(style.child("basedOn"));
+            definition.isCode = isCodeStyleName(*id) || isCodeStyleName(value(style.child("name")));
             definition.run = runProperties(style.child("rPr"));
             const Node* paragraph = style.child("pPr");
             definition.list = listReference(paragraph);
@@ -129,7 +122,7 @@ private:
                 outline && *outline >= 0 && *outline < 9)
                 definition.outlineLevel = *outline + 1;
             else
-                definition.outlineLevel = headingLevelOfName(value(style.child("name")));
+                definition.outlineLevel = headingLevelOfStyleName(value(style.child("name")));
             m_styles[*id] = std::move(definition);
         }
     }
@@ -263,8 +256,10 @@ private:
         CharacterStyle base = m_defaultRun;
         std::optional<ListReference> list;
         int outlineLevel = 0;
+        bool isCode = false;
         for (const StyleDefinition* definition : styleChain(styleId)) {
             base.apply(definition->run);
+            isCode = isCode || definition->isCode;
             if (definition->list) list = definition->list;
             if (definition->outlineLevel) outlineLevel = definition->outlineLevel;
         }
@@ -282,6 +277,7 @@ private:
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = cell;
         style->headerLevel = outlineLevel;
+        style->isCode = isCode && outlineLevel == 0;
         // Headings numbered through their style ("1.2 Scope") stay headings.
         if (list && outlineLevel == 0) {
             const auto formats = m_listFormats.find(list->numberingId);
@@ -299,10 +295,15 @@ private:
             if (node.name == "r") {
                 run(node, base, link);
             } else if (node.name == "hyperlink") {
+                // With both, the anchor is a place in the page the relationship names.
                 std::optional<std::string> target = link;
-                if (const std::string* id = node.attribute("id")) {
-                    if (const auto found = m_targets.find(*id); found != m_targets.end()) target = found->second;
-                } else if (const std::string* anchor = node.attribute("anchor")) {
+                const std::string* anchor = node.attribute("anchor");
+                const std::string* id = node.attribute("id");
+                const auto found = id ? m_targets.find(*id) : m_targets.end();
+                if (found != m_targets.end()) {
+                    target = found->second;
+                    if (anchor && !anchor->empty()) *target += "#" + *anchor;
+                } else if (anchor) {
                     target = "#" + *anchor;
                 }
                 walkInline(node, base, target);

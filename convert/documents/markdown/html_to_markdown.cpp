@@ -1,6 +1,8 @@
 #include "convert/documents/markdown/html_to_markdown.h"
 
 #include "convert/documents/markdown/html_entities.h"
+#include "convert/documents/markdown/html_tables.h"
+#include "convert/documents/markdown/html_tokens.h"
 #include "convert/documents/markdown/markdown_escapes.h"
 #include "convert/documents/markdown/markdown_writer.h"
 #include "convert/documents/markdown/text_lines.h"
@@ -18,112 +20,18 @@ namespace {
 // with the nesting, and a page of unclosed <ul> tags could make the output quadratic in size.
 constexpr std::size_t maximumListIndentLevels = MarkdownWriter::maximumMarkedDepth;
 
-bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowercase) {
-    if (text.size() != lowercase.size()) return false;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char c = text[index];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) != lowercase[index]) return false;
-    }
-    return true;
-}
-
-// The value of the attribute `name` (lowercase) in a tag's text, entities decoded: the first
-// match of "NAME\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))" with letter case ignored, taking the
-// double-quoted, single-quoted or bare capture. Matched by hand in one pass: as a regular
-// expression, a tag with a long run of blanks overflowed the matcher's backtracking stack.
-std::optional<std::string> attribute(std::string_view name, std::string_view tag) {
-    for (std::size_t start = 0; start + name.size() <= tag.size(); ++start) {
-        if (!equalsIgnoringAsciiCase(tag.substr(start, name.size()), name)) continue;
-        std::size_t position = whiteSpaceEnd(tag, start + name.size());
-        if (position >= tag.size() || tag[position] != '=') continue;
-        position = whiteSpaceEnd(tag, position + 1);
-        if (position >= tag.size() || tag[position] == '>') continue;
-        const char quote = tag[position];
-        if (quote == '"' || quote == '\'') {
-            const auto close = tag.find(quote, position + 1);
-            if (close != std::string_view::npos) return decodeEntities(tag.substr(position + 1, close - position - 1));
-        }
-        // Bare, or a quote that is never closed: up to the next blank.
-        std::size_t end = position;
-        while (end < tag.size()) {
-            std::size_t next = end;
-            const char32_t c = text::nextCodePoint(tag, next);
-            if (c == U'>' || text::isWhiteSpace(c)) break;
-            end = next;
-        }
-        return decodeEntities(tag.substr(position, end - position));
-    }
-    return std::nullopt;
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether the "<" at `lessThan` opens a tag, a comment or a declaration: HTML reads a "<" that is
-// not followed by a letter, "/" and a letter, "!" or "?" as text ("a < b", "<3", "<=").
-bool opensTag(std::string_view html, std::size_t lessThan) {
-    if (lessThan + 1 >= html.size()) return false;
-    const char next = html[lessThan + 1];
-    if (next == '/') return lessThan + 2 < html.size() && isAsciiLetter(html[lessThan + 2]);
-    return isAsciiLetter(next) || next == '!' || next == '?';
-}
-
-bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// The lowercased name of a tag's text: after any leading "/", the letters and digits.
-std::string tagName(std::string_view tag) {
-    std::size_t position = tag.find_first_not_of('/');
-    std::string name;
-    for (; position < tag.size(); ++position) {
-        const char c = tag[position];
-        // Non-ASCII letters belong to the name too; such a name matches no rule, as it should.
-        if (!isAsciiAlphanumeric(c) && static_cast<unsigned char>(c) < 0x80) break;
-        name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
-    }
-    return name;
-}
-
-bool isSkippedElement(std::string_view name) {
-    return name == "script" || name == "style" || name == "head" || name == "title" || name == "noscript" ||
-           name == "template" || name == "svg";
-}
-
-bool isHeading(std::string_view name) { return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
-
 bool isParagraphLike(std::string_view name) {
     return name == "p" || name == "section" || name == "article" || name == "header" || name == "footer" ||
            name == "main" || name == "figure" || name == "address";
 }
 
 
-// The end of a tag that starts at `lessThan`: the first ">" that is not inside a quoted attribute
-// value. A quote that is never closed is taken as an ordinary character, so the tag ends at the
-// first ">" after all. `lastQuotes` holds the last offset of each quote in the text, which
-// answers "is there a closing quote at all" at once and keeps the scan linear.
-std::size_t tagEnd(std::string_view html, std::size_t lessThan, std::size_t lastDoubleQuote,
-                   std::size_t lastSingleQuote) {
-    std::size_t position = lessThan + 1;
-    char previous = '\0';  // the last character before `position` that is not a blank
-    while (position < html.size()) {
-        const char c = html[position];
-        if (c == '>') return position;
-        if ((c == '"' || c == '\'') && previous == '=') {
-            const std::size_t last = c == '"' ? lastDoubleQuote : lastSingleQuote;
-            if (last != std::string_view::npos && last > position) {
-                position = html.find(c, position + 1) + 1;
-                previous = c;
-                continue;
-            }
-            break;
-        }
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') previous = c;
-        ++position;
-    }
-    return html.find('>', lessThan + 1);
-}
-
-class Converter {
+class Converter : public HtmlVisitor {
 public:
     std::string run(std::string_view html);
+
+    void onTag(std::string_view tag, std::size_t offset) override;
+    void onText(std::string_view text) override;
 
 private:
     struct List {
@@ -145,16 +53,22 @@ private:
     struct Link {
         std::optional<std::string> target;
         std::optional<std::string> title;
+        std::size_t textStart = 0;  // where its text begins in the output
+        // A block opened before the link held any text (a heading inside <a>): the link waits to
+        // open again inside that block, around the text that comes.
+        bool isDeferred = false;
     };
     // What closes a link's text: "](target "title")".
     static std::string linkEnd(const Link& link) {
         return "](" + linkDestination(*link.target) + (link.title ? " " + linkTitle(*link.title) : "") + ")";
     }
 
-    void handleTag(std::string_view tag);
     void handleText(std::string_view text);
     void handleListTag(std::string_view name, std::string_view tag, bool isClosing);
-    void handleTableTag(std::string_view name, bool isClosing);
+    void handleTableTag(std::string_view name, std::string_view tag, std::size_t offset, bool isClosing);
+    void handleLayoutTableTag(std::string_view name, bool isClosing);
+    void openRowLine();
+    void writeEmptyCells(std::size_t count);
     void handleLinkTag(std::string_view tag, bool isClosing);
     void handleImage(std::string_view tag);
     void handleCode(std::string_view tag, bool isClosing);
@@ -169,7 +83,7 @@ private:
     void separateBlocks();
     bool isInTightItem() const;
     void closeCell();
-    // Writes the delimiter line under the first row, once its cells are counted.
+    // Pads the row to the table's width, and writes the delimiter line under the first row.
     void endRow();
     // A line break inside a table cell, for the blocks a cell holds: none at the cell's start or
     // right after another.
@@ -177,6 +91,9 @@ private:
     void closeList();
     void writePreformatted();
     void writeText(std::string_view text);
+    void reopenDeferredLinks();
+    // Wraps the code written since the span (or its last part) began in backquotes.
+    void flushCodeSpan();
 
     MarkdownWriter m_writer;
     int m_skipDepth = 0;
@@ -197,46 +114,35 @@ private:
     bool m_needsSeparation = false;  // a container just closed: text must not run on into it
     bool m_isInCell = false;
     int m_cellPreformattedDepth = 0;  // <pre> inside a cell: its lines are parted by <br>
-    bool m_hasHeaderRow = false;
-    std::size_t m_cellCount = 0;
     std::size_t m_cellStart = 0;
+    // The tables open around the current tag, innermost last. Data tables hold no tables (a cell
+    // cannot), so only the innermost one of layout tables writes rows.
+    struct Table {
+        TableShape shape;
+        SpanGrid grid{};
+        std::size_t rows = 0;       // rows begun
+        bool isRowBegun = false;    // a <tr> (or a cell) began a row that has not ended
+        bool isRowLineOpen = false; // the row's first "|" is written
+        bool isInTitle = false;     // in the spanned first row, written as a paragraph
+        bool hasHeaderRow = false;
+        std::size_t cellColumns = 1;  // the open cell's colspan
+    };
+    std::vector<Table> m_tables;
+    TableShapes m_tableShapes;
     bool m_isInHeading = false;
 };
 
 std::string Converter::run(std::string_view html) {
-    const std::size_t lastClose = html.rfind('>');
-    const std::size_t lastDoubleQuote = html.rfind('"');
-    const std::size_t lastSingleQuote = html.rfind('\'');
-    std::size_t position = 0;
-    while (position < html.size()) {
-        if (html.compare(position, 4, "<!--") == 0) {
-            // "<!-->" and "<!--->" are whole (empty) comments.
-            std::size_t end;
-            if (html.compare(position + 4, 1, ">") == 0) {
-                end = position + 5;
-            } else if (html.compare(position + 4, 2, "->") == 0) {
-                end = position + 6;
-            } else {
-                const auto close = html.find("-->", position + 4);
-                end = close == std::string_view::npos ? html.size() : close + 3;
-            }
-            position = end;
-        } else if (html[position] == '<' && lastClose != std::string_view::npos && lastClose > position &&
-                   opensTag(html, position)) {
-            const auto close = tagEnd(html, position, lastDoubleQuote, lastSingleQuote);
-            handleTag(html.substr(position + 1, close - position - 1));
-            position = close + 1;
-        } else {
-            auto end = html.find('<', position + 1);
-            if (end == std::string_view::npos) end = html.size();
-            if (m_skipDepth == 0) handleText(html.substr(position, end - position));
-            position = end;
-        }
-    }
+    m_tableShapes = surveyTables(html);
+    walkHtml(html, *this);
     if (m_preformattedDepth > 0) writePreformatted();
     closeInlines();
     closeContainersTo(0);
     return m_writer.finish();
+}
+
+void Converter::onText(std::string_view text) {
+    if (m_skipDepth == 0) handleText(text);
 }
 
 void Converter::closeContainersTo(std::size_t depth) {
@@ -279,12 +185,32 @@ void Converter::closeInlines() {
         m_codeDepth = 1;
         handleCode({}, true);
     }
+    std::string& out = m_writer.text();
     for (auto& link : m_links) {
-        if (!link.target) continue;
+        if (!link.target || link.isDeferred) continue;
+        if (out.size() == link.textStart && out.ends_with('[')) {
+            out.pop_back();
+            link.isDeferred = true;
+            continue;
+        }
         m_writer.write(linkEnd(link));
         link.target.reset();
     }
     m_openLinkTexts = 0;
+}
+
+void Converter::reopenDeferredLinks() {
+    for (auto& link : m_links) {
+        if (!link.isDeferred) continue;
+        link.isDeferred = false;
+        if (m_openLinkTexts > 0 || m_codeDepth > 0) {
+            link.target.reset();  // Markdown links cannot hold links, nor code spans markup
+            continue;
+        }
+        m_writer.write("[");
+        link.textStart = m_writer.text().size();
+        ++m_openLinkTexts;
+    }
 }
 
 void Converter::handleText(std::string_view raw) {
@@ -365,6 +291,7 @@ void Converter::writeText(std::string_view run) {
         }
         if (run.empty()) return;
     }
+    reopenDeferredLinks();
     const TextPlace place{m_writer.isAtLineStart(), m_openLinkTexts > 0, m_isInCell};
     m_writer.write(escapeText(run, place));
 }
@@ -428,10 +355,15 @@ void Converter::handleCode(std::string_view tag, bool isClosing) {
         return;
     }
     if (m_codeDepth == 0 || --m_codeDepth > 0) return;
+    flushCodeSpan();
+}
+
+void Converter::flushCodeSpan() {
     std::string& out = m_writer.text();
     std::string content = out.substr(m_codeStart);
     out.resize(m_codeStart);
     if (!content.empty()) m_writer.write(codeSpan(content));
+    m_codeStart = out.size();
 }
 
 void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
@@ -439,23 +371,30 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
         if (m_links.empty()) return;
         const Link link = m_links.back();
         m_links.pop_back();
-        if (!link.target) return;
+        if (!link.target || link.isDeferred) return;
         --m_openLinkTexts;
+        // A link inside code ends its part of the span: "[`name`](#name)".
+        if (m_codeDepth > 0) flushCodeSpan();
         m_writer.write(linkEnd(link));
+        if (m_codeDepth > 0) m_codeStart = m_writer.text().size();
         return;
     }
     Link link;
-    // Markdown links cannot hold links, nor code or preformatted text any markup.
-    if (m_openLinkTexts == 0 && m_codeDepth == 0 && m_preformattedDepth == 0) {
+    // Markdown links cannot hold links, nor preformatted text any markup; a link inside code goes
+    // around its part of the code span.
+    if (m_openLinkTexts == 0 && m_preformattedDepth == 0) {
         link.target = attribute("href", tag);
         if (link.target) link.title = attribute("title", tag);
     }
     if (link.target) {
+        if (m_codeDepth > 0) flushCodeSpan();
         std::string& out = m_writer.text();
         // "!" right before would make the link an image.
         if (!out.empty() && out.back() == '!' && (out.size() < 2 || out[out.size() - 2] != '\\'))
             out.insert(out.size() - 1, 1, '\\');
         m_writer.write("[");
+        link.textStart = m_writer.text().size();
+        if (m_codeDepth > 0) m_codeStart = link.textStart;
         ++m_openLinkTexts;
     }
     m_links.push_back(std::move(link));
@@ -473,6 +412,7 @@ void Converter::handleImage(std::string_view tag) {
         m_writer.write(description);
         return;
     }
+    reopenDeferredLinks();
     const auto title = attribute("title", tag);
     m_writer.write("![" + escapeText(description, {false, true, m_isInCell}) + "](" + linkDestination(*source) +
                    (title ? " " + linkTitle(*title) : "") + ")");
@@ -565,41 +505,119 @@ void Converter::closeCell() {
         out.resize(out.size() - (out.back() == ' ' ? 1 : 4));
     m_cellPreformattedDepth = 0;
     m_writer.write(" |");
-    ++m_cellCount;
     m_isInCell = false;
+    // A spanned cell's text stands in its first column; the others are empty.
+    if (!m_tables.empty()) writeEmptyCells(m_tables.back().cellColumns - 1);
+}
+
+void Converter::writeEmptyCells(std::size_t count) {
+    for (std::size_t cell = 0; cell < count; ++cell) m_writer.write("  |");
+}
+
+void Converter::openRowLine() {
+    Table& table = m_tables.back();
+    if (table.isRowLineOpen) return;
+    // The first row keeps a blank line from what stands above the table (a caption, a title).
+    if (!table.hasHeaderRow) {
+        m_writer.blankLine();
+    } else {
+        m_writer.newline();
+    }
+    m_writer.write("|");
+    table.isRowLineOpen = true;
 }
 
 void Converter::endRow() {
-    if (!m_hasHeaderRow && m_cellCount > 0) {
-        m_writer.newline();
-        std::string delimiter = "|";
-        for (std::size_t cell = 0; cell < m_cellCount; ++cell) delimiter += " --- |";
-        m_writer.write(delimiter);
-        m_hasHeaderRow = true;
+    Table& table = m_tables.back();
+    if (!table.isRowBegun) return;
+    table.isRowBegun = false;
+    if (table.isInTitle) {
+        table.isInTitle = false;
+        startBlock();
+        table.grid.endRow();
+        return;
     }
-    // A row's cells are counted once: stray closing tags must not repeat its delimiter row.
-    m_cellCount = 0;
+    if (table.isRowLineOpen) {
+        const std::size_t columns = table.shape.columns;
+        writeEmptyCells(columns > table.grid.cursor() ? columns - table.grid.cursor() : 0);
+        if (!table.hasHeaderRow) {
+            m_writer.newline();
+            std::string delimiter = "|";
+            for (std::size_t cell = 0; cell < columns; ++cell) delimiter += " --- |";
+            m_writer.write(delimiter);
+            table.hasHeaderRow = true;
+        }
+    }
+    table.isRowLineOpen = false;
+    table.grid.endRow();
 }
 
-void Converter::handleTableTag(std::string_view name, bool isClosing) {
+// A table that lays out a page: its rows and cells only part the blocks they hold.
+void Converter::handleLayoutTableTag(std::string_view name, bool isClosing) {
+    if (name == "table" && isClosing) m_tables.pop_back();
+    startBlock();
+}
+
+void Converter::handleTableTag(std::string_view name, std::string_view tag, std::size_t offset, bool isClosing) {
+    if (name == "table" && !isClosing) {
+        if (m_isInCell) closeCell();
+        const auto shape = m_tableShapes.find(offset);
+        m_tables.push_back({shape != m_tableShapes.end() ? shape->second : TableShape{}});
+        closeInlines();
+        m_writer.blankLine();
+        if (m_tables.back().shape.isLayout) startBlock();
+        return;
+    }
+    if (m_tables.empty()) return;  // rows and cells outside any table are ignored, as browsers do
+    if (m_tables.back().shape.isLayout) {
+        handleLayoutTableTag(name, isClosing);
+        return;
+    }
+    Table& table = m_tables.back();
     // A row, a table or the next cell ends the open cell, as HTML leaves "</td>" optional.
     if (m_isInCell && (name == "tr" || name == "table" || !isClosing)) closeCell();
     if (name == "table") {
         closeInlines();
         endRow();  // "</tr>" is optional before the table's end too
+        m_tables.pop_back();
         m_writer.blankLine();
-        m_hasHeaderRow = false;
     } else if (name == "tr") {
         closeInlines();
         endRow();  // the next row ends a row left open, as HTML leaves "</tr>" optional
         if (!isClosing) {
-            m_writer.newline();
-            m_writer.write("|");
-            m_cellCount = 0;
+            table.grid.beginRow();
+            table.isRowBegun = true;
+            ++table.rows;
+            if (table.rows == 1 && table.shape.hasTitleRow) {
+                table.isInTitle = true;
+                startBlock();
+            }
         }
+    } else if (name == "caption") {
+        startBlock();
     } else if (isClosing) {
-        if (m_isInCell) closeCell();  // a cell's closing tag outside a cell ends nothing
+        if (table.isInTitle) startBlock();
     } else {
+        if (!table.isRowBegun) {
+            table.grid.beginRow();
+            table.isRowBegun = true;
+            ++table.rows;
+        }
+        const CellSpan span = cellSpan(tag);
+        if (table.isInTitle) {
+            table.grid.place(span);
+            return;
+        }
+        openRowLine();
+        const std::size_t before = table.grid.cursor();
+        const std::size_t start = table.grid.place(span);
+        // Past the table's width (which the survey measured the same way) nothing more is written.
+        if (start >= table.shape.columns) {
+            table.cellColumns = 0;
+        } else {
+            writeEmptyCells(start - before);  // columns held by cells spanning down from above
+            table.cellColumns = std::min(span.columns, table.shape.columns - start);
+        }
         m_writer.write(" ");
         m_isInCell = true;
         m_cellPreformattedDepth = 0;
@@ -623,7 +641,7 @@ void Converter::writePreformatted() {
     m_codeLanguage.clear();
 }
 
-void Converter::handleTag(std::string_view tag) {
+void Converter::onTag(std::string_view tag, std::size_t offset) {
     const bool isClosing = !tag.empty() && tag[0] == '/';
     const std::string name = tagName(tag);
     if (isSkippedElement(name)) {
@@ -731,8 +749,8 @@ void Converter::handleTag(std::string_view tag) {
             m_quotes.push_back(m_writer.depth());
             m_writer.openQuote();
         }
-    } else if (name == "table" || name == "tr" || name == "td" || name == "th") {
-        handleTableTag(name, isClosing);
+    } else if (name == "table" || name == "tr" || name == "td" || name == "th" || name == "caption") {
+        handleTableTag(name, tag, offset, isClosing);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "convert/documents/markdown/markdown_to_plain_text.h"
 
+#include "convert/documents/markdown/gfm_tables.h"
 #include "convert/documents/markdown/html_entities.h"
 #include "convert/documents/markdown/inline_markdown_reader.h"
 #include "convert/documents/markdown/line_rewrites.h"
@@ -17,22 +18,23 @@ namespace {
 
 constexpr std::size_t none = std::string_view::npos;
 
-std::string tableRowText(std::string_view trimmed) {
-    const auto begin = trimmed.find_first_not_of('|');
-    if (begin == std::string_view::npos) return {};
-    const auto end = trimmed.find_last_not_of('|');
-    const auto inner = trimmed.substr(begin, end - begin + 1);
+// A table row as a line of text: its cells parted by tabs, padded or cut to `columns` when the
+// row belongs to a table of that width.
+std::string tableRowText(std::string_view trimmed, std::optional<std::size_t> columns = std::nullopt) {
+    auto cells = tableCells(trimmed);
+    if (columns) cells.resize(*columns);
     std::string out;
-    std::size_t start = 0;
-    while (true) {
-        const auto bar = inner.find('|', start);
-        if (start > 0) out += '\t';
-        out += trimBlanks(inner.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        if (index > 0) out += '\t';
+        out += cells[index];
     }
     return out;
 }
+
+struct Table {
+    std::size_t columns = 0;
+    std::size_t quoteDepth = 0;
+};
 
 // The line without its quote markers ("> ", ">", each after up to three spaces), and how many.
 std::pair<std::string_view, std::size_t> withoutQuoteMarkers(std::string_view line) {
@@ -265,6 +267,7 @@ std::string toPlainText(std::string_view markdown) {
     PlainTextWriter writer(references);
     std::optional<Fence> fence;
     std::optional<HtmlBlock> htmlBlock;
+    std::optional<Table> table;  // the GFM table whose body rows are being read
     std::size_t listIndent = 0;  // the text column of the last list item's first line
     bool isParagraphInItem = false;  // the open paragraph started on a list item's line
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -289,6 +292,33 @@ std::string toPlainText(std::string_view markdown) {
             continue;
         }
         if (isDefinition[index]) continue;
+        const auto writeRow = [&](std::string text) {
+            writer.endParagraph();
+            writer.addParagraphLine(rewriteBlockMarkers(text));
+            writer.endParagraph();
+        };
+        // A table's body runs to a blank line or to the start of another block.
+        if (table && (trimmed.empty() || quoteDepth != table->quoteDepth || indentColumns(body) >= 4 ||
+                      listMarkerEnd(trimmed) > 0 || openingFence(trimmed) || isHorizontalRule(trimmed) ||
+                      (trimmed.starts_with('#') && rewriteBlockMarkers(trimmed) != trimmed) ||
+                      htmlBlockStart(trimmed, false))) {
+            table.reset();
+        }
+        if (table) {
+            writeRow(tableRowText(trimmed, table->columns));
+            continue;
+        }
+        // A header row and, under it, a delimiter row of as many cells open a table.
+        if (indentColumns(body) < 4 && hasUnescapedPipe(trimmed) && index + 1 < lines.size()) {
+            const auto [next, nextDepth] = withoutQuoteMarkers(lines[index + 1]);
+            const auto columns = nextDepth == quoteDepth ? delimiterCellCount(trimBlanks(next)) : std::nullopt;
+            if (columns && *columns == tableCells(trimmed).size()) {
+                table = Table{*columns, quoteDepth};
+                writeRow(tableRowText(trimmed, *columns));
+                ++index;
+                continue;
+            }
+        }
         if (trimmed.empty()) {
             writer.endParagraph();
             writer.keep("");

@@ -20,6 +20,7 @@ constexpr std::string_view noteMark = "\xEF\xBF\xBC";       // U+FFFC stands in 
 struct StyleDefinition {
     std::string parent;
     CharacterStyle text;
+    bool isCode = false;  // named as a style for code
 };
 
 std::string attributeOr(const Node& node, std::string_view name, std::string fallback = {}) {
@@ -72,7 +73,9 @@ private:
                 if (style.name == "default-style" && attributeOr(style, "family") == "paragraph") {
                     m_defaultText.apply(textProperties(style));
                 } else if (style.name == "style") {
-                    m_styles[attributeOr(style, "name")] = {attributeOr(style, "parent-style-name"), textProperties(style)};
+                    const std::string name = attributeOr(style, "name");
+                    m_styles[name] = {attributeOr(style, "parent-style-name"), textProperties(style),
+                                      isCodeStyleName(name) || isCodeStyleName(attributeOr(style, "display-name"))};
                 } else if (style.name == "list-style") {
                     auto& formats = m_listFormats[attributeOr(style, "name")];
                     formats.assign(10, "{disc}");
@@ -101,6 +104,18 @@ private:
     }
 
     CharacterStyle resolved(const std::string& name, CharacterStyle base) const {
+        for (const StyleDefinition* definition : chainOf(name)) base.apply(definition->text);
+        return base;
+    }
+
+    bool isCodeStyle(const std::string& name) const {
+        const auto chain = chainOf(name);
+        return std::any_of(chain.begin(), chain.end(), [](const StyleDefinition* definition) { return definition->isCode; });
+    }
+
+    // The style and those it inherits from, the most basic first; a cycle or an overlong chain
+    // ends the walk.
+    std::vector<const StyleDefinition*> chainOf(const std::string& name) const {
         std::vector<const StyleDefinition*> chain;
         std::string current = name;
         while (!current.empty() && chain.size() < 32) {
@@ -109,8 +124,8 @@ private:
             chain.push_back(&found->second);
             current = found->second.parent;
         }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) base.apply((*it)->text);
-        return base;
+        std::reverse(chain.begin(), chain.end());
+        return chain;
     }
 
     struct ListContext {
@@ -168,8 +183,10 @@ private:
         style->cell = cell;
         style->listMarkerFormats = list.formats;
         if (node.name == "h") style->headerLevel = std::clamp(integerValue(node.attribute("outline-level")).value_or(1), 1, 10);
+        const std::string styleName = attributeOr(node, "style-name");
+        style->isCode = node.name == "p" && isCodeStyle(styleName);
         m_paragraphStyle = style;
-        const CharacterStyle base = resolved(attributeOr(node, "style-name"), m_defaultText);
+        const CharacterStyle base = resolved(styleName, m_defaultText);
         walkInline(node, base, std::nullopt);
         append("\n", base, std::nullopt);
     }

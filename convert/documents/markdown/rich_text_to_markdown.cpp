@@ -2,10 +2,12 @@
 
 #include "convert/documents/markdown/list_markers.h"
 #include "convert/documents/markdown/markdown_blocks.h"
+#include "convert/documents/markdown/markdown_escapes.h"
 #include "platform/text/text.h"
 #include "platform/text/unicode_characters.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace quarrix::MarkdownOps {
 
@@ -94,19 +96,83 @@ std::string footnote(std::size_t number, const StyledText& note) {
     return "[^" + std::to_string(number) + "]: " + body;
 }
 
+// A paragraph that is a line of code: set in a style for code, or with every character that is
+// not blank in a monospace face. Headings and list items stay what they are.
+bool isCodeLine(const Paragraph& paragraph) {
+    const ParagraphStyle* style = paragraph.style.get();
+    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
+    if (style && style->isCode) return true;
+    bool hasText = false;
+    for (const auto& run : paragraph.text.runs) {
+        if (run.note || run.text.find_first_not_of(" \t") == std::string::npos) continue;
+        if (!run.font || !run.font->isMonospace) return false;
+        hasText = true;
+    }
+    return hasText;
+}
+
+// A code line as it reads: line breaks inside the paragraph are lines of their own, note marks go.
+std::string codeText(std::string_view plain) {
+    static constexpr std::string_view mark = "\xEF\xBF\xBC";           // U+FFFC
+    static constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
+    std::string out;
+    out.reserve(plain.size());
+    while (!plain.empty()) {
+        if (plain.starts_with(mark)) {
+            plain.remove_prefix(mark.size());
+        } else if (plain.starts_with(lineSeparator)) {
+            out += '\n';
+            plain.remove_prefix(lineSeparator.size());
+        } else {
+            out += plain.front();
+            plain.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
 class Converter {
 public:
     explicit Converter(double bodySize) : m_bodySize(bodySize) {}
 
     void add(const Paragraph& paragraph) {
-        if (paragraph.plain.empty()) return;  // an empty paragraph does not end a table
+        if (paragraph.plain.empty()) {
+            // An empty line in code stays in the block (its ends are trimmed when it closes); an
+            // empty paragraph does not end a table.
+            if (!m_code.empty()) m_code.emplace_back();
+            return;
+        }
         const ParagraphStyle* style = paragraph.style.get();
         const std::size_t length = text::utf16Length(paragraph.plain);
         if (style && style->cell) {
+            flushCode();
             addCell(*style->cell, inlineMarkdown(paragraph.text, {0, length}));
+            m_tableParagraphs.push_back(&paragraph);
+            // Styles say what a paragraph is; a monospace cell or a large one is still a cell.
+            if (!style->listMarkerFormats.empty() || style->headerLevel > 0 || style->isCode) m_isLayoutTable = true;
             return;
         }
         flushTable();
+        addBlock(paragraph);
+    }
+
+    std::string finish(const std::vector<StyledText>& notes) {
+        flushTable();
+        flushCode();
+        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
+        return assemble(m_blocks);
+    }
+
+private:
+    // A paragraph outside a table, or one of a table that lays out the page.
+    void addBlock(const Paragraph& paragraph) {
+        const ParagraphStyle* style = paragraph.style.get();
+        const std::size_t length = text::utf16Length(paragraph.plain);
+        if (isCodeLine(paragraph)) {
+            m_code.push_back(codeText(paragraph.plain));
+            return;
+        }
+        flushCode();
         const std::string_view trimmed = text::trimWhiteSpace(paragraph.plain);
         if (trimmed.empty()) return;
         const std::size_t markerLength = std::min(listMarkerLength(paragraph.plain).value_or(0), length);
@@ -141,13 +207,29 @@ public:
         m_blocks.push_back(MarkdownOps::Paragraph{std::move(markdown)});
     }
 
-    std::string finish(const std::vector<StyledText>& notes) {
-        flushTable();
-        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
-        return assemble(m_blocks);
+    // The gathered code lines as one fenced block, kept verbatim; blank lines at its ends go.
+    void flushCode() {
+        std::size_t first = 0, last = m_code.size();
+        const auto isBlank = [](const std::string& line) { return line.find_first_not_of(" \t\n") == std::string::npos; };
+        while (first < last && isBlank(m_code[first])) ++first;
+        while (last > first && isBlank(m_code[last - 1])) --last;
+        if (first < last) {
+            std::string content;
+            for (std::size_t index = first; index < last; ++index) {
+                if (index > first) content += '\n';
+                content += m_code[index];
+            }
+            const std::string fence = codeFence(content);
+            m_blocks.push_back(Raw{fence + "\n" + content + "\n" + fence});
+        }
+        m_code.clear();
     }
 
-private:
+    // Tells a nested table apart from the document's own tables and from those nested elsewhere.
+    static std::size_t nestedTableKey(const ParagraphStyle::Cell& cell) {
+        return (cell.table + 1) * 1'000'003 + cell.nested->table;
+    }
+
     // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
     // far as a cell can hold one: each of its rows a line of its own, its cells parted by "|".
     void addCell(const ParagraphStyle::Cell& cell, std::string text) {
@@ -175,7 +257,35 @@ private:
         held.nested = cell.nested;
     }
 
+    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its paragraphs are written in reading order instead, as a GFM cell
+    // cannot hold those blocks.
     void flushTable() {
+        std::size_t columns = 0;
+        for (const auto& row : m_rows) columns = std::max(columns, row.size());
+        if (!m_rows.empty() && (m_isLayoutTable || columns <= 1)) {
+            const auto paragraphs = std::move(m_tableParagraphs);
+            m_rows.clear();
+            m_table.reset();
+            m_tableParagraphs.clear();
+            m_isLayoutTable = false;
+            for (const Paragraph* paragraph : paragraphs) {
+                const ParagraphStyle::Cell& cell = *paragraph->style->cell;
+                if (!cell.nested) {
+                    flushTable();
+                    addBlock(*paragraph);
+                    continue;
+                }
+                // A table nested in a cell of the unwrapped table is a table of its own now.
+                auto style = std::make_shared<ParagraphStyle>(*paragraph->style);
+                style->cell = ParagraphStyle::Cell{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                m_unwrappedParagraphs.push_back(*paragraph);
+                m_unwrappedParagraphs.back().style = std::move(style);
+                add(m_unwrappedParagraphs.back());
+            }
+            flushTable();
+            flushCode();
+            return;
+        }
         if (!m_rows.empty()) {
             std::vector<std::vector<std::string>> rows;
             for (const auto& row : m_rows) {
@@ -186,6 +296,8 @@ private:
         }
         m_rows.clear();
         m_table.reset();
+        m_tableParagraphs.clear();
+        m_isLayoutTable = false;
     }
 
     struct HeldCell {
@@ -197,6 +309,14 @@ private:
     std::vector<Block> m_blocks;
     std::vector<std::vector<HeldCell>> m_rows;
     std::optional<std::size_t> m_table;
+    std::vector<std::string> m_code;  // the lines of the open code block
+    // The paragraphs of the gathered table, should it turn out to lay out the page. They point
+    // into the document's paragraphs, which outlive the conversion.
+    std::vector<const Paragraph*> m_tableParagraphs;
+    bool m_isLayoutTable = false;
+    // Paragraphs of nested tables, moved up when the table around them was unwrapped; a deque,
+    // so that the table gathering them may point to them.
+    std::deque<Paragraph> m_unwrappedParagraphs;
 };
 
 
@@ -241,7 +361,8 @@ std::string markdownTable(const std::vector<std::vector<std::string>>& rows) {
 
 std::string fromStyledText(const StyledText& text) {
     Converter converter(bodyFontSize(text));
-    for (const auto& paragraph : splitParagraphs(text)) converter.add(paragraph);
+    const auto paragraphs = splitParagraphs(text);  // kept: a layout table points into them
+    for (const auto& paragraph : paragraphs) converter.add(paragraph);
     return converter.finish(text.notes);
 }
 

@@ -19,6 +19,7 @@ enum class Destination {
     Text,
     Skip,
     FontTable,
+    StyleSheet,
     ListTable,
     ListOverrideTable,
     FieldInstruction,
@@ -32,6 +33,7 @@ struct ParagraphState {
     bool inTable = false;
     int tableDepth = 0;    // \itap: 2 and more inside a table nested in a cell
     int outlineLevel = 0;  // from 1; 0 for none
+    int style = 0;         // \s: the paragraph style's number
     std::optional<std::string> oldListFormat;  // from \pn
     int oldListLevel = 0;
 };
@@ -53,7 +55,7 @@ struct GroupState {
 // Destinations whose content is never document text.
 const std::unordered_set<std::string_view>& skippedDestinations() {
     static const std::unordered_set<std::string_view> names = {
-        "info", "stylesheet", "colortbl", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
+        "info", "colortbl", "pict", "object", "header", "headerl", "headerr", "headerf", "footer",
         "footerl", "footerr", "footerf", "annotation", "atnid", "atnauthor", "xe", "tc", "txe", "rxe",
         "private", "themedata", "colorschememapping", "datastore", "latentstyles", "rsidtbl", "generator",
         "xmlnstbl", "mmathPr", "listpicture", "fchars", "lchars", "pgdsctbl", "revtbl", "nonshppict", "shp", "do",
@@ -233,6 +235,11 @@ private:
                 m_fontIsModern = true;
             }
             return;
+        case Destination::StyleSheet:
+            if (word == "s") m_styleEntry.number = value;
+            else if (word == "sbasedon") m_styleEntry.basedOn = value;
+            else if (word == "outlinelevel") m_styleEntry.outlineLevel = value >= 0 && value < 9 ? value + 1 : 0;
+            return;
         case Destination::ListTable:
             listTableWord(word, value);
             return;
@@ -265,6 +272,8 @@ private:
             openNote();
         } else if (word == "fonttbl") {
             group.destination = Destination::FontTable;
+        } else if (word == "stylesheet") {
+            group.destination = Destination::StyleSheet;
         } else if (word == "listtable") {
             group.destination = Destination::ListTable;
         } else if (word == "listoverridetable") {
@@ -373,6 +382,8 @@ private:
             group.paragraph.listLevel = std::clamp(value, 0, 8);
         } else if (word == "outlinelevel") {
             group.paragraph.outlineLevel = value >= 0 && value < 9 ? value + 1 : 0;
+        } else if (word == "s") {
+            group.paragraph.style = value;
         } else if (word == "tab") {
             text("\t");
         } else if (word == "line") {
@@ -421,6 +432,11 @@ private:
             else m_fontName += c;
             return;
         }
+        if (destination == Destination::StyleSheet) {
+            if (c == ';') finishStyle();
+            else if (m_styleEntry.name.size() < 256) m_styleEntry.name += c;
+            return;
+        }
         if (destination == Destination::FieldInstruction) {
             if (state().field >= 0) {
                 auto& instruction = m_fieldInstructions[static_cast<std::size_t>(state().field)];
@@ -444,6 +460,32 @@ private:
         std::string name(text::trimWhiteSpace(m_fontName));
         m_monospaceFonts[m_font] = m_fontIsModern || isMonospaceFamily(name);
         m_fontName.clear();
+    }
+
+    // A paragraph style of the style sheet: its name says whether it is a heading or code.
+    void finishStyle() {
+        StyleEntry entry = std::move(m_styleEntry);
+        m_styleEntry = {};
+        if (m_styles.size() >= 10'000) return;
+        const std::string name(text::trimWhiteSpace(entry.name));
+        if (!entry.outlineLevel) entry.outlineLevel = headingLevelOfStyleName(name);
+        entry.isCode = isCodeStyleName(name);
+        m_styles[entry.number] = std::move(entry);
+    }
+
+    // The heading level and whether it is code, by a paragraph style and those it is based on.
+    std::pair<int, bool> styleTraits(int number) const {
+        int level = 0;
+        bool isCode = false;
+        for (int depth = 0; depth < 16; ++depth) {
+            const auto found = m_styles.find(number);
+            if (found == m_styles.end()) break;
+            if (!level) level = found->second.outlineLevel;
+            isCode = isCode || found->second.isCode;
+            if (found->second.basedOn < 0 || found->second.basedOn == number) break;
+            number = found->second.basedOn;
+        }
+        return {level, isCode};
     }
 
     void text(std::string_view utf8) {
@@ -520,9 +562,11 @@ private:
             m_isInTable = false;
             ++m_table;
         }
+        const auto [styleLevel, isCodeStyle] = styleTraits(paragraph.style);
+        const int outlineLevel = paragraph.outlineLevel > 0 ? paragraph.outlineLevel : styleLevel;
         // A heading numbered through the outline ("1.2 Scope") stays a heading, its number kept
         // as the text shows it.
-        const bool isHeading = paragraph.outlineLevel > 0;
+        const bool isHeading = outlineLevel > 0;
         if (!isHeading && paragraph.listOverride > 0) {
             const auto list = m_overrides.find(paragraph.listOverride);
             const auto levels = list == m_overrides.end() ? m_lists.end() : m_lists.find(list->second);
@@ -533,7 +577,8 @@ private:
         } else if (!isHeading && paragraph.oldListFormat) {
             style->listMarkerFormats.assign(static_cast<std::size_t>(paragraph.oldListLevel) + 1, *paragraph.oldListFormat);
         }
-        style->headerLevel = paragraph.outlineLevel;
+        style->headerLevel = outlineLevel;
+        style->isCode = isCodeStyle && !isHeading;
         const bool dropsMarkers = !style->listMarkerFormats.empty();
         StyledText& out = m_note ? m_note->text : m_text;
         for (auto& [run, isMarker] : m_pending) {
@@ -567,6 +612,16 @@ private:
     bool m_fontIsModern = false;
     std::string m_fontName;
     std::unordered_map<int, bool> m_monospaceFonts;
+
+    struct StyleEntry {
+        int number = 0;  // an entry without \s is style 0, the normal style
+        int basedOn = -1;
+        int outlineLevel = 0;
+        bool isCode = false;
+        std::string name;
+    };
+    StyleEntry m_styleEntry;  // the style sheet's entry being read
+    std::unordered_map<int, StyleEntry> m_styles;
 
     std::vector<std::string> m_listLevels;
     std::map<int, std::vector<std::string>> m_lists;  // \listid → level formats

@@ -45,6 +45,9 @@ struct ParagraphStyle {
     };
     std::optional<Cell> cell;
     int headerLevel = 0;  // an outline level from 1, or 0
+    // Set in a style meant for code ("Source Code", "Preformatted Text"…): the paragraph is a line
+    // of a code block, kept as it stands.
+    bool isCode = false;
 };
 
 struct StyledRun {

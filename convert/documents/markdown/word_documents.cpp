@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <vector>
 
 namespace quarrix::MarkdownOps {
 
@@ -40,12 +41,65 @@ std::optional<int> integerValue(const std::string* text) {
 std::optional<std::string> hyperlinkTarget(std::string_view instruction) {
     const auto start = instruction.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos || !instruction.substr(start).starts_with("HYPERLINK")) return std::nullopt;
-    const bool isAnchor = instruction.find("\\l") != std::string_view::npos;
-    const auto open = instruction.find('"');
-    if (open == std::string_view::npos) return std::nullopt;
-    const auto close = instruction.find('"', open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return (isAnchor ? "#" : "") + std::string(instruction.substr(open + 1, close - open - 1));
+    // The arguments: quoted or bare words; a switch ("\l", "\o") may take the next one.
+    std::vector<std::string> words;
+    for (std::size_t at = start + 9; at < instruction.size();) {
+        const char c = instruction[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++at;
+        } else if (c == '"') {
+            const auto close = instruction.find('"', at + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            words.emplace_back(instruction.substr(at + 1, close - at - 1));
+            at = close + 1;
+        } else {
+            auto end = instruction.find_first_of(" \t\r\n\"", at);
+            if (end == std::string_view::npos) end = instruction.size();
+            words.emplace_back(instruction.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::optional<std::string> address, anchor;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const std::string& word = words[index];
+        if (word.size() == 2 && word[0] == '\\') {
+            // \l names the place; \o (tooltip) and \t (frame) carry a value that is no address.
+            const char letter = word[1];
+            if ((letter == 'l' || letter == 'o' || letter == 't') && index + 1 < words.size()) {
+                if (letter == 'l') anchor = words[index + 1];
+                ++index;
+            }
+        } else if (!address) {
+            address = word;
+        }
+    }
+    if (address && anchor && !anchor->empty()) return *address + "#" + *anchor;
+    if (address) return address;
+    if (anchor) return "#" + *anchor;
+    return std::nullopt;
+}
+
+int headingLevelOfStyleName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); });
+    if (!lower.starts_with("heading ") || lower.size() != 9) return 0;
+    const char digit = lower.back();
+    return digit >= '1' && digit <= '9' ? digit - '0' : 0;
+}
+
+bool isCodeStyleName(std::string_view name) {
+    std::string key;
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        if (name.substr(index).starts_with("_20_")) {
+            index += 3;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(name[index]);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += static_cast<char>(c);
+        else if (c >= 'A' && c <= 'Z') key += static_cast<char>(c | 0x20);
+    }
+    return key == "sourcecode" || key == "htmlpreformatted" || key == "preformattedtext" || key == "codeblock";
 }
 
 ParagraphStyle::Cell cellOf(const std::optional<ParagraphStyle::Cell>& outer, std::size_t table, std::size_t row,

@@ -42,8 +42,17 @@ std::optional<int> integerValue(const std::string* text);
 // "Consolas", "DejaVu Sans Mono"…), which the Markdown writes as code.
 bool isMonospaceFamily(std::string_view family);
 
-// The target of a HYPERLINK field instruction: ‘HYPERLINK "https://…"’, or ‘HYPERLINK \l "x"’
-// for a place in the document, which becomes "#x". None for any other field.
+// The target of a HYPERLINK field instruction: ‘HYPERLINK "https://…"’; with ‘\l "x"’, the place
+// x in that page ("https://…#x"), or "#x" in this document when no address is given. None for any
+// other field.
 std::optional<std::string> hyperlinkTarget(std::string_view instruction);
+
+// The level of a heading style by its name, "heading 2" → 2 as Word and LibreOffice name them
+// (letter case ignored); 0 for any other name.
+int headingLevelOfStyleName(std::string_view name);
+
+// Whether a paragraph style of that name is meant for code: "Source Code", "HTML Preformatted",
+// "Preformatted Text", "Code Block"; letter case, blanks and OpenDocument's "_20_" ignored.
+bool isCodeStyleName(std::string_view name);
 
 }  // namespace quarrix::MarkdownOps

@@ -96,7 +96,7 @@ TEST(DocxReader, StructureAndInlineStyles) {
               "\\# starts with a hash **bold** and *italic* and ***both*** not ~~gone~~\n\n"
               "1. first\n   1. nested letter\n1. second\n\n- bullet\n  - sub bullet\n\n"
               "[a link](https://example.org/a?b=1) and [a field](https://example.com/f)\n\nlooped style\n\n"
-              "| A | B |\n| --- | --- |\n| x \\| y | 2 |\n\n| C |\n| --- |\n| 3 |\n\n`code`\n");
+              "| A | B |\n| --- | --- |\n| x \\| y | 2 |\n\nC\n\n3\n\n```\ncode\n```\n");
 }
 
 TEST(DocxReader, CellsWithSeveralParagraphsAndSpans) {

@@ -2,6 +2,7 @@
 
 #include "convert/documents/markdown/html_entities.h"
 #include "convert/documents/markdown/markdown_to_plain_text.h"
+#include "support/rendered_markdown.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST(HtmlToMarkdown, ElementRules) {
         {"image without src", "<img alt='Logo'>", ""},
         {"table", "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>",
          "| A | B |\n| --- | --- |\n| 1 | 2 |\n"},
-        {"paragraph inside a cell stays on the row", "<table><tr><td><p>a</p>b<br>c</td></tr></table>",
-         "| a<br>b<br>c |\n| --- |\n"},
+        {"paragraph inside a cell stays on the row", "<table><tr><td><p>a</p>b<br>c</td><td>d</td></tr></table>",
+         "| a<br>b<br>c | d |\n| --- | --- |\n"},
         {"preformatted", "<pre>a  b\n  c</pre>", "```\na  b\n  c\n```\n"},
         {"code inside pre has no backquotes", "<pre><code>x</code></pre>", "```\nx\n```\n"},
         {"inline code is not escaped", "<p>Call <code>snake_case(*p)</code> now</p>", "Call `snake_case(*p)` now\n"},
@@ -122,9 +123,9 @@ TEST(HtmlToMarkdown, LiteralTextStaysLiteral) {
         {"reference that would decode", "&amp;copy; &amp;bogus;", "\\&copy; &bogus;\n"},
         {"line start after a break", "a<br># b", "a  \n\\# b\n"},
         {"ordinary punctuation", "<p>a + b = c - d, 2. Done!</p>", "a + b = c - d, 2. Done!\n"},
-        {"pipe in a cell", "<table><tr><td>a|b</td></tr></table>", "| a\\|b |\n| --- |\n"},
-        {"blocks in a cell stay on the row", "<table><tr><td><ul><li>x</li><li>y</li></ul></td><td><pre>c</pre><blockquote>q</blockquote></td></tr></table>",
-         "| x<br>y | c<br>q |\n| --- | --- |\n"},
+        {"pipe in a cell", "<table><tr><td>a|b</td><td>c</td></tr></table>", "| a\\|b | c |\n| --- | --- |\n"},
+        {"quote in a cell stays on the row", "<table><tr><td><p>x</p><blockquote>q</blockquote></td><td>c</td></tr></table>",
+         "| x<br>q | c |\n| --- | --- |\n"},
         {"closing hashes of a heading", "<h2>C #</h2>", "## C \\#\n"},
         {"named references decoded", "&eacute;&frac12;&NotEqualTilde;", "é½≂̸\n"},
     };
@@ -156,18 +157,54 @@ TEST(HtmlToMarkdown, StrayMarkupIsText) {
     }
 }
 
-// A cell is one line of a Markdown table: the blocks it holds are parted by <br>.
-TEST(HtmlToMarkdown, BlocksInCellsKeepTheirLines) {
+// A cell is one line of a Markdown table: the paragraphs it holds are parted by <br>.
+TEST(HtmlToMarkdown, ParagraphsInCellsKeepTheirRow) {
+    EXPECT_EQ(fromHTML("<table><tr><td><p>x</p></td><td><div>y</div><br></td></tr></table>"), "| x | y |\n| --- | --- |\n");
+}
+
+// Tables as a reader sees them once cmark-gfm renders the Markdown: every row keeps its columns,
+// and tables that lay out a page give back the headings, lists and code they hold.
+TEST(HtmlToMarkdown, TablesReadAsThePageDid) {
     const Case cases[] = {
-        {"preformatted lines", "<table><tr><td><pre>a b\nc_d\n</pre></td></tr></table>", "| a b<br>c\\_d |\n| --- |\n"},
-        {"list items", "<table><tr><td><ol><li>one</li><li>two</li></ol></td></tr></table>", "| one<br>two |\n| --- |\n"},
-        {"heading then text", "<table><tr><td><h3>T</h3>text</td></tr></table>", "| T<br>text |\n| --- |\n"},
-        {"no break at a cell's ends", "<table><tr><td><p>x</p></td><td><div>y</div><br></td></tr></table>",
-         "| x | y |\n| --- | --- |\n"},
+        {"spanned row keeps the rows under it whole",
+         "<table><tr><th>Q</th><th>A</th></tr><tr><td colspan=2>4. Valgrind</td></tr>"
+         "<tr><td>4.1.</td><td>My program uses</td></tr></table>",
+         "head: Q | A\nrow: 4. Valgrind |\nrow: 4.1. | My program uses\n"},
+        {"spanned title row goes above the table",
+         "<table><tr><td colspan=3>Header fields</td></tr><tr><th>Offset</th><th>Size</th><th>Description</th></tr>"
+         "<tr><td>0</td><td>16</td><td>The header string</td></tr></table>",
+         "p: Header fields\nhead: Offset | Size | Description\nrow: 0 | 16 | The header string\n"},
+        {"rowspan leaves its column empty below",
+         "<table><tr><th>A</th><th>B</th><th>C</th></tr><tr><td rowspan=2>x</td><td>1</td><td>2</td></tr>"
+         "<tr><td>3</td><td>4</td></tr></table>",
+         "head: A | B | C\nrow: x | 1 | 2\nrow: | 3 | 4\n"},
+        {"short row is padded to the widest",
+         "<table><tr><td>a</td></tr><tr><td>b</td><td>c</td><td>d</td></tr></table>", "head: a | |\nrow: b | c | d\n"},
+        {"caption stands above the table", "<table><caption>Sizes</caption><tr><td>a</td><td>b</td></tr></table>",
+         "p: Sizes\nhead: a | b\n"},
+        {"heading in a spanned cell unwraps the table",
+         "<table><tr><td colspan=2><h3>4. Valgrind</h3></td></tr><tr><td>4.1.</td><td>My program uses</td></tr></table>",
+         "h3: 4. Valgrind\np: 4.1.\np: My program uses\n"},
+        {"one column lays out the page",
+         "<table><tr><td><h2>Intro</h2><p>Text</p><ul><li>one</li><li>two</li></ul><pre>x = 1\n  y</pre></td></tr></table>",
+         "h2: Intro\np: Text\nli: one\nli: two\npre: x = 1\n  y\n"},
+        {"navigation beside content",
+         "<table><tr><td><ul><li><a href=a.html>A</a></li></ul></td><td><h1>Title</h1><ol><li>step</li></ol></td></tr></table>",
+         "li: [A](a.html)\nh1: Title\nli: step\n"},
+        {"data table nested in a layout cell stays a table",
+         "<table><tr><td><h2>Sizes</h2><table><tr><th>k</th><th>v</th></tr><tr><td>a</td><td>1</td></tr></table></td></tr></table>",
+         "h2: Sizes\nhead: k | v\nrow: a | 1\n"},
+        {"list in a definition", "<dl><dt>opt</dt><dd><ul><li>one</li><li>two</li></ul></dd></dl>", "p: opt\nli: one\nli: two\n"},
+        {"heading inside an anchor", "<a name=x><h2>Title</h2></a><p>t</p>", "h2: Title\np: t\n"},
+        {"heading inside a link", "<a href=\"#x\"><h2>Title</h2></a><p>t</p>", "h2: [Title](#x)\np: t\n"},
+        {"link inside code", "<p>call <code><a href=\"#f\">f</a>(x)</code> now</p>", "p: call [f](#f)(x) now\n"},
+        {"link around a list goes into its first item", "<a href=u><ul><li>a</li><li>b</li></ul></a>", "li: [a](u)\nli: b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fromHTML(c.html), c.expected);
+        const std::string markdown = fromHTML(c.html);
+        SCOPED_TRACE(markdown);
+        EXPECT_EQ(testing::renderedBlocks(markdown), c.expected);
     }
 }
 
@@ -225,6 +262,16 @@ TEST(HtmlToMarkdown, HostileInputStaysBounded) {
     for (std::size_t i = 0; i < n; ++i) strayRows += "</td>";
     for (std::size_t i = 0; i < n; ++i) strayRows += "<table></tr>";
     EXPECT_LT(fromHTML(strayRows).size(), strayRows.size() * 4);
+
+    // Every row is padded to the widest: a wide first row over many narrow rows must not make
+    // the output grow with their product.
+    std::string wideThenNarrow = "<table><tr>";
+    for (std::size_t i = 0; i < 5'000; ++i) wideThenNarrow += "<td>";
+    for (std::size_t i = 0; i < n; ++i) wideThenNarrow += "<tr><td colspan=1000 rowspan=0>y";
+    EXPECT_LT(fromHTML(wideThenNarrow).size(), wideThenNarrow.size() * 4);
+    std::string widestTable = "<table><tr><td colspan=100>x<td>y";
+    for (std::size_t i = 0; i < n; ++i) widestTable += "<tr><td>z";
+    EXPECT_LT(fromHTML(widestTable).size(), widestTable.size() * 40);
 
     const std::string hugeAttribute = "<a href=\"" + std::string(1'000'000, 'x') + ">t</a>";
     EXPECT_EQ(fromHTML(hugeAttribute).size(), 1'000'000u + 7);  // "[t](" + '"' + x… + ")" + "\n"

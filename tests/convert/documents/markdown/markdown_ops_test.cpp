@@ -1,7 +1,9 @@
 #include "convert/documents/markdown/markdown_ops.h"
 
 #include "catalog/tool_error.h"
+#include "support/rendered_markdown.h"
 #include "support/temp_folder.h"
+#include "support/zip_package.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,117 @@ TEST(MarkdownOps, Failures) {
         }
     }
     EXPECT_THROW((void)plainText(folder / "gone.md"), ToolError);
+}
+
+// Word-processor documents as a reader sees their Markdown: code paragraphs become one code block
+// that keeps its indentation, and links with a place in a page point into that page.
+TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
+    TempFolder folder;
+    const std::string wordNamespaces = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                                       R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    const auto docx = [&](const std::string& name, const std::string& body) {
+        const std::string styles = "<w:styles " + wordNamespaces + R"(>)"
+            R"(<w:style w:type="paragraph" w:styleId="SourceCode"><w:name w:val="Source Code"/></w:style>)"
+            R"(<w:style w:type="paragraph" w:styleId="Heading3"><w:name w:val="heading 3"/></w:style>)"
+            R"(<w:style w:type="paragraph" w:styleId="MyCode"><w:name w:val="My code"/><w:basedOn w:val="HTMLPreformatted"/></w:style>)"
+            R"(<w:style w:type="paragraph" w:styleId="HTMLPreformatted"><w:name w:val="HTML Preformatted"/></w:style></w:styles>)";
+        const std::string relationships =
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" )"
+            R"(Target="https://www.openssl.org/news/vulnerabilities.html" TargetMode="External"/></Relationships>)";
+        return testing::zipPackage(folder, name,
+                                   {{"word/document.xml", "<w:document " + wordNamespaces + "><w:body>" + body + "</w:body></w:document>"},
+                                    {"word/styles.xml", styles},
+                                    {"word/_rels/document.xml.rels", relationships}});
+    };
+    const auto run = [](const std::string& text, const std::string& properties = "") {
+        return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + R"(<w:t xml:space="preserve">)" +
+               text + "</w:t></w:r>";
+    };
+    const auto styled = [](const std::string& style, const std::string& runs) {
+        return R"(<w:p><w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)" + runs + "</w:p>";
+    };
+    const std::string mono = R"(<w:rFonts w:ascii="Courier New"/>)";
+    const auto field = [&](const std::string& instruction, const std::string& text) {
+        return R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>)" + instruction +
+               R"(</w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + run(text) +
+               R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+    };
+
+    const std::string odfNamespaces = R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                                      R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+                                      R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+                                      R"(xmlns:xlink="http://www.w3.org/1999/xlink")";
+    const auto odt = [&](const std::string& name, const std::string& body) {
+        const std::string styles = "<office:document-styles " + odfNamespaces + "><office:styles>"
+            R"(<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" style:family="paragraph"/>)"
+            "</office:styles></office:document-styles>";
+        const std::string content = "<office:document-content " + odfNamespaces + "><office:automatic-styles>"
+            R"(<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Preformatted_20_Text"/>)"
+            "</office:automatic-styles><office:body><office:text>" + body + "</office:text></office:body></office:document-content>";
+        return testing::zipPackage(folder, name, {{"content.xml", content}, {"styles.xml", styles}});
+    };
+    const auto rtf = [&](const std::string& name, const std::string& body) {
+        return folder.file(name, R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Helvetica;}{\f1\fmodern Courier New;}}\fs24 )" + body + "}");
+    };
+
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Word code style with breaks and tabs",
+         docx("style.docx", styled("SourceCode", run("int main() {") + "<w:r><w:br/><w:tab/></w:r>" + run("return 0;") +
+                                                     "<w:r><w:br/></w:r>" + run("}")) +
+                                styled("Normal", run("After"))),
+         "pre: int main() {\n\treturn 0;\n}\np: After\n"},
+        {"Word paragraphs in a code style inherited, blank line kept",
+         docx("inherited.docx", styled("MyCode", run("a = 1")) + "<w:p/>" + styled("MyCode", run("    b = 2")) + styled("Normal", run("x"))),
+         "pre: a = 1\n\n    b = 2\np: x\n"},
+        {"Word paragraphs all in a monospace face",
+         docx("mono.docx", styled("Normal", run("$ make", mono)) + styled("Normal", run("  cc -c a.c", mono)) +
+                               styled("Normal", run("done"))),
+         "pre: $ make\n  cc -c a.c\np: done\n"},
+        {"Word field with an address and a place",
+         docx("field.docx", field(R"( HYPERLINK "https://www.openssl.org/news/vulnerabilities.html" \l "CVE-2025-15467" )", "CVE-2025-15467")),
+         "p: [CVE-2025-15467](https://www.openssl.org/news/vulnerabilities.html#CVE-2025-15467)\n"},
+        {"Word field with only a place", docx("place.docx", field(R"( HYPERLINK \l "intro" )", "Intro")), "p: [Intro](#intro)\n"},
+        {"Word link with a relationship and an anchor",
+         docx("anchor.docx", R"(<w:p><w:hyperlink r:id="rId5" w:anchor="CVE-1">)" + run("CVE-1") + "</w:hyperlink></w:p>"),
+         "p: [CVE-1](https://www.openssl.org/news/vulnerabilities.html#CVE-1)\n"},
+        {"Word table holding a heading lays out the page",
+         docx("layout.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("4. Valgrind")) + "</w:tc><w:tc>" +
+                                 styled("Normal", run("intro")) + "</w:tc></w:tr><w:tr><w:tc>" + styled("Normal", run("4.1.")) +
+                                 "</w:tc><w:tc>" + styled("SourceCode", run("  x = 1")) + "</w:tc></w:tr></w:tbl>"),
+         "h3: 4. Valgrind\np: intro\np: 4.1.\npre:   x = 1\n"},
+        {"Word table nested in a layout table stays a table",
+         docx("nested.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("Sizes")) + "<w:tbl><w:tr><w:tc>" +
+                                 styled("Normal", run("k")) + "</w:tc><w:tc>" + styled("Normal", run("v")) + "</w:tc></w:tr><w:tr><w:tc>" +
+                                 styled("Normal", run("a")) + "</w:tc><w:tc>" + styled("Normal", run("1")) +
+                                 "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
+         "h3: Sizes\nhead: k | v\nrow: a | 1\n"},
+        {"OpenDocument preformatted text keeps its spaces and tabs",
+         odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
+                         R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),
+         "pre: if (x)\n    y();\tz\ndone;\np: After\n"},
+        {"RTF lines in a monospace font",
+         rtf("code.rtf", R"({\pard\f1 int x;\par}{\pard\f1 \tab y();\line z();\par}{\pard plain\par})"),
+         "pre: int x;\n\ty();\nz();\np: plain\n"},
+        {"RTF styles of the style sheet: a heading in body size, code",
+         rtf("styles.rtf", R"({\stylesheet{\ql Normal;}{\s3\sbasedon0\fs24\b Heading 3;}{\s103\sbasedon0 Source Code;}})"
+                           R"({\pard\plain\s3\fs24 Deep heading\par}{\pard\plain\s103 a = 1;\line\tab b;\par}{\pard\plain plain\par})"),
+         "h3: Deep heading\npre: a = 1;\n\tb;\np: plain\n"},
+        {"RTF field with an address and a place",
+         rtf("field.rtf", R"({\pard {\field{\*\fldinst {HYPERLINK "https://a.example/p" \\l "sec"}}{\fldrslt {see}}}\par})"),
+         "p: [see](https://a.example/p#sec)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string converted = markdown(c.file, nullptr, {});
+        SCOPED_TRACE(converted);
+        EXPECT_EQ(testing::renderedBlocks(converted), c.expected);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/markdown_to_plain_text.h"
 
 #include "convert/documents/markdown/inline_markdown_reader.h"
+#include "support/rendered_markdown.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,50 @@ TEST(MarkdownToPlainText, BlockRules) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(toPlainText(c.markdown), c.expected);
     }
+}
+
+// The table examples of the GitHub Flavored Markdown spec: the plain text keeps what cmark-gfm
+// shows, cell by cell (our tabs read as the rendering's cell borders).
+TEST(MarkdownToPlainText, GfmTablesShowWhatARendererShows) {
+    const std::pair<const char*, const char*> examples[] = {
+        {"198 table", "| foo | bar |\n| --- | --- |\n| baz | bim |\n"},
+        {"199 delimiter without outer pipes", "| abc | defghi |\n:-: | -----------:\nbar | baz\n"},
+        {"200 escaped pipes", "| f\\|oo  |\n| ------ |\n| b `\\|` az |\n| b **\\|** im |\n"},
+        {"201 a quote ends the table", "| abc | def |\n| --- | --- |\n| bar | baz |\n> bar\n"},
+        {"202 a blank line ends the table", "| abc | def |\n| --- | --- |\n| bar | baz |\nbar\n\nbar\n"},
+        {"204 rows padded and cut", "| abc | def |\n| --- | --- |\n| bar |\n| bar | baz | boo |\n"},
+        {"205 header only", "| abc | def |\n| --- | --- |\n"},
+        {"table after a paragraph, heading after the table", "para\na | b\n-|-\n1 | 2\n# h\n"},
+    };
+    const auto lines = [](const std::string& text, bool isRendering) {
+        std::string out;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (isRendering) {
+                if (line == "quote:") continue;
+                line = line.substr(line.find(": ") + 2);
+            } else {
+                for (auto tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t')) line.replace(tab, 1, " | ");
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            if (!line.empty()) out += line + "\n";
+        }
+        return out;
+    };
+    for (const auto& [name, markdown] : examples) {
+        SCOPED_TRACE(name);
+        const std::string plain = toPlainText(markdown);
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(lines(plain, false), lines(testing::renderedBlocks(markdown), true));
+    }
+    EXPECT_EQ(toPlainText("| f\\|oo  |\n| ------ |\n| b **\\|** im |\n"), "f|oo\nb | im\n");
+    // Example 203 is no table, yet lines that open with a pipe still lose their pipes, and a
+    // delimiter line goes, as for any line that looks like a table row.
+    EXPECT_EQ(toPlainText("| abc | def |\n| --- |\n| bar |\n"), "abc\tdef\nbar\n");
 }
 
 // Markdown read as a Markdown reader reads it: blocks first, then each paragraph's inline

@@ -74,7 +74,7 @@ TEST(OdtReader, StructureAndInlineStyles) {
               "## Outlined\n\n# Large title\n\n"
               "\\# hash, **bold**, *italic*, ***both***,  `mono` and [a link](https://example.org/)\n\n"
               "1. first\n   - nested\n1. second\n\n- bullet\n\n"
-              "| A | B |\n| --- | --- |\n| x \\| y more |  |\n\n| C |\n| --- |\n\n"
+              "| A | B |\n| --- | --- |\n| x \\| y more |  |\n\nC\n\n"
               "body text long enough to set the body size of this small document at twelve points\n");
 }
 
@@ -91,7 +91,7 @@ TEST(OdtReader, NotesNestedTablesAndTagLikeText) {
       <table:table-row><table:table-cell><text:p>1</text:p></table:table-cell><table:table-cell><text:p>South</text:p></table:table-cell></table:table-row></table:table>
   </table:table-cell></table:table-row></table:table>)";
     EXPECT_EQ(markdown(odt(folder, body), nullptr, {}),
-              "`chmod` `TAG`\n\nPut \\<mime-type> in[^1] here[^2]\n\n"
+              "```\nchmod TAG\n```\n\nPut \\<mime-type> in[^1] here[^2]\n\n"
               "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
               "[^1]: See \\[this].\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }

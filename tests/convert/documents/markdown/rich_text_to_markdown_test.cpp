@@ -49,7 +49,7 @@ TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
     EXPECT_EQ(fromStyledText(text),
               "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n"
               "| C |  |\n| --- | --- |\n| line break |  |\n|  | x |\n\n"
-              "| D |\n| --- |\n");
+              "D\n");
 }
 
 // A table inside a cell keeps its rows apart: each row a line of the cell, its cells parted by

@@ -47,7 +47,7 @@ TEST(RtfReader, TablesCellByCell) {
     const std::string row = R"(\trowd\cellx1000\cellx2000 )";
     EXPECT_EQ(fromRtf(row + R"(\pard\intbl A\cell B\cell\row)" + row +
                       R"(\pard\intbl a|b\par more\cell \cell\row\pard\par)" + row + R"(\pard\intbl C\cell\row\pard after\par)"),
-              "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\n| C |\n| --- |\n\nafter\n");
+              "| A | B |\n| --- | --- |\n| a\\|b more |  |\n\nC\n\nafter\n");
 }
 
 TEST(RtfReader, NotesNestedTablesAndTagLikeText) {
