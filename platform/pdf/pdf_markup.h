@@ -78,17 +78,22 @@ struct Mark {
 // Where a text box's text starts inside it: this far from its left and top edges.
 constexpr Size textInset{4, 3};
 
-// A stretch of one laid-out line set in one face.
+// A stretch of one laid-out line set in one face, its glyphs in the order they are drawn (left
+// to right, also for right-to-left text), shaped (see pdf_text_shaping.h).
 struct TextRun {
     size_t face = 0;               // in TextBlock::faces
     std::vector<int> glyphs;       // the face's glyph numbers
-    std::vector<int> characters;   // the Unicode character each glyph stands for
+    std::vector<int> characters;   // the first Unicode character each glyph stands for, 0 for none
     std::vector<double> advances;  // each glyph's advance, points
     double x = 0;                  // where the run starts, points from the line's start
+    std::vector<Point> offsets;    // each glyph's shift from its pen position, points, y up
+    // Every character each glyph stands for, in the order they were typed: several for a
+    // ligature, none for the second and later glyphs of one character.
+    std::vector<std::vector<int>> texts;
 };
 
 // Text set in `face` of `fontSize` (each character in the first face of its FaceChain that has
-// it), wrapped at spaces (or inside a word longer than a line) to lines no wider than
+// it), shaped and ordered by the bidirectional algorithm, wrapped at spaces (or inside a word longer than a line) to lines no wider than
 // `maxWidth`; each line feed starts a new line. The first baseline lies 0.9 × the size below the
 // block's top, and lines follow each other by lineHeight.
 struct TextBlock {
