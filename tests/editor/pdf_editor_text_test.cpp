@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -204,6 +206,76 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
         const std::string objects = qdfText(copy);
         EXPECT_EQ(objects.find("/Helv "), std::string::npos);
         EXPECT_EQ(objects.find("?ód?"), std::string::npos);
+    }
+}
+
+// pdftotext marks a right-to-left line with direction controls; the text itself is what counts.
+std::string withoutDirectionMarks(std::string text) {
+    for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u200E", "\u200F"})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, 3);
+    return text;
+}
+
+// The words pdftotext finds on page 1 inside an area, left to right by their position.
+std::vector<std::string> wordsLeftToRight(const std::filesystem::path& file, pdf::Rect area) {
+    const std::string xml = commandOutput("pdftotext -bbox -f 1 -l 1 " + quoted(file) + " - 2>/dev/null");
+    std::vector<std::pair<double, std::string>> found;
+    const std::string open = "<word xMin=\"";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(xml.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
+            continue;
+        const size_t start = xml.find('>', at) + 1;
+        const double middleY = 792 - (y0 + y1) / 2;
+        if (x0 >= area.x - 1 && x1 <= area.x + area.width + 1 && middleY >= area.y && middleY <= area.y + area.height)
+            found.push_back({x0, withoutDirectionMarks(xml.substr(start, xml.find('<', start) - start))});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> words;
+    for (auto& [x, word] : found) words.push_back(std::move(word));
+    return words;
+}
+
+TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        // Its words as drawn, left to right on the page, each word's letters left to right too
+        // (so pdftotext -bbox lists them): the last word typed on the left, its last letter first.
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"Arabic", "مرحبا بالعالم", {"ملاعلاب", "ابحرم"}},
+        {"Hebrew", "שלום עולם", {"םלוע", "םולש"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EditorFixture fixture;
+        PdfEditor& editor = fixture.open("Report.pdf", {linesPage({{700, "Keep this"}, {400, "Old words"}})});
+        const std::string sourceBytes = readFile(fixture.folder / "Report.pdf");
+        const auto page = editor.pages()[0];
+        editor.addTextBox(test.text, {72, 600}, page, 16, {0, 0, 0, 1});
+        editor.setSelection(editor::TextSelection{{{page, {72, 395, 120, 30}}}, "Old words"});
+        fixture.dialogs.texts = {test.text};
+        editor.editSelectedText();
+        const editor::Signature signature = *editor::Signature::typed(test.text, "Kristi");
+        editor.add({signature.annotation(200, {306, 200}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
+        ASSERT_EQ(page->annotations.size(), 4u);
+        const std::vector<pdf::Rect> areas{page->annotations[0]->mark.bounds, page->annotations[2]->mark.bounds,
+                                           page->annotations[3]->mark.bounds};
+        for (const bool flatten : {true, false}) {
+            SCOPED_TRACE(flatten ? "flattened" : "annotations");
+            const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
+            editor.setFlatten(flatten);
+            editor.saveCopy(copy);
+            ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+            for (size_t i = 0; i < areas.size(); ++i) {
+                if (i == 1 && !flatten) continue;  // the replaced words stay under their cover
+                EXPECT_EQ(withoutDirectionMarks(trimmedLine(lineNear(copy, areas[i]))), test.text) << i;
+                EXPECT_EQ(wordsLeftToRight(copy, areas[i]), test.drawn) << i;
+            }
+        }
+        EXPECT_EQ(readFile(fixture.folder / "Report.pdf"), sourceBytes);
     }
 }
 
