@@ -361,5 +361,81 @@ TEST(PdfEditorText, ReplacedWordsTakeTheSelectionsSizeBaselineAndEmbeddedFont) {
     }
 }
 
+// A Letter page that LibreOffice wrote: "Brass table lamp" in 14 pt Liberation Serif, embedded
+// as LibreOffice does it, a TrueType subset whose character map knows only its own codes.
+std::optional<std::filesystem::path> libreOfficeSerifPdf(const TempFolder& folder) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) return std::nullopt;
+    const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="P1" style:family="paragraph">
+<style:text-properties style:font-name="Liberation Serif" fo:font-size="14pt"/></style:style></office:automatic-styles>
+<office:body><office:text><text:p text:style-name="P1">Brass table lamp</text:p></office:text></office:body>
+</office:document>)";
+    std::filesystem::create_directories(folder / "source");
+    std::ofstream(folder / "source" / "Lamp.fodt", std::ios::binary) << document;
+    // LibreOffice's first start on a fresh profile is slow on a busy machine.
+    commandOutput("timeout 300 soffice -env:UserInstallation=file://" + (folder / "profile").string() +
+                  " --headless --norestore --convert-to pdf --outdir " + quoted(folder / "source") + " " +
+                  quoted(folder / "source" / "Lamp.fodt") + " 2>&1");
+    const auto file = folder / "source" / "Lamp.pdf";
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    return file;
+}
+
+TEST(PdfEditorText, ReplacedWordsInALibreOfficeExportKeepItsSerif) {
+    EditorFixture fixture;
+    const auto made = libreOfficeSerifPdf(fixture.folder);
+    if (!made) GTEST_SKIP() << "LibreOffice (soffice) is not installed or could not convert";
+    const auto source = fixture.folder / "Lamp.pdf";
+    std::filesystem::copy_file(*made, source);
+    const std::string sourceBytes = readFile(source);
+    ASSERT_NE(commandOutput("pdffonts " + quoted(source)).find("+LiberationSerif "), std::string::npos);
+    PdfEditor& editor = fixture.open(source);
+    const auto page = editor.pages()[0];
+    pdf::PageRasterizer rasterizer;
+    const pdf::PageContent content = rasterizer.content({source, "", 0});
+    ASSERT_FALSE(content.lines.empty());
+    const auto& glyphs = content.lines[0].glyphs;
+    ASSERT_GE(glyphs.size(), 5u);
+    const pdf::Glyph& first = glyphs[0];
+    ASSERT_GE(first.font, 0);
+    pdf::Rect word = first.bounds;
+    word.width = glyphs[4].bounds.x + glyphs[4].bounds.width - word.x;
+    const editor::SelectionLine line{page, word, first.size, pdf::Point{first.originX, first.originY},
+                                     content.fonts[size_t(first.font)]};
+
+    struct Case {
+        const char* text;
+        bool inSubset;  // every letter is one the page already draws
+    };
+    for (const Case& test : {Case{"Bass", true}, Case{"Zebra", false}}) {
+        SCOPED_TRACE(test.text);
+        editor.setSelection(editor::TextSelection{{line}, "Brass"});
+        editor.replaceText(*editor.textReplacement(), test.text);
+        const pdf::Mark& box = page->annotations.back()->mark;
+        ASSERT_TRUE(box.face.has_value());
+        // The page's own subset where it has the letters, else the installed face of its family.
+        EXPECT_EQ(box.face->program != nullptr, test.inSubset);
+        if (!test.inSubset) EXPECT_EQ(box.face->name, "LiberationSerif");
+
+        editor.setFlatten(true);
+        const auto copy = fixture.folder / (std::string(test.text) + ".pdf");
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+        const std::string text = pdfTextOf(copy);
+        EXPECT_NE(text.find(std::string(test.text) + " table lamp"), std::string::npos) << text;
+        const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+        EXPECT_EQ(fonts.find("LiberationSans"), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("+LiberationSerif "), std::string::npos) << fonts;
+        fixture.undo.undo();
+    }
+    EXPECT_EQ(readFile(source), sourceBytes);
+}
+
 }  // namespace
 }  // namespace quarrix::testing
