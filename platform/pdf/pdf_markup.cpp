@@ -78,44 +78,11 @@ private:
     std::vector<std::pair<std::string, double>> m_parts;  // glyphs, then the adjustment after them
 };
 
-// A text box's lines, each run of one face placed where the layout measured it, each glyph
-// where shaping put it; the faces are the form's fonts /F0, /F1, … in the order of the block's
-// faces.
+// A text box's lines from textInset inside its top-left corner, in its colour.
 std::string freeTextAppearance(const Mark& mark, const TextBlock& block) {
-    double baseline = mark.bounds.height - textInset.height - firstBaselineDepth(mark.fontSize);
-    std::string content = "BT " + colorOperands(mark.color) + " rg\n";
-    size_t face = block.faces.size();
-    const auto moveTo = [&](double x, double y) {
-        content += "1 0 0 1 " + number(textInset.width + x) + " " + number(y) + " Tm ";
-    };
-    for (const auto& line : block.runs) {
-        for (const TextRun& run : line) {
-            if (run.face != face) {
-                face = run.face;
-                content += "/F" + std::to_string(face) + " " + number(mark.fontSize) + " Tf ";
-            }
-            ShownGlyphs shown;
-            double pen = run.x;
-            for (size_t i = 0; i < run.glyphs.size(); ++i) {
-                const Point offset = i < run.offsets.size() ? run.offsets[i] : Point{};
-                const double width = detail::glyphWidth(block.faces[run.face], run.glyphs[i]) * mark.fontSize / 1000;
-                if (offset.x != 0 || offset.y != 0) {
-                    // A mark set above or beside its letter is shown on its own.
-                    if (!shown.isEmpty()) content += shown.operators();
-                    shown = ShownGlyphs();
-                    moveTo(pen + offset.x, baseline + offset.y);
-                    content += "<" + glyphHex(run.glyphs[i]) + "> Tj\n";
-                } else {
-                    if (shown.isEmpty()) moveTo(pen, baseline);
-                    shown.add(run.glyphs[i], (width - run.advances[i]) * 1000 / mark.fontSize);
-                }
-                pen += run.advances[i];
-            }
-            if (!shown.isEmpty()) content += shown.operators();
-        }
-        baseline -= block.lineHeight;
-    }
-    return content + "ET\n";
+    const double baseline = mark.bounds.height - textInset.height - firstBaselineDepth(mark.fontSize);
+    return "BT " + colorOperands(mark.color) + " rg\n" +
+           textBlockOperators(block, mark.fontSize, {textInset.width, baseline}) + "ET\n";
 }
 
 TextBlock freeTextBlock(const Mark& mark) {
@@ -147,6 +114,43 @@ struct PreparedMark {
 };
 
 }  // namespace
+
+std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline) {
+    std::string content;
+    double baseline = firstBaseline.y;
+    size_t face = block.faces.size();
+    const auto moveTo = [&](double x, double y) {
+        content += "1 0 0 1 " + number(firstBaseline.x + x) + " " + number(y) + " Tm ";
+    };
+    for (const auto& line : block.runs) {
+        for (const TextRun& run : line) {
+            if (run.face != face) {
+                face = run.face;
+                content += "/F" + std::to_string(face) + " " + number(fontSize) + " Tf ";
+            }
+            ShownGlyphs shown;
+            double pen = run.x;
+            for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                const Point offset = i < run.offsets.size() ? run.offsets[i] : Point{};
+                if (offset.x != 0 || offset.y != 0) {
+                    // A mark set above or beside its letter is shown on its own.
+                    if (!shown.isEmpty()) content += shown.operators();
+                    shown = ShownGlyphs();
+                    moveTo(pen + offset.x, baseline + offset.y);
+                    content += "<" + glyphHex(run.glyphs[i]) + "> Tj\n";
+                } else {
+                    if (shown.isEmpty()) moveTo(pen, baseline);
+                    const double width = detail::glyphWidth(block.faces[run.face], run.glyphs[i]) * fontSize / 1000;
+                    shown.add(run.glyphs[i], (width - run.advances[i]) * 1000 / fontSize);
+                }
+                pen += run.advances[i];
+            }
+            if (!shown.isEmpty()) content += shown.operators();
+        }
+        baseline -= block.lineHeight;
+    }
+    return content;
+}
 
 std::string markAppearance(const Mark& mark) {
     const double width = mark.bounds.width;
