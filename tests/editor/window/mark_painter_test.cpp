@@ -65,6 +65,7 @@ TEST(MarkPainter, TextIsPaintedInTheGlyphsAndPlacesTheCopyHolds) {
     };
     std::vector<Case> cases{{"standard faces", std::nullopt, sample},
                             {"Arabic", std::nullopt, "مرحبا بالعالم"},
+                            {"Arabic with vowel marks", std::nullopt, "مَرْحَبًا"},
                             {"Hebrew", std::nullopt, "שלום עולם"}};
     for (const char* script : {"Kristi", "KaushanScript-Regular"})
         if (auto face = pdf::installedFace(script)) cases.push_back({script, face, sample});
@@ -102,7 +103,8 @@ TEST(MarkPainter, RightToLeftTextIsJoinedAndOrderedAsQtSetsIt) {
         const char* text;
         const char* family;  // the standard face that has the script
     };
-    for (const Case& test : {Case{"مرحبا بالعالم", "DejaVu Sans"}, Case{"שלום עולם", "Liberation Sans"}}) {
+    for (const Case& test : {Case{"مرحبا بالعالم", "DejaVu Sans"}, Case{"مَرْحَبًا", "DejaVu Sans"},
+                             Case{"שלום עולם", "Liberation Sans"}}) {
         SCOPED_TRACE(test.text);
         pdf::Mark mark;
         mark.kind = pdf::MarkKind::FreeText;
