@@ -1,4 +1,5 @@
 #include "platform/pdf/pdf_markup.h"
+#include "platform/pdf/pdf_text_shaping.h"
 
 #include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
@@ -277,6 +278,8 @@ std::vector<TextLine> MarkupSource::textLines(int index) const {
                 char bytes[8];
                 result.text.append(bytes, static_cast<size_t>(fz_runetochar(bytes, character->c)));
             }
+            // MuPDF reads a line in drawing order: right-to-left words would come out backwards.
+            result.text = typedOrder(result.text);
             const fz_rect box = fz_transform_rect(line->bbox, toPageSpace);
             result.bounds = {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
             lines.push_back(std::move(result));

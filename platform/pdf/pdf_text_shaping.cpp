@@ -248,6 +248,56 @@ ShapedLine shapeLine(const std::u32string& text, const FaceChain& chain, double 
     return line;
 }
 
+std::string typedOrder(const std::string& drawnLine) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(drawnLine.data());
+    const auto length = static_cast<int32_t>(drawnLine.size());
+    std::u16string units;
+    bool hasRightToLeft = false;
+    int leftmostStrong = -1;  // the direction of the first strong character from the left
+    for (int32_t at = 0; at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        if (character < 0) character = 0xFFFD;
+        const auto type = u_charDirection(character);
+        const bool isRightToLeft = type == U_RIGHT_TO_LEFT || type == U_RIGHT_TO_LEFT_ARABIC;
+        hasRightToLeft = hasRightToLeft || isRightToLeft;
+        if (leftmostStrong < 0 && (isRightToLeft || type == U_LEFT_TO_RIGHT)) leftmostStrong = isRightToLeft ? 1 : 0;
+        if (character > 0xffff) {
+            units.push_back(static_cast<char16_t>(U16_LEAD(character)));
+            units.push_back(static_cast<char16_t>(U16_TRAIL(character)));
+        } else {
+            units.push_back(static_cast<char16_t>(character));
+        }
+    }
+    if (!hasRightToLeft) return drawnLine;
+    UErrorCode error = U_ZERO_ERROR;
+    BidiHandle bidi(ubidi_open());
+    if (!bidi) return drawnLine;
+    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
+    // A line that starts with a left-to-right letter on its left was a left-to-right paragraph;
+    // otherwise its first letter was typed on the right.
+    const UBiDiLevel paragraph = leftmostStrong == 0 ? 0 : 1;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                  paragraph, nullptr, &error);
+    std::u16string typed(units.size() * 2 + 8, u'\0');
+    const int32_t written = U_SUCCESS(error)
+                                ? ubidi_writeReordered(bidi.get(), reinterpret_cast<UChar*>(typed.data()),
+                                                       static_cast<int32_t>(typed.size()), UBIDI_REMOVE_BIDI_CONTROLS, &error)
+                                : 0;
+    if (U_FAILURE(error)) return drawnLine;
+    std::string text;
+    for (int32_t at = 0; at < written;) {
+        UChar32 character = 0;
+        U16_NEXT(typed.data(), at, written, character);
+        char encoded[4];
+        int32_t size = 0;
+        UBool failed = false;
+        U8_APPEND(reinterpret_cast<uint8_t*>(encoded), size, 4, character, failed);
+        if (!failed) text.append(encoded, static_cast<size_t>(size));
+    }
+    return text;
+}
+
 ShapedLine shapeLine(const std::string& text, const FaceChain& chain, double fontSize, TextDirection direction) {
     std::u32string characters;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

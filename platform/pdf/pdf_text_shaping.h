@@ -47,4 +47,10 @@ ShapedLine shapeLine(const std::u32string& text, const FaceChain& chain, double 
 ShapedLine shapeLine(const std::string& text, const FaceChain& chain, double fontSize,
                      TextDirection direction = TextDirection::Automatic);
 
+// One line of text as a page draws it, left to right (the order in which PDF text extraction
+// gives a line's characters), put back in the order it was typed: right-to-left runs are turned
+// round by the inverse bidirectional algorithm. A line without right-to-left characters comes
+// back unchanged.
+std::string typedOrder(const std::string& drawnLine);
+
 }  // namespace quarrix::pdf

@@ -276,6 +276,15 @@ TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
             }
         }
         EXPECT_EQ(readFile(fixture.folder / "Report.pdf"), sourceBytes);
+
+        // Opened again, the flattened copy's words select in the order they were typed.
+        EditorFixture reopened;
+        std::filesystem::copy_file(fixture.folder / "Flat.pdf", reopened.folder / "Flat.pdf");
+        PdfEditor& again = reopened.open(reopened.folder / "Flat.pdf");
+        const pdf::Rect& box = areas[0];
+        const auto selection =
+            again.selectText(again.pages()[0], {box.x, box.y + box.height}, again.pages()[0], {box.x + box.width, box.y});
+        EXPECT_EQ(selection.text, test.text);
     }
 }
 

@@ -126,5 +126,15 @@ TEST(PdfTextShaping, ACharacterNoFaceHasIsABlankAndReported) {
     EXPECT_EQ(shapeLine(std::string("a\u200Db\u200F"), FaceChain::startingWith(std::nullopt), 10).missing, 0);
 }
 
+TEST(PdfTextShaping, LinesReadAsDrawnComeBackInTypedOrder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Brass table", "Brass table"},
+        {"ملاعلاب ابحرم", "مرحبا بالعالم"},
+        {"םלוע םולש", "שלום עולם"},
+        {"say םולש now", "say שלום now"},
+    };
+    for (const auto& [drawn, typed] : cases) EXPECT_EQ(typedOrder(drawn), typed) << drawn;
+}
+
 }  // namespace
 }  // namespace quarrix::pdf
