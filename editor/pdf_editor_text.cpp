@@ -167,9 +167,16 @@ void PdfEditor::replaceText(const TextReplacement& replacement, const std::strin
                 ? pdf::Point{replacement.origin->x - pdf::textInset.width,
                              replacement.origin->y + pdf::firstBaselineDepth(size) + pdf::textInset.height}
                 : pdf::Point{area.x - pdf::textInset.width, maxY(area) + pdf::textInset.height};
-        // The old words' own font where it has every new character, else the standard faces.
+        // The old words' own font where it has every new character, else the installed face
+        // closest to it (the same family and style) where that has them, else the standard faces.
         std::optional<pdf::FontFace> face;
-        if (replacement.face && pdf::covers(*replacement.face, content)) face = replacement.face;
+        if (replacement.face) {
+            if (pdf::covers(*replacement.face, content)) {
+                face = replacement.face;
+            } else if (auto closest = pdf::closestInstalledFace(*replacement.face); closest && pdf::covers(*closest, content)) {
+                face = std::move(closest);
+            }
+        }
         added.push_back(textBox(content, size, pdf::Color{0, 0, 0, 1}, topLeft, replacement.page->box, face));
     }
     add(added, replacement.page, "Edit Text");

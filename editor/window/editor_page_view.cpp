@@ -5,6 +5,7 @@
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
 #include "look/theme.h"
+#include "platform/pdf/pdf_text_shaping.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -604,7 +605,8 @@ void EditorPdfView::selectBetween(Caret anchor, Caret focus) {
                 text += glyphs[size_t(i)].text;
             }
             if (!selection.lines.empty()) selection.text += "\n";
-            selection.text += text;
+            // The glyphs run as drawn, left to right; the text goes back to the order it was typed.
+            selection.text += pdf::typedOrder(text);
             // The first character's size, baseline and font, so new words can take its place.
             const pdf::Glyph& first = glyphs[size_t(begin)];
             std::optional<pdf::FontFace> face;

@@ -73,8 +73,9 @@ const QRawFont& rawFont(const pdf::FontFace& face) {
 }
 
 void paintText(QPainter& painter, const pdf::Mark& mark) {
-    // The same glyphs, in the same places, as the saved appearance: the runs of layoutText, the
-    // first baseline firstBaselineDepth below the top inset.
+    // The same glyphs, in the same places, as the saved appearance: the shaped runs of
+    // layoutText (right-to-left text already in drawing order), the first baseline
+    // firstBaselineDepth below the top inset.
     if (mark.text.empty() || mark.fontSize <= 0) return;
     const pdf::TextBlock block =
         pdf::layoutText(mark.text, mark.face, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
@@ -92,8 +93,10 @@ void paintText(QPainter& painter, const pdf::Mark& mark) {
             QList<QPointF> positions;
             double x = run.x;
             for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                const pdf::Point offset = i < run.offsets.size() ? run.offsets[i] : pdf::Point{};
                 glyphs.append(quint32(run.glyphs[i]));
-                positions.append(QPointF(x * scale, 0));
+                // Shaping's shifts are y up, like the page; the glyph run draws y down.
+                positions.append(QPointF((x + offset.x) * scale, -offset.y * scale));
                 x += run.advances[i];
             }
             QGlyphRun glyphRun;

@@ -1,9 +1,13 @@
 #include "platform/pdf/pdf_font_face.h"
 
 #include "platform/pdf/private/loaded_fonts.h"
+#include "platform/pdf/private/shaping_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -44,21 +48,42 @@ std::filesystem::path fileNamed(const std::string& postScriptName) {
 
 }  // namespace
 
+namespace {
+
+bool sameCharacters(const FontFace& one, const FontFace& other) {
+    if (one.glyphsByCharacter == other.glyphsByCharacter) return true;
+    if (!one.glyphsByCharacter || !other.glyphsByCharacter) return false;
+    return *one.glyphsByCharacter == *other.glyphsByCharacter;
+}
+
+}  // namespace
+
 bool FontFace::operator==(const FontFace& other) const {
-    return name == other.name && file == other.file && programBytes(*this) == programBytes(other);
+    return name == other.name && file == other.file && programBytes(*this) == programBytes(other) &&
+           sameCharacters(*this, other);
 }
 
 std::string FontFace::key() const {
     if (!program) return "file:" + file.string();
-    return "program:" + name + ":" + std::to_string(program->size()) + ":" +
-           std::to_string(std::hash<std::string_view>{}(*program));
+    std::string key = "program:" + name + ":" + std::to_string(program->size()) + ":" +
+                      std::to_string(std::hash<std::string_view>{}(*program));
+    if (glyphsByCharacter) {
+        std::string pairs;
+        for (const auto& [character, glyph] : *glyphsByCharacter)
+            pairs += std::to_string(character) + "=" + std::to_string(glyph) + ",";
+        key += ":map:" + std::to_string(std::hash<std::string>{}(pairs));
+    }
+    return key;
 }
 
 std::optional<FontFace> installedFace(const std::string& postScriptName) {
     if (postScriptName.empty()) return std::nullopt;
     std::filesystem::path file = fileNamed(postScriptName);
     if (file.empty()) return std::nullopt;
-    return FontFace{postScriptName, std::move(file), nullptr};
+    FontFace face;
+    face.name = postScriptName;
+    face.file = std::move(file);
+    return face;
 }
 
 const std::vector<FontFace>& standardFaces() {
@@ -82,7 +107,11 @@ FaceChain FaceChain::startingWith(const std::optional<FontFace>& face) {
     if (face) chain.faces.push_back(*face);
     for (const FontFace& standard : standardFaces())
         if (!face || !(standard == *face)) chain.faces.push_back(standard);
-    if (chain.faces.empty()) chain.faces.push_back(FontFace{"Helvetica", {}, nullptr});
+    if (chain.faces.empty()) {
+        FontFace none;
+        none.name = "Helvetica";
+        chain.faces.push_back(std::move(none));
+    }
     return chain;
 }
 
@@ -96,8 +125,11 @@ bool covers(const FontFace& face, const std::string& text) {
         int rune = 0;
         at += fz_chartorune(&rune, at);
         if (rune == '\n' || rune == '\r') continue;
-        const int glyph = detail::glyphOf(context, font, rune);
+        const int glyph = detail::glyphOf(face, rune);
         if (glyph == 0) return false;
+        if (detail::joins(rune) &&
+            !detail::hasJoiningForms(face, hb_unicode_script(hb_unicode_funcs_get_default(), static_cast<hb_codepoint_t>(rune))))
+            return false;
         // A subset may keep its whole character map but empty the glyphs it dropped: a letter
         // must have an outline to count.
         if (rune > ' ' && rune != 0xA0) {
@@ -107,6 +139,69 @@ bool covers(const FontFace& face, const std::string& text) {
         }
     }
     return true;
+}
+
+namespace {
+
+// The family a PostScript name spells: "TimesNewRomanPS-BoldMT" → "Times New Roman".
+std::string familyOfName(std::string name) {
+    if (const auto dash = name.find('-'); dash != std::string::npos) name.erase(dash);
+    for (const char* suffix : {"PSMT", "MT", "PS"})
+        if (name.size() > std::strlen(suffix) + 2 && name.ends_with(suffix)) name.erase(name.size() - std::strlen(suffix));
+    std::string family;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool startsWord = i > 0 && std::isupper(static_cast<unsigned char>(name[i])) &&
+                                std::islower(static_cast<unsigned char>(name[i - 1]));
+        if (startsWord) family += ' ';
+        family += name[i];
+    }
+    return family;
+}
+
+bool isEmbeddableFile(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::string head(12, '\0');
+    return stream.read(head.data(), 12) && isEmbeddable(head);
+}
+
+}  // namespace
+
+std::optional<FontFace> closestInstalledFace(const FontFace& face) {
+    if (!face.file.empty()) return face;
+    if (auto same = installedFace(face.name)) return same;
+    const std::string family = familyOfName(face.name);
+    if (family.empty() || !FcInit()) return std::nullopt;
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    // When the family itself is not installed, the generic family of its kind stands in.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.isSerif ? "serif" : "sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, face.isBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, face.isItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    std::optional<FontFace> found;
+    for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+        FcChar8* path = nullptr;
+        FcChar8* postScriptName = nullptr;
+        if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+        if (FcPatternGetString(sorted->fonts[i], FC_POSTSCRIPT_NAME, 0, &postScriptName) != FcResultMatch) continue;
+        int index = 0;
+        FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+        const std::filesystem::path file = reinterpret_cast<const char*>(path);
+        if (index != 0 || !isEmbeddableFile(file)) continue;  // the embedder reads whole TrueType or OpenType files
+        FontFace installed;
+        installed.name = reinterpret_cast<const char*>(postScriptName);
+        installed.file = file;
+        found = std::move(installed);
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 namespace detail {

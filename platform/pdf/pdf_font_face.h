@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ struct FontFace {
     std::string name;                             // the PostScript name
     std::filesystem::path file;                   // an installed font file, or empty
     std::shared_ptr<const std::string> program;   // the font program itself, when taken from a PDF
+    // A program taken from a PDF: which glyph the page drew for each character, read from the
+    // font's ToUnicode map (or its encoding's glyph names). The subsets other programs embed
+    // often number their characters by codes of their own, so this is the only way to know which
+    // letters they hold. Looked up before the program's own Unicode map; null for none.
+    std::shared_ptr<const std::map<int, int>> glyphsByCharacter = nullptr;
+    // How the PDF describes the face, for finding an installed face like it.
+    bool isSerif = false;
+    bool isBold = false;
+    bool isItalic = false;
 
     // The same face: the same file, or font programs with the same bytes.
     bool operator==(const FontFace& other) const;
@@ -45,7 +55,13 @@ struct FaceChain {
     static FaceChain startingWith(const std::optional<FontFace>& face);
 };
 
-// Whether every character of `text` (UTF-8) has a glyph in `face`, line breaks aside.
+// Whether every character of `text` (UTF-8) has a glyph in `face`, line breaks aside, and the
+// face has the joining forms of every joining script the text holds.
 bool covers(const FontFace& face, const std::string& text);
+
+// The installed face closest to a face taken from a PDF: the same face when it is installed,
+// else what fontconfig offers for its family, weight and slant (a serif for a serif); nothing
+// when nothing is installed or the face names no family.
+std::optional<FontFace> closestInstalledFace(const FontFace& face);
 
 }  // namespace quarrix::pdf

@@ -1,4 +1,5 @@
 #include "platform/pdf/pdf_markup.h"
+#include "platform/pdf/pdf_text_shaping.h"
 
 #include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
@@ -49,35 +50,41 @@ std::string smoothedPath(const std::vector<Point>& points) {
     return path + number(points.back().x) + " " + number(points.back().y) + " l\n";
 }
 
-// A text's glyph numbers as a hexadecimal string, as an Identity-encoded font reads them.
-std::string glyphString(const std::vector<int>& glyphs) {
-    std::string text = "<";
-    for (int glyph : glyphs) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(glyph) & 0xffff);
-        text += digits;
-    }
-    return text + ">";
+std::string glyphHex(int glyph) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(glyph) & 0xffff);
+    return digits;
 }
 
-// A text box's lines, each run of one face placed where the layout measured it; the faces are
-// the form's fonts /F0, /F1, … in the order of the block's faces.
-std::string freeTextAppearance(const Mark& mark, const TextBlock& block) {
-    double baseline = mark.bounds.height - textInset.height - firstBaselineDepth(mark.fontSize);
-    std::string content = "BT " + colorOperands(mark.color) + " rg\n";
-    size_t face = block.faces.size();
-    for (const auto& line : block.runs) {
-        for (const TextRun& run : line) {
-            if (run.face != face) {
-                face = run.face;
-                content += "/F" + std::to_string(face) + " " + number(mark.fontSize) + " Tf ";
-            }
-            content += "1 0 0 1 " + number(textInset.width + run.x) + " " + number(baseline) + " Tm " +
-                       glyphString(run.glyphs) + " Tj\n";
-        }
-        baseline -= block.lineHeight;
+// Glyphs shown from one pen position: a string for Tj, or a TJ array where shaping moved a glyph
+// away from where its width in the font would put it (kerning, joined letters).
+class ShownGlyphs {
+public:
+    void add(int glyph, double adjustment) {
+        if (m_parts.empty() || m_parts.back().second != 0) m_parts.push_back({{}, 0});
+        m_parts.back().first += glyphHex(glyph);
+        m_parts.back().second = std::abs(adjustment) < 0.05 ? 0 : adjustment;
     }
-    return content + "ET\n";
+    bool isEmpty() const { return m_parts.empty(); }
+    std::string operators() const {
+        if (m_parts.size() == 1 && m_parts[0].second == 0) return "<" + m_parts[0].first + "> Tj\n";
+        std::string array = "[";
+        for (const auto& [glyphs, adjustment] : m_parts) {
+            array += "<" + glyphs + ">";
+            if (adjustment != 0) array += " " + number(adjustment) + " ";
+        }
+        return array + "] TJ\n";
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> m_parts;  // glyphs, then the adjustment after them
+};
+
+// A text box's lines from textInset inside its top-left corner, in its colour.
+std::string freeTextAppearance(const Mark& mark, const TextBlock& block) {
+    const double baseline = mark.bounds.height - textInset.height - firstBaselineDepth(mark.fontSize);
+    return "BT " + colorOperands(mark.color) + " rg\n" +
+           textBlockOperators(block, mark.fontSize, {textInset.width, baseline}) + "ET\n";
 }
 
 TextBlock freeTextBlock(const Mark& mark) {
@@ -109,6 +116,43 @@ struct PreparedMark {
 };
 
 }  // namespace
+
+std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline) {
+    std::string content;
+    double baseline = firstBaseline.y;
+    size_t face = block.faces.size();
+    const auto moveTo = [&](double x, double y) {
+        content += "1 0 0 1 " + number(firstBaseline.x + x) + " " + number(y) + " Tm ";
+    };
+    for (const auto& line : block.runs) {
+        for (const TextRun& run : line) {
+            if (run.face != face) {
+                face = run.face;
+                content += "/F" + std::to_string(face) + " " + number(fontSize) + " Tf ";
+            }
+            ShownGlyphs shown;
+            double pen = run.x;
+            for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                const Point offset = i < run.offsets.size() ? run.offsets[i] : Point{};
+                if (offset.x != 0 || offset.y != 0) {
+                    // A mark set above or beside its letter is shown on its own.
+                    if (!shown.isEmpty()) content += shown.operators();
+                    shown = ShownGlyphs();
+                    moveTo(pen + offset.x, baseline + offset.y);
+                    content += "<" + glyphHex(run.glyphs[i]) + "> Tj\n";
+                } else {
+                    if (shown.isEmpty()) moveTo(pen, baseline);
+                    const double width = detail::glyphWidth(block.faces[run.face], run.glyphs[i]) * fontSize / 1000;
+                    shown.add(run.glyphs[i], (width - run.advances[i]) * 1000 / fontSize);
+                }
+                pen += run.advances[i];
+            }
+            if (!shown.isEmpty()) content += shown.operators();
+        }
+        baseline -= block.lineHeight;
+    }
+    return content;
+}
 
 std::string markAppearance(const Mark& mark) {
     const double width = mark.bounds.width;
@@ -235,6 +279,8 @@ std::vector<TextLine> MarkupSource::textLines(int index) const {
                 char bytes[8];
                 result.text.append(bytes, static_cast<size_t>(fz_runetochar(bytes, character->c)));
             }
+            // MuPDF reads a line in drawing order: right-to-left words would come out backwards.
+            result.text = typedOrder(result.text);
             const fz_rect box = fz_transform_rect(line->bbox, toPageSpace);
             result.bounds = {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
             lines.push_back(std::move(result));

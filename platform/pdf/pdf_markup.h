@@ -78,17 +78,22 @@ struct Mark {
 // Where a text box's text starts inside it: this far from its left and top edges.
 constexpr Size textInset{4, 3};
 
-// A stretch of one laid-out line set in one face.
+// A stretch of one laid-out line set in one face, its glyphs in the order they are drawn (left
+// to right, also for right-to-left text), shaped (see pdf_text_shaping.h).
 struct TextRun {
     size_t face = 0;               // in TextBlock::faces
     std::vector<int> glyphs;       // the face's glyph numbers
-    std::vector<int> characters;   // the Unicode character each glyph stands for
+    std::vector<int> characters;   // the first Unicode character each glyph stands for, 0 for none
     std::vector<double> advances;  // each glyph's advance, points
     double x = 0;                  // where the run starts, points from the line's start
+    std::vector<Point> offsets;    // each glyph's shift from its pen position, points, y up
+    // Every character each glyph stands for, in the order they were typed: several for a
+    // ligature, none for the second and later glyphs of one character.
+    std::vector<std::vector<int>> texts;
 };
 
 // Text set in `face` of `fontSize` (each character in the first face of its FaceChain that has
-// it), wrapped at spaces (or inside a word longer than a line) to lines no wider than
+// it), shaped and ordered by the bidirectional algorithm, wrapped at spaces (or inside a word longer than a line) to lines no wider than
 // `maxWidth`; each line feed starts a new line. The first baseline lies 0.9 × the size below the
 // block's top, and lines follow each other by lineHeight.
 struct TextBlock {
@@ -103,6 +108,12 @@ struct TextBlock {
 TextBlock layoutText(const std::string& text, const std::optional<FontFace>& face, double fontSize, double maxWidth);
 // How far the first baseline lies below the top of a block, for a size.
 constexpr double firstBaselineDepth(double fontSize) { return fontSize * 0.9; }
+
+// The text-showing operators (for inside BT … ET) that draw a laid-out block: its faces as the
+// fonts /F0, /F1, … of the resources, each glyph where shaping put it (kerned and joined letters
+// moved by TJ adjustments from the widths the copy's fonts give them, marks shown on their own),
+// the first line on the baseline at `firstBaseline`, the others below it by lineHeight.
+std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline);
 
 // A form field's widget on a page as the document holds it.
 enum class FieldKind { Text, CheckBox, RadioButton, Choice, PushButton, Signature };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -207,6 +209,85 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
     }
 }
 
+// pdftotext marks a right-to-left line with direction controls; the text itself is what counts.
+std::string withoutDirectionMarks(std::string text) {
+    for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u200E", "\u200F"})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, 3);
+    return text;
+}
+
+// The words pdftotext finds on page 1 inside an area, left to right by their position.
+std::vector<std::string> wordsLeftToRight(const std::filesystem::path& file, pdf::Rect area) {
+    const std::string xml = commandOutput("pdftotext -bbox -f 1 -l 1 " + quoted(file) + " - 2>/dev/null");
+    std::vector<std::pair<double, std::string>> found;
+    const std::string open = "<word xMin=\"";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(xml.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
+            continue;
+        const size_t start = xml.find('>', at) + 1;
+        const double middleY = 792 - (y0 + y1) / 2;
+        if (x0 >= area.x - 1 && x1 <= area.x + area.width + 1 && middleY >= area.y && middleY <= area.y + area.height)
+            found.push_back({x0, withoutDirectionMarks(xml.substr(start, xml.find('<', start) - start))});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> words;
+    for (auto& [x, word] : found) words.push_back(std::move(word));
+    return words;
+}
+
+TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        // Its words as drawn, left to right on the page, each word's letters left to right too
+        // (so pdftotext -bbox lists them): the last word typed on the left, its last letter first.
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"Arabic", "مرحبا بالعالم", {"ملاعلاب", "ابحرم"}},
+        {"Hebrew", "שלום עולם", {"םלוע", "םולש"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EditorFixture fixture;
+        PdfEditor& editor = fixture.open("Report.pdf", {linesPage({{700, "Keep this"}, {400, "Old words"}})});
+        const std::string sourceBytes = readFile(fixture.folder / "Report.pdf");
+        const auto page = editor.pages()[0];
+        editor.addTextBox(test.text, {72, 600}, page, 16, {0, 0, 0, 1});
+        editor.setSelection(editor::TextSelection{{{page, {72, 395, 120, 30}}}, "Old words"});
+        fixture.dialogs.texts = {test.text};
+        editor.editSelectedText();
+        const editor::Signature signature = *editor::Signature::typed(test.text, "Kristi");
+        editor.add({signature.annotation(200, {306, 200}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
+        ASSERT_EQ(page->annotations.size(), 4u);
+        const std::vector<pdf::Rect> areas{page->annotations[0]->mark.bounds, page->annotations[2]->mark.bounds,
+                                           page->annotations[3]->mark.bounds};
+        for (const bool flatten : {true, false}) {
+            SCOPED_TRACE(flatten ? "flattened" : "annotations");
+            const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
+            editor.setFlatten(flatten);
+            editor.saveCopy(copy);
+            ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+            for (size_t i = 0; i < areas.size(); ++i) {
+                if (i == 1 && !flatten) continue;  // the replaced words stay under their cover
+                EXPECT_EQ(withoutDirectionMarks(trimmedLine(lineNear(copy, areas[i]))), test.text) << i;
+                EXPECT_EQ(wordsLeftToRight(copy, areas[i]), test.drawn) << i;
+            }
+        }
+        EXPECT_EQ(readFile(fixture.folder / "Report.pdf"), sourceBytes);
+
+        // Opened again, the flattened copy's words select in the order they were typed.
+        EditorFixture reopened;
+        std::filesystem::copy_file(fixture.folder / "Flat.pdf", reopened.folder / "Flat.pdf");
+        PdfEditor& again = reopened.open(reopened.folder / "Flat.pdf");
+        const pdf::Rect& box = areas[0];
+        const auto selection =
+            again.selectText(again.pages()[0], {box.x, box.y + box.height}, again.pages()[0], {box.x + box.width, box.y});
+        EXPECT_EQ(selection.text, test.text);
+    }
+}
+
 TEST(PdfEditorText, ACharacterNoFaceHasFailsTheSaveAndWritesNothing) {
     EditorFixture fixture;
     PdfEditor& editor = fixture.open("Report.pdf", letterPages(1));
@@ -287,6 +368,82 @@ TEST(PdfEditorText, ReplacedWordsTakeTheSelectionsSizeBaselineAndEmbeddedFont) {
         EXPECT_EQ(fonts.find("+Kristi") != std::string::npos, test.inOwnFace) << fonts;
         fixture.undo.undo();
     }
+}
+
+// A Letter page that LibreOffice wrote: "Brass table lamp" in 14 pt Liberation Serif, embedded
+// as LibreOffice does it, a TrueType subset whose character map knows only its own codes.
+std::optional<std::filesystem::path> libreOfficeSerifPdf(const TempFolder& folder) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) return std::nullopt;
+    const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
+<office:automatic-styles><style:style style:name="P1" style:family="paragraph">
+<style:text-properties style:font-name="Liberation Serif" fo:font-size="14pt"/></style:style></office:automatic-styles>
+<office:body><office:text><text:p text:style-name="P1">Brass table lamp</text:p></office:text></office:body>
+</office:document>)";
+    std::filesystem::create_directories(folder / "source");
+    std::ofstream(folder / "source" / "Lamp.fodt", std::ios::binary) << document;
+    // LibreOffice's first start on a fresh profile is slow on a busy machine.
+    commandOutput("timeout 300 soffice -env:UserInstallation=file://" + (folder / "profile").string() +
+                  " --headless --norestore --convert-to pdf --outdir " + quoted(folder / "source") + " " +
+                  quoted(folder / "source" / "Lamp.fodt") + " 2>&1");
+    const auto file = folder / "source" / "Lamp.pdf";
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    return file;
+}
+
+TEST(PdfEditorText, ReplacedWordsInALibreOfficeExportKeepItsSerif) {
+    EditorFixture fixture;
+    const auto made = libreOfficeSerifPdf(fixture.folder);
+    if (!made) GTEST_SKIP() << "LibreOffice (soffice) is not installed or could not convert";
+    const auto source = fixture.folder / "Lamp.pdf";
+    std::filesystem::copy_file(*made, source);
+    const std::string sourceBytes = readFile(source);
+    ASSERT_NE(commandOutput("pdffonts " + quoted(source)).find("+LiberationSerif "), std::string::npos);
+    PdfEditor& editor = fixture.open(source);
+    const auto page = editor.pages()[0];
+    pdf::PageRasterizer rasterizer;
+    const pdf::PageContent content = rasterizer.content({source, "", 0});
+    ASSERT_FALSE(content.lines.empty());
+    const auto& glyphs = content.lines[0].glyphs;
+    ASSERT_GE(glyphs.size(), 5u);
+    const pdf::Glyph& first = glyphs[0];
+    ASSERT_GE(first.font, 0);
+    pdf::Rect word = first.bounds;
+    word.width = glyphs[4].bounds.x + glyphs[4].bounds.width - word.x;
+    const editor::SelectionLine line{page, word, first.size, pdf::Point{first.originX, first.originY},
+                                     content.fonts[size_t(first.font)]};
+
+    struct Case {
+        const char* text;
+        bool inSubset;  // every letter is one the page already draws
+    };
+    for (const Case& test : {Case{"Bass", true}, Case{"Zebra", false}}) {
+        SCOPED_TRACE(test.text);
+        editor.setSelection(editor::TextSelection{{line}, "Brass"});
+        editor.replaceText(*editor.textReplacement(), test.text);
+        const pdf::Mark& box = page->annotations.back()->mark;
+        ASSERT_TRUE(box.face.has_value());
+        // The page's own subset where it has the letters, else the installed face of its family.
+        EXPECT_EQ(box.face->program != nullptr, test.inSubset);
+        if (!test.inSubset) EXPECT_EQ(box.face->name, "LiberationSerif");
+
+        editor.setFlatten(true);
+        const auto copy = fixture.folder / (std::string(test.text) + ".pdf");
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+        const std::string text = pdfTextOf(copy);
+        EXPECT_NE(text.find(std::string(test.text) + " table lamp"), std::string::npos) << text;
+        const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+        EXPECT_EQ(fonts.find("LiberationSans"), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("+LiberationSerif "), std::string::npos) << fonts;
+        fixture.undo.undo();
+    }
+    EXPECT_EQ(readFile(source), sourceBytes);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ std::string fileBytes(const std::filesystem::path& file) {
 }
 
 // Six capitals that differ between subsets of one face, as a subset's name needs.
-std::string subsetTag(const std::string& name, const std::map<int, int>& characters) {
+std::string subsetTag(const std::string& name, const std::map<int, std::vector<int>>& characters) {
     std::string seed = name;
-    for (const auto& [glyph, character] : characters) seed += std::to_string(glyph) + ",";
+    for (const auto& [glyph, stoodFor] : characters) seed += std::to_string(glyph) + ",";
     size_t hash = std::hash<std::string>{}(seed);
     std::string tag;
     for (int i = 0; i < 6; ++i) {
@@ -47,7 +47,7 @@ std::string utf16(int character) {
     return hex4(0xD800 + (value >> 10)) + hex4(0xDC00 + (value & 0x3ff));
 }
 
-std::string toUnicodeMap(const std::map<int, int>& characters) {
+std::string toUnicodeMap(const std::map<int, std::vector<int>>& characters) {
     std::string map =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -57,8 +57,14 @@ std::string toUnicodeMap(const std::map<int, int>& characters) {
     while (entry != characters.end()) {
         std::string chunk;
         int count = 0;
-        for (; entry != characters.end() && count < 100; ++entry, ++count)
-            chunk += "<" + hex4(static_cast<unsigned>(entry->first)) + "> <" + utf16(entry->second) + ">\n";
+        for (; entry != characters.end() && count < 100; ++entry) {
+            if (entry->second.empty()) continue;  // a glyph that only helps draw another's character
+            std::string text;
+            for (const int character : entry->second) text += utf16(character);
+            chunk += "<" + hex4(static_cast<unsigned>(entry->first)) + "> <" + text + ">\n";
+            ++count;
+        }
+        if (count == 0) break;
         map += std::to_string(count) + " beginbfchar\n" + chunk + "endbfchar\n";
     }
     return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
@@ -87,7 +93,14 @@ std::vector<size_t> FontCollection::add(const TextBlock& block) {
     for (const auto& line : block.runs)
         for (const TextRun& run : line) {
             Used& used = m_faces[numbers[run.face]];
-            for (size_t i = 0; i < run.glyphs.size(); ++i) used.characters.emplace(run.glyphs[i], run.characters[i]);
+            for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                std::vector<int> characters;
+                if (i < run.texts.size()) characters = run.texts[i];
+                else if (run.characters[i] != 0) characters = {run.characters[i]};
+                // A glyph first met standing for nothing takes the characters it stands for later.
+                auto [entry, isNew] = used.characters.emplace(run.glyphs[i], characters);
+                if (!isNew && entry->second.empty()) entry->second = std::move(characters);
+            }
         }
     return numbers;
 }
@@ -105,11 +118,7 @@ std::vector<PreparedFont> FontCollection::prepare() const {
         font.baseFont = font.program.empty() ? used.face.name : subsetTag(used.face.name, used.characters) + used.face.name;
         if (font.program.empty()) font.program = program;
         fz_font* loaded = loadedFont(used.face);
-        for (int glyph : glyphs) {
-            float advance = 0;
-            guarded(context, [&] { advance = fz_advance_glyph(context, loaded, glyph, 0); });
-            font.widths.emplace_back(glyph, static_cast<int>(std::lround(advance * 1000)));
-        }
+        for (int glyph : glyphs) font.widths.emplace_back(glyph, static_cast<int>(glyphWidth(used.face, glyph)));
         font.toUnicode = toUnicodeMap(used.characters);
         const fz_rect box = loaded->bbox;
         font.bbox = {box.x0 * 1000, box.y0 * 1000, box.x1 * 1000, box.y1 * 1000};
@@ -120,6 +129,14 @@ std::vector<PreparedFont> FontCollection::prepare() const {
         prepared.push_back(std::move(font));
     }
     return prepared;
+}
+
+double glyphWidth(const FontFace& face, int glyph) {
+    fz_context* context = threadContext();
+    fz_font* loaded = loadedFont(face);
+    float advance = 0;
+    guarded(context, [&] { advance = fz_advance_glyph(context, loaded, glyph, 0); });
+    return static_cast<double>(std::lround(advance * 1000));
 }
 
 pdf_obj* addFont(fz_context* context, pdf_document* document, const PreparedFont& font) {

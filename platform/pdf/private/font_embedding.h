@@ -35,10 +35,14 @@ public:
 private:
     struct Used {
         FontFace face;
-        std::map<int, int> characters;  // glyph → the character it first stood for
+        std::map<int, std::vector<int>> characters;  // glyph → the characters it first stood for
     };
     std::vector<Used> m_faces;
 };
+
+// The width the copy's font gives a glyph, in thousandths of the size: where a reader's pen
+// moves after it unless the text says otherwise.
+double glyphWidth(const FontFace& face, int glyph);
 
 // Adds the font dictionary of `font` to `document`; returns a new reference. C calls only.
 pdf_obj* addFont(fz_context* context, pdf_document* document, const PreparedFont& font);

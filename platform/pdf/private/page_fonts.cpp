@@ -17,6 +17,33 @@ std::string plainName(const char* name) {
     return text;
 }
 
+// Which glyph the font draws for each character, by its ToUnicode map (by CID, as MuPDF keeps
+// it) or, without one, by the glyph names of its encoding. Characters mapped more than once
+// keep their first glyph; ligatures (one glyph, several characters) are left out.
+std::shared_ptr<const std::map<int, int>> glyphsByCharacter(fz_context* context, pdf_font_desc* description) {
+    auto glyphs = std::make_shared<std::map<int, int>>();
+    const bool isSimple = description->encoding && description->encoding->codespace_len > 0 &&
+                          description->encoding->codespace[0].n == 1;
+    const unsigned last = isSimple ? 0xff : 0xffff;
+    for (unsigned cid = 0; cid <= last; ++cid) {
+        int characters[8];
+        int count = 0;
+        if (description->to_unicode) {
+            count = pdf_lookup_cmap_full(description->to_unicode, cid, characters);
+        } else if (cid < description->cid_to_ucs_len) {
+            characters[0] = description->cid_to_ucs[cid];
+            count = 1;
+        }
+        if (count != 1 || characters[0] <= 0 || characters[0] == 0xfffd) continue;
+        const int glyph = pdf_font_cid_to_gid(context, description, static_cast<int>(cid));
+        if (glyph > 0) glyphs->emplace(characters[0], glyph);
+    }
+    if (glyphs->empty()) return nullptr;
+    return glyphs;
+}
+
+bool nameHas(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
 void collect(fz_context* context, pdf_document* document, pdf_obj* resources, int depth, std::set<pdf_obj*>& seen,
              std::map<const fz_font*, FontFace>& found) {
     if (!resources || depth > deepestForm || !seen.insert(resources).second) return;
@@ -42,7 +69,17 @@ void collect(fz_context* context, pdf_document* document, pdf_obj* resources, in
         const fz_font* font = description->font;
         if (description->is_embedded && font && font->buffer && !found.count(font)) {
             auto program = std::make_shared<std::string>(reinterpret_cast<const char*>(font->buffer->data), font->buffer->len);
-            if (isEmbeddable(*program)) found.emplace(font, FontFace{plainName(font->name), {}, std::move(program)});
+            if (isEmbeddable(*program)) {
+                FontFace face;
+                face.name = plainName(font->name);
+                face.program = std::move(program);
+                face.glyphsByCharacter = glyphsByCharacter(context, description);
+                face.isSerif = (description->flags & PDF_FD_SERIF) != 0;
+                face.isBold = (description->flags & PDF_FD_FORCE_BOLD) != 0 || nameHas(face.name, "Bold");
+                face.isItalic = (description->flags & PDF_FD_ITALIC) != 0 || nameHas(face.name, "Italic") ||
+                                nameHas(face.name, "Oblique");
+                found.emplace(font, std::move(face));
+            }
         }
         pdf_drop_font(context, description);
     }

@@ -161,8 +161,8 @@ TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
 }
 
 // Pictures of the text the editor writes: a date of the agreement replaced by a weekday, which
-// should sit on the clause's line in the clause's size, and a typed signature in its script face,
-// in a light and a dark theme.
+// should sit on the clause's line in the clause's size, a typed signature in its script face, and
+// Arabic and Hebrew text, in a light and a dark theme.
 TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
     testing::EditorScene scene;
     const auto file = scene.folder.path() / "Agreement.pdf";
@@ -198,6 +198,10 @@ TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
     editor.replaceText(*replacement, "Monday");
     const auto signature = editor::Signature::typed("Zoë Łódź", "DancingScript");
     editor.add({signature->annotation(180, {400, 440}, {0.1, 0.2, 0.6, 1}, page->box)}, page, "Sign");
+    // Right-to-left text: Arabic joined, both scripts read from the right.
+    editor.addTextBox("مرحبا بالعالم", {72, 520}, page, 16, {0, 0, 0, 1});
+    const auto hebrew = editor::Signature::typed("שלום עולם", "DancingScript");
+    editor.add({hebrew->annotation(140, {170, 440}, {0.1, 0.2, 0.6, 1}, page->box)}, page, "Sign");
     for (AppTheme theme : {AppTheme::Classic, AppTheme::Espresso}) {
         ThemeCenter::shared().apply(theme, AppAppearance::System);
         testing::settle(50);

@@ -8,6 +8,7 @@
 #include "support/pdf_fixtures.h"
 #include "support/temp_folder.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -60,15 +61,19 @@ TEST(MarkPainter, TextIsPaintedInTheGlyphsAndPlacesTheCopyHolds) {
     struct Case {
         const char* name;
         std::optional<pdf::FontFace> face;
+        std::string text;
     };
-    std::vector<Case> cases{{"standard faces", std::nullopt}};
+    std::vector<Case> cases{{"standard faces", std::nullopt, sample},
+                            {"Arabic", std::nullopt, "مرحبا بالعالم"},
+                            {"Arabic with vowel marks", std::nullopt, "مَرْحَبًا"},
+                            {"Hebrew", std::nullopt, "שלום עולם"}};
     for (const char* script : {"Kristi", "KaushanScript-Regular"})
-        if (auto face = pdf::installedFace(script)) cases.push_back({script, face});
+        if (auto face = pdf::installedFace(script)) cases.push_back({script, face, sample});
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         pdf::Mark mark;
         mark.kind = pdf::MarkKind::FreeText;
-        mark.text = sample + "\nsecond line";
+        mark.text = test.text + "\nsecond line";
         mark.fontSize = 20;
         mark.face = test.face;
         mark.color = {0, 0, 0, 1};
@@ -88,6 +93,53 @@ TEST(MarkPainter, TextIsPaintedInTheGlyphsAndPlacesTheCopyHolds) {
         // Anti-aliasing differs between the two renderers at the glyphs' edges only.
         EXPECT_NEAR(double(inFile) / double(onScreen), 1.0, 0.15);
         EXPECT_GT(double(both) / double(either), 0.6) << both << " of " << either;
+    }
+}
+
+// Right-to-left text drawn as an independent shaper draws it: Qt's own text layout (HarfBuzz with
+// its own bidirectional ordering) sets the line in the same face at the same size and place.
+TEST(MarkPainter, RightToLeftTextIsJoinedAndOrderedAsQtSetsIt) {
+    struct Case {
+        const char* text;
+        const char* family;  // the standard face that has the script
+    };
+    for (const Case& test : {Case{"مرحبا بالعالم", "DejaVu Sans"}, Case{"مَرْحَبًا", "DejaVu Sans"},
+                             Case{"שלום עולם", "Liberation Sans"}}) {
+        SCOPED_TRACE(test.text);
+        pdf::Mark mark;
+        mark.kind = pdf::MarkKind::FreeText;
+        mark.text = test.text;
+        mark.fontSize = 40;
+        mark.color = {0, 0, 0, 1};
+        const pdf::TextBlock block = pdf::layoutText(mark.text, std::nullopt, mark.fontSize, 1000);
+        ASSERT_EQ(block.faces.size(), 1u);
+        mark.bounds = {60, 500, block.width + 10, block.height + 6};
+
+        QImage reference(int(pageWidth * scale), int(pageHeight * scale), QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QFont font(QString::fromUtf8(test.family));
+            font.setPixelSize(int(mark.fontSize * scale));
+            font.setHintingPreference(QFont::PreferNoHinting);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const double left = (mark.bounds.x + pdf::textInset.width) * scale;
+            const double baseline = (pageHeight - (mark.bounds.y + mark.bounds.height - pdf::textInset.height -
+                                                   pdf::firstBaselineDepth(mark.fontSize))) * scale;
+            painter.drawText(QPointF(left, baseline), QString::fromUtf8(test.text));
+        }
+        const std::vector<bool> ours = inkOf(painted(mark));
+        const std::vector<bool> theirs = inkOf(reference);
+        size_t both = 0, either = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            both += ours[i] && theirs[i];
+            either += ours[i] || theirs[i];
+        }
+        ASSERT_GT(either, 2000u);
+        // Letters set left to right or unjoined would overlap the reference in patches only.
+        EXPECT_GT(double(both) / double(either), 0.9) << both << " of " << either;
     }
 }
 
