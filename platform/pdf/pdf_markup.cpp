@@ -6,6 +6,7 @@
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/page_assembly.h"
+#include "platform/pdf/private/structure_pruning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -580,6 +581,10 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     // Then MuPDF gives them their values, covers, marks and flattening, and saves the copy.
     pdf_document* output = nullptr;
     int redactingPage = -1;  // the page whose covers are being applied, for the failure's detail
+    // A tagged copy's marked content before and after the covers of each page, so that its
+    // structure tree drops what they emptied.
+    bool isTagged = false;
+    detail::MarkedContentByPage marked(context, pages.size());
     try {
     guarded(context, [&] {
         fz_buffer* data = nullptr;
@@ -591,6 +596,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                                                   assembled.size());
             stream = fz_open_buffer(context, data);
             output = pdf_open_document_with_stream(context, stream);
+            isTagged = detail::hasStructure(context, output);
             for (size_t i = 0; i < preparedFonts.size(); ++i) fontObjects[i] = detail::addFont(context, output, preparedFonts[i]);
             for (size_t i = 0; i < pages.size(); ++i) {
                 const int index = static_cast<int>(i);
@@ -598,9 +604,11 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                                                  existingScratch[i].data());
                 detail::applyFieldValues(context, output, index, values[i].data(), values[i].size());
                 if (!covers[i].empty()) {
+                    if (isTagged) detail::readDrawnMarkedContent(context, output, index, &marked.before[i]);
                     redactingPage = index;
                     redact(context, output, index, covers[i].data(), covers[i].size());
                     redactingPage = -1;
+                    if (isTagged) detail::readDrawnMarkedContent(context, output, index, &marked.after[i]);
                 }
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
                 const int firstMark = pdf_array_len(context, pdf_dict_get(context, pageObject, PDF_NAME(Annots)));
@@ -611,6 +619,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 }
             }
             if (options.flatten) detail::dropForm(context, output);
+            if (isTagged) detail::pruneStructure(context, output, marked.before.data(), marked.after.data(), static_cast<int>(pages.size()));
             pdf_save_document(context, output, name.c_str(), &write);
         }
         fz_always(context) {

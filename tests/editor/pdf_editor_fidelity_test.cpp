@@ -11,7 +11,10 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 
 namespace quarrix::testing {
 namespace {
@@ -92,10 +95,127 @@ std::string scannedPdf() {
                                             "/ColorSpace /DeviceGray /BitsPerComponent 8")});
 }
 
+// A tagged document with layers, an attached file, scripts, an opening action, article threads
+// and the other document-level entries a copy keeps. Page 1 sets the body lines as paragraphs
+// with marked content 0…5, a layer shown by default ("Layer shown") and one hidden by default (a
+// red "DRAFT SECRET"), and holds a tagged web link; page 2 is paragraph 6, marked content 0.
+std::string layeredTaggedPdf() {
+    std::string body = "BT /F1 12 Tf 72 " + std::to_string(static_cast<int>(firstBaseline)) + " Td " +
+                       std::to_string(static_cast<int>(lineStep)) + " TL\n";
+    for (size_t line = 0; line < bodyLines.size(); ++line)
+        body += "/P << /MCID " + std::to_string(line) + " >> BDC (" + bodyLines[line] + ") Tj EMC T*\n";
+    body += "ET\n/OC /oc1 BDC BT /F1 12 Tf 72 420 Td (Layer shown) Tj ET EMC\n"
+            "/OC /oc2 BDC BT 1 0 0 rg /F1 20 Tf 72 450 Td (DRAFT SECRET) Tj ET EMC\n";
+    const auto page = [](int contents, int structParents, int bead, const std::string& extra) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> "
+               "/Properties << /oc1 8 0 R /oc2 9 0 R >> >> /Contents " + std::to_string(contents) +
+               " 0 R /StructParents " + std::to_string(structParents) + " /B [" + std::to_string(bead) +
+               " 0 R] /Group << /S /Transparency /CS /DeviceRGB >> /Tabs /S " + extra + " >>";
+    };
+    const auto paragraph = [](int page, int id) {
+        return "<< /Type /StructElem /S /P /P 20 0 R /Pg " + std::to_string(page) + " 0 R /K " + std::to_string(id) + " >>";
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Version /1.7 /Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 3 >> >> "
+        "/OCProperties << /OCGs [8 0 R 9 0 R] /D << /Name (Layers) /ON [8 0 R] /OFF [9 0 R] /Order [8 0 R 9 0 R] >> >> "
+        "/Names << /EmbeddedFiles << /Names [(notes.txt) 10 0 R] >> /JavaScript << /Names [(greeting) 12 0 R] >> >> "
+        "/OpenAction [4 0 R /Fit] /AA << /WC 13 0 R >> /StructTreeRoot 14 0 R /MarkInfo << /Marked true >> "
+        "/Lang (en-US) /AF [10 0 R] /Threads [15 0 R] /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFX "
+        "/OutputConditionIdentifier (CGATS TR 001) /Info (US Web Coated) >>] >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        page(5, 0, 16, "/Annots [19 0 R]"),
+        page(6, 1, 17, ""),
+        streamObject(body),
+        streamObject("/P << /MCID 0 >> BDC " + secondPage + " EMC"),
+        helvetica,
+        "<< /Type /OCG /Name (Visible notes) >>",
+        "<< /Type /OCG /Name (Hidden draft) >>",
+        "<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /AFRelationship /Supplement /EF << /F 11 0 R >> >>",
+        streamObject("Attached notes\n", "/Type /EmbeddedFile"),
+        "<< /S /JavaScript /JS (app.alert\\(\"Welcome\"\\);) >>",
+        "<< /S /JavaScript /JS (app.alert\\(\"Bye\"\\);) >>",
+        "<< /Type /StructTreeRoot /K [20 0 R] /ParentTree 18 0 R /ParentTreeNextKey 3 >>",
+        "<< /Type /Thread /F 16 0 R /I << /Title (Story) >> >>",
+        "<< /Type /Bead /T 15 0 R /N 17 0 R /V 17 0 R /P 3 0 R /R [72 600 540 720] >>",
+        "<< /Type /Bead /T 15 0 R /N 16 0 R /V 16 0 R /P 4 0 R /R [72 600 540 720] >>",
+        "<< /Nums [0 [21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R] 1 [27 0 R] 2 28 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [72 380 200 400] /Border [0 0 0] /StructParent 2 "
+        "/A << /S /URI /URI (https://example.org/) >> >>",
+        "<< /Type /StructElem /S /Document /P 14 0 R /K [21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R 27 0 R 28 0 R] >>",
+    };
+    for (int id = 0; id < 6; ++id) objects.push_back(paragraph(3, id));
+    objects.push_back(paragraph(4, 0));
+    objects.push_back("<< /Type /StructElem /S /Link /P 20 0 R /Pg 3 0 R /K << /Type /OBJR /Obj 19 0 R >> >>");
+    return pdfFromObjects(objects);
+}
+
+// ---- What a reader finds of the tagging and the opening action
+
+struct Tagging {
+    std::map<int, std::set<int>> contentByPage;  // marked content the structure tree leads to, by page of the copy
+    int annotations = 0;                          // annotations it leads to
+    int openedPage = 0;                           // the page the opening action shows (0: none)
+};
+
+Tagging taggingOf(const std::filesystem::path& file) {
+    using nlohmann::json;
+    const json document = json::parse(
+        commandOutput("qpdf --json=2 --json-key=pages --json-key=qpdf " + quoted(file) + " 2>/dev/null"), nullptr, false);
+    Tagging tagging;
+    if (document.is_discarded()) return tagging;
+    const json& objects = document["qpdf"][1];
+    std::map<std::string, int> pageNumbers;
+    for (size_t i = 0; i < document["pages"].size(); ++i)
+        pageNumbers[document["pages"][i]["object"].get<std::string>()] = static_cast<int>(i) + 1;
+    const auto pageOf = [&](const json& reference) {
+        return reference.is_string() && pageNumbers.count(reference.get<std::string>()) ? pageNumbers[reference.get<std::string>()] : -1;
+    };
+    const auto resolve = [&](const json& value) -> const json& {
+        if (value.is_string() && objects.contains("obj:" + value.get<std::string>())) return objects["obj:" + value.get<std::string>()]["value"];
+        return value;
+    };
+    std::function<void(const json&, int, int)> walk = [&](const json& node, int page, int depth) {
+        const json& value = resolve(node);
+        if (depth > 64) return;
+        if (value.is_array()) {
+            for (const json& kid : value) walk(kid, page, depth + 1);
+        } else if (value.is_number_integer()) {
+            tagging.contentByPage[page].insert(value.get<int>());
+        } else if (value.is_object()) {
+            if (value.contains("/Pg")) page = pageOf(value["/Pg"]);
+            const std::string type = value.contains("/Type") ? value["/Type"].get<std::string>() : "";
+            if (type == "/MCR") tagging.contentByPage[page].insert(value["/MCID"].get<int>());
+            else if (type == "/OBJR") ++tagging.annotations;
+            else if (value.contains("/K")) walk(value["/K"], page, depth + 1);
+        }
+    };
+    const json& root = resolve(objects["trailer"]["value"]["/Root"]);
+    if (root.contains("/StructTreeRoot")) walk(resolve(root["/StructTreeRoot"])["/K"], 0, 0);
+    if (root.contains("/OpenAction") && resolve(root["/OpenAction"]).is_array())
+        tagging.openedPage = pageOf(resolve(root["/OpenAction"])[0]);
+    return tagging;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+struct Effect;
+
 struct Fixture {
     const char* name;
     std::function<void(const std::filesystem::path&)> write;
+    // What else a copy must hold of the source, beyond its words and looks: for a copy that shows
+    // the effect's pages, where a flattened white-out removed line four or not.
+    std::function<void(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                       const std::string& context)>
+        keeps = {};
 };
+
+void checkLayeredCopy(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                      const std::string& context);
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -114,6 +234,8 @@ const std::vector<Fixture>& fixtures() {
              commandOutput("pdftocairo -pdf " + quoted(plain) + " " + quoted(file));
          }},
         {"scan with a text layer", [](const auto& file) { writeText(file, scannedPdf()); }},
+        {"tagged, with a hidden layer, an attachment and scripts",
+         [](const auto& file) { writeText(file, layeredTaggedPdf()); }, checkLayeredCopy},
     };
     return all;
 }
@@ -221,6 +343,44 @@ struct Effect {
     bool isFirstTurned = false;
 };
 
+void checkLayeredCopy(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                      const std::string& context) {
+    // The hidden layer stays hidden: its words are not drawn (the pictures compared show it too).
+    EXPECT_EQ(pdfTextOf(copy).find("DRAFT"), std::string::npos) << context;
+    const std::string objects = qdfText(copy);
+    for (const std::string expected :
+         {"/OCProperties", "(Hidden draft)", "/OFF", "/EmbeddedFiles", "/JavaScript", "Welcome", "/AA", "Bye",
+          "/MarkInfo", "/Lang (en-US)", "/AF", "/OutputIntents", "/GTS_PDFX", "/Threads", "/Version /1.7",
+          "/ExtensionLevel 3", "/Tabs /S", "/S /Transparency", "/StructParents"})
+        EXPECT_NE(objects.find(expected), std::string::npos) << context << ": no " << expected;
+    EXPECT_EQ(occurrences(objects, "/Type /Bead"), effect.pages.size()) << context;
+    EXPECT_EQ(occurrences(objects, "/StructParents"), effect.pages.size()) << context;
+    // The attached file, whole.
+    EXPECT_NE(commandOutput("pdfdetach -list " + quoted(copy)).find("1 embedded files"), std::string::npos) << context;
+    const auto attached = copy.parent_path() / "attached notes.txt";
+    commandOutput("pdfdetach -save 1 -o " + quoted(attached) + " " + quoted(copy));
+    EXPECT_EQ(readFile(attached), "Attached notes\n") << context;
+    // Tagged, with what is left of the tagging on the pages kept, in their new places.
+    EXPECT_TRUE(std::regex_search(commandOutput("pdfinfo " + quoted(copy)), std::regex("Tagged: +yes"))) << context;
+    std::map<int, std::set<int>> expected;
+    int links = 0, secondPage = 0;
+    for (size_t index = 0; index < effect.pages.size(); ++index) {
+        const int page = static_cast<int>(index) + 1;
+        if (effect.pages[index] == 2) {
+            expected[page] = {0};
+            secondPage = page;
+            continue;
+        }
+        expected[page] = {0, 1, 2, 3, 4, 5};
+        if (isLineFourRemoved) expected[page].erase(3);
+        ++links;
+    }
+    const Tagging tagging = taggingOf(copy);
+    EXPECT_EQ(tagging.contentByPage, expected) << context;
+    EXPECT_EQ(tagging.annotations, links) << context;
+    EXPECT_EQ(tagging.openedPage, secondPage) << context;
+}
+
 struct Operation {
     const char* name;
     std::function<Effect(EditorFixture&, PdfEditor&)> apply;
@@ -309,6 +469,7 @@ TEST(PdfEditorFidelity, EveryEditKeepsWhatItDidNotCoverAndRemovesWhatItCovered) 
         ASSERT_TRUE(std::filesystem::exists(source)) << fixture.name;
         const std::vector<std::vector<Word>> originalWords = {wordsOf(source, 1), wordsOf(source, 2)};
         ASSERT_GE(originalWords[0].size(), 18u) << fixture.name;
+        if (fixture.keeps) fixture.keeps(source, Effect{}, false, std::string(fixture.name) + ", the source itself");
         const std::vector<GreyPicture> originalPictures = {render(source, 1, originals / "page1"),
                                                            render(source, 2, originals / "page2")};
         for (const Operation& operation : operations()) {
@@ -323,9 +484,12 @@ TEST(PdfEditorFidelity, EveryEditKeepsWhatItDidNotCoverAndRemovesWhatItCovered) 
                 marksOf(editor.pages()[0], drawn, covers);
                 editor.setFlatten(flatten);
                 const auto copy = run.folder / "Copy.pdf";
+                const std::string sourceBytes = readFile(run.folder / "Source.pdf");
                 editor.saveCopy(copy);
                 ASSERT_TRUE(run.dialogs.alerts.empty()) << context << ": " << run.dialogs.alerts[0].message;
+                EXPECT_EQ(readFile(run.folder / "Source.pdf"), sourceBytes) << context << ": the source changed";
                 EXPECT_EQ(std::system(("qpdf --check " + quoted(copy) + " >/dev/null 2>&1").c_str()), 0) << context;
+                if (fixture.keeps) fixture.keeps(copy, effect, flatten && !covers.empty(), context);
 
                 for (size_t index = 0; index < effect.pages.size(); ++index) {
                     const int page = static_cast<int>(index) + 1;
