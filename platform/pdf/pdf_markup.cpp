@@ -184,7 +184,32 @@ bool MarkupSource::needsPassword() const {
 bool MarkupSource::authenticate(const std::string& password) {
     int result = 0;
     guarded(m_context, [&] { result = pdf_authenticate_password(m_context, m_document, password.c_str()); });
+    if (result != 0) m_access = result;
     return result != 0;
+}
+
+OpenedProtection MarkupSource::protection() const {
+    OpenedProtection protection;
+    char method[16] = "";
+    int bits = 0;
+    int access = m_access;
+    guarded(m_context, [&] {
+        pdf_crypt* crypt = m_document->crypt;
+        if (!crypt) return;
+        fz_strlcpy(method, pdf_crypt_method(m_context, crypt), sizeof method);
+        bits = pdf_crypt_length(m_context, crypt);
+        protection.permissions = pdf_crypt_permissions(m_context, crypt);
+        // A file that opened without a password: whether the empty one is also its owner's.
+        if (access == 0) access = pdf_authenticate_password(m_context, m_document, "");
+    });
+    const std::string name = method;
+    if (name == "RC4") protection.cipher = bits <= 40 ? Cipher::Rc4_40 : Cipher::Rc4_128;
+    else if (name == "AES") protection.cipher = bits <= 128 ? Cipher::Aes128 : Cipher::Aes256;
+    else if (!m_document || name.empty() || name == "None") return {};
+    else protection.cipher = Cipher::Aes256;  // a handler MuPDF names otherwise: the strongest it writes
+    // MuPDF answers 4 (with 2 when it is also the user password) for the owner's password.
+    protection.isOwner = (access & 4) != 0;
+    return protection;
 }
 
 int MarkupSource::pageCount() const {
@@ -553,15 +578,21 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     write.do_compress = 1;
     write.do_compress_fonts = 1;
     write.do_garbage = 1;
-    if (options.password) {
-        write.do_encrypt = PDF_ENCRYPT_AES_256;
-        write.permissions = -1;
-        const std::string& password = *options.password;
-        const size_t length = std::min(password.size(), sizeof write.upwd_utf8 - 1);
-        std::copy_n(password.data(), length, write.upwd_utf8);
-        std::copy_n(password.data(), length, write.opwd_utf8);
-    } else {
-        write.do_encrypt = PDF_ENCRYPT_NONE;
+    write.do_encrypt = PDF_ENCRYPT_NONE;
+    if (options.protection && options.protection->cipher != Cipher::None) {
+        const Protection& protection = *options.protection;
+        switch (protection.cipher) {
+        case Cipher::None: break;
+        case Cipher::Rc4_40: write.do_encrypt = PDF_ENCRYPT_RC4_40; break;
+        case Cipher::Rc4_128: write.do_encrypt = PDF_ENCRYPT_RC4_128; break;
+        case Cipher::Aes128: write.do_encrypt = PDF_ENCRYPT_AES_128; break;
+        case Cipher::Aes256: write.do_encrypt = PDF_ENCRYPT_AES_256; break;
+        }
+        write.permissions = protection.permissions;
+        // The security handlers use at most 127 bytes of a password; readers cut a longer one
+        // the same way.
+        fz_strlcpy(write.upwd_utf8, protection.userPassword.c_str(), sizeof write.upwd_utf8);
+        fz_strlcpy(write.opwd_utf8, protection.ownerPassword.c_str(), sizeof write.opwd_utf8);
     }
 
     // The pages with their annotations and fields, put together by qpdf from the sources' bytes.

@@ -700,5 +700,110 @@ TEST(PdfEditorFidelity, CopiesKeepTheDocumentsDescriptionOutlineLinksAndPageLabe
     }
 }
 
+
+// ---- Protection: a copy is never less protected than its source
+
+// What qpdf says of a file's protection, opened with `password`: the cipher, /P, each permission
+// and whether the password is the owner's. Not whether it is the user's too: a copy opened by its
+// owner opens with the owner's password, as the user's cannot be had from it.
+std::string protectionOf(const std::filesystem::path& file, const std::string& password) {
+    const std::string shown = qpdfShow("--show-encryption --password=" + shellQuoted(password), file);
+    return std::regex_replace(shown, std::regex("(User password = |Supplied password is user)[^\n]*\n"), "");
+}
+
+TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswordTheUserDidNotGive) {
+    struct Source {
+        const char* name;
+        std::string encryption;  // qpdf's arguments
+        std::string password;    // given when opening; empty for none asked
+        bool isOwner;            // that password is the owner's ("0wner")
+    };
+    const std::vector<Source> sources = {
+        {"AES-256, printing and changes forbidden", "secret 0wner 256 --print=none --modify=none", "secret", false},
+        {"AES-256 opened by its owner", "secret 0wner 256 --print=none --modify=none", "0wner", true},
+        {"owner password only", "'' 0wner 256 --modify=none --extract=n", "", false},
+        {"RC4-128", "secret 0wner 128 --use-aes=n --print=low --modify=annotate", "secret", false},
+    };
+    struct Save {
+        const char* name;
+        std::function<void(EditorFixture&, PdfEditor&, const std::filesystem::path&)> write;
+        bool keepsPassword = true;
+    };
+    const std::vector<Save> saves = {
+        {"flattened", [](EditorFixture&, PdfEditor& editor, const auto& copy) { editor.saveCopy(copy); }},
+        {"not flattened, pictures compressed",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) {
+             editor.setFlatten(false);
+             editor.setCompress(true);
+             editor.saveCopy(copy);
+         }},
+        {"page 2 extracted",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) { editor.write(std::vector<PageRef>{editor.pages()[1]}, copy); }},
+        {"without the password",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) {
+             editor.setKeepPassword(false);
+             editor.saveCopy(copy);
+         },
+         false},
+    };
+    // Page 1 is a sharp grainy picture, so that compressing rewrites the copy.
+    MiniPage pictured{200, 200};
+    pictured.picture = {600, 600, std::vector<std::uint8_t>(600 * 600)};
+    std::uint32_t seed = 1;
+    for (auto& pixel : pictured.picture.pixels) pixel = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+    TempFolder originals;
+    writeMiniPdf(originals / "plain.pdf", {pictured, MiniPage{612, 792, "Second page words"}});
+
+    for (const Source& source : sources) {
+        const auto file = originals / (std::string(source.name) + ".pdf");
+        commandOutput("qpdf --allow-weak-crypto --encrypt " + source.encryption + " -- " + quoted(originals / "plain.pdf") +
+                      " " + quoted(file));
+        const std::string sourceProtection = protectionOf(file, source.password);
+        ASSERT_NE(sourceProtection.find("P = "), std::string::npos) << source.name << ": " << sourceProtection;
+        for (const Save& save : saves) {
+            const std::string context = std::string(source.name) + ", " + save.name;
+            EditorFixture run;
+            std::filesystem::copy_file(file, run.folder / "Source.pdf");
+            const std::string sourceBytes = readFile(run.folder / "Source.pdf");
+            if (!source.password.empty()) run.dialogs.passwords = {source.password};
+            PdfEditor& editor = run.open(run.folder / "Source.pdf");
+            ASSERT_TRUE(run.editor) << context;
+            // The owner's restrictions are named before the first edit, unless the owner opened it.
+            if (source.isOwner) {
+                EXPECT_TRUE(run.dialogs.alerts.empty()) << context;
+            } else {
+                ASSERT_EQ(run.dialogs.alerts.size(), 1u) << context;
+                EXPECT_EQ(run.dialogs.alerts[0].message, "“Source.pdf” is protected against changes");
+                EXPECT_NE(run.dialogs.alerts[0].informative.find("changing it"), std::string::npos)
+                    << run.dialogs.alerts[0].informative;
+                run.dialogs.alerts.clear();
+            }
+            editor.setMode(Mode::Rectangle);
+            editor.addShape({20, 20, 40, 40}, editor.pages()[0]);
+            const auto copy = run.folder / "Copy.pdf";
+            save.write(run, editor, copy);
+            ASSERT_TRUE(run.dialogs.alerts.empty()) << context << ": " << run.dialogs.alerts[0].message;
+            ASSERT_TRUE(std::filesystem::exists(copy)) << context;
+            EXPECT_EQ(readFile(run.folder / "Source.pdf"), sourceBytes) << context << ": the source changed";
+
+            const bool dropsPassword = !save.keepsPassword && !source.password.empty();
+            if (dropsPassword && source.isOwner) {
+                // The owner may lift every restriction.
+                EXPECT_NE(qpdfShow("--show-encryption", copy).find("File is not encrypted"), std::string::npos) << context;
+                continue;
+            }
+            // Same cipher, same permissions; it opens with the password that opened the source
+            // (none when it was dropped), and the owner's password is none the user gave.
+            const std::string opening = dropsPassword ? "" : source.password;
+            EXPECT_EQ(protectionOf(copy, opening), sourceProtection) << context;
+            if (dropsPassword) EXPECT_EQ(protectionOf(copy, "secret").find("invalid password"), std::string::npos) << context;
+            if (!source.isOwner)
+                EXPECT_EQ(qpdfShow("--show-encryption --password=0wner", copy).find("Supplied password is owner password"),
+                          std::string::npos) << context;
+            EXPECT_EQ(qpdfShow("--check --password=" + shellQuoted(opening), copy).find("ERROR"), std::string::npos) << context;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarrix::testing
