@@ -448,8 +448,9 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex, int
             if (fz_is_empty_rect(rect) || fz_is_empty_rect(box)) continue;
             const float scaleX = (rect.x1 - rect.x0) / (box.x1 - box.x0);
             const float scaleY = (rect.y1 - rect.y0) / (box.y1 - box.y0);
+            // Named for the page too: pages often share one resource dictionary.
             char name[32];
-            fz_snprintf(name, sizeof name, "QxFlat%d", i);
+            fz_snprintf(name, sizeof name, "QxFlat%d_%d", pageIndex, i);
             pdf_dict_puts(context, forms, name, appearance);
             fz_append_printf(context, drawing, "q %g 0 0 %g %g %g cm /%s Do Q\n", scaleX, scaleY,
                              rect.x0 - box.x0 * scaleX, rect.y0 - box.y0 * scaleY, name);

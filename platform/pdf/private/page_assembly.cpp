@@ -131,6 +131,62 @@ bool leadsNowhere(QPDFObjectHandle action) {
     return action.isArray() && (action.getArrayNItems() == 0 || action.getArrayItem(0).isNull());
 }
 
+// Named destinations of a name tree node that lead to pages left out go.
+void dropDeadNames(QPDFObjectHandle node, int depth) {
+    if (depth > 32 || !node.isDictionary()) return;
+    QPDFObjectHandle names = node.getKey("/Names");
+    if (names.isArray()) {
+        std::vector<QPDFObjectHandle> kept;
+        const std::vector<QPDFObjectHandle> pairs = names.getArrayAsVector();
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            QPDFObjectHandle value = pairs[i + 1];
+            if (leadsNowhere(value.isDictionary() ? value.getKey("/D") : value)) continue;
+            kept.push_back(pairs[i]);
+            kept.push_back(value);
+        }
+        if (kept.size() + 1 < pairs.size()) node.replaceKey("/Names", QPDFObjectHandle::newArray(kept));
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray())
+        for (QPDFObjectHandle kid : kids.getArrayAsVector()) dropDeadNames(kid, depth + 1);
+}
+
+// What led to pages left out leads nowhere now: such links of the copied pages and such named
+// destinations go, and such bookmarks stay as titles that lead nowhere.
+void dropWaysToPagesLeftOut(QPDF& output, const std::vector<QPDFObjectHandle>& copies) {
+    for (QPDFObjectHandle page : copies) {
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (!annotations.isArray()) continue;
+        std::vector<QPDFObjectHandle> kept;
+        for (QPDFObjectHandle annotation : annotations.getArrayAsVector()) {
+            const bool isDead = annotation.isDictionary() && annotation.getKey("/Subtype").isNameAndEquals("/Link") &&
+                                (leadsNowhere(annotation.getKey("/Dest")) || leadsNowhere(annotation.getKey("/A")));
+            if (!isDead) kept.push_back(annotation);
+        }
+        if (kept.size() < static_cast<size_t>(annotations.getArrayNItems()))
+            page.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
+    }
+    QPDFObjectHandle root = output.getRoot();
+    dropDeadNames(root.getKey("/Names").getKey("/Dests"), 0);
+    QPDFObjectHandle destinations = root.getKey("/Dests");
+    if (destinations.isDictionary())
+        for (const std::string& key : destinations.getKeys()) {
+            QPDFObjectHandle value = destinations.getKey(key);
+            if (leadsNowhere(value.isDictionary() ? value.getKey("/D") : value)) destinations.removeKey(key);
+        }
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending = {root.getKey("/Outlines").getKey("/First")};
+    while (!pending.empty()) {
+        QPDFObjectHandle item = pending.back();
+        pending.pop_back();
+        if (!item.isDictionary() || (item.isIndirect() && !seen.insert(item.getObjGen()).second)) continue;
+        for (const char* key : {"/Dest", "/A"})
+            if (leadsNowhere(item.getKey(key))) item.removeKey(key);
+        pending.push_back(item.getKey("/Next"));
+        pending.push_back(item.getKey("/First"));
+    }
+}
+
 // What describes the document rather than its pages, from the opened document: its information
 // dictionary and every entry of its catalog that the copy does not make itself: XMP metadata,
 // language, viewer preferences, page mode, layers and their default visibility, attached files,
@@ -393,6 +449,7 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
     }
     carryPageLabels(inputs, pages, output);
     if (keepsBookmarks && !inputs.empty()) carryBookmarks(inputs.front(), output);
+    dropWaysToPagesLeftOut(output, copies);
     if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
         output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
 
