@@ -495,6 +495,37 @@ TEST(PdfEditorFidelity, FillingAFormChangesOnlyTheFieldsItFilled) {
     }
 }
 
+TEST(PdfEditorFidelity, ATaggedFieldKeepsItsTagUntilItIsFlattened) {
+    // The form with its text field tagged as a /Form element of the structure tree.
+    std::string pdf = formPdf();
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R ";
+    pdf.replace(pdf.find(catalog), catalog.size(), catalog + "/MarkInfo << /Marked true >> /StructTreeRoot 14 0 R ");
+    const std::string field = "/FT /Tx /T (name) ";
+    pdf.replace(pdf.find(field), field.size(), field + "/StructParent 0 ");
+    // The two new objects go where the cross-reference table was; qpdf finds every object again.
+    pdf.replace(pdf.rfind("\nxref\n") + 1, std::string::npos,
+                "14 0 obj\n<< /Type /StructTreeRoot /K [15 0 R] /ParentTree << /Nums [0 15 0 R] >> >>\nendobj\n"
+                "15 0 obj\n<< /Type /StructElem /S /Form /P 14 0 R /Pg 3 0 R /K << /Type /OBJR /Obj 4 0 R >> >>\nendobj\n"
+                "trailer\n<< /Size 16 /Root 1 0 R >>\nstartxref\n0\n%%EOF\n");
+    EditorFixture fixture;
+    writeText(fixture.folder / "unindexed.pdf", pdf);
+    const auto source = fixture.folder / "Tagged form.pdf";
+    commandOutput("qpdf " + quoted(fixture.folder / "unindexed.pdf") + " " + quoted(source) + " 2>/dev/null");
+    ASSERT_EQ(taggingOf(source).annotations, 1);
+    for (const bool flatten : {false, true}) {
+        PdfEditor& editor = fixture.open(source);
+        for (const auto& each : editor.formFields())
+            if (each->widget.name == "name") editor.setFieldText(each, "Ann Smith");
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Filled.pdf");
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        EXPECT_EQ(taggingOf(copy).annotations, flatten ? 0 : 1) << flatten;
+        EXPECT_EQ(qpdfShow("--check", copy).find("ERROR"), std::string::npos) << flatten;
+    }
+}
+
 // Page 1: a dark grey 20 × 20 picture (a black stencil mask) at 100…300 × 400…600, a blue square at 120…150 × 620…650 and a
 // red bar at 150…250 × 700…720; page 2 draws the form of page 1's heading too.
 std::string picturesAndPathsPdf(bool isStencil) {
@@ -751,3 +782,4 @@ TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswo
 
 }  // namespace
 }  // namespace quarrix::testing
+

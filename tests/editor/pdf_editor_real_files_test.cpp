@@ -213,6 +213,13 @@ TEST(PdfEditorRealFiles, EveryKindOfEditKeepsWhatTheDocumentHolds) {
             EXPECT_EQ(std::regex_search(commandOutput("pdfinfo " + quoted(copy)), std::regex("Tagged: +yes")), isTagged);
             EXPECT_FALSE(copied.contentByPage.count(-1));
             if (isTagged) EXPECT_FALSE(copied.contentByPage.empty());
+            // With its pages where they were and nothing cut away, the tagging is whole; a
+            // flattened form field is no annotation any more.
+            if (pageCount < 3 && !(flatten && replaces)) {
+                EXPECT_EQ(copied.contentByPage, original.contentByPage);
+                if (flatten) EXPECT_LE(copied.annotations, original.annotations);
+                else EXPECT_EQ(copied.annotations, original.annotations);
+            }
         }
     }
 }
@@ -232,3 +239,4 @@ TEST(PdfEditorRealFiles, LinksOfAnInsertedManualStillLeadSomewhere) {
 
 }  // namespace
 }  // namespace quarrix::testing
+

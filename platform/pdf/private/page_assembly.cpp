@@ -281,6 +281,37 @@ bool keepKeptPages(QPDFObjectHandle element, QPDFObjGen page, const std::set<QPD
     return true;
 }
 
+// The object references (/OBJR) of a structure tree, in the order of a walk from `node`.
+void collectObjectReferences(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& found, std::set<QPDFObjGen>& seen,
+                             int depth) {
+    if (depth > 256 || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) return;
+    if (node.isArray()) {
+        for (QPDFObjectHandle kid : node.getArrayAsVector()) collectObjectReferences(kid, found, seen, depth + 1);
+    } else if (node.isDictionary()) {
+        if (node.getKey("/Type").isNameAndEquals("/OBJR")) found.push_back(node);
+        else collectObjectReferences(node.getKey("/K"), found, seen, depth + 1);
+    }
+}
+
+// The form code copies a page's widgets anew, so the structure tree's copy would lead to copies
+// of its own that no page holds: its object references are pointed at the annotations the
+// copied pages hold (`annotations`: each annotation of the opened document to its copy).
+void relinkTaggedAnnotations(QPDFObjectHandle sourceTree, QPDFObjectHandle copiedTree,
+                             const std::map<QPDFObjGen, QPDFObjectHandle>& annotations) {
+    std::vector<QPDFObjectHandle> sourceReferences, copiedReferences;
+    std::set<QPDFObjGen> seen;
+    collectObjectReferences(sourceTree.getKey("/K"), sourceReferences, seen, 0);
+    seen.clear();
+    collectObjectReferences(copiedTree.getKey("/K"), copiedReferences, seen, 0);
+    if (sourceReferences.size() != copiedReferences.size()) return;
+    for (size_t i = 0; i < sourceReferences.size(); ++i) {
+        QPDFObjectHandle object = sourceReferences[i].getKey("/Obj");
+        if (!object.isIndirect()) continue;
+        const auto copy = annotations.find(object.getObjGen());
+        if (copy != annotations.end()) copiedReferences[i].replaceKey("/Obj", copy->second);
+    }
+}
+
 // The tagging of the opened document, once carried with its catalog: its parent tree loses the
 // entries of the pages left out and of their annotations. Elements that lead to no content of the
 // copy any more are pruned after the copy's edits (structure_pruning.h). Pages of other documents
@@ -431,6 +462,17 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             copies[i].replaceKey("/Annots", copiedFrom(input, output, foreign.getKey("/Annots")));
         }
     }
+    // Each annotation of the opened document's pages, to its copy (in the same place of the
+    // copied page's /Annots).
+    std::map<QPDFObjGen, QPDFObjectHandle> copiedAnnotations;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].source != 0) continue;
+        QPDFObjectHandle foreign = inputs[0].pages.at(static_cast<size_t>(pages[i].index)).getKey("/Annots");
+        QPDFObjectHandle copied = copies[i].getKey("/Annots");
+        if (!foreign.isArray() || !copied.isArray() || foreign.getArrayNItems() != copied.getArrayNItems()) continue;
+        for (int a = 0; a < foreign.getArrayNItems(); ++a)
+            if (foreign.getArrayItem(a).isIndirect()) copiedAnnotations.emplace(foreign.getArrayItem(a).getObjGen(), copied.getArrayItem(a));
+    }
     pruneForm(output);
     if (!inputs.empty()) {
         // The opened document's structure tree (in its bytes read for this copy) loses what
@@ -444,6 +486,8 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             keepKeptPages(structure, QPDFObjGen(), keptPages, visiting, 0);
         }
         carryDocumentData(inputs.front(), output);
+        if (structure.isDictionary() && output.getRoot().getKey("/StructTreeRoot").isDictionary())
+            relinkTaggedAnnotations(structure, output.getRoot().getKey("/StructTreeRoot"), copiedAnnotations);
         carryThreads(inputs.front(), output);
         trimStructure(inputs, pages, copies, output);
     }
