@@ -15,6 +15,30 @@ bool isBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
+// What the owner of a protected file forbids, when it forbids changes and its owner's password
+// was not given: the alert's message and informative text.
+std::optional<std::pair<std::string, std::string>> restrictionMessage(const std::string& fileName,
+                                                                    const pdf::OpenedProtection& protection) {
+    const int changes = pdf::ChangePermission | pdf::CommentPermission | pdf::FormPermission | pdf::AssemblePermission;
+    if (protection.cipher == pdf::Cipher::None || protection.isOwner || (protection.permissions & changes) == changes)
+        return std::nullopt;
+    const std::pair<int, const char*> forbiddable[] = {
+        {pdf::ChangePermission, "changing it"},          {pdf::CommentPermission, "adding comments or drawings"},
+        {pdf::FormPermission, "filling in its form"},    {pdf::AssemblePermission, "rearranging its pages"},
+        {pdf::PrintPermission, "printing it"},           {pdf::CopyPermission, "copying its text"},
+    };
+    std::vector<std::string> forbidden;
+    for (const auto& [flag, what] : forbiddable)
+        if ((protection.permissions & flag) == 0) forbidden.emplace_back(what);
+    std::string list;
+    for (size_t i = 0; i < forbidden.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == forbidden.size() ? " or " : ", ") + forbidden[i];
+    return std::make_pair("“" + fileName + "” is protected against changes",
+                          "Its owner doesn’t allow " + list +
+                              ". You can still edit it here: the copy you save keeps the same protection, and "
+                              "the original isn’t changed.");
+}
+
 }  // namespace
 
 std::vector<PageRef> pagesOf(const std::shared_ptr<const pdf::MarkupSource>& document) {
@@ -74,8 +98,14 @@ std::unique_ptr<PdfEditor> PdfEditor::open(const std::filesystem::path& file, Ed
             dialogs.alert(cannotOpen, "The PDF has no pages to edit.");
             return nullptr;
         }
-        return std::make_unique<PdfEditor>(file, std::move(document), std::move(password), dialogs, std::move(defaults),
-                                           std::move(options));
+        const pdf::OpenedProtection protection = document->protection();
+        auto editor = std::make_unique<PdfEditor>(file, std::move(document), std::move(password), dialogs,
+                                                  std::move(defaults), std::move(options));
+        // Editing goes on, and every copy keeps the owner's restrictions: the user is told so
+        // before the first edit rather than finding out later.
+        if (const auto restrictions = restrictionMessage(fileName, protection))
+            dialogs.alert(restrictions->first, restrictions->second);
+        return editor;
     } catch (const pdf::PdfFailure&) {
         dialogs.alert(cannotOpen, "It isn’t a PDF that can be read, or the file is damaged.");
         return nullptr;

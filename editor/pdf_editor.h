@@ -243,6 +243,8 @@ private:
     void insertPageList(const std::vector<PageRef>& pages, int index, const std::string& name);
     int indexOf(const PageRef& page) const;
     void didSave(const std::filesystem::path& written);
+    // How a copy is protected: as the opened file is, less only what the user chose to drop.
+    std::optional<pdf::Protection> copyProtection() const;
     void showError(const std::exception& error);
     using FormValues = std::map<FieldWidgetRef, FieldValue>;
     void scanForm();

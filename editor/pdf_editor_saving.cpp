@@ -9,6 +9,7 @@
 
 #include <string>
 #include <cstdio>
+#include <random>
 #include <system_error>
 
 namespace quarrix::editor {
@@ -16,23 +17,26 @@ namespace quarrix::editor {
 namespace {
 
 // Pictures of a copy made smaller for the screen: the staged file is read back (decrypted in
-// memory only), reworked and written again with the same protection.
-void compressPictures(const std::filesystem::path& staged, const std::optional<std::string>& password) {
+// memory only), reworked and written again with the very protection it was given.
+void compressPictures(const std::filesystem::path& staged, const std::optional<pdf::Protection>& protection) {
     auto document = pdf::Document::open(staged);
-    if (password) document.authenticate(*password);
+    if (protection) document.authenticate(protection->userPassword);
     pdf::PictureRework policy;
     policy.targetDpi = 144;
     if (document.reworkPictures(policy, {}) == 0) return;
     pdf::SaveOptions options;
-    if (password) {
-        options.encryption = pdf::Encryption::Aes256;
-        options.password = *password;
-    } else {
-        options.encryption = pdf::Encryption::None;
-    }
+    options.encryption = protection ? pdf::Encryption::Keep : pdf::Encryption::None;
     const auto smaller = staged.parent_path() / ("smaller " + staged.filename().string());
     document.save(smaller, options);
     std::filesystem::rename(smaller, staged);
+}
+
+// An owner password no one knows: the copy's owner keeps what the opened file's owner forbade.
+std::string unknownOwnerPassword() {
+    std::random_device random;
+    std::string password;
+    for (int i = 0; i < 32; ++i) password += "0123456789abcdef"[random() % 16];
+    return password;
 }
 
 // A white-out over content that cannot be cut exactly: nothing is saved rather than more than
@@ -101,7 +105,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
     }
     pdf::CopyOptions options;
     options.flatten = m_flatten;
-    if (m_password && m_keepPassword) options.password = m_password;
+    options.protection = copyProtection();
     // Only a save of the whole document keeps its bookmarks; extracted pages and a copy without
     // the password are new documents without them, as the save options say.
     options.keepsBookmarks = !pages && (!m_password || m_keepPassword);
@@ -110,7 +114,7 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
     const auto staged = folder.path() / destination.filename();
     try {
         pdf::MarkupSource::writeCopy(copy, options, staged);
-        if (m_compress) compressPictures(staged, options.password);
+        if (m_compress) compressPictures(staged, options.protection);
         // Replaces an earlier copy of this editor in place, in one step.
         std::filesystem::rename(staged, destination);
     } catch (const pdf::UncoveredText& uncovered) {
@@ -121,6 +125,25 @@ void PdfEditor::write(const std::optional<std::vector<PageRef>>& pages, const st
     } catch (const std::filesystem::filesystem_error&) {
         throw ToolError::writeFailed(fileName);
     }
+}
+
+std::optional<pdf::Protection> PdfEditor::copyProtection() const {
+    const pdf::OpenedProtection opened = m_sourceDocument->protection();
+    if (opened.cipher == pdf::Cipher::None) return std::nullopt;
+    pdf::Protection protection{opened.cipher, opened.permissions, {}, {}};
+    // Without “Keep the password” the copy opens without one. Its owner's restrictions stay unless
+    // the password given was the owner's, who may lift them.
+    if (m_password && !m_keepPassword) {
+        if (opened.isOwner || (opened.permissions & pdf::everyPermission) == pdf::everyPermission) return std::nullopt;
+        protection.ownerPassword = unknownOwnerPassword();
+        return protection;
+    }
+    // The password that opened the file opens the copy (when it was the owner's, the user's own
+    // cannot be had from it, so the owner's opens the copy too); an owner password not given
+    // stays unknown.
+    protection.userPassword = m_password.value_or("");
+    protection.ownerPassword = opened.isOwner ? m_password.value_or("") : unknownOwnerPassword();
+    return protection;
 }
 
 bool PdfEditor::save() {

@@ -8,6 +8,7 @@
 #include "platform/pdf/private/form_values.h"
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/page_assembly.h"
+#include "platform/pdf/private/structure_pruning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,7 +229,32 @@ bool MarkupSource::needsPassword() const {
 bool MarkupSource::authenticate(const std::string& password) {
     int result = 0;
     guarded(m_context, [&] { result = pdf_authenticate_password(m_context, m_document, password.c_str()); });
+    if (result != 0) m_access = result;
     return result != 0;
+}
+
+OpenedProtection MarkupSource::protection() const {
+    OpenedProtection protection;
+    char method[16] = "";
+    int bits = 0;
+    int access = m_access;
+    guarded(m_context, [&] {
+        pdf_crypt* crypt = m_document->crypt;
+        if (!crypt) return;
+        fz_strlcpy(method, pdf_crypt_method(m_context, crypt), sizeof method);
+        bits = pdf_crypt_length(m_context, crypt);
+        protection.permissions = pdf_crypt_permissions(m_context, crypt);
+        // A file that opened without a password: whether the empty one is also its owner's.
+        if (access == 0) access = pdf_authenticate_password(m_context, m_document, "");
+    });
+    const std::string name = method;
+    if (name == "RC4") protection.cipher = bits <= 40 ? Cipher::Rc4_40 : Cipher::Rc4_128;
+    else if (name == "AES") protection.cipher = bits <= 128 ? Cipher::Aes128 : Cipher::Aes256;
+    else if (!m_document || name.empty() || name == "None") return {};
+    else protection.cipher = Cipher::Aes256;  // a handler MuPDF names otherwise: the strongest it writes
+    // MuPDF answers 4 (with 2 when it is also the user password) for the owner's password.
+    protection.isOwner = (access & 4) != 0;
+    return protection;
 }
 
 int MarkupSource::pageCount() const {
@@ -469,8 +495,9 @@ void flattenPage(fz_context* context, pdf_document* document, int pageIndex, int
             if (fz_is_empty_rect(rect) || fz_is_empty_rect(box)) continue;
             const float scaleX = (rect.x1 - rect.x0) / (box.x1 - box.x0);
             const float scaleY = (rect.y1 - rect.y0) / (box.y1 - box.y0);
+            // Named for the page too: pages often share one resource dictionary.
             char name[32];
-            fz_snprintf(name, sizeof name, "QxFlat%d", i);
+            fz_snprintf(name, sizeof name, "QxFlat%d_%d", pageIndex, i);
             pdf_dict_puts(context, forms, name, appearance);
             fz_append_printf(context, drawing, "q %g 0 0 %g %g %g cm /%s Do Q\n", scaleX, scaleY,
                              rect.x0 - box.x0 * scaleX, rect.y0 - box.y0 * scaleY, name);
@@ -600,15 +627,21 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     write.do_compress = 1;
     write.do_compress_fonts = 1;
     write.do_garbage = 1;
-    if (options.password) {
-        write.do_encrypt = PDF_ENCRYPT_AES_256;
-        write.permissions = -1;
-        const std::string& password = *options.password;
-        const size_t length = std::min(password.size(), sizeof write.upwd_utf8 - 1);
-        std::copy_n(password.data(), length, write.upwd_utf8);
-        std::copy_n(password.data(), length, write.opwd_utf8);
-    } else {
-        write.do_encrypt = PDF_ENCRYPT_NONE;
+    write.do_encrypt = PDF_ENCRYPT_NONE;
+    if (options.protection && options.protection->cipher != Cipher::None) {
+        const Protection& protection = *options.protection;
+        switch (protection.cipher) {
+        case Cipher::None: break;
+        case Cipher::Rc4_40: write.do_encrypt = PDF_ENCRYPT_RC4_40; break;
+        case Cipher::Rc4_128: write.do_encrypt = PDF_ENCRYPT_RC4_128; break;
+        case Cipher::Aes128: write.do_encrypt = PDF_ENCRYPT_AES_128; break;
+        case Cipher::Aes256: write.do_encrypt = PDF_ENCRYPT_AES_256; break;
+        }
+        write.permissions = protection.permissions;
+        // The security handlers use at most 127 bytes of a password; readers cut a longer one
+        // the same way.
+        fz_strlcpy(write.upwd_utf8, protection.userPassword.c_str(), sizeof write.upwd_utf8);
+        fz_strlcpy(write.opwd_utf8, protection.ownerPassword.c_str(), sizeof write.opwd_utf8);
     }
 
     // The pages with their annotations and fields, put together by qpdf from the sources' bytes.
@@ -628,6 +661,10 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     // Then MuPDF gives them their values, covers, marks and flattening, and saves the copy.
     pdf_document* output = nullptr;
     int redactingPage = -1;  // the page whose covers are being applied, for the failure's detail
+    // A tagged copy's marked content before and after the covers of each page, so that its
+    // structure tree drops what they emptied.
+    bool isTagged = false;
+    detail::MarkedContentByPage marked(context, pages.size());
     try {
     guarded(context, [&] {
         fz_buffer* data = nullptr;
@@ -639,6 +676,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                                                   assembled.size());
             stream = fz_open_buffer(context, data);
             output = pdf_open_document_with_stream(context, stream);
+            isTagged = detail::hasStructure(context, output);
             for (size_t i = 0; i < preparedFonts.size(); ++i) fontObjects[i] = detail::addFont(context, output, preparedFonts[i]);
             for (size_t i = 0; i < pages.size(); ++i) {
                 const int index = static_cast<int>(i);
@@ -646,9 +684,11 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                                                  existingScratch[i].data());
                 detail::applyForm(context, output, index, forms[i], fontObjects.data());
                 if (!covers[i].empty()) {
+                    if (isTagged) detail::readDrawnMarkedContent(context, output, index, &marked.before[i]);
                     redactingPage = index;
                     redact(context, output, index, covers[i].data(), covers[i].size());
                     redactingPage = -1;
+                    if (isTagged) detail::readDrawnMarkedContent(context, output, index, &marked.after[i]);
                 }
                 pdf_obj* pageObject = pdf_lookup_page_obj(context, output, index);
                 const int firstMark = pdf_array_len(context, pdf_dict_get(context, pageObject, PDF_NAME(Annots)));
@@ -659,6 +699,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 }
             }
             if (options.flatten) detail::dropForm(context, output);
+            if (isTagged) detail::pruneStructure(context, output, marked.before.data(), marked.after.data(), static_cast<int>(pages.size()));
             pdf_save_document(context, output, name.c_str(), &write);
         }
         fz_always(context) {

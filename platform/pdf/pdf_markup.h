@@ -168,11 +168,44 @@ struct CopyPage {
     std::vector<WidgetValue> fieldValues;
 };
 
+// How a file is protected by the standard security handler: the cipher, what its owner allows
+// (the /P flags), and the two passwords.
+enum class Cipher { None, Rc4_40, Rc4_128, Aes128, Aes256 };
+
+struct Protection {
+    Cipher cipher = Cipher::None;
+    int permissions = -4;  // every bit a reader looks at set: everything allowed
+    std::string userPassword;   // opens the file; empty: it opens without one
+    std::string ownerPassword;  // allows everything
+};
+
+// What the owner of a protected file can forbid, as /P flags.
+enum Permission : int {
+    PrintPermission = 1 << 2,
+    ChangePermission = 1 << 3,
+    CopyPermission = 1 << 4,
+    CommentPermission = 1 << 5,
+    FormPermission = 1 << 8,
+    AssemblePermission = 1 << 10,
+    PrintFaithfullyPermission = 1 << 11,
+};
+constexpr int everyPermission = PrintPermission | ChangePermission | CopyPermission | CommentPermission |
+                                FormPermission | AssemblePermission | PrintFaithfullyPermission;
+
+// The protection a file was opened with, as far as the opening shows it.
+struct OpenedProtection {
+    Cipher cipher = Cipher::None;
+    int permissions = -4;
+    // The password given (or none, for a file that opens without one) is the owner's, so that
+    // everything is allowed to whoever gave it.
+    bool isOwner = true;
+};
+
 struct CopyOptions {
     // Draw every annotation (ours and those the pages brought) into the page content.
     bool flatten = false;
-    // Protect the copy with AES-256 under this password (as user and owner password).
-    std::optional<std::string> password;
+    // Protect the copy with the cipher, flags and passwords given (none: not protected).
+    std::optional<Protection> protection;
     // Carry the bookmarks (and the named destinations they use) of the opened document.
     bool keepsBookmarks = true;
     // The opened document: the copy keeps its information dictionary, XMP metadata, language,
@@ -197,6 +230,8 @@ public:
 
     bool needsPassword() const;
     bool authenticate(const std::string& password);
+    // How the opened file is protected; for a password-protected one, once it is authenticated.
+    OpenedProtection protection() const;
 
     int pageCount() const;
     // The visible page box (the crop box within the media box) in page space, unturned.
@@ -224,6 +259,7 @@ private:
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;
     std::filesystem::path m_file;
+    int m_access = 0;  // what the last password given opened it as (MuPDF's answer), 0 for none
 };
 
 // The appearance content of a mark, drawn in a form whose box is [0 0 width height] of its bounds.

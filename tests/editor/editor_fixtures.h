@@ -6,7 +6,12 @@
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <deque>
+#include <functional>
+#include <map>
+#include <set>
 
 namespace quarrix::testing {
 
@@ -39,6 +44,60 @@ inline std::string qdfText(const std::filesystem::path& file, const std::string&
 
 inline std::string qpdfShow(const std::string& arguments, const std::filesystem::path& file) {
     return commandOutput("qpdf " + arguments + " " + quoted(file) + " 2>&1");
+}
+
+// What a reader finds of a PDF's tagging, of where it opens and of its catalog.
+struct Tagging {
+    std::map<int, std::set<int>> contentByPage;  // marked content the structure tree leads to, by page (-1: no page of it)
+    int annotations = 0;                          // annotations it leads to
+    int openedPage = 0;                           // the page the opening action shows (0: none)
+    std::set<std::string> catalogKeys;
+};
+
+inline Tagging taggingOf(const std::filesystem::path& file) {
+    using nlohmann::json;
+    const json document = json::parse(
+        commandOutput("qpdf --json=2 --json-key=pages --json-key=qpdf " + quoted(file) + " 2>/dev/null"), nullptr, false);
+    Tagging tagging;
+    if (document.is_discarded()) return tagging;
+    const json& objects = document["qpdf"][1];
+    std::map<std::string, int> pageNumbers;
+    for (size_t i = 0; i < document["pages"].size(); ++i)
+        pageNumbers[document["pages"][i]["object"].get<std::string>()] = static_cast<int>(i) + 1;
+    const auto pageOf = [&](const json& reference) {
+        return reference.is_string() && pageNumbers.count(reference.get<std::string>()) ? pageNumbers[reference.get<std::string>()] : -1;
+    };
+    const auto resolve = [&](const json& value) -> const json& {
+        if (value.is_string() && objects.contains("obj:" + value.get<std::string>())) return objects["obj:" + value.get<std::string>()]["value"];
+        return value;
+    };
+    std::function<void(const json&, int, int)> walk = [&](const json& node, int page, int depth) {
+        const json& value = resolve(node);
+        if (depth > 64) return;
+        if (value.is_array()) {
+            for (const json& kid : value) walk(kid, page, depth + 1);
+        } else if (value.is_number_integer()) {
+            tagging.contentByPage[page].insert(value.get<int>());
+        } else if (value.is_object()) {
+            if (value.contains("/Pg")) page = pageOf(value["/Pg"]);
+            const std::string type = value.contains("/Type") && value["/Type"].is_string() ? value["/Type"].get<std::string>() : "";
+            if (type == "/MCR") tagging.contentByPage[page].insert(value.value("/MCID", -1));
+            else if (type == "/OBJR") ++tagging.annotations;
+            else if (value.contains("/K")) walk(value["/K"], page, depth + 1);
+        }
+    };
+    const json& root = resolve(objects["trailer"]["value"]["/Root"]);
+    for (const auto& entry : root.items()) tagging.catalogKeys.insert(entry.key());
+    if (root.contains("/StructTreeRoot")) walk(resolve(root["/StructTreeRoot"])["/K"], 0, 0);
+    if (root.contains("/OpenAction") && resolve(root["/OpenAction"]).is_array())
+        tagging.openedPage = pageOf(resolve(root["/OpenAction"])[0]);
+    return tagging;
+}
+
+inline size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 struct ScriptedDialogs : editor::EditorDialogs {

@@ -92,10 +92,74 @@ std::string scannedPdf() {
                                             "/ColorSpace /DeviceGray /BitsPerComponent 8")});
 }
 
+// A tagged document with layers, an attached file, scripts, an opening action, article threads
+// and the other document-level entries a copy keeps. Page 1 sets the body lines as paragraphs
+// with marked content 0…5, a layer shown by default ("Layer shown") and one hidden by default (a
+// red "DRAFT SECRET"), and holds a tagged web link; page 2 is paragraph 6, marked content 0.
+std::string layeredTaggedPdf() {
+    std::string body = "BT /F1 12 Tf 72 " + std::to_string(static_cast<int>(firstBaseline)) + " Td " +
+                       std::to_string(static_cast<int>(lineStep)) + " TL\n";
+    for (size_t line = 0; line < bodyLines.size(); ++line)
+        body += "/P << /MCID " + std::to_string(line) + " >> BDC (" + bodyLines[line] + ") Tj EMC T*\n";
+    body += "ET\n/OC /oc1 BDC BT /F1 12 Tf 72 420 Td (Layer shown) Tj ET EMC\n"
+            "/OC /oc2 BDC BT 1 0 0 rg /F1 20 Tf 72 450 Td (DRAFT SECRET) Tj ET EMC\n";
+    const auto page = [](int contents, int structParents, int bead, const std::string& extra) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> "
+               "/Properties << /oc1 8 0 R /oc2 9 0 R >> >> /Contents " + std::to_string(contents) +
+               " 0 R /StructParents " + std::to_string(structParents) + " /B [" + std::to_string(bead) +
+               " 0 R] /Group << /S /Transparency /CS /DeviceRGB >> /Tabs /S " + extra + " >>";
+    };
+    const auto paragraph = [](int page, int id) {
+        return "<< /Type /StructElem /S /P /P 20 0 R /Pg " + std::to_string(page) + " 0 R /K " + std::to_string(id) + " >>";
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Version /1.7 /Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 3 >> >> "
+        "/OCProperties << /OCGs [8 0 R 9 0 R] /D << /Name (Layers) /ON [8 0 R] /OFF [9 0 R] /Order [8 0 R 9 0 R] >> >> "
+        "/Names << /EmbeddedFiles << /Names [(notes.txt) 10 0 R] >> /JavaScript << /Names [(greeting) 12 0 R] >> >> "
+        "/OpenAction [4 0 R /Fit] /AA << /WC 13 0 R >> /StructTreeRoot 14 0 R /MarkInfo << /Marked true >> "
+        "/Lang (en-US) /AF [10 0 R] /Threads [15 0 R] /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFX "
+        "/OutputConditionIdentifier (CGATS TR 001) /Info (US Web Coated) >>] >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        page(5, 0, 16, "/Annots [19 0 R]"),
+        page(6, 1, 17, ""),
+        streamObject(body),
+        streamObject("/P << /MCID 0 >> BDC " + secondPage + " EMC"),
+        helvetica,
+        "<< /Type /OCG /Name (Visible notes) >>",
+        "<< /Type /OCG /Name (Hidden draft) >>",
+        "<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /AFRelationship /Supplement /EF << /F 11 0 R >> >>",
+        streamObject("Attached notes\n", "/Type /EmbeddedFile"),
+        "<< /S /JavaScript /JS (app.alert\\(\"Welcome\"\\);) >>",
+        "<< /S /JavaScript /JS (app.alert\\(\"Bye\"\\);) >>",
+        "<< /Type /StructTreeRoot /K [20 0 R] /ParentTree 18 0 R /ParentTreeNextKey 3 >>",
+        "<< /Type /Thread /F 16 0 R /I << /Title (Story) >> >>",
+        "<< /Type /Bead /T 15 0 R /N 17 0 R /V 17 0 R /P 3 0 R /R [72 600 540 720] >>",
+        "<< /Type /Bead /T 15 0 R /N 16 0 R /V 16 0 R /P 4 0 R /R [72 600 540 720] >>",
+        "<< /Nums [0 [21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R] 1 [27 0 R] 2 28 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [72 380 200 400] /Border [0 0 0] /StructParent 2 "
+        "/A << /S /URI /URI (https://example.org/) >> >>",
+        "<< /Type /StructElem /S /Document /P 14 0 R /K [21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 26 0 R 27 0 R 28 0 R] >>",
+    };
+    for (int id = 0; id < 6; ++id) objects.push_back(paragraph(3, id));
+    objects.push_back(paragraph(4, 0));
+    objects.push_back("<< /Type /StructElem /S /Link /P 20 0 R /Pg 3 0 R /K << /Type /OBJR /Obj 19 0 R >> >>");
+    return pdfFromObjects(objects);
+}
+
+struct Effect;
+
 struct Fixture {
     const char* name;
     std::function<void(const std::filesystem::path&)> write;
+    // What else a copy must hold of the source, beyond its words and looks: for a copy that shows
+    // the effect's pages, where a flattened white-out removed line four or not.
+    std::function<void(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                       const std::string& context)>
+        keeps = {};
 };
+
+void checkLayeredCopy(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                      const std::string& context);
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -114,6 +178,8 @@ const std::vector<Fixture>& fixtures() {
              commandOutput("pdftocairo -pdf " + quoted(plain) + " " + quoted(file));
          }},
         {"scan with a text layer", [](const auto& file) { writeText(file, scannedPdf()); }},
+        {"tagged, with a hidden layer, an attachment and scripts",
+         [](const auto& file) { writeText(file, layeredTaggedPdf()); }, checkLayeredCopy},
     };
     return all;
 }
@@ -221,6 +287,44 @@ struct Effect {
     bool isFirstTurned = false;
 };
 
+void checkLayeredCopy(const std::filesystem::path& copy, const Effect& effect, bool isLineFourRemoved,
+                      const std::string& context) {
+    // The hidden layer stays hidden: its words are not drawn (the pictures compared show it too).
+    EXPECT_EQ(pdfTextOf(copy).find("DRAFT"), std::string::npos) << context;
+    const std::string objects = qdfText(copy);
+    for (const std::string expected :
+         {"/OCProperties", "(Hidden draft)", "/OFF", "/EmbeddedFiles", "/JavaScript", "Welcome", "/AA", "Bye",
+          "/MarkInfo", "/Lang (en-US)", "/AF", "/OutputIntents", "/GTS_PDFX", "/Threads", "/Version /1.7",
+          "/ExtensionLevel 3", "/Tabs /S", "/S /Transparency", "/StructParents"})
+        EXPECT_NE(objects.find(expected), std::string::npos) << context << ": no " << expected;
+    EXPECT_EQ(occurrences(objects, "/Type /Bead"), effect.pages.size()) << context;
+    EXPECT_EQ(occurrences(objects, "/StructParents"), effect.pages.size()) << context;
+    // The attached file, whole.
+    EXPECT_NE(commandOutput("pdfdetach -list " + quoted(copy)).find("1 embedded files"), std::string::npos) << context;
+    const auto attached = copy.parent_path() / "attached notes.txt";
+    commandOutput("pdfdetach -save 1 -o " + quoted(attached) + " " + quoted(copy));
+    EXPECT_EQ(readFile(attached), "Attached notes\n") << context;
+    // Tagged, with what is left of the tagging on the pages kept, in their new places.
+    EXPECT_TRUE(std::regex_search(commandOutput("pdfinfo " + quoted(copy)), std::regex("Tagged: +yes"))) << context;
+    std::map<int, std::set<int>> expected;
+    int links = 0, secondPage = 0;
+    for (size_t index = 0; index < effect.pages.size(); ++index) {
+        const int page = static_cast<int>(index) + 1;
+        if (effect.pages[index] == 2) {
+            expected[page] = {0};
+            secondPage = page;
+            continue;
+        }
+        expected[page] = {0, 1, 2, 3, 4, 5};
+        if (isLineFourRemoved) expected[page].erase(3);
+        ++links;
+    }
+    const Tagging tagging = taggingOf(copy);
+    EXPECT_EQ(tagging.contentByPage, expected) << context;
+    EXPECT_EQ(tagging.annotations, links) << context;
+    EXPECT_EQ(tagging.openedPage, secondPage) << context;
+}
+
 struct Operation {
     const char* name;
     std::function<Effect(EditorFixture&, PdfEditor&)> apply;
@@ -309,6 +413,7 @@ TEST(PdfEditorFidelity, EveryEditKeepsWhatItDidNotCoverAndRemovesWhatItCovered) 
         ASSERT_TRUE(std::filesystem::exists(source)) << fixture.name;
         const std::vector<std::vector<Word>> originalWords = {wordsOf(source, 1), wordsOf(source, 2)};
         ASSERT_GE(originalWords[0].size(), 18u) << fixture.name;
+        if (fixture.keeps) fixture.keeps(source, Effect{}, false, std::string(fixture.name) + ", the source itself");
         const std::vector<GreyPicture> originalPictures = {render(source, 1, originals / "page1"),
                                                            render(source, 2, originals / "page2")};
         for (const Operation& operation : operations()) {
@@ -323,9 +428,12 @@ TEST(PdfEditorFidelity, EveryEditKeepsWhatItDidNotCoverAndRemovesWhatItCovered) 
                 marksOf(editor.pages()[0], drawn, covers);
                 editor.setFlatten(flatten);
                 const auto copy = run.folder / "Copy.pdf";
+                const std::string sourceBytes = readFile(run.folder / "Source.pdf");
                 editor.saveCopy(copy);
                 ASSERT_TRUE(run.dialogs.alerts.empty()) << context << ": " << run.dialogs.alerts[0].message;
+                EXPECT_EQ(readFile(run.folder / "Source.pdf"), sourceBytes) << context << ": the source changed";
                 EXPECT_EQ(std::system(("qpdf --check " + quoted(copy) + " >/dev/null 2>&1").c_str()), 0) << context;
+                if (fixture.keeps) fixture.keeps(copy, effect, flatten && !covers.empty(), context);
 
                 for (size_t index = 0; index < effect.pages.size(); ++index) {
                     const int page = static_cast<int>(index) + 1;
@@ -384,6 +492,37 @@ TEST(PdfEditorFidelity, FillingAFormChangesOnlyTheFieldsItFilled) {
         EXPECT_EQ(differingPixels(render(source, 1, fixture.folder / "before"), render(copy, 1, fixture.folder / "after"),
                                   drawn),
                   0);
+    }
+}
+
+TEST(PdfEditorFidelity, ATaggedFieldKeepsItsTagUntilItIsFlattened) {
+    // The form with its text field tagged as a /Form element of the structure tree.
+    std::string pdf = formPdf();
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R ";
+    pdf.replace(pdf.find(catalog), catalog.size(), catalog + "/MarkInfo << /Marked true >> /StructTreeRoot 14 0 R ");
+    const std::string field = "/FT /Tx /T (name) ";
+    pdf.replace(pdf.find(field), field.size(), field + "/StructParent 0 ");
+    // The two new objects go where the cross-reference table was; qpdf finds every object again.
+    pdf.replace(pdf.rfind("\nxref\n") + 1, std::string::npos,
+                "14 0 obj\n<< /Type /StructTreeRoot /K [15 0 R] /ParentTree << /Nums [0 15 0 R] >> >>\nendobj\n"
+                "15 0 obj\n<< /Type /StructElem /S /Form /P 14 0 R /Pg 3 0 R /K << /Type /OBJR /Obj 4 0 R >> >>\nendobj\n"
+                "trailer\n<< /Size 16 /Root 1 0 R >>\nstartxref\n0\n%%EOF\n");
+    EditorFixture fixture;
+    writeText(fixture.folder / "unindexed.pdf", pdf);
+    const auto source = fixture.folder / "Tagged form.pdf";
+    commandOutput("qpdf " + quoted(fixture.folder / "unindexed.pdf") + " " + quoted(source) + " 2>/dev/null");
+    ASSERT_EQ(taggingOf(source).annotations, 1);
+    for (const bool flatten : {false, true}) {
+        PdfEditor& editor = fixture.open(source);
+        for (const auto& each : editor.formFields())
+            if (each->widget.name == "name") editor.setFieldText(each, "Ann Smith");
+        editor.checkFormChanges();
+        editor.setFlatten(flatten);
+        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Filled.pdf");
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        EXPECT_EQ(taggingOf(copy).annotations, flatten ? 0 : 1) << flatten;
+        EXPECT_EQ(qpdfShow("--check", copy).find("ERROR"), std::string::npos) << flatten;
     }
 }
 
@@ -536,5 +675,111 @@ TEST(PdfEditorFidelity, CopiesKeepTheDocumentsDescriptionOutlineLinksAndPageLabe
     }
 }
 
+
+// ---- Protection: a copy is never less protected than its source
+
+// What qpdf says of a file's protection, opened with `password`: the cipher, /P, each permission
+// and whether the password is the owner's. Not whether it is the user's too: a copy opened by its
+// owner opens with the owner's password, as the user's cannot be had from it.
+std::string protectionOf(const std::filesystem::path& file, const std::string& password) {
+    const std::string shown = qpdfShow("--show-encryption --password=" + shellQuoted(password), file);
+    return std::regex_replace(shown, std::regex("(User password = |Supplied password is user)[^\n]*\n"), "");
+}
+
+TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswordTheUserDidNotGive) {
+    struct Source {
+        const char* name;
+        std::string encryption;  // qpdf's arguments
+        std::string password;    // given when opening; empty for none asked
+        bool isOwner;            // that password is the owner's ("0wner")
+    };
+    const std::vector<Source> sources = {
+        {"AES-256, printing and changes forbidden", "secret 0wner 256 --print=none --modify=none", "secret", false},
+        {"AES-256 opened by its owner", "secret 0wner 256 --print=none --modify=none", "0wner", true},
+        {"owner password only", "'' 0wner 256 --modify=none --extract=n", "", false},
+        {"RC4-128", "secret 0wner 128 --use-aes=n --print=low --modify=annotate", "secret", false},
+    };
+    struct Save {
+        const char* name;
+        std::function<void(EditorFixture&, PdfEditor&, const std::filesystem::path&)> write;
+        bool keepsPassword = true;
+    };
+    const std::vector<Save> saves = {
+        {"flattened", [](EditorFixture&, PdfEditor& editor, const auto& copy) { editor.saveCopy(copy); }},
+        {"not flattened, pictures compressed",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) {
+             editor.setFlatten(false);
+             editor.setCompress(true);
+             editor.saveCopy(copy);
+         }},
+        {"page 2 extracted",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) { editor.write(std::vector<PageRef>{editor.pages()[1]}, copy); }},
+        {"without the password",
+         [](EditorFixture&, PdfEditor& editor, const auto& copy) {
+             editor.setKeepPassword(false);
+             editor.saveCopy(copy);
+         },
+         false},
+    };
+    // Page 1 is a sharp grainy picture, so that compressing rewrites the copy.
+    MiniPage pictured{200, 200};
+    pictured.picture = {600, 600, std::vector<std::uint8_t>(600 * 600)};
+    std::uint32_t seed = 1;
+    for (auto& pixel : pictured.picture.pixels) pixel = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+    TempFolder originals;
+    writeMiniPdf(originals / "plain.pdf", {pictured, MiniPage{612, 792, "Second page words"}});
+
+    for (const Source& source : sources) {
+        const auto file = originals / (std::string(source.name) + ".pdf");
+        commandOutput("qpdf --allow-weak-crypto --encrypt " + source.encryption + " -- " + quoted(originals / "plain.pdf") +
+                      " " + quoted(file));
+        const std::string sourceProtection = protectionOf(file, source.password);
+        ASSERT_NE(sourceProtection.find("P = "), std::string::npos) << source.name << ": " << sourceProtection;
+        for (const Save& save : saves) {
+            const std::string context = std::string(source.name) + ", " + save.name;
+            EditorFixture run;
+            std::filesystem::copy_file(file, run.folder / "Source.pdf");
+            const std::string sourceBytes = readFile(run.folder / "Source.pdf");
+            if (!source.password.empty()) run.dialogs.passwords = {source.password};
+            PdfEditor& editor = run.open(run.folder / "Source.pdf");
+            ASSERT_TRUE(run.editor) << context;
+            // The owner's restrictions are named before the first edit, unless the owner opened it.
+            if (source.isOwner) {
+                EXPECT_TRUE(run.dialogs.alerts.empty()) << context;
+            } else {
+                ASSERT_EQ(run.dialogs.alerts.size(), 1u) << context;
+                EXPECT_EQ(run.dialogs.alerts[0].message, "“Source.pdf” is protected against changes");
+                EXPECT_NE(run.dialogs.alerts[0].informative.find("changing it"), std::string::npos)
+                    << run.dialogs.alerts[0].informative;
+                run.dialogs.alerts.clear();
+            }
+            editor.setMode(Mode::Rectangle);
+            editor.addShape({20, 20, 40, 40}, editor.pages()[0]);
+            const auto copy = run.folder / "Copy.pdf";
+            save.write(run, editor, copy);
+            ASSERT_TRUE(run.dialogs.alerts.empty()) << context << ": " << run.dialogs.alerts[0].message;
+            ASSERT_TRUE(std::filesystem::exists(copy)) << context;
+            EXPECT_EQ(readFile(run.folder / "Source.pdf"), sourceBytes) << context << ": the source changed";
+
+            const bool dropsPassword = !save.keepsPassword && !source.password.empty();
+            if (dropsPassword && source.isOwner) {
+                // The owner may lift every restriction.
+                EXPECT_NE(qpdfShow("--show-encryption", copy).find("File is not encrypted"), std::string::npos) << context;
+                continue;
+            }
+            // Same cipher, same permissions; it opens with the password that opened the source
+            // (none when it was dropped), and the owner's password is none the user gave.
+            const std::string opening = dropsPassword ? "" : source.password;
+            EXPECT_EQ(protectionOf(copy, opening), sourceProtection) << context;
+            if (dropsPassword) EXPECT_EQ(protectionOf(copy, "secret").find("invalid password"), std::string::npos) << context;
+            if (!source.isOwner)
+                EXPECT_EQ(qpdfShow("--show-encryption --password=0wner", copy).find("Supplied password is owner password"),
+                          std::string::npos) << context;
+            EXPECT_EQ(qpdfShow("--check --password=" + shellQuoted(opening), copy).find("ERROR"), std::string::npos) << context;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarrix::testing
+

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <regex>
+
 namespace quarrix::testing {
 namespace {
 
@@ -17,6 +21,7 @@ std::vector<std::filesystem::path> realPdfs(const TempFolder& folder) {
         "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf",
         "/usr/share/doc/libimage-exiftool-perl/html/MIE1.1-20070121.pdf",
         "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz",
+        "/usr/share/doc/bzip2/manual.pdf.gz",
     };
     std::vector<std::filesystem::path> files;
     for (const auto& candidate : candidates) {
@@ -109,6 +114,116 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
     }
 }
 
+// A tagged office document with a form field, as LibreOffice exports it; none where LibreOffice
+// is not installed.
+std::optional<std::filesystem::path> taggedOfficeExport(const TempFolder& folder) {
+    if (commandOutput("command -v soffice").empty()) return std::nullopt;
+    const auto page = folder / "office" / "Brass report.html";
+    std::filesystem::create_directories(page.parent_path());
+    std::ofstream(page) << "<html><body><h1>Brass report</h1><p>First paragraph of the report, with a few words.</p>"
+                           "<p>Second paragraph stays here.</p><form><p>Name: <input type=\"text\" name=\"who\" "
+                           "value=\"Ann\"></p></form><table border=\"1\"><tr><td>Brass</td><td>12</td></tr></table>"
+                           "</body></html>";
+    commandOutput("cd " + quoted(page.parent_path()) + " && timeout 300 soffice -env:UserInstallation=file://" +
+                  (folder / "office profile").string() + " --headless --norestore --convert-to "
+                  "'pdf:writer_web_pdf_Export:{\"UseTaggedPDF\":{\"type\":\"boolean\",\"value\":\"true\"}}' " +
+                  quoted(page) + " >/dev/null 2>&1");
+    const auto exported = folder / "office" / "Brass report.pdf";
+    if (!std::filesystem::exists(exported)) return std::nullopt;
+    return exported;
+}
+
+// Every kind of edit at once: the first line of page 1 replaced (a white-out with new words on
+// it), a text box, a highlight, ink, a box and a signature on page 1, the form's first text field
+// filled, page 2 turned, the last page moved to the front and the page before it deleted.
+// Answers whether page 1 had words to replace.
+bool editEveryWay(EditorFixture& fixture, PdfEditor& editor) {
+    const auto first = editor.pages()[0];
+    const pdf::Rect& box = first->box;
+    auto selection = editor.selectText(first, {box.x, box.y + box.height}, first, {box.x + box.width, box.y});
+    if (selection.lines.size() > 1) selection.lines.resize(1);
+    editor.setSelection(selection);
+    const bool replaces = editor.hasTextSelection();
+    if (replaces) {
+        editor.markSelection(Mode::Highlight);
+        editor.setSelection(selection);
+        fixture.dialogs.texts = {std::string("Replaced words")};
+        editor.editSelectedText();
+    }
+    const double x = box.x + box.width * 0.2, y = box.y + box.height * 0.4;
+    editor.addTextBox("Zyzzyva", {x, y}, first, 12, {0, 0, 1, 1});
+    editor.addInk({{x, y - 40}, {x + 30, y - 20}, {x + 60, y - 40}}, first);
+    editor.setMode(Mode::Rectangle);
+    editor.addShape({x, y - 120, 60, 40}, first);
+    editor.chooseSignature(*editor::Signature::drawn({{{10, 60}, {40, 10}, {70, 60}}}));
+    editor.placeSignature({x + 100, y - 100}, first);
+    for (const auto& field : editor.formFields()) {
+        if (field->widget.kind != pdf::FieldKind::Text) continue;
+        editor.setFieldText(field, "Bea");
+        editor.checkFormChanges();
+        break;
+    }
+    const size_t count = editor.pages().size();
+    if (count >= 2) editor.rotate(editor.pages()[1], 90);
+    if (count >= 3) {
+        editor.movePages({static_cast<int>(count) - 1}, 0);
+        editor.deletePage(editor.pages()[count - 1]);
+    }
+    editor.setMode(Mode::Select);
+    return replaces;
+}
+
+TEST(PdfEditorRealFiles, EveryKindOfEditKeepsWhatTheDocumentHolds) {
+    TempFolder unpacked;
+    auto files = realPdfs(unpacked);
+    if (const auto office = taggedOfficeExport(unpacked)) files.push_back(*office);
+    if (files.empty()) GTEST_SKIP() << "no PDF manuals installed";
+    for (const auto& file : files) {
+        const bool isTagged = std::regex_search(commandOutput("pdfinfo " + quoted(file)), std::regex("Tagged: +yes"));
+        const Tagging original = taggingOf(file);
+        for (const bool flatten : {false, true}) {
+            SCOPED_TRACE(file.string() + (flatten ? ", flattened" : ", not flattened"));
+            EditorFixture fixture;
+            const auto source = fixture.folder / "Source.pdf";
+            std::filesystem::copy_file(file, source);
+            const std::string sourceBytes = readFile(source);
+            PdfEditor& editor = fixture.open(source);
+            ASSERT_TRUE(fixture.editor);
+            const size_t pageCount = editor.pages().size();
+            const bool replaces = editEveryWay(fixture, editor);
+            editor.setFlatten(flatten);
+            const auto copy = fixture.folder / "Copy.pdf";
+            editor.saveCopy(copy);
+            ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+            EXPECT_EQ(readFile(source), sourceBytes) << "the source changed";
+
+            const std::string check = qpdfShow("--check", copy);
+            EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+            EXPECT_EQ(complaints("mutool draw -q -r 10 -o /dev/null " + quoted(copy)), "");
+            EXPECT_EQ(complaints("pdftoppm -r 10 -png -f 1 -l 2 " + quoted(copy) + " " + quoted(fixture.folder / "page")), "");
+            EXPECT_EQ(editor.pages().size(), pageCount >= 3 ? pageCount - 1 : pageCount);
+            const std::string text = pdfTextOf(copy);
+            if (flatten && replaces) EXPECT_NE(text.find("Replaced words"), std::string::npos);
+            EXPECT_EQ(occurrences(text, "Zyzzyva"), 1u);
+            // Every entry of the catalog is kept but the form, which a flattened copy draws in.
+            const Tagging copied = taggingOf(copy);
+            for (const std::string& key : original.catalogKeys)
+                if (!(flatten && key == "/AcroForm")) EXPECT_TRUE(copied.catalogKeys.count(key)) << key;
+            // Tagged stays tagged, and the structure leads to no page left out.
+            EXPECT_EQ(std::regex_search(commandOutput("pdfinfo " + quoted(copy)), std::regex("Tagged: +yes")), isTagged);
+            EXPECT_FALSE(copied.contentByPage.count(-1));
+            if (isTagged) EXPECT_FALSE(copied.contentByPage.empty());
+            // With its pages where they were and nothing cut away, the tagging is whole; a
+            // flattened form field is no annotation any more.
+            if (pageCount < 3 && !(flatten && replaces)) {
+                EXPECT_EQ(copied.contentByPage, original.contentByPage);
+                if (flatten) EXPECT_LE(copied.annotations, original.annotations);
+                else EXPECT_EQ(copied.annotations, original.annotations);
+            }
+        }
+    }
+}
+
 TEST(PdfEditorRealFiles, LinksOfAnInsertedManualStillLeadSomewhere) {
     const std::filesystem::path manual = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";  // links by named destinations
     if (!std::filesystem::exists(manual)) GTEST_SKIP() << "libtasn1-doc is not installed";
@@ -124,3 +239,4 @@ TEST(PdfEditorRealFiles, LinksOfAnInsertedManualStillLeadSomewhere) {
 
 }  // namespace
 }  // namespace quarrix::testing
+

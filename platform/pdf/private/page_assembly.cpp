@@ -9,6 +9,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <qpdf/QPDFNumberTreeObjectHelper.hh>
 #include <qpdf/QPDFPageLabelDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -111,26 +112,249 @@ void carryBookmarks(const Input& input, QPDF& output) {
         if (root.getKey(key).isDictionary()) target.replaceKey(key, carry(root.getKey(key)));
     QPDFObjectHandle destinations = root.getKey("/Names").getKey("/Dests");
     if (destinations.isDictionary()) {
-        QPDFObjectHandle names = QPDFObjectHandle::newDictionary();
-        names.replaceKey("/Dests", carry(destinations));
-        target.replaceKey("/Names", names);
+        if (!target.getKey("/Names").isDictionary()) target.replaceKey("/Names", QPDFObjectHandle::newDictionary());
+        target.getKey("/Names").replaceKey("/Dests", carry(destinations));
+    }
+}
+
+// `value` of the first source as the copy's catalog holds it: an indirect object stays one, a
+// direct one stays direct (with its own references copied), as readers expect of /Lang or /Version.
+QPDFObjectHandle carriedEntry(const Input& input, QPDF& output, QPDFObjectHandle value) {
+    if (value.isIndirect()) return output.copyForeignObject(value);
+    if (value.isScalar()) return QPDFObjectHandle::parse(value.unparse());
+    return copiedFrom(input, output, value).shallowCopy();
+}
+
+// An action or destination that leads to a page left out (its page reference became null).
+bool leadsNowhere(QPDFObjectHandle action) {
+    if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) action = action.getKey("/D");
+    return action.isArray() && (action.getArrayNItems() == 0 || action.getArrayItem(0).isNull());
+}
+
+// Named destinations of a name tree node that lead to pages left out go.
+void dropDeadNames(QPDFObjectHandle node, int depth) {
+    if (depth > 32 || !node.isDictionary()) return;
+    QPDFObjectHandle names = node.getKey("/Names");
+    if (names.isArray()) {
+        std::vector<QPDFObjectHandle> kept;
+        const std::vector<QPDFObjectHandle> pairs = names.getArrayAsVector();
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            QPDFObjectHandle value = pairs[i + 1];
+            if (leadsNowhere(value.isDictionary() ? value.getKey("/D") : value)) continue;
+            kept.push_back(pairs[i]);
+            kept.push_back(value);
+        }
+        if (kept.size() + 1 < pairs.size()) node.replaceKey("/Names", QPDFObjectHandle::newArray(kept));
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray())
+        for (QPDFObjectHandle kid : kids.getArrayAsVector()) dropDeadNames(kid, depth + 1);
+}
+
+// What led to pages left out leads nowhere now: such links of the copied pages and such named
+// destinations go, and such bookmarks stay as titles that lead nowhere.
+void dropWaysToPagesLeftOut(QPDF& output, const std::vector<QPDFObjectHandle>& copies) {
+    for (QPDFObjectHandle page : copies) {
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (!annotations.isArray()) continue;
+        std::vector<QPDFObjectHandle> kept;
+        for (QPDFObjectHandle annotation : annotations.getArrayAsVector()) {
+            const bool isDead = annotation.isDictionary() && annotation.getKey("/Subtype").isNameAndEquals("/Link") &&
+                                (leadsNowhere(annotation.getKey("/Dest")) || leadsNowhere(annotation.getKey("/A")));
+            if (!isDead) kept.push_back(annotation);
+        }
+        if (kept.size() < static_cast<size_t>(annotations.getArrayNItems()))
+            page.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
+    }
+    QPDFObjectHandle root = output.getRoot();
+    dropDeadNames(root.getKey("/Names").getKey("/Dests"), 0);
+    QPDFObjectHandle destinations = root.getKey("/Dests");
+    if (destinations.isDictionary())
+        for (const std::string& key : destinations.getKeys()) {
+            QPDFObjectHandle value = destinations.getKey(key);
+            if (leadsNowhere(value.isDictionary() ? value.getKey("/D") : value)) destinations.removeKey(key);
+        }
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending = {root.getKey("/Outlines").getKey("/First")};
+    while (!pending.empty()) {
+        QPDFObjectHandle item = pending.back();
+        pending.pop_back();
+        if (!item.isDictionary() || (item.isIndirect() && !seen.insert(item.getObjGen()).second)) continue;
+        for (const char* key : {"/Dest", "/A"})
+            if (leadsNowhere(item.getKey(key))) item.removeKey(key);
+        pending.push_back(item.getKey("/Next"));
+        pending.push_back(item.getKey("/First"));
     }
 }
 
 // What describes the document rather than its pages, from the opened document: its information
-// dictionary and XMP metadata, language, viewer preferences and how a reader opens it.
+// dictionary and every entry of its catalog that the copy does not make itself: XMP metadata,
+// language, viewer preferences, page mode, layers and their default visibility, attached files,
+// scripts and the other name trees, the opening action, document actions, tagging, associated
+// files, output intents, version and extensions. An opening action that led to a page left out
+// goes; so does /Perms, whose certification no longer holds for an edited copy.
 void carryDocumentData(const Input& input, QPDF& output) {
+    static const std::set<std::string> madeHere = {"/Type",       "/Pages", "/AcroForm", "/Outlines", "/Dests",
+                                                   "/PageLabels", "/Names", "/Perms",    "/Threads"};
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
-    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
     QPDFObjectHandle information = input.document->getTrailer().getKey("/Info");
-    if (information.isDictionary()) output.getTrailer().replaceKey("/Info", carry(information));
-    if (root.getKey("/Metadata").isStream()) target.replaceKey("/Metadata", carry(root.getKey("/Metadata")));
-    if (root.getKey("/ViewerPreferences").isDictionary())
-        target.replaceKey("/ViewerPreferences", carry(root.getKey("/ViewerPreferences")));
-    if (root.getKey("/Lang").isString()) target.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(root.getKey("/Lang").getUTF8Value()));
-    for (const char* key : {"/PageMode", "/PageLayout"})
-        if (root.getKey(key).isName()) target.replaceKey(key, QPDFObjectHandle::newName(root.getKey(key).getName()));
+    if (information.isDictionary()) output.getTrailer().replaceKey("/Info", copiedFrom(input, output, information));
+    for (const std::string& key : root.getKeys()) {
+        if (madeHere.count(key) || root.getKey(key).isNull()) continue;
+        target.replaceKey(key, carriedEntry(input, output, root.getKey(key)));
+    }
+    if (leadsNowhere(target.getKey("/OpenAction"))) target.removeKey("/OpenAction");
+    // The name trees but the named destinations, which go with the bookmarks.
+    QPDFObjectHandle names = root.getKey("/Names");
+    if (names.isDictionary()) {
+        QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
+        for (const std::string& key : names.getKeys())
+            if (key != "/Dests" && !names.getKey(key).isNull())
+                carried.replaceKey(key, carriedEntry(input, output, names.getKey(key)));
+        if (!carried.getKeys().empty()) target.replaceKey("/Names", carried);
+    }
+}
+
+// The article threads of the opened document, each with only its beads on kept pages, linked up
+// again in their order; a thread left without beads goes. Call once every page is in.
+void carryThreads(const Input& input, QPDF& output) {
+    QPDFObjectHandle threads = input.document->getRoot().getKey("/Threads");
+    if (!threads.isArray()) return;
+    std::vector<QPDFObjectHandle> kept;
+    for (QPDFObjectHandle thread : copiedFrom(input, output, threads).getArrayAsVector()) {
+        if (!thread.isDictionary()) continue;
+        std::vector<QPDFObjectHandle> beads;
+        std::set<QPDFObjGen> seen;
+        for (QPDFObjectHandle bead = thread.getKey("/F");
+             bead.isDictionary() && bead.isIndirect() && seen.insert(bead.getObjGen()).second; bead = bead.getKey("/N"))
+            if (bead.getKey("/P").isDictionary()) beads.push_back(bead);
+        if (beads.empty()) continue;
+        for (size_t i = 0; i < beads.size(); ++i) {
+            beads[i].replaceKey("/N", beads[(i + 1) % beads.size()]);
+            beads[i].replaceKey("/V", beads[(i + beads.size() - 1) % beads.size()]);
+        }
+        thread.replaceKey("/F", beads.front());
+        kept.push_back(thread);
+    }
+    if (!kept.empty()) output.getRoot().replaceKey("/Threads", QPDFObjectHandle::newArray(kept));
+}
+
+// Keeps of the structure element `element` (of the opened document, whose content lies on the
+// page `page` unless it names its own) only the kids that lead to pages kept; answers whether it
+// still leads to something. An element that never had kids, or that names no page, is kept.
+bool keepKeptPages(QPDFObjectHandle element, QPDFObjGen page, const std::set<QPDFObjGen>& kept,
+                   std::set<QPDFObjGen>& visiting, int depth) {
+    if (depth > 256 || !element.isDictionary()) return true;
+    if (element.getKey("/Pg").isIndirect()) page = element.getKey("/Pg").getObjGen();
+    const auto onKeptPage = [&](QPDFObjectHandle holder) {
+        const QPDFObjGen where = holder.getKey("/Pg").isIndirect() ? holder.getKey("/Pg").getObjGen() : page;
+        return where == QPDFObjGen() || kept.count(where) > 0;
+    };
+    const auto keeps = [&](QPDFObjectHandle kid) {
+        if (kid.isInteger()) return onKeptPage(element);
+        if (!kid.isDictionary()) return !kid.isNull();
+        if (kid.getKey("/Type").isNameAndEquals("/MCR") || kid.getKey("/Type").isNameAndEquals("/OBJR"))
+            return onKeptPage(kid);
+        if (kid.isIndirect() && !visiting.insert(kid.getObjGen()).second) return true;  // a loop: left alone
+        const bool keptKid = keepKeptPages(kid, page, kept, visiting, depth + 1);
+        if (kid.isIndirect()) visiting.erase(kid.getObjGen());
+        return keptKid;
+    };
+    QPDFObjectHandle kids = element.getKey("/K");
+    if (kids.isNull()) return true;
+    if (!kids.isArray()) {
+        if (keeps(kids)) return true;
+        element.removeKey("/K");
+        return false;
+    }
+    if (kids.getArrayNItems() == 0) return true;
+    std::vector<QPDFObjectHandle> left;
+    for (QPDFObjectHandle kid : kids.getArrayAsVector())
+        if (keeps(kid)) left.push_back(kid);
+    if (left.size() == static_cast<size_t>(kids.getArrayNItems())) return true;
+    if (left.empty()) {
+        element.removeKey("/K");
+        return false;
+    }
+    element.replaceKey("/K", QPDFObjectHandle::newArray(left));
+    return true;
+}
+
+// The object references (/OBJR) of a structure tree, in the order of a walk from `node`.
+void collectObjectReferences(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& found, std::set<QPDFObjGen>& seen,
+                             int depth) {
+    if (depth > 256 || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) return;
+    if (node.isArray()) {
+        for (QPDFObjectHandle kid : node.getArrayAsVector()) collectObjectReferences(kid, found, seen, depth + 1);
+    } else if (node.isDictionary()) {
+        if (node.getKey("/Type").isNameAndEquals("/OBJR")) found.push_back(node);
+        else collectObjectReferences(node.getKey("/K"), found, seen, depth + 1);
+    }
+}
+
+// The form code copies a page's widgets anew, so the structure tree's copy would lead to copies
+// of its own that no page holds: its object references are pointed at the annotations the
+// copied pages hold (`annotations`: each annotation of the opened document to its copy).
+void relinkTaggedAnnotations(QPDFObjectHandle sourceTree, QPDFObjectHandle copiedTree,
+                             const std::map<QPDFObjGen, QPDFObjectHandle>& annotations) {
+    std::vector<QPDFObjectHandle> sourceReferences, copiedReferences;
+    std::set<QPDFObjGen> seen;
+    collectObjectReferences(sourceTree.getKey("/K"), sourceReferences, seen, 0);
+    seen.clear();
+    collectObjectReferences(copiedTree.getKey("/K"), copiedReferences, seen, 0);
+    if (sourceReferences.size() != copiedReferences.size()) return;
+    for (size_t i = 0; i < sourceReferences.size(); ++i) {
+        QPDFObjectHandle object = sourceReferences[i].getKey("/Obj");
+        if (!object.isIndirect()) continue;
+        const auto copy = annotations.find(object.getObjGen());
+        if (copy != annotations.end()) copiedReferences[i].replaceKey("/Obj", copy->second);
+    }
+}
+
+// The tagging of the opened document, once carried with its catalog: its parent tree loses the
+// entries of the pages left out and of their annotations. Elements that lead to no content of the
+// copy any more are pruned after the copy's edits (structure_pruning.h). Pages of other documents
+// bring no tagging along: their keys would name elements of the opened document.
+void trimStructure(const std::vector<Input>& inputs, const std::vector<AssemblyPage>& pages,
+                   std::vector<QPDFObjectHandle>& copies, QPDF& output) {
+    QPDFObjectHandle tree = output.getRoot().getKey("/StructTreeRoot");
+    if (!tree.isDictionary()) return;
+    std::set<int> keptPages;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].source == 0) {
+            keptPages.insert(pages[i].index);
+            continue;
+        }
+        copies[i].removeKey("/StructParents");
+        QPDFObjectHandle annotations = copies[i].getKey("/Annots");
+        if (annotations.isArray())
+            for (QPDFObjectHandle annotation : annotations.getArrayAsVector())
+                if (annotation.isDictionary()) annotation.removeKey("/StructParent");
+    }
+    std::set<long long> goneKeys;
+    const Input& input = inputs.front();
+    for (size_t index = 0; index < input.pages.size(); ++index) {
+        if (keptPages.count(static_cast<int>(index))) continue;
+        QPDFObjectHandle page = input.pages[index];
+        if (page.getKey("/StructParents").isInteger()) goneKeys.insert(page.getKey("/StructParents").getIntValue());
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (!annotations.isArray()) continue;
+        for (QPDFObjectHandle annotation : annotations.getArrayAsVector())
+            if (annotation.isDictionary() && annotation.getKey("/StructParent").isInteger())
+                goneKeys.insert(annotation.getKey("/StructParent").getIntValue());
+    }
+    QPDFObjectHandle parents = tree.getKey("/ParentTree");
+    if (goneKeys.empty() || !parents.isDictionary()) return;
+    std::vector<QPDFObjectHandle> entries;
+    for (const auto& [key, value] : QPDFNumberTreeObjectHelper(parents, output).getAsMap()) {
+        if (goneKeys.count(key)) continue;
+        entries.push_back(QPDFObjectHandle::newInteger(key));
+        entries.push_back(value);
+    }
+    QPDFObjectHandle flat = QPDFObjectHandle::newDictionary();
+    flat.replaceKey("/Nums", QPDFObjectHandle::newArray(entries));
+    tree.replaceKey("/ParentTree", output.makeIndirectObject(flat));
 }
 
 // The page labels the copied pages had, renumbered for their new places: a page keeps its label
@@ -197,8 +421,9 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
     QPDFPageDocumentHelper outputPages(output);
     QPDFAcroFormDocumentHelper outputForm(output);
 
-    // Every page goes in before any annotation is copied, so that links and other references
-    // between the copied pages find their copies; references to pages left out become null.
+    // Every page goes in before any annotation (or article bead) is copied, so that links and
+    // other references between the copied pages find their copies; references to pages left out
+    // become null.
     std::vector<QPDFObjectHandle> copies;
     std::set<std::pair<size_t, int>> seen;
     for (const AssemblyPage& page : pages) {
@@ -206,6 +431,8 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
         QPDFObjectHandle foreign = input.pages.at(static_cast<size_t>(page.index));
         QPDFObjectHandle annotations = foreign.getKey("/Annots");
         foreign.removeKey("/Annots");
+        QPDFObjectHandle beads = foreign.getKey("/B");
+        foreign.removeKey("/B");
         if (seen.insert({page.source, page.index}).second) {
             outputPages.addPage(QPDFPageObjectHelper(foreign), false);
         } else {
@@ -213,6 +440,7 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             outputPages.addPage(QPDFPageObjectHelper(output.copyForeignObject(foreign)).shallowCopyPage(), false);
         }
         if (!annotations.isNull()) foreign.replaceKey("/Annots", annotations);
+        if (!beads.isNull()) foreign.replaceKey("/B", beads);
         QPDFObjectHandle copy = output.getAllPages().back();
         copy.replaceKey("/Rotate", QPDFObjectHandle::newInteger(page.rotation));
         copies.push_back(copy);
@@ -221,6 +449,9 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
     for (size_t i = 0; i < pages.size(); ++i) {
         Input& input = inputs[pages[i].source];
         QPDFObjectHandle foreign = input.pages.at(static_cast<size_t>(pages[i].index));
+        // Beads of the opened document's threads; other documents' threads stay behind.
+        if (pages[i].source == 0 && foreign.getKey("/B").isArray())
+            copies[i].replaceKey("/B", copiedFrom(input, output, foreign.getKey("/B")));
         if (!foreign.getKey("/Annots").isArray()) continue;
         resolveNamedLinks(input, foreign.getKey("/Annots"));
         if (input.hasForm) {
@@ -231,10 +462,38 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
             copies[i].replaceKey("/Annots", copiedFrom(input, output, foreign.getKey("/Annots")));
         }
     }
+    // Each annotation of the opened document's pages, to its copy (in the same place of the
+    // copied page's /Annots).
+    std::map<QPDFObjGen, QPDFObjectHandle> copiedAnnotations;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].source != 0) continue;
+        QPDFObjectHandle foreign = inputs[0].pages.at(static_cast<size_t>(pages[i].index)).getKey("/Annots");
+        QPDFObjectHandle copied = copies[i].getKey("/Annots");
+        if (!foreign.isArray() || !copied.isArray() || foreign.getArrayNItems() != copied.getArrayNItems()) continue;
+        for (int a = 0; a < foreign.getArrayNItems(); ++a)
+            if (foreign.getArrayItem(a).isIndirect()) copiedAnnotations.emplace(foreign.getArrayItem(a).getObjGen(), copied.getArrayItem(a));
+    }
     pruneForm(output);
-    if (!inputs.empty()) carryDocumentData(inputs.front(), output);
+    if (!inputs.empty()) {
+        // The opened document's structure tree (in its bytes read for this copy) loses what
+        // lies on pages left out before it is carried.
+        std::set<QPDFObjGen> keptPages;
+        for (const AssemblyPage& page : pages)
+            if (page.source == 0) keptPages.insert(inputs.front().pages.at(static_cast<size_t>(page.index)).getObjGen());
+        QPDFObjectHandle structure = inputs.front().document->getRoot().getKey("/StructTreeRoot");
+        if (structure.isDictionary() && keptPages.size() < inputs.front().pages.size()) {
+            std::set<QPDFObjGen> visiting;
+            keepKeptPages(structure, QPDFObjGen(), keptPages, visiting, 0);
+        }
+        carryDocumentData(inputs.front(), output);
+        if (structure.isDictionary() && output.getRoot().getKey("/StructTreeRoot").isDictionary())
+            relinkTaggedAnnotations(structure, output.getRoot().getKey("/StructTreeRoot"), copiedAnnotations);
+        carryThreads(inputs.front(), output);
+        trimStructure(inputs, pages, copies, output);
+    }
     carryPageLabels(inputs, pages, output);
     if (keepsBookmarks && !inputs.empty()) carryBookmarks(inputs.front(), output);
+    dropWaysToPagesLeftOut(output, copies);
     if (needsAppearances && output.getRoot().getKey("/AcroForm").isDictionary())
         output.getRoot().getKey("/AcroForm").replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
 
@@ -244,6 +503,10 @@ std::string assemble(const std::vector<AssemblySource>& sources, const std::vect
     writer.setOutputPipeline(&sink);
     writer.setCompressStreams(false);  // MuPDF compresses the final copy
     writer.setObjectStreamMode(qpdf_o_disable);
+    // The opened document's version, which the final copy's header keeps.
+    if (!inputs.empty())
+        writer.setMinimumPDFVersion(inputs.front().document->getPDFVersion(),
+                                    inputs.front().document->getExtensionLevel());
     writer.write();
     return bytes;
 }

@@ -21,9 +21,12 @@ struct AssemblyPage {
     int rotation = 0;
 };
 
-// The first source is the opened document: the copy keeps its information dictionary, XMP
-// metadata, language, viewer preferences and page mode, and with `keepsBookmarks` its bookmarks.
-// Page labels follow their pages, renumbered for the new order. Throws PdfFailure Damaged when a
+// The first source is the opened document: the copy keeps its information dictionary, its PDF
+// version and every catalog entry it does not make itself (metadata, language, viewer settings,
+// layers, attached files and other name trees, actions, tagging, output intents, ...), and with
+// `keepsBookmarks` its bookmarks. What leads to pages left out goes with them: an opening action,
+// article beads, the tagging's parent tree entries. Page labels follow their pages, renumbered
+// for the new order. Throws PdfFailure Damaged when a
 // source cannot be read, Failed when the result cannot be made.
 std::string assemblePages(const std::vector<AssemblySource>& sources, const std::vector<AssemblyPage>& pages,
                           bool keepsBookmarks);
