@@ -176,7 +176,7 @@ long orientationOf(Exiv2::Image& picture) {
     return found != exif.end() && found->count() > 0 ? found->toLong() : 1;
 }
 
-// PNG and GIF: our own block filter. Returns false for data that is not well formed.
+// JPEG, PNG and GIF: our own block filter. Returns false for data that is not well formed.
 bool rewriteContainer(const std::filesystem::path& source, const std::filesystem::path& destination, Codec codec) {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -192,7 +192,8 @@ bool rewriteContainer(const std::filesystem::path& source, const std::filesystem
         } catch (const std::exception&) {
             orientation = 1;  // unreadable metadata: there is nothing of it to keep
         }
-        clean = pngWithoutMetadata(bytes, orientationOnlyExif(orientation));
+        const std::string exif = orientationOnlyExif(orientation);
+        clean = codec == Codec::Jpeg ? jpegWithoutMetadata(bytes, exif) : pngWithoutMetadata(bytes, exif);
     }
     if (!clean) return false;
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
@@ -201,6 +202,8 @@ bool rewriteContainer(const std::filesystem::path& source, const std::filesystem
     return static_cast<bool>(out);
 }
 
+bool hasOwnFilter(Codec codec) { return codec == Codec::Jpeg || codec == Codec::Png || codec == Codec::Gif; }
+
 }  // namespace
 
 bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
@@ -208,7 +211,7 @@ bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesys
     if (!codec || !isLosslesslyRewritable(*codec)) return false;
     ensureExiv2();
     try {
-        if (*codec == Codec::Png || *codec == Codec::Gif) {
+        if (hasOwnFilter(*codec)) {
             if (rewriteContainer(source, destination, *codec)) return true;
             throw std::runtime_error("malformed container");
         }

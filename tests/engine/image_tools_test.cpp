@@ -430,11 +430,10 @@ TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
         for (const auto& name : names) {
             SCOPED_TRACE(name);
             const bool isUnreadable = contains(run.out, "✗ " + name + ": Couldn’t read “" + name + "”.");
-            // Metadata removal copies the bytes of some formats without decoding them; "convert"
+            // Metadata removal too: a lossless copy of a cut picture is just as cut. "convert"
             // skips the file already in the chosen format.
-            const bool isCopied = tool.front() == "strip-metadata" && contains(run.out, "✓ " + name + " → ");
             const bool isSkipped = contains(run.out, "– " + name + ": Already");
-            EXPECT_TRUE(isUnreadable || isCopied || isSkipped) << run.out;
+            EXPECT_TRUE(isUnreadable || isSkipped) << run.out;
         }
         EXPECT_FALSE(contains(run.out, "too large") || contains(run.out, "Couldn’t save")) << run.out;
         for (const char* libraryWords : {"vips", "libpng", "TIFFFill", "Read error", "Premature", "gifload", "heif"})

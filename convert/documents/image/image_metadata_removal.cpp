@@ -25,6 +25,8 @@ std::string upperExtension(const std::filesystem::path& file) {
 
 void stripMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     if (!image::sniffCodec(source)) throw ToolError::unreadable(source.filename().string());
+    // A lossless copy of a damaged picture would be just as damaged, and reported as done.
+    verifyDecodes(source);
     if (image::copyWithoutMetadata(source, destination)) return;
 
     // The format cannot be rewritten in place: encode the pixels again, with nothing else.
