@@ -406,6 +406,42 @@ TEST(PDFOps, SplitAndMergeKeepLinks) {
     EXPECT_NE(links[1].uri.find("linked page 03.pdf"), std::string::npos) << links[1].uri;
 }
 
+// The form as qpdf reads it through the catalog's /AcroForm: each field's full name and value
+// (sorted, distinct), then the number of widgets, then whether readers must draw appearances.
+std::string formOf(const stdfs::path& file) {
+    return testing::commandOutput(
+        "qpdf --json=2 --json-key=acroform " + testing::quoted(file) +
+        " | python3 -c 'import json, sys; form = json.load(sys.stdin)[\"acroform\"]; fields = form[\"fields\"]; "
+        "print(\" \".join(sorted({f[\"fullname\"] + \"=\" + str(f[\"value\"]) for f in fields})), len(fields), "
+        "form[\"needappearances\"])'");
+}
+
+TEST(PDFOps, MergeAndSplitKeepFormFieldsWithTheirPages) {
+    TempFolder folder;
+    const auto text = testing::writePdfText(folder / "form.pdf", testing::textFieldPdf());
+    const auto radio = testing::writePdfText(folder / "radio.pdf", testing::radioButtonsPdf(2));
+    ASSERT_EQ(formOf(text), "name=u:Ada 1 True\n");
+    ASSERT_EQ(formOf(radio), "size=/s2 12 False\n");
+
+    // The same form twice: the second copy's field is renamed, or both would share one value.
+    PDFOps::merge({text, radio, text}, folder / "Merged.pdf", {});
+    const auto merged = folder / "Merged.pdf";
+    EXPECT_EQ(formOf(merged), "name+1=u:Ada name=u:Ada size=/s2 14 True\n");
+    const std::string form = testing::commandOutput("mutool show " + testing::quoted(merged) + " trailer/Root/AcroForm");
+    EXPECT_NE(form.find("/DR"), std::string::npos) << form;
+    EXPECT_NE(form.find("/DA"), std::string::npos) << form;
+    EXPECT_NE(testing::commandOutput("qpdf --check " + testing::quoted(merged)).find("No syntax or stream encoding errors"),
+              std::string::npos);
+
+    // Each part keeps the fields of its own page, with the group's value.
+    folder.folder("split");
+    const auto parts = PDFOps::split(radio, folder / "split", nullptr, {});
+    ASSERT_EQ(parts.size(), 2u);
+    for (const auto& part : parts) EXPECT_EQ(formOf(part), "size=/s2 6 False\n") << part;
+    folder.folder("split text");
+    EXPECT_EQ(formOf(PDFOps::split(text, folder / "split text", nullptr, {}).at(0)), "name=u:Ada 1 True\n");
+}
+
 // A PDF of `pages` letter pages with an outline: "Intro" on the first page holding "Detail" on
 // the second, then "End" on the last.
 stdfs::path outlinedPdf(const TempFolder& folder, const std::string& name, int pages) {
