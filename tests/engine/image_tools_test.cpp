@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include "convert/documents/image/image_fixtures.h"
 #include "support/animated_gif.h"
@@ -379,6 +380,30 @@ TEST(ImageTools, StripMetadataKeepsOrientationAndScanData) {
                                       "to JPG or PNG first."))
         << refused.out;
     EXPECT_FALSE(std::filesystem::exists(folder / "photo-clean.heif"));
+}
+
+// Compress writes its JPEGs with tables made for the picture: jpegtran's optimisation of the
+// same file finds nothing left to gain.
+TEST(ImageTools, CompressedJpegsNeedNoFurtherOptimising) {
+    TempFolder folder;
+    for (const auto& [name, width, height] : {std::tuple{"photo.png", 640, 480}, std::tuple{"icon.png", 40, 30}}) {
+        SCOPED_TRACE(name);
+        const auto source = folder / name;
+        ImageOps::write(makePicture(width, height, [](int x, int y) {
+                            return Rgba{std::uint8_t((x * x + y * 3) % 256), std::uint8_t((x ^ y) & 0xFF),
+                                        std::uint8_t((x * y) % 200), 255};
+                        }),
+                        source, ImageFormat::Png, {}, nullptr);
+        const CliRun run = runCli({"compress", "--format", "jpg", source.string()});
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto output = folder / (std::filesystem::path(name).stem().string() + "-compressed.jpg");
+        const auto optimised = folder / "optimised.jpg";
+        ASSERT_EQ(std::system(("jpegtran -optimize -copy all -outfile " + shellQuoted(optimised) + " " +
+                               shellQuoted(output))
+                                  .c_str()),
+                  0);
+        EXPECT_LE(readFile(output).size(), readFile(optimised).size() * 101 / 100);
+    }
 }
 
 TEST(ImageTools, DamagedPicturesFailWithTheUnreadableMessage) {
