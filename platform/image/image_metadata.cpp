@@ -110,10 +110,6 @@ std::string orientationExif(long orientation) {
     return {encoded.begin(), encoded.end()};
 }
 
-bool isLosslesslyRewritable(Codec codec) {
-    return codec != Codec::Heif;
-}
-
 }  // namespace
 
 Metadata carriedMetadata(const vips::VImage& loaded) {
@@ -206,9 +202,11 @@ bool hasOwnFilter(Codec codec) { return codec == Codec::Jpeg || codec == Codec::
 
 }  // namespace
 
+bool canCopyWithoutMetadata(Codec codec) { return codec != Codec::Heif; }
+
 bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     const auto codec = sniffCodec(source);
-    if (!codec || !isLosslesslyRewritable(*codec)) return false;
+    if (!codec || !canCopyWithoutMetadata(*codec)) return false;
     ensureExiv2();
     try {
         if (hasOwnFilter(*codec)) {
