@@ -3,7 +3,8 @@
 # JPEG) through resize to 1920, convert to WebP and compress (JPEG at quality 60, at most 2560
 # pixels a side), beside `vips thumbnail` / `vips copy` run over all cores with xargs -P and
 # ImageMagick's `mogrify`. Reports wall time, CPU time, peak memory and output bytes as ratios to
-# Quarrix. Where the WebP time goes: webp-notes.md.
+# Quarrix. Where the WebP time goes: webp-notes.md. How small compress's JPEGs come out beside
+# jpegtran -optimize and libvips with mozjpeg's settings: jpeg_sizes.sh.
 # Targets: resize within 1.5× of the libvips command line, under 0.3× of ImageMagick's time, and
 # less peak memory than ImageMagick.
 #   bash bench/images/run.sh [build folder] [photo count]

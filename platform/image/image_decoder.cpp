@@ -160,6 +160,17 @@ bool decodesCompletely(const std::filesystem::path& file) {
     if (!codec) return false;
     ensureRuntime();
     try {
+        if (*codec == Codec::Jpeg) {
+            // An eighth of the size still reads every coefficient of every scan, so damage shows
+            // just the same, without the inverse transforms and colour conversion of a full decode.
+            const std::string name = file.string();
+            (void)vips::VImage::jpegload(name.c_str(), vips::VImage::option()
+                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                                           ->set("fail_on", VIPS_FAIL_ON_ERROR)
+                                                           ->set("shrink", 8))
+                .avg();
+            return true;
+        }
         (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL).avg();
         return true;
     } catch (const vips::VError& error) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include <unistd.h>
 
 #include "platform/image/private/animated_gif.h"
 #include "platform/image/private/heif_writer.h"
+#include "platform/image/private/jpeg_scans.h"
 #include "platform/image/private/metadata_blobs.h"
 #include "platform/image/private/png_strips.h"
 #include "platform/image/private/vips_runtime.h"
@@ -30,6 +32,11 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
     const bool hasQuality = settings.quality && std::isfinite(*settings.quality);
     switch (codec) {
     case Codec::Jpeg:
+        if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
+        // Huffman tables made for the picture instead of the standard's: the same pixels, a
+        // quarter smaller. Trellis quantisation works only where libjpeg is mozjpeg.
+        options->set("optimize_coding", true)->set("trellis_quant", true);
+        break;
     case Codec::WebP:
         if (hasQuality) options->set("Q", std::max(1, qualityFactor(settings.quality)));
         break;
@@ -49,9 +56,25 @@ vips::VOption* saveOptions(Codec codec, const EncodeSettings& settings) {
     return options;
 }
 
+std::string bytesOf(VipsBlob* blob) {
+    std::size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    std::string bytes(static_cast<const char*>(data), size);
+    vips_area_unref(VIPS_AREA(blob));
+    return bytes;
+}
+
+// The JPEG in whichever scans code it smaller: baseline, or the same coefficients progressive.
+std::string smallerJpeg(std::string baseline) {
+    std::optional<std::string> progressive = progressiveJpeg(baseline);
+    return progressive && progressive->size() < baseline.size() ? std::move(*progressive) : baseline;
+}
+
+void writeBytes(const std::filesystem::path& destination, const std::string& bytes);
+
 void save(const vips::VImage& image, const std::string& name, Codec codec, vips::VOption* options) {
     switch (codec) {
-    case Codec::Jpeg: return image.jpegsave(name.c_str(), options);
+    case Codec::Jpeg: return writeBytes(name, smallerJpeg(bytesOf(image.jpegsave_buffer(options))));
     case Codec::Png: return image.pngsave(name.c_str(), options);
     case Codec::Gif: return image.gifsave(name.c_str(), options);
     case Codec::Tiff: return image.tiffsave(name.c_str(), options);
@@ -222,11 +245,7 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
         if (codec == Codec::Heif) return encodeHeif(image, heifSettings(settings, settings.metadata));
         VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
         if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
-        std::size_t size = 0;
-        const void* data = vips_blob_get(blob, &size);
-        std::string bytes(static_cast<const char*>(data), size);
-        vips_area_unref(VIPS_AREA(blob));
-        return bytes;
+        return codec == Codec::Jpeg ? smallerJpeg(bytesOf(blob)) : bytesOf(blob);
     } catch (const vips::VError& error) {
         const std::string message = takeVipsMessage(error);
         throw ImageFailure(failureKind(ImageFailure::Kind::WriteFailed, &bitmap), message);

@@ -110,10 +110,6 @@ std::string orientationExif(long orientation) {
     return {encoded.begin(), encoded.end()};
 }
 
-bool isLosslesslyRewritable(Codec codec) {
-    return codec != Codec::Heif;
-}
-
 }  // namespace
 
 Metadata carriedMetadata(const vips::VImage& loaded) {
@@ -176,7 +172,7 @@ long orientationOf(Exiv2::Image& picture) {
     return found != exif.end() && found->count() > 0 ? found->toLong() : 1;
 }
 
-// PNG and GIF: our own block filter. Returns false for data that is not well formed.
+// JPEG, PNG and GIF: our own block filter. Returns false for data that is not well formed.
 bool rewriteContainer(const std::filesystem::path& source, const std::filesystem::path& destination, Codec codec) {
     std::ifstream in(source, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -192,7 +188,8 @@ bool rewriteContainer(const std::filesystem::path& source, const std::filesystem
         } catch (const std::exception&) {
             orientation = 1;  // unreadable metadata: there is nothing of it to keep
         }
-        clean = pngWithoutMetadata(bytes, orientationOnlyExif(orientation));
+        const std::string exif = orientationOnlyExif(orientation);
+        clean = codec == Codec::Jpeg ? jpegWithoutMetadata(bytes, exif) : pngWithoutMetadata(bytes, exif);
     }
     if (!clean) return false;
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
@@ -201,14 +198,18 @@ bool rewriteContainer(const std::filesystem::path& source, const std::filesystem
     return static_cast<bool>(out);
 }
 
+bool hasOwnFilter(Codec codec) { return codec == Codec::Jpeg || codec == Codec::Png || codec == Codec::Gif; }
+
 }  // namespace
+
+bool canCopyWithoutMetadata(Codec codec) { return codec != Codec::Heif; }
 
 bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     const auto codec = sniffCodec(source);
-    if (!codec || !isLosslesslyRewritable(*codec)) return false;
+    if (!codec || !canCopyWithoutMetadata(*codec)) return false;
     ensureExiv2();
     try {
-        if (*codec == Codec::Png || *codec == Codec::Gif) {
+        if (hasOwnFilter(*codec)) {
             if (rewriteContainer(source, destination, *codec)) return true;
             throw std::runtime_error("malformed container");
         }

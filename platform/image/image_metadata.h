@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/image/image_codec.h"
+
 namespace quarrix::image {
 
 // The descriptive metadata of a decoded picture, ready to embed in a new file: the Exif block
@@ -23,5 +25,9 @@ struct Metadata {
 // Returns false, leaving no destination behind, when the file's format cannot be rewritten so;
 // the caller then re-encodes.
 bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Whether files of `codec` can be copied so at all (HEIF cannot: its metadata items sit among
+// the picture's own boxes).
+bool canCopyWithoutMetadata(Codec codec);
 
 }  // namespace quarrix::image

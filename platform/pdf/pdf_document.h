@@ -118,7 +118,8 @@ public:
     void setRotation(int index, int degrees);
 
     // Appends a copy of one page of `source` (its contents, resources and annotations) at the
-    // end. `source` must live on this thread too. Form fields stay behind. A link to another
+    // end. `source` must live on this thread too. The form fields whose widgets sit on the page
+    // come along, with their values; one whose name is taken here is renamed "name+1". A link to another
     // page leads to the file `pageFiles` names for that page (by page index: the neighbouring
     // files of a split), and is dropped when none is named.
     void appendPage(const Document& source, int index, const std::vector<std::string>& pageFiles = {});

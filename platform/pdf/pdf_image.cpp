@@ -3,8 +3,11 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/private/jpeg_encoder.h"
 #include "platform/pdf/private/mupdf.h"
+#include "platform/pdf/private/picture_streams.h"
 
 #include <cstring>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace quarrix::pdf {
@@ -39,6 +42,95 @@ fz_matrix uprightMatrix(int exifOrientation) {
 PdfFailure tooLarge(std::int64_t width, std::int64_t height) {
     return PdfFailure(PdfFailure::Kind::TooLarge,
                       "picture of " + std::to_string(width) + " × " + std::to_string(height) + " pixels");
+}
+
+// The samples per pixel of a raw picture stream in a device space (MuPDF writes pixels so), or 0.
+int deviceChannels(fz_context* context, pdf_obj* stream) {
+    pdf_obj* space = pdf_dict_get(context, stream, PDF_NAME(ColorSpace));
+    if (pdf_name_eq(context, space, PDF_NAME(DeviceGray))) return 1;
+    if (pdf_name_eq(context, space, PDF_NAME(DeviceRGB))) return 3;
+    return 0;
+}
+
+// MuPDF 1.21 stores a picture's pixels (and its soft mask's) unfiltered, ten times the size of
+// the PNG they came from: deflate them with PNG's row predictors instead.
+void packPixels(fz_context* context, pdf_obj* stream) {
+    fz_buffer* raw = nullptr;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    guarded(context, [&] {
+        if (pdf_dict_get(context, stream, PDF_NAME(Filter)) ||
+            pdf_dict_get_int(context, stream, PDF_NAME(BitsPerComponent)) != 8)
+            return;
+        channels = deviceChannels(context, stream);
+        if (channels == 0) return;
+        width = pdf_dict_get_int(context, stream, PDF_NAME(Width));
+        height = pdf_dict_get_int(context, stream, PDF_NAME(Height));
+        raw = pdf_load_stream(context, stream);
+    });
+    BufferHandle rawOwner(raw, {context});
+    if (!raw || width < 1 || height < 1) return;
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, raw, &data);
+    if (size != static_cast<size_t>(width) * height * channels) return;
+    const std::string packed = pngPredictedDeflate({data, size}, width, height, channels);
+    fz_buffer* buffer = nullptr;
+    guarded(context, [&] {
+        buffer = fz_new_buffer_from_copied_data(context, reinterpret_cast<const unsigned char*>(packed.data()),
+                                                packed.size());
+    });
+    BufferHandle bufferOwner(buffer, {context});
+    guarded(context, [&] {
+        pdf_update_stream(context, pdf_get_bound_document(context, stream), stream, buffer, 1);
+        pdf_dict_put(context, stream, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        pdf_obj* parameters = pdf_dict_put_dict(context, stream, PDF_NAME(DecodeParms), 4);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Predictor), 15);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Colors), channels);
+        pdf_dict_put_int(context, parameters, PDF_NAME(BitsPerComponent), 8);
+        pdf_dict_put_int(context, parameters, PDF_NAME(Columns), width);
+    });
+}
+
+// What MuPDF 1.21 leaves out of an embedded JPEG's dictionary: the inversion of Adobe CMYK
+// (without it poppler and Ghostscript show the photo nearly black) and the file's ICC profile.
+void describeJpegColours(fz_context* context, pdf_document* document, fz_image* image, pdf_obj* stream) {
+    fz_compressed_buffer* compressed = nullptr;
+    guarded(context, [&] { compressed = fz_compressed_image_buffer(context, image); });
+    if (!compressed || !compressed->buffer) return;
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, compressed->buffer, &data);
+    const JpegColour colour = jpegColour({data, size});
+    fz_buffer* profile = nullptr;
+    if (!colour.iccProfile.empty())
+        guarded(context, [&] {
+            profile = fz_new_buffer_from_copied_data(
+                context, reinterpret_cast<const unsigned char*>(colour.iccProfile.data()), colour.iccProfile.size());
+        });
+    BufferHandle profileOwner(profile, {context});
+    const int components = colour.components;
+    const bool isInverted = colour.isInvertedCmyk;
+    guarded(context, [&] {
+        if (isInverted) {
+            pdf_obj* decode = pdf_dict_put_array(context, stream, PDF_NAME(Decode), 8);
+            for (int channel = 0; channel < 4; ++channel) {
+                pdf_array_push_int(context, decode, 1);
+                pdf_array_push_int(context, decode, 0);
+            }
+        }
+        if (!profile || pdf_is_array(context, pdf_dict_get(context, stream, PDF_NAME(ColorSpace)))) return;
+        pdf_obj* space = pdf_dict_put_array(context, stream, PDF_NAME(ColorSpace), 2);
+        pdf_array_push(context, space, PDF_NAME(ICCBased));
+        pdf_obj* header = pdf_new_dict(context, document, 2);
+        fz_try(context) {
+            pdf_dict_put_int(context, header, PDF_NAME(N), components);
+            pdf_dict_put(context, header, PDF_NAME(Alternate),
+                         components == 1 ? PDF_NAME(DeviceGray) : components == 3 ? PDF_NAME(DeviceRGB) : PDF_NAME(DeviceCMYK));
+            pdf_array_push_drop(context, space, pdf_add_stream(context, document, profile, header, 0));
+        }
+        fz_always(context) { pdf_drop_obj(context, header); }
+        fz_catch(context) { fz_rethrow(context); }
+    });
 }
 
 }  // namespace
@@ -189,11 +281,20 @@ void Document::addImagePage(const Image& image, Size page, Rect box) {
     pdf_obj* resources = nullptr;
     guarded(m_context, [&] { resources = pdf_new_dict(m_context, m_document, 1); });
     PdfObjectHandle resourcesOwner(resources, {m_context});
+    pdf_obj* imageObject = nullptr;
+    pdf_obj* maskObject = nullptr;
     guarded(m_context, [&] {
-        pdf_obj* imageObject = pdf_add_image(m_context, m_document, image.m_image);
+        imageObject = pdf_add_image(m_context, m_document, image.m_image);
         pdf_obj* objects = pdf_dict_put_dict(m_context, resources, PDF_NAME(XObject), 1);
         pdf_dict_puts_drop(m_context, objects, "Im0", imageObject);
+        maskObject = pdf_dict_get(m_context, imageObject, PDF_NAME(SMask));
     });
+    if (image.m_isJpeg) {
+        describeJpegColours(m_context, m_document, image.m_image, imageObject);
+    } else {
+        packPixels(m_context, imageObject);
+        if (maskObject) packPixels(m_context, maskObject);
+    }
     pdf_obj* pageObject = nullptr;
     guarded(m_context, [&] {
         const fz_rect mediaBox{0, 0, static_cast<float>(page.width), static_cast<float>(page.height)};

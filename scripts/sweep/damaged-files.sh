@@ -220,6 +220,19 @@ for run in "compress-video mov" "video-to-gif mov"; do
   done
 done
 
+# ---- strip-metadata on a JPEG cut in half --------------------------------------------------
+# A lossless copy of a picture no reader can decode is no result: it must fail as unreadable.
+cut="$work/cut-jpeg"
+mkdir -p "$cut"
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=640x480:rate=1 -frames:v 1 -q:v 2 "$work/whole.jpg"
+head -c $(( $(stat -c %s "$work/whole.jpg") / 2 )) "$work/whole.jpg" >"$cut/photo-half.jpg"
+timeout --kill-after=5 "$limit" "$binary" --cli strip-metadata "$cut/photo-half.jpg" --out "$work/out-cut-jpeg" \
+  >"$work/cut-jpeg.out" 2>&1
+grep -q '^✓' "$work/cut-jpeg.out" && falseSuccess "strip-metadata: $(grep '^✓' "$work/cut-jpeg.out")"
+checkLeaks "strip-metadata on a cut JPEG"
+printf '%-16s a JPEG cut in half: %s\n' strip-metadata "$(grep -E '^(✓|✗|–)' "$work/cut-jpeg.out")"
+# ---- end of strip-metadata on a cut JPEG -----------------------------------------------------
+
 # Killed outright in the middle of a Word 97 conversion: LibreOffice must go with it, and the
 # staging folder left behind is swept by the next job into that folder once it is a day old.
 killed="$work/killed"

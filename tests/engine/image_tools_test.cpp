@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include "convert/documents/image/image_fixtures.h"
 #include "support/animated_gif.h"
@@ -381,6 +382,30 @@ TEST(ImageTools, StripMetadataKeepsOrientationAndScanData) {
     EXPECT_FALSE(std::filesystem::exists(folder / "photo-clean.heif"));
 }
 
+// Compress writes its JPEGs with tables made for the picture: jpegtran's optimisation of the
+// same file finds nothing left to gain.
+TEST(ImageTools, CompressedJpegsNeedNoFurtherOptimising) {
+    TempFolder folder;
+    for (const auto& [name, width, height] : {std::tuple{"photo.png", 640, 480}, std::tuple{"icon.png", 40, 30}}) {
+        SCOPED_TRACE(name);
+        const auto source = folder / name;
+        ImageOps::write(makePicture(width, height, [](int x, int y) {
+                            return Rgba{std::uint8_t((x * x + y * 3) % 256), std::uint8_t((x ^ y) & 0xFF),
+                                        std::uint8_t((x * y) % 200), 255};
+                        }),
+                        source, ImageFormat::Png, {}, nullptr);
+        const CliRun run = runCli({"compress", "--format", "jpg", source.string()});
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto output = folder / (std::filesystem::path(name).stem().string() + "-compressed.jpg");
+        const auto optimised = folder / "optimised.jpg";
+        ASSERT_EQ(std::system(("jpegtran -optimize -copy all -outfile " + shellQuoted(optimised) + " " +
+                               shellQuoted(output))
+                                  .c_str()),
+                  0);
+        EXPECT_LE(readFile(output).size(), readFile(optimised).size() * 101 / 100);
+    }
+}
+
 TEST(ImageTools, DamagedPicturesFailWithTheUnreadableMessage) {
     TempFolder folder;
     const auto fake = folder.file("fake.png", "not a picture at all");
@@ -430,11 +455,10 @@ TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
         for (const auto& name : names) {
             SCOPED_TRACE(name);
             const bool isUnreadable = contains(run.out, "✗ " + name + ": Couldn’t read “" + name + "”.");
-            // Metadata removal copies the bytes of some formats without decoding them; "convert"
+            // Metadata removal too: a lossless copy of a cut picture is just as cut. "convert"
             // skips the file already in the chosen format.
-            const bool isCopied = tool.front() == "strip-metadata" && contains(run.out, "✓ " + name + " → ");
             const bool isSkipped = contains(run.out, "– " + name + ": Already");
-            EXPECT_TRUE(isUnreadable || isCopied || isSkipped) << run.out;
+            EXPECT_TRUE(isUnreadable || isSkipped) << run.out;
         }
         EXPECT_FALSE(contains(run.out, "too large") || contains(run.out, "Couldn’t save")) << run.out;
         for (const char* libraryWords : {"vips", "libpng", "TIFFFill", "Read error", "Premature", "gifload", "heif"})

@@ -108,6 +108,69 @@ inline std::filesystem::path writeLinkedPdf(const std::filesystem::path& file) {
     return file;
 }
 
+// A filled-in form: one page holding the text field "name" (value "Ada"), drawn with the form's
+// Helvetica as /Helv, and a reader asked to draw appearances anew.
+inline std::string textFieldPdf() {
+    const std::string content = "BT /F1 24 Tf 72 700 Td (Name:) Tj ET";
+    const std::string look = "/Tx BMC BT /Helv 12 Tf 0 g 2 6 Td (Ada) Tj ET EMC";
+    return pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DR << /Font << /Helv 7 0 R >> >> "
+        "/DA (/Helv 0 Tf 0 g) /NeedAppearances true >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
+        "/Contents 4 0 R /Annots [5 0 R] >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ada) /DA (/Helv 12 Tf 0 g) "
+        "/Rect [160 690 400 714] /P 3 0 R /AP << /N 6 0 R >> >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 240 24] /Resources << /Font << /Helv 7 0 R >> >> /Length " +
+            std::to_string(look.size()) + " >>\nstream\n" + look + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    });
+}
+
+// A radio group "size" of `pages` × 6 buttons, six on each page, named /s1 … and set to /s2.
+inline std::string radioButtonsPdf(int pages = 2) {
+    const int buttons = pages * 6;
+    // 1 catalog, 2 pages, 3 the group, 4 and 5 the on and off looks, then the pages, then the buttons.
+    const int firstPage = 6;
+    const int firstButton = firstPage + pages;
+    std::vector<std::string> objects;
+    std::string kids;
+    for (int button = 0; button < buttons; ++button) kids += std::to_string(firstButton + button) + " 0 R ";
+    std::string pageKids;
+    for (int page = 0; page < pages; ++page) pageKids += std::to_string(firstPage + page) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] >> >>");
+    objects.push_back("<< /Type /Pages /Kids [" + pageKids + "] /Count " + std::to_string(pages) + " >>");
+    objects.push_back("<< /FT /Btn /Ff 49152 /T (size) /V /s2 /Kids [" + kids + "] >>");
+    const std::string on = "0 g 2 2 12 12 re f";
+    const std::string off = "0 G 2 2 12 12 re S";
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 16 16] /Length " + std::to_string(on.size()) +
+                      " >>\nstream\n" + on + "\nendstream");
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 16 16] /Length " + std::to_string(off.size()) +
+                      " >>\nstream\n" + off + "\nendstream");
+    for (int page = 0; page < pages; ++page) {
+        std::string annotations;
+        for (int button = page * 6; button < page * 6 + 6; ++button)
+            annotations += std::to_string(firstButton + button) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annotations + "] >>");
+    }
+    for (int button = 0; button < buttons; ++button) {
+        const std::string state = "s" + std::to_string(button + 1);
+        const int y = 700 - (button % 6) * 30;
+        objects.push_back("<< /Type /Annot /Subtype /Widget /Parent 3 0 R /P " +
+                          std::to_string(firstPage + button / 6) + " 0 R /Rect [72 " + std::to_string(y) + " 88 " +
+                          std::to_string(y + 16) + "] /AS /" + (button == 1 ? state : std::string("Off")) +
+                          " /AP << /N << /" + state + " 4 0 R /Off 5 0 R >> >> >>");
+    }
+    return pdfFromObjects(objects);
+}
+
+inline std::filesystem::path writePdfText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
 // One 200 × 200 point sheet whose crop box is its middle 100 × 100, with a black square at
 // 10…40 points, outside the crop box.
 inline std::string croppedPdf() {

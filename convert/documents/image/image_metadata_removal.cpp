@@ -24,8 +24,14 @@ std::string upperExtension(const std::filesystem::path& file) {
 }  // namespace
 
 void stripMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    if (!image::sniffCodec(source)) throw ToolError::unreadable(source.filename().string());
-    if (image::copyWithoutMetadata(source, destination)) return;
+    const auto codec = image::sniffCodec(source);
+    if (!codec) throw ToolError::unreadable(source.filename().string());
+    if (image::canCopyWithoutMetadata(*codec)) {
+        // A lossless copy of a damaged picture would be just as damaged, and reported as done.
+        // (The re-encode below decodes the picture anyway.)
+        verifyDecodes(source);
+        if (image::copyWithoutMetadata(source, destination)) return;
+    }
 
     // The format cannot be rewritten in place: encode the pixels again, with nothing else.
     const auto format = imageFormatFromPath(source);

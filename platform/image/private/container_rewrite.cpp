@@ -60,6 +60,85 @@ std::optional<std::string> pngWithoutMetadata(std::string_view png, const std::s
     return out;
 }
 
+namespace {
+
+std::size_t bigEndian16(std::string_view bytes, std::size_t at) {
+    return (std::size_t(std::uint8_t(bytes[at])) << 8) | std::size_t(std::uint8_t(bytes[at + 1]));
+}
+
+// Application segments that change how the pixels are shown; every other one is metadata.
+bool isPictureSegment(std::uint8_t marker, std::string_view payload) {
+    const auto starts = [&](std::string_view mark) { return payload.substr(0, mark.size()) == mark; };
+    switch (marker) {
+    case 0xE0: return starts(std::string_view("JFIF\0", 5));         // density; JFXX holds a thumbnail
+    case 0xE2: return starts(std::string_view("ICC_PROFILE\0", 12)); // colour profile, maybe in parts
+    case 0xEE: return starts("Adobe");                               // colour transform, CMYK inversion
+    default: return false;
+    }
+}
+
+// Where the entropy-coded data starting at `at` ends: the first marker that is neither a stuffed
+// zero nor a restart. None when the data runs out first.
+std::optional<std::size_t> scanEnd(std::string_view jpeg, std::size_t at) {
+    for (; at + 1 < jpeg.size(); ++at) {
+        if (std::uint8_t(jpeg[at]) != 0xFF) continue;
+        const std::uint8_t next = std::uint8_t(jpeg[at + 1]);
+        if (next != 0x00 && (next < 0xD0 || next > 0xD7)) return at;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std::string& exifBlock) {
+    if (jpeg.size() < 4 || std::uint8_t(jpeg[0]) != 0xFF || std::uint8_t(jpeg[1]) != 0xD8) return std::nullopt;
+    std::string out("\xFF\xD8", 2);
+    bool isExifPlaced = exifBlock.empty();
+    // Right after the JFIF header, which must come first when there is one.
+    const auto placeExif = [&] {
+        if (isExifPlaced) return;
+        isExifPlaced = true;
+        const std::string payload = std::string("Exif\0\0", 6) + exifBlock;
+        if (payload.size() + 2 > 0xFFFF) return;
+        out += "\xFF\xE1";
+        out += char((payload.size() + 2) >> 8);
+        out += char((payload.size() + 2) & 0xFF);
+        out += payload;
+    };
+    std::size_t at = 2;
+    while (true) {
+        if (at >= jpeg.size() || std::uint8_t(jpeg[at]) != 0xFF) return std::nullopt;
+        while (at < jpeg.size() && std::uint8_t(jpeg[at]) == 0xFF) ++at;  // fill bytes
+        if (at >= jpeg.size()) return std::nullopt;
+        const std::uint8_t marker = std::uint8_t(jpeg[at++]);
+        if (marker == 0xD9) {
+            placeExif();
+            out += "\xFF\xD9";
+            return out;  // whatever follows the end is not part of the picture
+        }
+        // Markers without a length have no place between segments.
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            return std::nullopt;
+        if (at + 2 > jpeg.size()) return std::nullopt;
+        const std::size_t length = bigEndian16(jpeg, at);
+        if (length < 2 || length > jpeg.size() - at) return std::nullopt;
+        const std::string_view segment = jpeg.substr(at, length);
+        at += length;
+        const bool isMetadata = marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
+        if (isMetadata && !isPictureSegment(marker, segment.substr(2))) continue;
+        if (marker != 0xE0) placeExif();
+        out += char(0xFF);
+        out += char(marker);
+        out.append(segment);
+        if (marker == 0xDA) {
+            const auto end = scanEnd(jpeg, at);
+            if (!end) return std::nullopt;
+            out.append(jpeg.substr(at, *end - at));
+            at = *end;
+        }
+    }
+}
+
 std::optional<std::string> gifWithoutMetadata(std::string_view gif) {
     if (gif.size() < 13 || (gif.substr(0, 6) != "GIF87a" && gif.substr(0, 6) != "GIF89a")) return std::nullopt;
     const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(gif[at]); };

@@ -1,4 +1,4 @@
-// libFuzzer entry: the metadata removal rewrites PNG and GIF files byte by byte, so it must survive
+// libFuzzer entry: the metadata removal rewrites JPEG, PNG and GIF files byte by byte, so it must survive
 // any bytes, and whatever it returns must parse again to the same bytes.
 #include "platform/image/private/container_rewrite.h"
 
@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto png = pngWithoutMetadata(input, {})) {
         if (pngWithoutMetadata(*png, {}) != png) std::abort();
         (void)pngWithoutMetadata(input, "Exif block");
+    }
+    if (const auto jpeg = jpegWithoutMetadata(input, {})) {
+        if (jpegWithoutMetadata(*jpeg, {}) != jpeg) std::abort();
+        (void)jpegWithoutMetadata(input, "Exif block");
     }
     if (const auto gif = gifWithoutMetadata(input)) {
         if (gifWithoutMetadata(*gif) != gif) std::abort();

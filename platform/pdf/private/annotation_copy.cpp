@@ -19,7 +19,17 @@ struct Grafting {
     int length;
     const char* const* pageFiles;  // by source page index; null when pages left behind went nowhere
     int pageFileCount;
+    // By source object number: an annotation of one of the pages being copied.
+    char* isOnCopiedPage;
+    bool hasForm;       // the source has a form, so its widgets come along as fields
+    int* widgets;       // the copied widgets' object numbers in the destination
+    int widgetCount;
+    int widgetCapacity;
 };
+
+bool isWidget(fz_context* context, pdf_obj* object) {
+    return pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Widget));
+}
 
 bool isPageTreeNode(fz_context* context, pdf_obj* object) {
     pdf_obj* type = pdf_dict_get(context, object, PDF_NAME(Type));
@@ -36,6 +46,8 @@ pdf_obj* copyObject(fz_context* context, Grafting* grafting, pdf_obj* object) {
         if (grafting->copied[number]) return pdf_new_indirect(context, grafting->destination, grafting->copied[number], 0);
         pdf_obj* resolved = pdf_resolve_indirect(context, object);
         if (!resolved || isPageTreeNode(context, resolved)) return PDF_NULL;
+        // A field reaches all its widgets; those on pages left behind stay behind with them.
+        if (isWidget(context, resolved) && !grafting->isOnCopiedPage[number]) return PDF_NULL;
         pdf_obj* copy = nullptr;
         pdf_obj* reference = nullptr;
         fz_buffer* buffer = nullptr;
@@ -150,7 +162,8 @@ bool leadsToCopiedPage(fz_context* context, const Grafting* grafting, pdf_obj* d
 // Appends the copy of one annotation to `annotations`, or nothing when it must stay behind.
 void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation, pdf_obj* annotations) {
     pdf_obj* subtype = pdf_dict_get(context, annotation, PDF_NAME(Subtype));
-    if (pdf_name_eq(context, subtype, PDF_NAME(Widget))) return;
+    const bool isFieldWidget = pdf_name_eq(context, subtype, PDF_NAME(Widget));
+    if (isFieldWidget && !grafting->hasForm) return;
     pdf_obj* destination = nullptr;
     const char* remoteFile = nullptr;
     const bool isLink = pdf_name_eq(context, subtype, PDF_NAME(Link));
@@ -179,17 +192,121 @@ void copyAnnotation(fz_context* context, Grafting* grafting, pdf_obj* annotation
                 pdf_dict_put_drop(context, target, PDF_NAME(Dest), copyObject(context, grafting, destination));
         }
         pdf_array_push(context, annotations, copy);
+        if (isFieldWidget && pdf_is_indirect(context, copy) && grafting->widgetCount < grafting->widgetCapacity)
+            grafting->widgets[grafting->widgetCount++] = pdf_to_num(context, copy);
     }
     fz_always(context) { pdf_drop_obj(context, copy); }
     fz_catch(context) { fz_rethrow(context); }
 }
 
-bool hasAnnotations(fz_context* context, pdf_document* source, const PageCopy* pages, int pageCount) {
+// Keeps the parts of the field tree under `node` that still end in a widget (widgets left behind
+// were copied as null); answers whether anything of it is left.
+bool pruneField(fz_context* context, pdf_obj* node, int depth) {
+    if (depth > 32 || !pdf_is_dict(context, node)) return false;
+    pdf_obj* kids = pdf_dict_get(context, node, PDF_NAME(Kids));
+    if (!pdf_is_array(context, kids)) return true;
+    for (int index = pdf_array_len(context, kids) - 1; index >= 0; --index)
+        if (!pruneField(context, pdf_array_get(context, kids, index), depth + 1)) pdf_array_delete(context, kids, index);
+    return pdf_array_len(context, kids) > 0 || isWidget(context, node);
+}
+
+bool isNameTaken(fz_context* context, pdf_obj* fields, const char* name) {
+    for (int index = 0; index < pdf_array_len(context, fields); ++index)
+        if (strcmp(pdf_dict_get_text_string(context, pdf_array_get(context, fields, index), PDF_NAME(T)), name) == 0)
+            return true;
+    return false;
+}
+
+// Two documents' fields of one name would become one field with one value: the newcomer is
+// renamed "name+1" (then +2…), as qpdf does.
+void makeNameUnique(fz_context* context, pdf_obj* fields, pdf_obj* field) {
+    const char* name = pdf_dict_get_text_string(context, field, PDF_NAME(T));
+    if (!name[0] || !isNameTaken(context, fields, name)) return;
+    char candidate[512];
+    for (int number = 1; number < 100000; ++number) {
+        fz_snprintf(candidate, sizeof candidate, "%s+%d", name, number);
+        if (!isNameTaken(context, fields, candidate)) break;
+    }
+    pdf_dict_put_text_string(context, field, PDF_NAME(T), candidate);
+}
+
+// The form's resources and defaults that the copied fields draw with: the fonts named by their
+// /DA, the default appearance and alignment, and whether a reader must draw appearances anew.
+// Resources of an earlier document win a clash of names.
+void carryFormSettings(fz_context* context, Grafting* grafting, pdf_obj* sourceForm, pdf_obj* form) {
+    static pdf_obj* const plainKeys[] = {PDF_NAME(DA), PDF_NAME(Q), PDF_NAME(SigFlags)};
+    for (pdf_obj* key : plainKeys) {
+        pdf_obj* value = pdf_dict_get(context, sourceForm, key);
+        if (value && !pdf_dict_get(context, form, key))
+            pdf_dict_put_drop(context, form, key, copyObject(context, grafting, value));
+    }
+    if (pdf_to_bool(context, pdf_dict_gets(context, sourceForm, "NeedAppearances")))
+        pdf_dict_puts(context, form, "NeedAppearances", PDF_TRUE);
+    pdf_obj* sourceResources = pdf_dict_get(context, sourceForm, PDF_NAME(DR));
+    if (!pdf_is_dict(context, sourceResources)) return;
+    pdf_obj* resources = pdf_dict_get(context, form, PDF_NAME(DR));
+    if (!pdf_is_dict(context, resources)) resources = pdf_dict_put_dict(context, form, PDF_NAME(DR), 4);
+    for (int index = 0; index < pdf_dict_len(context, sourceResources); ++index) {
+        pdf_obj* key = pdf_dict_get_key(context, sourceResources, index);
+        pdf_obj* category = pdf_dict_get_val(context, sourceResources, index);
+        pdf_obj* target = pdf_dict_get(context, resources, key);
+        if (!pdf_is_dict(context, category) || (target && !pdf_is_dict(context, target))) {
+            if (!target) pdf_dict_put_drop(context, resources, key, copyObject(context, grafting, category));
+            continue;
+        }
+        if (!target) target = pdf_dict_put_dict(context, resources, key, pdf_dict_len(context, category));
+        for (int entry = 0; entry < pdf_dict_len(context, category); ++entry) {
+            pdf_obj* name = pdf_dict_get_key(context, category, entry);
+            if (!pdf_dict_get(context, target, name))
+                pdf_dict_put_drop(context, target, name,
+                                  copyObject(context, grafting, pdf_dict_get_val(context, category, entry)));
+        }
+    }
+}
+
+// Enters the fields of the copied widgets into the destination's form, each under its topmost
+// field, pruned to the widgets that came along.
+void carryForm(fz_context* context, Grafting* grafting) {
+    if (grafting->widgetCount == 0) return;
+    pdf_obj* sourceForm = pdf_dict_getp(context, pdf_trailer(context, grafting->source), "Root/AcroForm");
+    pdf_obj* catalog = pdf_dict_get(context, pdf_trailer(context, grafting->destination), PDF_NAME(Root));
+    pdf_obj* form = pdf_dict_get(context, catalog, PDF_NAME(AcroForm));
+    if (!pdf_is_dict(context, form)) {
+        form = pdf_add_new_dict(context, grafting->destination, 4);
+        pdf_dict_put_drop(context, catalog, PDF_NAME(AcroForm), form);
+    }
+    pdf_obj* fields = pdf_dict_get(context, form, PDF_NAME(Fields));
+    if (!pdf_is_array(context, fields)) fields = pdf_dict_put_array(context, form, PDF_NAME(Fields), 8);
+    for (int index = 0; index < grafting->widgetCount; ++index) {
+        pdf_obj* widget = pdf_new_indirect(context, grafting->destination, grafting->widgets[index], 0);
+        fz_try(context) {
+            pdf_obj* top = widget;
+            for (int depth = 0; depth < 32; ++depth) {
+                pdf_obj* parent = pdf_dict_get(context, top, PDF_NAME(Parent));
+                if (!pdf_is_dict(context, parent) || !pdf_is_indirect(context, parent)) break;
+                top = parent;
+            }
+            bool isListed = false;
+            for (int field = 0; field < pdf_array_len(context, fields) && !isListed; ++field)
+                isListed = pdf_to_num(context, pdf_array_get(context, fields, field)) == pdf_to_num(context, top);
+            if (!isListed && pruneField(context, top, 0)) {
+                makeNameUnique(context, fields, top);
+                pdf_array_push(context, fields, top);
+            }
+        }
+        fz_always(context) { pdf_drop_obj(context, widget); }
+        fz_catch(context) { fz_rethrow(context); }
+    }
+    if (pdf_is_dict(context, sourceForm)) carryFormSettings(context, grafting, sourceForm, form);
+}
+
+int annotationCount(fz_context* context, pdf_document* source, const PageCopy* pages, int pageCount) {
+    int count = 0;
     for (int index = 0; index < pageCount; ++index) {
         pdf_obj* page = pdf_lookup_page_obj(context, source, pages[index].sourceIndex);
-        if (pdf_array_len(context, pdf_dict_get(context, page, PDF_NAME(Annots))) > 0) return true;
+        count += pdf_array_len(context, pdf_dict_get(context, page, PDF_NAME(Annots)));
     }
-    return false;
+    return count;
 }
 
 void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int pageCount) {
@@ -199,6 +316,11 @@ void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int
         const int sourceNumber = pdf_obj_parent_num(context, sourcePage);
         if (sourceNumber > 0 && sourceNumber < grafting->length)
             grafting->copied[sourceNumber] = pdf_obj_parent_num(context, copyPage);
+        pdf_obj* sourceAnnotations = pdf_dict_get(context, sourcePage, PDF_NAME(Annots));
+        for (int item = 0; item < pdf_array_len(context, sourceAnnotations); ++item) {
+            const int number = pdf_to_num(context, pdf_array_get(context, sourceAnnotations, item));
+            if (number > 0 && number < grafting->length) grafting->isOnCopiedPage[number] = 1;
+        }
     }
     for (int index = 0; index < pageCount; ++index) {
         pdf_obj* sourcePage = pdf_lookup_page_obj(context, grafting->source, pages[index].sourceIndex);
@@ -211,6 +333,7 @@ void copyAll(fz_context* context, Grafting* grafting, const PageCopy* pages, int
             copyAnnotation(context, grafting, pdf_array_get(context, sourceAnnotations, item), annotations);
         if (pdf_array_len(context, annotations) == 0) pdf_dict_del(context, copyPage, PDF_NAME(Annots));
     }
+    carryForm(context, grafting);
 }
 
 }  // namespace
@@ -220,19 +343,32 @@ void copyAnnotations(fz_context* context, pdf_document* destination, pdf_documen
     const PageCopy* list = pages.data();
     const int count = static_cast<int>(pages.size());
     // Most pages carry none: then nothing is mapped or copied.
-    bool isNeeded = false;
+    int annotations = 0;
     int length = 0;
+    bool hasForm = false;
     guarded(context, [&] {
-        isNeeded = hasAnnotations(context, source, list, count);
+        annotations = annotationCount(context, source, list, count);
         length = pdf_xref_len(context, source);
+        hasForm = pdf_is_dict(context, pdf_dict_getp(context, pdf_trailer(context, source), "Root/AcroForm"));
     });
-    if (!isNeeded) return;
+    if (annotations == 0) return;
     std::vector<int> copied(static_cast<std::size_t>(std::max(length, 1)), 0);
+    std::vector<char> isOnCopiedPage(copied.size(), 0);
+    std::vector<int> widgets(static_cast<std::size_t>(annotations), 0);
     std::vector<const char*> files;
     if (pageFiles)
         for (const std::string& file : *pageFiles) files.push_back(file.c_str());
-    Grafting grafting{source, destination, copied.data(), length, pageFiles ? files.data() : nullptr,
-                      static_cast<int>(files.size())};
+    Grafting grafting{source,
+                      destination,
+                      copied.data(),
+                      length,
+                      pageFiles ? files.data() : nullptr,
+                      static_cast<int>(files.size()),
+                      isOnCopiedPage.data(),
+                      hasForm,
+                      widgets.data(),
+                      0,
+                      annotations};
     runWithStack(stackForObjects(static_cast<std::size_t>(length)),
                  [&] { guarded(context, [&] { copyAll(context, &grafting, list, count); }); });
 }

@@ -7,7 +7,9 @@
 // any other page by null. A link that leads to a page left behind leads to the file that page
 // went to when there is one (the neighbouring files of a split), else it is dropped; a named
 // destination is written out as the page and place it names (the destination has no name
-// table); form fields stay behind (they belong to the source's form, not to the page).
+// table). A form field's widgets come along with their pages, and the field with them into the
+// destination's form, pruned to the widgets that came, renamed when a field of that name is
+// there already, with the form's resources and defaults.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 namespace quarrix {
@@ -303,6 +304,144 @@ TEST(PDFOps, MakePdfTurnsAnOrientedJpegUpright) {
     EXPECT_GT(pixels[(70 * 40 + 20) * 3], 200);  // bottom: white
 }
 
+using Rgba = std::array<std::uint8_t, 4>;
+
+image::Bitmap makePicture(int width, int height, const std::function<Rgba(int, int)>& paint) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (auto channel : paint(x, y)) pixels.push_back(channel);
+    return image::Bitmap::fromRgba(width, height, pixels);
+}
+
+Rgba pixelAt(const image::Bitmap& picture, int x, int y) {
+    const auto pixels = picture.rgba();
+    const std::size_t at = (static_cast<std::size_t>(y) * picture.width() + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(int(actual[i]) - int(expected[i])) > tolerance)
+            return ::testing::AssertionFailure() << int(actual[0]) << "," << int(actual[1]) << "," << int(actual[2])
+                                                 << " is not near " << int(expected[0]) << "," << int(expected[1])
+                                                 << "," << int(expected[2]);
+    return ::testing::AssertionSuccess();
+}
+
+// The same kind of colour, about as bright: what readers whose CMYK arithmetic differs still
+// share, and what a picture read without its inversion (a dark complement) does not.
+::testing::AssertionResult looksAlike(const Rgba& actual, const Rgba& expected) {
+    const auto strongest = [](const Rgba& colour) { return std::max_element(colour.begin(), colour.begin() + 3) - colour.begin(); };
+    const auto spread = [](const Rgba& colour) {
+        return *std::max_element(colour.begin(), colour.begin() + 3) - *std::min_element(colour.begin(), colour.begin() + 3);
+    };
+    const auto brightness = [](const Rgba& colour) { return (colour[0] + colour[1] + colour[2]) / 3; };
+    const bool isNeutral = spread(expected) < 20;
+    const bool isSameKind = isNeutral ? spread(actual) < 40 : strongest(actual) == strongest(expected);
+    if (isSameKind && std::abs(brightness(actual) - brightness(expected)) <= 40) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << int(actual[0]) << "," << int(actual[1]) << "," << int(actual[2])
+                                         << " does not look like " << int(expected[0]) << "," << int(expected[1]) << ","
+                                         << int(expected[2]);
+}
+
+// Four blocks of colour: red, green, blue and a light grey, left to right, top to bottom.
+image::Bitmap colourBlocks(int width, int height) {
+    return makePicture(width, height, [&](int x, int y) {
+        const bool isRight = x >= width / 2;
+        const bool isLower = y >= height / 2;
+        if (!isLower) return isRight ? Rgba{40, 170, 60, 255} : Rgba{200, 40, 40, 255};
+        return isRight ? Rgba{200, 200, 190, 255} : Rgba{40, 60, 180, 255};
+    });
+}
+
+// The RGB of the page's pixel at (x, y) rendered by MuPDF and by poppler at one pixel a point.
+std::array<Rgba, 2> pageColours(const stdfs::path& pdfFile, int x, int y, int width, int height) {
+    const pdf::Bitmap mupdf = PDFOps::openDocument(pdfFile).render(0, width, height);
+    const auto at = (static_cast<std::size_t>(y) * width + x) * 3;
+    const auto samples = mupdf.samples();
+    const Rgba fromMupdf{samples[at], samples[at + 1], samples[at + 2], 255};
+    const stdfs::path rendered = pdfFile.parent_path() / "poppler";
+    testing::commandOutput("pdftoppm -r 72 -singlefile -png " + testing::quoted(pdfFile) + " " + testing::quoted(rendered));
+    return {fromMupdf, pixelAt(ImageOps::load(rendered.string() + ".png").image, x, y)};
+}
+
+// Adobe CMYK JPEGs store their samples inverted (as Photoshop and ImageMagick write them), often
+// with a press profile: every reader must show the PDF page as the photo decoded to sRGB.
+TEST(PDFOps, MakePdfShowsAdobeCmykJpegsInTheirColours) {
+    TempFolder folder;
+    const auto blocks = folder / "blocks.png";
+    ImageOps::write(colourBlocks(64, 48), blocks, ImageFormat::Png, {}, nullptr);
+    const auto profiled = folder / "profiled.jpg";
+    testing::commandOutput("vips icc_export " + testing::quoted(blocks) + " " + testing::quoted(profiled) +
+                           " --output-profile cmyk");
+    ASSERT_EQ(testing::commandOutput("exiftool -s3 -ColorComponents -ColorTransform " + testing::quoted(profiled)),
+              "4\nUnknown (RGB or CMYK)\n");
+    const auto plain = folder / "plain.jpg";
+    stdfs::copy_file(profiled, plain);
+    testing::commandOutput("exiftool -q -overwrite_original -icc_profile:all= " + testing::quoted(plain));
+    // Readers differ in how they bring CMYK to RGB: MuPDF 1.21 as Debian builds it uses plain
+    // arithmetic even where a profile is embedded (as our decoder does without one), poppler goes
+    // through the profile, or through arithmetic of its own without one. Where the reader's way
+    // is ours the colours must match; elsewhere they must still look alike.
+    struct Case {
+        stdfs::path photo;
+        bool isMupdfOurs;
+    };
+    for (const Case& c : {Case{profiled, false}, Case{plain, true}}) {
+        SCOPED_TRACE(c.photo.filename().string());
+        const auto pdfFile = folder / (c.photo.stem().string() + ".pdf");
+        PDFOps::makePDF({c.photo}, pdfFile, PDFPageSize::FitImage, PDFOps::Margins::None, {});
+        const image::Bitmap decoded = ImageOps::load(c.photo).image;
+        const int width = 842;  // fitImage: the long side is 842 points
+        const int height = 842 * 48 / 64;
+        for (const auto& [x, y] : {std::pair{16, 12}, std::pair{48, 12}, std::pair{16, 36}, std::pair{48, 36}}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const auto [mupdf, poppler] = pageColours(pdfFile, x * width / 64, y * height / 48, width, height);
+            const Rgba expected = pixelAt(decoded, x, y);
+            EXPECT_TRUE(c.isMupdfOurs ? near(mupdf, expected, 16) : looksAlike(mupdf, expected)) << "MuPDF";
+            EXPECT_TRUE(c.isMupdfOurs ? looksAlike(poppler, expected) : near(poppler, expected, 32)) << "poppler";
+        }
+    }
+    const std::string image = testing::commandOutput("mutool show " + testing::quoted(folder / "profiled.pdf") +
+                                                     " 'pages/1/Resources/XObject/Im0' | head -c 400");
+    EXPECT_NE(image.find("/ICCBased"), std::string::npos) << image;
+    EXPECT_NE(image.find("/DCTDecode"), std::string::npos) << image;
+}
+
+// A picture with transparency goes in as its pixels and a soft mask, both deflated with PNG's
+// row predictors: the PDF is about the size of the PNG, not of the raw pixels.
+TEST(PDFOps, MakePdfPacksPicturesWithTransparency) {
+    TempFolder folder;
+    const auto logo = folder / "logo.png";
+    ImageOps::write(makePicture(400, 300, [](int x, int y) {
+                        const bool isInside = (x - 200) * (x - 200) + (y - 150) * (y - 150) < 120 * 120;
+                        return Rgba{std::uint8_t(x * 255 / 400), std::uint8_t(y * 255 / 300), 120,
+                                             std::uint8_t(isInside ? 255 : x % 128)};
+                    }),
+                    logo, ImageFormat::Png, {}, nullptr);
+    const auto pdfFile = folder / "logo.pdf";
+    PDFOps::makePDF({logo}, pdfFile, PDFPageSize::FitImage, PDFOps::Margins::None, {});
+    const auto pngSize = stdfs::file_size(logo);
+    EXPECT_LT(stdfs::file_size(pdfFile), pngSize * 3 / 2 + 4096) << "PNG of " << pngSize << " bytes";
+    const std::string image =
+        testing::commandOutput("mutool show " + testing::quoted(pdfFile) + " 'pages/1/Resources/XObject/Im0' | head -c 400");
+    const std::string mask =
+        testing::commandOutput("mutool show " + testing::quoted(pdfFile) + " 'pages/1/Resources/XObject/Im0/SMask' | head -c 400");
+    for (const std::string& stream : {image, mask}) {
+        EXPECT_NE(stream.find("/FlateDecode"), std::string::npos) << stream;
+        EXPECT_NE(stream.find("/Predictor 15"), std::string::npos) << stream;
+    }
+    // Drawn as before: the opaque middle in its colour, the see-through edge over white.
+    const pdf::Bitmap page = PDFOps::openDocument(pdfFile).render(0, 400, 300);
+    const auto samples = page.samples();
+    const auto at = [&](int x, int y) { return (static_cast<std::size_t>(y) * 400 + x) * 3; };
+    EXPECT_TRUE(near({samples[at(200, 150)], samples[at(200, 150) + 1], samples[at(200, 150) + 2], 255},
+                              {127, 127, 120, 255}, 6));
+    EXPECT_TRUE(near({samples[at(0, 0)], samples[at(0, 0) + 1], samples[at(0, 0) + 2], 255},
+                              {255, 255, 255, 255}, 6));
+}
+
 TEST(PDFOps, MakePdfLeavesNothingWhenItCannotFinish) {
     TempFolder folder;
     EXPECT_EQ(kindOf([&] {
@@ -404,6 +543,42 @@ TEST(PDFOps, SplitAndMergeKeepLinks) {
     ASSERT_EQ(links.size(), 3u);
     EXPECT_EQ(links[0].uri, "https://example.org/");
     EXPECT_NE(links[1].uri.find("linked page 03.pdf"), std::string::npos) << links[1].uri;
+}
+
+// The form as qpdf reads it through the catalog's /AcroForm: each field's full name and value
+// (sorted, distinct), then the number of widgets, then whether readers must draw appearances.
+std::string formOf(const stdfs::path& file) {
+    return testing::commandOutput(
+        "qpdf --json=2 --json-key=acroform " + testing::quoted(file) +
+        " | python3 -c 'import json, sys; form = json.load(sys.stdin)[\"acroform\"]; fields = form[\"fields\"]; "
+        "print(\" \".join(sorted({f[\"fullname\"] + \"=\" + str(f[\"value\"]) for f in fields})), len(fields), "
+        "form[\"needappearances\"])'");
+}
+
+TEST(PDFOps, MergeAndSplitKeepFormFieldsWithTheirPages) {
+    TempFolder folder;
+    const auto text = testing::writePdfText(folder / "form.pdf", testing::textFieldPdf());
+    const auto radio = testing::writePdfText(folder / "radio.pdf", testing::radioButtonsPdf(2));
+    ASSERT_EQ(formOf(text), "name=u:Ada 1 True\n");
+    ASSERT_EQ(formOf(radio), "size=/s2 12 False\n");
+
+    // The same form twice: the second copy's field is renamed, or both would share one value.
+    PDFOps::merge({text, radio, text}, folder / "Merged.pdf", {});
+    const auto merged = folder / "Merged.pdf";
+    EXPECT_EQ(formOf(merged), "name+1=u:Ada name=u:Ada size=/s2 14 True\n");
+    const std::string form = testing::commandOutput("mutool show " + testing::quoted(merged) + " trailer/Root/AcroForm");
+    EXPECT_NE(form.find("/DR"), std::string::npos) << form;
+    EXPECT_NE(form.find("/DA"), std::string::npos) << form;
+    EXPECT_NE(testing::commandOutput("qpdf --check " + testing::quoted(merged)).find("No syntax or stream encoding errors"),
+              std::string::npos);
+
+    // Each part keeps the fields of its own page, with the group's value.
+    folder.folder("split");
+    const auto parts = PDFOps::split(radio, folder / "split", nullptr, {});
+    ASSERT_EQ(parts.size(), 2u);
+    for (const auto& part : parts) EXPECT_EQ(formOf(part), "size=/s2 6 False\n") << part;
+    folder.folder("split text");
+    EXPECT_EQ(formOf(PDFOps::split(text, folder / "split text", nullptr, {}).at(0)), "name=u:Ada 1 True\n");
 }
 
 // A PDF of `pages` letter pages with an outline: "Intro" on the first page holding "Detail" on

@@ -1,0 +1,86 @@
+#include "platform/image/private/jpeg_scans.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace quarrix::image {
+
+namespace {
+
+// libjpeg's errors and warnings end the rewrite: a warning means the coefficients may not be
+// what the first encoder wrote, and then the baseline form is the one to keep.
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); }
+
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0) leave(info);
+}
+
+bool isMarker(const jpeg_saved_marker_ptr marker, int code, const char* mark) {
+    const std::size_t length = std::strlen(mark) + 1;
+    return marker->marker == code && marker->data_length >= length && std::memcmp(marker->data, mark, length) == 0;
+}
+
+// Plain C work only: a jump out of it skips no destructor. `output` is libjpeg's buffer, for the
+// caller to free, whatever the outcome.
+bool transcode(const unsigned char* input, unsigned long inputSize, unsigned char** output, unsigned long* outputSize) {
+    jpeg_decompress_struct source;
+    jpeg_compress_struct target;
+    ErrorTrap trap;
+    source.err = jpeg_std_error(&trap.manager);
+    target.err = &trap.manager;
+    trap.manager.error_exit = leave;
+    trap.manager.emit_message = onMessage;
+    jpeg_create_decompress(&source);
+    jpeg_create_compress(&target);
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_compress(&target);
+        jpeg_destroy_decompress(&source);
+        return false;
+    }
+    jpeg_mem_src(&source, input, inputSize);
+    jpeg_save_markers(&source, JPEG_COM, 0xFFFF);
+    for (int application = 0; application < 16; ++application) jpeg_save_markers(&source, JPEG_APP0 + application, 0xFFFF);
+    jpeg_read_header(&source, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source);
+    jpeg_copy_critical_parameters(&source, &target);
+    target.optimize_coding = TRUE;
+    jpeg_simple_progression(&target);
+    jpeg_mem_dest(&target, output, outputSize);
+    jpeg_write_coefficients(&target, coefficients);
+    // Every marker of the source, as jpegtran's "-copy all" does; libjpeg writes the JFIF and
+    // Adobe headers itself.
+    for (jpeg_saved_marker_ptr marker = source.marker_list; marker; marker = marker->next) {
+        if (target.write_JFIF_header && isMarker(marker, JPEG_APP0, "JFIF")) continue;
+        if (target.write_Adobe_marker && isMarker(marker, JPEG_APP0 + 14, "Adobe")) continue;
+        jpeg_write_marker(&target, marker->marker, marker->data, marker->data_length);
+    }
+    jpeg_finish_compress(&target);
+    jpeg_finish_decompress(&source);
+    jpeg_destroy_compress(&target);
+    jpeg_destroy_decompress(&source);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> progressiveJpeg(std::string_view jpeg) {
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+    const bool isWritten = transcode(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                     static_cast<unsigned long>(jpeg.size()), &output, &outputSize);
+    std::optional<std::string> result;
+    if (isWritten && output) result.emplace(reinterpret_cast<const char*>(output), outputSize);
+    std::free(output);
+    return result;
+}
+
+}  // namespace quarrix::image
