@@ -88,7 +88,10 @@ private:
         }
         const QVariant radius = target->property(radiusProperty);
         m_overlay->setRadius(radius.isValid() ? radius.toReal() : defaultRadius);
-        m_overlay->setGeometry(target->geometry().adjusted(-outset, -outset, outset, outset));
+        // Where the parent has no room around the control (a row as wide as its list), the ring
+        // comes in to the parent's edge rather than be cut off there.
+        m_overlay->setGeometry(
+            target->geometry().adjusted(-outset, -outset, outset, outset).intersected(target->parentWidget()->rect()));
         m_overlay->show();
         m_overlay->raise();
         m_overlay->update();
