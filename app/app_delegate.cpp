@@ -155,7 +155,13 @@ MainMenu::Commands AppDelegate::menuCommands() {
         about.ask();
     };
     commands.showSettings = [this] {
-        AppState::shared().setShowingSettings(true);
+        // A second Ctrl+, in the window leaves the page again.
+        AppState& state = AppState::shared();
+        if (state.showingSettings() && m_window && m_window->isVisible() && m_window->isActiveWindow()) {
+            state.setShowingSettings(false);
+            return;
+        }
+        state.setShowingSettings(true);
         showWindow();
     };
     commands.hideWindow = [this] {

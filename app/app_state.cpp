@@ -109,6 +109,8 @@ void AppState::open(const Paths& items) {
     m_pickToolAfterScan = true;
     publish(m_results, {}, &AppState::resultsChanged);
     setInputs(items);
+    // Files handed over are shown, not added behind the settings page.
+    setShowingSettings(false);
 }
 
 void AppState::remove(const std::filesystem::path& item) {
@@ -119,6 +121,7 @@ void AppState::remove(const std::filesystem::path& item) {
 
 void AppState::clear() {
     setInputs({});
+    m_statusJob.reset();
     publish(m_results, {}, &AppState::resultsChanged);
     publish(m_status, QString(), &AppState::statusChanged);
 }

@@ -86,6 +86,11 @@ public:
     const QString& status() const { return m_status; }
     const ItemResults& results() const { return m_results; }
     const OptionalTool& resultsTool() const { return m_resultsTool; }
+    // The inputs of the window job the results belong to.
+    const Paths& resultsInputs() const { return m_resultsInputs; }
+    // The job whose story `status` tells: the running one, else the last to end; none after
+    // clear(). It changes just before the status does.
+    const OptionalJob& statusJob() const { return m_statusJob; }
     const OptionalJob& current() const { return m_current; }
     int currentDone() const { return m_currentDone; }
     int currentTotal() const { return m_currentTotal; }
@@ -183,6 +188,8 @@ private:
     void reportProgress(const QUuid& jobId, int done, int total, double fraction);
     void scheduleProgressNotification(const Job& job);
     void updateProgressNotification();
+    // The running job has been told to stop and is winding down.
+    bool isStopping() const;
     void finish(const Job& job, ItemResults results, bool stopped, double elapsedSeconds);
     void handleControl(const QUuid& job, Notifier::Control control);
     bool copyExtractedText(const ItemResults& results);
@@ -203,6 +210,8 @@ private:
     QString m_status;
     ItemResults m_results;
     OptionalTool m_resultsTool;
+    Paths m_resultsInputs;
+    OptionalJob m_statusJob;
     OptionalJob m_current;
     int m_currentDone = 0;
     int m_currentTotal = 0;

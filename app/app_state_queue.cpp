@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 
 #include "app/app_texts.h"
+#include "platform/memory/freed_memory.h"
 
 #include <QPointer>
 
@@ -129,6 +130,7 @@ void AppState::startNext() {
     m_lastQuarter = 0;
 
     const Tool tool = job.tool;
+    m_statusJob = job;
     publish(m_current, OptionalJob(job), &AppState::currentChanged);
     publish(m_currentDone, 0, &AppState::currentDoneChanged);
     publish(m_currentTotal, 0, &AppState::currentTotalChanged);
@@ -138,6 +140,7 @@ void AppState::startNext() {
     publish(m_isPaused, false, &AppState::isPausedChanged);
     publish(m_status, AppTexts::lookingFor(tool), &AppState::statusChanged);
     if (!job.background) {
+        m_resultsInputs = job.inputs;
         publish(m_results, {}, &AppState::resultsChanged);
         publish(m_resultsTool, OptionalTool(tool), &AppState::resultsToolChanged);
     }
@@ -193,7 +196,7 @@ void AppState::reportProgress(const QUuid& jobId, int done, int total, double fr
     if (!std::isnan(fraction)) publish(m_progress, std::max(m_progress, std::min(fraction, 1.0)), &AppState::progressChanged);
     // While paused the status keeps saying so, and while stopping it keeps saying that: files
     // cut short still report on their way out.
-    if (!m_isPaused && !(m_control && m_control->isCancelled()))
+    if (!m_isPaused && !isStopping())
         publish(m_status, AppTexts::progress(m_current->tool, m_currentDone, total), &AppState::statusChanged);
     const int quarter = static_cast<int>(m_progress * 4);
     if (quarter <= 3 && quarter > m_lastQuarter) {
@@ -208,7 +211,7 @@ void AppState::scheduleProgressNotification(const Job& job) {
     if (!job.background) return;
     QPointer<AppState> self(this);
     m_services.clock->callAfter(firstNotificationDelay, this, [self, id = job.id] {
-        if (!self || !self->m_current || self->m_current->id != id || self->m_currentTotal < 1) return;
+        if (!self || !self->m_current || self->m_current->id != id || self->m_currentTotal < 1 || self->isStopping()) return;
         self->m_progressNotified = true;
         self->m_services.notifier->jobProgress({id, self->m_current->tool, self->m_current->inputSummary(),
                                                 self->m_currentDone, self->m_currentTotal, self->m_progress,
@@ -216,8 +219,12 @@ void AppState::scheduleProgressNotification(const Job& job) {
     });
 }
 
+bool AppState::isStopping() const { return m_control && m_control->isCancelled(); }
+
 void AppState::updateProgressNotification() {
-    if (!m_progressNotified || !m_current) return;
+    // Once stopped, the next word is the outcome: files cut short still report on their way out,
+    // and a percentage posted now would arrive just before "Stopped" and contradict it.
+    if (!m_progressNotified || !m_current || isStopping()) return;
     m_services.notifier->jobProgress({m_current->id, m_current->tool, m_current->inputSummary(), m_currentDone,
                                       m_currentTotal, m_progress, m_isPaused, static_cast<int>(m_queue.size()), true});
 }
@@ -247,7 +254,8 @@ void AppState::finish(const Job& job, ItemResults results, bool stopped, double 
         m_services.notifier->jobFinished(job.id, record);
     } else {
         publish(m_results, std::move(results), &AppState::resultsChanged);
-        m_services.sounds->play(outcome.hadFailures ? EventSound::Warning : EventSound::Complete);
+        // A stop is the user's own doing and gets no sound; the chime tells of finished work.
+        if (!outcome.wasStopped) m_services.sounds->play(outcome.hadFailures ? EventSound::Warning : EventSound::Complete);
     }
     if (job.reveal && !outputs.empty()) {
         if (outputs.size() > revealLimit) outputs.resize(revealLimit);
@@ -261,6 +269,9 @@ void AppState::finish(const Job& job, ItemResults results, bool stopped, double 
     publish(m_current, OptionalJob(), &AppState::currentChanged);
     m_control.reset();
     startNext();
+    // The queue has gone idle: what the job's decoders freed goes back to the system now, not
+    // whenever the heap happens to shrink.
+    if (!m_current) memory::returnFreedMemory();
 }
 
 }  // namespace quarrix

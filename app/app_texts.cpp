@@ -42,6 +42,7 @@ QString doneCount(int count) { return QString::number(count) + QStringLiteral(" 
 QString skippedCount(int count) { return QString::number(count) + QStringLiteral(" skipped"); }
 QString stoppedPartwayCount(int count) { return QString::number(count) + QStringLiteral(" stopped partway"); }
 QString notStartedCount(int count) { return QString::number(count) + QStringLiteral(" not started"); }
+QString notStartedDetail() { return QStringLiteral("Not started"); }
 QString failedCount(int count) { return QString::number(count) + QStringLiteral(" failed"); }
 
 QString elapsed(double seconds) {

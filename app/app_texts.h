@@ -36,6 +36,8 @@ QString skippedCount(int count);
 QString stoppedPartwayCount(int count);
 QString notStartedCount(int count);
 QString failedCount(int count);
+// A result row's word for a file a stop kept from starting, the same as the summary's.
+QString notStartedDetail();  // "Not started"
 QString elapsed(double seconds);  // "7.3s": one decimal, a point whatever the locale
 QString saving(int percent, std::int64_t bytesIn, std::int64_t bytesOut);  // "saved 62% (1.2 MB → 456 KB)"
 

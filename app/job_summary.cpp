@@ -51,6 +51,8 @@ std::optional<QString> readUtf8(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool isNotStarted(const ItemResult& result) { return hasMessage(result, notStartedMessage); }
+
 QString summaryLine(const ItemResults& results, Tool tool, double elapsedSeconds) {
     int done = 0, skipped = 0, partway = 0, notStarted = 0, failed = 0;
     for (const ItemResult& result : results) {
@@ -59,7 +61,7 @@ QString summaryLine(const ItemResults& results, Tool tool, double elapsedSeconds
         case ItemResult::Status::Failed: ++failed; break;
         case ItemResult::Status::Skipped:
             if (hasMessage(result, partwayMessage)) ++partway;
-            else if (hasMessage(result, notStartedMessage)) ++notStarted;
+            else if (isNotStarted(result)) ++notStarted;
             else ++skipped;
             break;
         }

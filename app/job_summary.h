@@ -20,6 +20,8 @@ using ItemResults = std::vector<ItemResult>;
 // because of a stop ("Stopped") and files a stop interrupted ("Stopped partway") are told apart
 // from other skipped files by those messages.
 QString summaryLine(const ItemResults& results, Tool tool, double elapsedSeconds);
+// A file the stop kept from starting (the engine's "Stopped").
+bool isNotStarted(const ItemResult& result);
 
 struct JobOutcome {
     // Stopped, and at least one file did not end done: a stop after the last file is no stop.

@@ -76,7 +76,9 @@ Content progress(const Notifier::Progress& progress, bool canAnswer, const QStri
                        button(stopAction, QStringLiteral("Stop"))};
     if (progress.waiting >= 1) content.actions << button(cancelAllAction, QStringLiteral("Cancel All"));
     content.status = progress.paused ? NotificationArt::Status::Paused : NotificationArt::Status::Running;
-    content.artProgress = progress.total >= 1 ? static_cast<double>(progress.done) / progress.total : 0;
+    // The picture's badge tells the same percentage as the title, so both come from the job's
+    // fraction cut to whole percents (the badge rounds, which leaves whole percents as they are).
+    content.artProgress = percentDown(progress.fraction) / 100.0;
     return content;
 }
 
@@ -96,7 +98,10 @@ Content finished(const JobRecord& record) {
     content.title = titleOf(record.tool) + AppTexts::separator + outcome;
     content.subtitle = subtitleOf(record.tool, record.source);
     content.body = record.summary;
-    content.actions = {button(defaultAction, QStringLiteral("Show in Files")), button(showAction, QStringLiteral("Show in Files"))};
+    // Nothing written, nothing to show: a job stopped before its first file or one whose files
+    // all failed offers no empty file-manager window.
+    if (!record.outputs.empty())
+        content.actions = {button(defaultAction, QStringLiteral("Show in Files")), button(showAction, QStringLiteral("Show in Files"))};
     content.artProgress = 1;
     return content;
 }

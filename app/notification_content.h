@@ -32,7 +32,7 @@ struct Content {
     QString body;
     QList<QPair<QString, QString>> actions;  // identifier, button title
     NotificationArt::Status status = NotificationArt::Status::Running;
-    double artProgress = 0;  // the picture's ring: files done ÷ total files
+    double artProgress = 0;  // the picture's ring and badge: the fraction the title shows
 };
 
 // The control a button stands for; nothing for any other identifier.

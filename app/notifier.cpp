@@ -52,7 +52,10 @@ void DesktopNotifier::jobFinished(const QUuid& id, const JobRecord& record) {
     const auto content = NotificationContent::finished(record);
     const QString key = keyOf(id);
     DesktopNotification notification = notificationOf(key, content, can);
-    notification.sound = record.hadFailures ? DesktopNotification::Sound::Warning : DesktopNotification::Sound::Normal;
+    // A stop was the user's own doing: no success chime for it, nor an alarm.
+    notification.sound = record.wasStopped    ? DesktopNotification::Sound::None
+                         : record.hadFailures ? DesktopNotification::Sound::Warning
+                                              : DesktopNotification::Sound::Normal;
 
     Paths outputs(record.outputs.begin(), record.outputs.begin() + static_cast<std::ptrdiff_t>(
                                                                   std::min(record.outputs.size(), revealLimit)));

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quarrix {
 
 namespace {
@@ -16,9 +18,27 @@ void centre(QWidget* window, QSize size) {
     const QRect available = screen->availableGeometry();
     // The frame the window manager adds is not known before the first show; the client area's
     // centre is close enough and keeps the title bar on screen.
-    const QSize fitted = size.boundedTo(available.size());
-    window->resize(fitted);
+    // Room for a title bar too; the minimum size may still hold the window larger.
+    window->resize(size.boundedTo(available.size() - QSize(0, 40)));
+    const QSize fitted = window->size();
     window->move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
+}
+
+// Moves and if need be shrinks a shown window so that its whole frame lies on its screen: a
+// frame saved on a larger screen, or at a smaller scale, must not leave the title bar out of reach.
+void bringOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame)) return;
+    const QSize extra = frame.size() - window->size();
+    const QSize size = window->size().boundedTo(available.size() - extra).expandedTo(window->minimumSize());
+    if (size != window->size()) window->resize(size);
+    const QSize outer = size + extra;
+    const int x = std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
 }
 
 }  // namespace
@@ -54,6 +74,13 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
             if (m_window->isVisible()) m_saveSoon.start();
+            break;
+        case QEvent::Show:
+            // Now and once the window manager has put its frame around it.
+            for (int delay : {0, 300})
+                QTimer::singleShot(delay, this, [window = m_window] {
+                    if (window) bringOnScreen(window);
+                });
             break;
         case QEvent::Hide:
         case QEvent::Close: save(); break;

@@ -1,5 +1,6 @@
 #include "look/option_controls.h"
 
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/motion.h"
@@ -42,16 +43,9 @@ void paintTile(QPainter& painter, const QRectF& box, qreal radius) {
     painter.drawRoundedRect(box.adjusted(0.3, 0.3, -0.3, -0.3), radius, radius);
 }
 
-void paintFocusRing(QPainter& painter, const QRectF& box, qreal radius) {
-    painter.setPen(QPen(withAlpha(Theme::accent(), 0.55), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-}
+void paintFocusRing(QPainter& painter, const QRectF& box, qreal radius) { FocusRing::paint(painter, box, radius); }
 
-// Only focus that came from the keyboard is ringed; a click focuses without a ring.
-bool showsFocusRing(const QWidget* widget) {
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-}
+bool showsFocusRing(const QWidget* widget) { return FocusRing::isShown(widget); }
 
 void animateTo(QVariantAnimation& animation, double target, int durationMs) {
     Motion::animate(animation, target, Motion::gentle(Animation::easeOut(durationMs)));
@@ -73,6 +67,7 @@ SegmentedControl::SegmentedControl(const QStringList& titles, int width, QWidget
     setMinimumWidth(qMin(width, qCeil(least)));
     resize(width, height);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     m_knob.setStartValue(0.0);
@@ -202,6 +197,7 @@ PopUpButton::PopUpButton(const QStringList& titles, int width, QWidget* parent)
     setMinimumWidth(qMin(width, 120));
     resize(width, SegmentedControl::height);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &PopUpButton::openMenu);
 }
@@ -274,6 +270,7 @@ SmallButton::SmallButton(const QString& text, QWidget* parent) : QAbstractButton
     setText(text);
     setFont(controlFont(QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -314,6 +311,7 @@ ToggleButton::ToggleButton(const QString& text, Look look, QWidget* parent) : QA
     setText(text);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     setFont(Fonts::rounded(13));
     m_knob.setStartValue(0.0);
     m_knob.setEndValue(0.0);
@@ -400,6 +398,7 @@ Slider::Slider(double lower, double upper, double step, int width, QWidget* pare
     : QWidget(parent), m_lower(lower), m_upper(upper), m_step(step), m_value(lower) {
     setFixedSize(width, 24);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -494,6 +493,7 @@ NumberField::NumberField(int width, QWidget* parent) : QWidget(parent) {
     m_editor->setGeometry(rect().adjusted(8, 1, -9, -1));
     m_editor->installEventFilter(this);
     setFocusProxy(m_editor);
+    FocusRing::setDrawsOwnRing(m_editor);
     applyColours();
     connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, this, &NumberField::applyColours);
     connect(m_editor, &QLineEdit::editingFinished, this, [this] { emit committed(m_editor->text()); });

@@ -1,5 +1,6 @@
 #include "look/styled_button.h"
 
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/motion.h"
@@ -7,6 +8,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace quarrix {
@@ -114,6 +116,7 @@ StyledButton::StyledButton(const QString& text, ButtonStyle style, QWidget* pare
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    FocusRing::setShapeRadius(this, metricsOf(style).radius);
     m_scale.setStartValue(1.0);
     m_scale.setEndValue(1.0);
     connect(&m_scale, &QVariantAnimation::valueChanged, this, [this] { update(); });
@@ -156,6 +159,14 @@ std::vector<ShadowSpec> StyledButton::castShadows() const {
 void StyledButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintButton(painter, QRectF(rect()), text(), m_symbol, {m_style, isEnabled(), isDown(), m_hovered}, scale());
+}
+
+void StyledButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void StyledButton::enterEvent(QEnterEvent* event) {

@@ -1,5 +1,6 @@
 #include "look/theme_picker.h"
 
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/motion.h"
@@ -120,6 +121,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        FocusRing::setDrawsOwnRing(this);
         setAccessibleName(QString::fromUtf8(title(theme)) + " theme");
         setAccessibleDescription(QString::fromUtf8(subtitle(theme)));
         connect(this, &QAbstractButton::clicked, this, [this] { m_picker.choose(m_theme); });

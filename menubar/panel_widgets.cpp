@@ -300,7 +300,7 @@ void WaitingRow::paintEvent(QPaintEvent* event) {
 }
 
 RecentRow::RecentRow(const JobRecord& record, QWidget* parent)
-    : PanelCard(parent), m_record(record), m_card(RecentCardModel::make(record)) {
+    : PanelCard(parent), m_record(record), m_card(RecentCardModel::make(record, userLocale())) {
     setMinimumHeight(48);
     setToolTip(record.summary);
 }

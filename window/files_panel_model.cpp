@@ -59,7 +59,8 @@ FilesPanelSnapshot FilesPanelSnapshot::of(const AppState& state) {
     snapshot.isScanning = state.isScanning();
     snapshot.tool = state.selectedTool();
     for (InputKind kind : allInputKinds()) snapshot.counts[kind] = state.count(kind);
-    snapshot.status = state.status();
+    if (const auto& job = state.statusJob(); job && belongsToSelection(*job, snapshot.tool, snapshot.inputs))
+        snapshot.status = state.status();
     snapshot.isRunning = state.isRunning();
     snapshot.allOutputs = state.allOutputs();
     return snapshot;
@@ -99,6 +100,10 @@ FilesPanelModel FilesPanelModel::make(const FilesPanelSnapshot& snapshot) {
     model.rows.assign(snapshot.inputs.begin(), snapshot.inputs.begin() + static_cast<std::ptrdiff_t>(rows));
     if (snapshot.inputs.size() > rowLimit) model.rowsOverflow = andMore(snapshot.inputs.size() - rowLimit);
     return model;
+}
+
+bool belongsToSelection(const Job& job, Tool selectedTool, const Paths& inputs) {
+    return !job.background && job.tool == selectedTool && job.inputs == inputs;
 }
 
 Paths revealedOutputs(const Paths& outputs) {

@@ -24,7 +24,7 @@ struct FilesPanelSnapshot {
     Tool tool = Tool::RemoveBackground;
     // Files of the last scan that each kind's tools accept (AppState::count).
     std::map<InputKind, int> counts;
-    QString status;
+    QString status;  // empty unless it tells of a job that belongs to this selection
     bool isRunning = false;
     Paths allOutputs;
 
@@ -59,6 +59,11 @@ struct FilesPanelModel {
 
     static FilesPanelModel make(const FilesPanelSnapshot& snapshot);
 };
+
+// Whether what a job left (its status line, its results) belongs under the window's selection:
+// only a window job's, and only while its tool and its files are the ones chosen. A job from
+// outside shows in its own places (tray, notifications, recent jobs), never in the files card.
+bool belongsToSelection(const Job& job, Tool selectedTool, const Paths& inputs);
 
 // The outputs the reveal link selects: the first 300.
 Paths revealedOutputs(const Paths& outputs);

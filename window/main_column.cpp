@@ -9,6 +9,7 @@
 #include "app/extension_probe.h"
 #include "window/file_manager_menu.h"
 #include "window/files_panel.h"
+#include "window/files_panel_model.h"
 #include "window/options_panel.h"
 #include "window/recent_section.h"
 #include "window/results_panel.h"
@@ -24,8 +25,10 @@ namespace quarrix {
 
 MainColumnSections MainColumnSections::of(const AppState& state) {
     MainColumnSections sections;
-    sections.runningCard = state.isRunning() && state.current().has_value();
-    sections.results = !state.results().empty() && state.resultsTool() && *state.resultsTool() == state.selectedTool();
+    // A job from outside shows in the tray, its notifications and the recent jobs, not here.
+    sections.runningCard = state.isRunning() && state.current().has_value() && !state.current()->background;
+    sections.results = !state.results().empty() && state.resultsTool() && *state.resultsTool() == state.selectedTool() &&
+                       state.resultsInputs() == state.inputs();
     sections.menuCard = !ExtensionProbe::shared().isEnabled();
     return sections;
 }
@@ -94,6 +97,7 @@ MainColumn::MainColumn(AppState& state, ThumbnailLoader* loader, QWidget* parent
     connect(&state, &AppState::currentChanged, this, &MainColumn::followSections);
     connect(&state, &AppState::resultsChanged, this, &MainColumn::followSections);
     connect(&state, &AppState::resultsToolChanged, this, &MainColumn::followSections);
+    connect(&state, &AppState::inputsChanged, this, &MainColumn::followSections);
     followTool();
     followSections();
 }

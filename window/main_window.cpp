@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include "app/app_state.h"
+#include "look/focus_ring.h"
 #include "look/follows_theme.h"
 #include "look/fonts.h"
 #include "look/pastel_background.h"
@@ -12,11 +13,15 @@
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quarrix {
 
@@ -51,7 +56,15 @@ MainWindow::MainWindow(AppState& state, ThumbnailLoader* loader, QWidget* parent
     // All of the window's text is in the rounded face, stock fields and lists included.
     setFont(Fonts::rounded(13));
     setMinimumSize(minimumSize);
-    resize(defaultSize);
+    fitMinimumToScreen();
+    resize(defaultSize.expandedTo(QWidget::minimumSize()));
+    FocusRing::install();
+    // Esc leaves the settings page, as the settings row's second press would.
+    auto* leaveSettings = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    leaveSettings->setContext(Qt::WindowShortcut);
+    connect(leaveSettings, &QShortcut::activated, this, [this] {
+        if (m_state.showingSettings()) m_state.setShowingSettings(false);
+    });
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,6 +161,23 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_highlight->setGeometry(rect().marginsRemoved(columnMargins));
+}
+
+void MainWindow::fitMinimumToScreen() {
+    const QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Room for a title bar and the menu bar until the window is shown and they are known.
+    const QWidget* top = window();
+    const int frame = top != this && top->isVisible() ? top->frameGeometry().height() - height() : 80;
+    const QSize room = screen->availableGeometry().size() - QSize(24, std::max(frame, 40));
+    setMinimumSize(minimumSize.boundedTo(room).expandedTo(QSize(480, 320)));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitMinimumToScreen();
+    if (QWindow* handle = window()->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::fitMinimumToScreen, Qt::UniqueConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

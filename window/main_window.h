@@ -51,8 +51,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The minimum size, cut down to what the window's screen has room for (with its frame and
+    // menu bar): at twice the scale a small screen is narrower than the designed minimum, and a
+    // window that cannot be made smaller than the screen hides its own title bar.
+    void fitMinimumToScreen();
     QWidget* makeContent();
     void setDropTargeted(bool targeted);
     void followSettings();

@@ -4,11 +4,14 @@
 #include "look/tool_colors.h"
 #include "platform/text/date_time_format.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 #include <algorithm>
 
 namespace quarrix {
+
+std::string userLocale() { return QLocale::system().name().toStdString(); }
 
 RecentCardModel RecentCardModel::make(const JobRecord& record, const std::string& locale) {
     RecentCardModel card;

@@ -28,6 +28,10 @@ struct RecentCardModel {
     static RecentCardModel make(const JobRecord& record, const std::string& locale = {});
 };
 
+// The locale every view writes a job's time in (the window's recent jobs and the tray's), so one
+// job never reads "3:46 AM" in one place and "03:46" in the other.
+std::string userLocale();
+
 struct RecentJobsModel {
     static constexpr std::size_t cardLimit = 6;
     static constexpr std::size_t revealLimit = 300;

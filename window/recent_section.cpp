@@ -129,7 +129,7 @@ RecentSection::RecentSection(AppState& state, QWidget* parent) : QWidget(parent)
 }
 
 void RecentSection::refresh() {
-    m_model = RecentJobsModel::make(m_state.history(), QLocale::system().name().toStdString());
+    m_model = RecentJobsModel::make(m_state.history(), userLocale());
     m_count->setText(m_model.count);
     m_count->setVisible(!m_model.count.isEmpty());
     delete m_content;

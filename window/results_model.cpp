@@ -1,6 +1,7 @@
 #include "window/results_model.h"
 
 #include "app/app_texts.h"
+#include "app/job_summary.h"
 #include "window/files_panel_model.h"
 
 namespace quarrix {
@@ -23,7 +24,9 @@ ResultsModel ResultsModel::make(const std::vector<ItemResult>& results) {
         row.source = fileName(result.source);
         row.outputs = result.outputs;
         if (!result.outputs.empty()) row.firstOutput = fileName(result.outputs.front());
-        if (result.message) row.detail = QString::fromStdString(*result.message);
+        // The engine's bare "Stopped" reads as the summary counts it.
+        if (isNotStarted(result)) row.detail = AppTexts::notStartedDetail();
+        else if (result.message) row.detail = QString::fromStdString(*result.message);
         else if (result.status == ItemResult::Status::Done && result.bytesOut >= 1)
             row.detail = QString::fromStdString(formatBytes(result.bytesOut));
         model.rows.push_back(std::move(row));

@@ -3,6 +3,7 @@
 #include "look/theme.h"
 #include "look/theme_center.h"
 
+#include <QChildEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -37,6 +38,29 @@ ShadowedContent::ShadowedContent(QWidget* parent) : QWidget(parent) { setAttribu
 void ShadowedContent::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintCastShadows(this, painter);
+}
+
+void ShadowedContent::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+bool ShadowedContent::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) update();
+    return handled;
+}
+
+bool ShadowedContent::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: update(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QScrollArea* makeThinScrollArea(ScrollAxis axis) {

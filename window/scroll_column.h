@@ -9,7 +9,10 @@
 
 namespace quarrix {
 
-// Content that paints the shadows of the cards inside it.
+// Content that paints the shadows of the cards inside it. A card's shadow reaches past the card,
+// where Qt does not repaint when the card moves or goes: so whenever the sections inside are laid
+// out anew (a section shown or hidden, the options of another tool), the whole content repaints,
+// and no outline of a card is left where it was.
 class ShadowedContent : public QWidget, public ShadowHost {
     Q_OBJECT
 public:
@@ -17,6 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 enum class ScrollAxis { Vertical, Horizontal };

@@ -32,6 +32,12 @@ QString themeCaption() {
 
 bool appearanceEnabled(AppTheme theme) { return !hasOwnAppearance(theme); }
 
+AppAppearance shownAppearance(AppTheme theme, AppAppearance chosen) {
+    const auto own = palette(theme).appearance;
+    if (!own) return chosen;
+    return *own == ColorScheme::Dark ? AppAppearance::Dark : AppAppearance::Light;
+}
+
 QString appearanceTooltip(AppTheme theme) {
     if (appearanceEnabled(theme)) return {};
     return toQString(title(theme)) + QStringLiteral(" has its own look. Choose Classic to pick light or dark.");

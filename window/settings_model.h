@@ -36,6 +36,9 @@ QString themeCaption();
 bool appearanceEnabled(AppTheme theme);
 // "Espresso has its own look. Choose Classic to pick light or dark."; empty when enabled.
 QString appearanceTooltip(AppTheme theme);
+// What the appearance choice shows: the stored choice, or, while a theme with its own look turns
+// the choice off, that look (Pearl shows Light, Espresso Dark).
+AppAppearance shownAppearance(AppTheme theme, AppAppearance chosen);
 QString lookCaption();
 
 QString fileManagerMenuRow();  // "Files menu"

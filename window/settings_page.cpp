@@ -195,7 +195,7 @@ QWidget* SettingsPage::makeLookCard() {
     QStringList titles;
     for (AppAppearance appearance : allCases<AppAppearance>()) titles << toQString(title(appearance));
     m_appearance = new SegmentedControl(titles, 210);
-    m_appearance->setSelected(int(m_state.options().appearance));
+    m_appearance->setSelected(int(SettingsTexts::shownAppearance(m_state.options().theme, m_state.options().appearance)));
     connect(m_appearance, &SegmentedControl::chosen, this, [this](int index) {
         const auto appearance = allCases<AppAppearance>()[std::size_t(index)];
         m_state.updateOptions([appearance](ToolOptions& options) { options.appearance = appearance; });
@@ -302,7 +302,7 @@ void SettingsPage::followOptions() {
     const bool enabled = SettingsTexts::appearanceEnabled(options.theme);
     m_appearance->setEnabled(enabled);
     m_appearance->setToolTip(SettingsTexts::appearanceTooltip(options.theme));
-    m_appearance->setSelected(int(options.appearance));
+    m_appearance->setSelected(int(SettingsTexts::shownAppearance(options.theme, options.appearance)));
     m_themePicker->setSelectedTheme(options.theme);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,6 +71,14 @@ HoverButton::HoverButton(int hoverDurationMs, QWidget* parent) : QAbstractButton
 void HoverButton::enterEvent(QEnterEvent* event) {
     Motion::animate(m_hover, 1.0, Motion::gentle(Animation::easeOut(m_duration)));
     QAbstractButton::enterEvent(event);
+}
+
+void HoverButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void HoverButton::leaveEvent(QEvent* event) {

@@ -26,6 +26,8 @@ public:
 protected:
     qreal hover() const { return m_hover.currentValue().toDouble(); }
     void enterEvent(QEnterEvent* event) override;
+    // Return and Enter press the row, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -4,11 +4,14 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quarrix {
 
 ThumbnailLoader::ThumbnailLoader(Maker maker, QObject* parent)
     : QObject(parent), m_maker(maker ? std::move(maker) : Maker([](const std::filesystem::path& file, int pixelSize) { return desktopLibraries().preview(file, pixelSize); })) {
     m_pool.setMaxThreadCount(concurrentLoads);
+    m_cache.setMaxCost(cacheKiB);
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -27,7 +30,7 @@ QString ThumbnailLoader::key(const std::filesystem::path& file, int pixelSize) {
 
 void ThumbnailLoader::load(const std::filesystem::path& file, int pixelSize, QObject* context, Completion completion) {
     const QString cacheKey = key(file, pixelSize);
-    if (const auto cached = m_cache.constFind(cacheKey); cached != m_cache.constEnd()) {
+    if (const QImage* cached = m_cache.object(cacheKey)) {
         completion(*cached);
         return;
     }
@@ -39,7 +42,9 @@ void ThumbnailLoader::load(const std::filesystem::path& file, int pixelSize, QOb
         QMetaObject::invokeMethod(
             self.data(),
             [self, guard, cacheKey, preview = std::move(preview), completion] {
-                if (!preview.isNull()) self->m_cache.insert(cacheKey, preview);
+                if (!preview.isNull())
+                    self->m_cache.insert(cacheKey, new QImage(preview),
+                                         std::max<qsizetype>(1, preview.sizeInBytes() / 1024));
                 if (guard) completion(preview);
             },
             Qt::QueuedConnection);

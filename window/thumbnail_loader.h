@@ -1,11 +1,12 @@
-// Round previews of files, made off the main thread at most three at a time and kept for the rest
-// of the run. A request names the file and the pixel size of the longest side; the answer comes
+// Round previews of files, made off the main thread at most three at a time and kept in a cache
+// of bounded size (the least recently asked go first), so that a long session of many files does
+// not keep every preview it ever showed. A request names the file and the pixel size of the longest side; the answer comes
 // once: at once when the cache has it, else later on the main thread (with no image when the file
 // has no preview or could not be read; failures are not remembered, so a later request tries
 // again).
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
@@ -22,6 +23,8 @@ public:
     using Maker = std::function<QImage(const std::filesystem::path& file, int pixelSize)>;
 
     static constexpr int concurrentLoads = 3;
+    // What the kept previews may weigh together, in KiB of pixels: a few hundred rows' worth.
+    static constexpr int cacheKiB = 24 * 1024;
 
     // maker defaults to makePreview; tests hand in their own.
     explicit ThumbnailLoader(Maker maker = {}, QObject* parent = nullptr);
@@ -34,11 +37,13 @@ public:
 
     static QString key(const std::filesystem::path& file, int pixelSize);
     bool isCached(const QString& key) const { return m_cache.contains(key); }
+    // The pixels kept now, in KiB.
+    int cachedKiB() const { return static_cast<int>(m_cache.totalCost()); }
     void waitForIdle() { m_pool.waitForDone(); }
 
 private:
     Maker m_maker;
-    QHash<QString, QImage> m_cache;
+    QCache<QString, QImage> m_cache;
     QThreadPool m_pool;
 };
 

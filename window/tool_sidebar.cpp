@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/extension_probe.h"
 #include "look/components.h"
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/motion.h"
 #include "look/pastel_background.h"
@@ -15,6 +16,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -88,6 +90,50 @@ ToolSidebar::ToolSidebar(AppState& state, Defaults settings, ExtensionProbe* pro
     });
     connect(&state, &AppState::showingSettingsChanged, this, [this] { applySections(true); });
     applySections(false);
+
+    for (const auto& [category, header] : m_headers) header->installEventFilter(this);
+    for (const auto& [tool, row] : m_rows) row->installEventFilter(this);
+    m_tip->installEventFilter(this);
+    m_settingsRow->installEventFilter(this);
+}
+
+std::vector<QWidget*> ToolSidebar::keyboardRows() const {
+    std::vector<QWidget*> rows;
+    const auto shown = [](const QWidget* widget) { return !widget->isHidden(); };
+    for (ToolCategory category : allToolCategories()) {
+        rows.push_back(m_headers.at(category));
+        for (Tool tool : allTools()) {
+            if (quarrix::category(tool) != category) continue;
+            SidebarRow* row = m_rows.at(tool);
+            if (shown(row) && !row->isLeaving()) rows.push_back(row);
+        }
+    }
+    if (shown(m_tip)) rows.push_back(m_tip);
+    rows.push_back(m_settingsRow);
+    return rows;
+}
+
+bool ToolSidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return SurfaceWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    const std::vector<QWidget*> rows = keyboardRows();
+    const auto at = std::ranges::find(rows, watched);
+    if (at == rows.end()) return false;
+    const auto index = at - rows.begin();
+    std::ptrdiff_t next = index;
+    switch (key->key()) {
+    case Qt::Key_Up: next = std::max<std::ptrdiff_t>(0, index - 1); break;
+    case Qt::Key_Down: next = std::min<std::ptrdiff_t>(std::ssize(rows) - 1, index + 1); break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = std::ssize(rows) - 1; break;
+    default: return false;
+    }
+    QWidget* row = rows[static_cast<std::size_t>(next)];
+    FocusRing::noteKeyboardFocus(row);
+    row->setFocus(Qt::TabFocusReason);
+    if (m_list->widget()->isAncestorOf(row)) revealRow(row, 120);
+    return true;
 }
 
 QWidget* ToolSidebar::makeHeader() {
@@ -301,16 +347,28 @@ void ToolSidebar::scrollTo(int value, int durationMs) {
 void ToolSidebar::revealSelected(bool centred) {
     SidebarRow* row = m_rows.at(m_state.selectedTool());
     if (row->isHidden()) return;
+    if (centred) {
+        const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
+        scrollTo(top + row->height() / 2 - m_list->viewport()->height() / 2, 0);
+        return;
+    }
+    revealRow(row, 250);
+}
+
+void ToolSidebar::revealRow(const QWidget* row, int durationMs) {
     const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
     const int viewport = m_list->viewport()->height();
     QScrollBar* bar = m_list->verticalScrollBar();
-    if (centred) {
-        scrollTo(top + row->height() / 2 - viewport / 2, 0);
-        return;
-    }
+    // A pill floats over each edge while rows lie beyond it; keep the row clear of its capsule.
+    // At the very top or bottom of the list there is no pill, and scrollTo stops there anyway.
+    const int clearance = m_pillDown->sizeHint().height() - 2 * MoreToolsPill::margin + 2 * pillPadding;
+    const int value = m_scroll->state() == QAbstractAnimation::Running ? m_scroll->endValue().toInt() : bar->value();
+    const int above = top - (top - clearance > bar->minimum() ? clearance : 0);
+    const int bottom = top + row->height();
+    const int below = bottom + (bottom + clearance < bar->maximum() + viewport ? clearance : 0);
     // The least scroll that brings the row into view, or none.
-    if (top < bar->value()) scrollTo(top, 250);
-    else if (top + row->height() > bar->value() + viewport) scrollTo(top + row->height() - viewport, 250);
+    if (above < value) scrollTo(above, durationMs);
+    else if (below > value + viewport) scrollTo(below - viewport, durationMs);
 }
 
 }  // namespace quarrix

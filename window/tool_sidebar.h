@@ -66,6 +66,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Up and Down move the focus from row to row (headers, tools, the card and the settings row
+    // as they are shown), Home and End to the first and last; the focused row scrolls into view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -83,6 +86,10 @@ private:
     void placePills();
     void scrollTo(int value, int durationMs);
     void revealSelected(bool centred);
+    // The least scroll that shows the row whole, clear of the "more tools" pills at the edges.
+    void revealRow(const QWidget* row, int durationMs);
+    // The focusable rows shown now, top to bottom.
+    std::vector<QWidget*> keyboardRows() const;
 
     AppState& m_state;
     Defaults m_settings;

@@ -1,5 +1,6 @@
 #include "window/window_widgets.h"
 
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/shadow_cache.h"
@@ -53,6 +54,7 @@ SymbolButton::SymbolButton(std::string symbol, qreal pointSize, TextStyle style,
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_pointSize(pointSize), m_style(style) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShapeRadius(this, m_pointSize * 0.7);
 }
 
 void SymbolButton::setRestingOpacity(qreal opacity) {
@@ -84,6 +86,7 @@ LinkButton::LinkButton(const QString& text, std::optional<std::string> symbol, c
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShapeRadius(this, 4);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -134,6 +137,7 @@ RoundButton::RoundButton(std::string symbol, qreal diameter, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_diameter(diameter) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    FocusRing::setShapeRadius(this, diameter / 2);
 }
 
 QSize RoundButton::sizeHint() const {

@@ -216,6 +216,33 @@ TEST(JobQueue, TheShownNotificationFollowsPauseAndTheWaitingCount) {
     EXPECT_TRUE(notifier.finished.back().second.wasStopped);
 }
 
+TEST(JobQueue, AfterAStopTheOutcomeIsTheNextWordAndNoSoundCheersIt) {
+    FakeState state;
+    auto& notifier = *state.fakes.notifier;
+    startOutsideJob(state, Tool::CompressVideo, {"/a.mp4", "/b.mp4"}, 0);
+    state.fakes.clock->advance(std::chrono::milliseconds(2000));
+    ASSERT_EQ(notifier.progressPosts.size(), 1u);
+    state->stop();
+    // The file cut short reports on its way out, past a quarter mark; a pause comes late.
+    state.fakes.engine->report(1, 2, 0.68);
+    ASSERT_TRUE(pumpUntil([&] { return state->currentDone() == 1; }));
+    state->pause();
+    EXPECT_EQ(notifier.progressPosts.size(), 1u) << "no progress once stopped";
+    finishAndWait(state, ItemResults{ItemResult::skipped("/a.mp4", "Stopped partway"), ItemResult::skipped("/b.mp4", "Stopped")});
+    ASSERT_EQ(notifier.finished.size(), 1u);
+    EXPECT_TRUE(notifier.finished.back().second.wasStopped);
+    EXPECT_EQ(notifier.progressPosts.size(), 1u);
+
+    // A window job stopped makes no sound either.
+    state->setSelectedTool(Tool::Rotate);
+    state->add({"/c.png"});
+    state->run();
+    ASSERT_TRUE(pumpUntil([&] { return state.fakes.engine->runs() == 2; }));
+    state->stop();
+    finishAndWait(state, ItemResults{ItemResult::skipped("/c.png", "Stopped")});
+    EXPECT_TRUE(state.fakes.sounds->played.empty());
+}
+
 TEST(JobQueue, WhileQuittingNewJobsWaitAndNoneStarts) {
     FakeState state;
     startOutsideJob(state, Tool::Rotate, {"/a.png"}, 0);

@@ -3,6 +3,7 @@
 // names the version the build was made as, a file-manager action on nothing says so, the tray's
 // chooser takes a folder, a click just above the "more tools" pill goes to the row there, and
 // with a compositor the glass look lets the desktop through.
+#include "catalog/tool.h"
 #include "support/private_display.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
@@ -65,6 +66,112 @@ TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
     EXPECT_NEAR(std::stoi(first[3]), (1600 - 1240) / 2, 20) << out;
     EXPECT_NEAR(std::stoi(first[4]), (1000 - 840) / 2, 40) << out;
     EXPECT_EQ(second[1].str() + "x" + second[2].str(), "1000x700") << out;
+}
+
+// At twice the scale a 1600 × 1000 screen is 800 × 500 to the program, less than the window's
+// designed minimum: the window, frame and title bar included, still lies wholly on the screen,
+// on a fresh start and when it comes back from a frame saved at the normal scale.
+TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const std::string out = session(display, home, R"sh(
+        # The frame's outer rectangle on the screen: left top right bottom.
+        outer() { xwininfo -frame -id $id | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+          /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, x + w, y + h }'; }
+        start; xdotool windowsize $id 1500 950; xdotool windowmove $id 50 30; sleep 2; echo "normal $(outer)"; stop
+        export QT_SCALE_FACTOR=2
+        start; sleep 1; echo "restored $(outer)"; stop
+        rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
+        start; sleep 1; echo "fresh $(outer)"; stop)sh");
+    for (const char* run : {"restored", "fresh"}) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(run) + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"))) << out;
+        EXPECT_GE(std::stoi(found[1]), 0) << run << "\n" << out;
+        EXPECT_GE(std::stoi(found[2]), 0) << run << "\n" << out;
+        EXPECT_LE(std::stoi(found[3]), 1600) << run << "\n" << out;
+        EXPECT_LE(std::stoi(found[4]), 1000) << run << "\n" << out;
+    }
+}
+
+// From the keyboard alone: every Tab stop shows where it is (the window's picture changes with
+// each press), and a whole job runs without the mouse: the sidebar's arrow keys pick Rotate &
+// Flip (its output's name says so), Ctrl+O's chooser takes a file by its typed path, and
+// Ctrl+Return runs the tool.
+TEST(DesktopWindow, TheKeyboardAloneShowsItsPlaceAndRunsAJob) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    std::filesystem::create_directories(home / "pictures");
+    // The first Tab reaches the first category's header; Down walks its tools in catalog order.
+    int downs = 0;
+    for (quarrix::Tool tool : quarrix::allTools()) {
+        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::Rotate)) continue;
+        ++downs;
+        if (tool == quarrix::Tool::Rotate) break;
+    }
+    const std::string out = session(
+        display, home,
+        "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
+        convert -size 40x30 gradient:red-blue "$home/pictures/one.png"
+        start; xdotool windowactivate --sync $id; sleep 1
+        import -window $id "$home/tab-0.png"; changed=0
+        for i in $(seq 12); do xdotool key Tab; sleep 0.4; import -window $id "$home/tab-$i.png"
+          diff=$(compare -metric AE "$home/tab-$((i - 1)).png" "$home/tab-$i.png" null: 2>&1 | cut -d' ' -f1)
+          [ "${diff%%.*}" -gt 0 ] && changed=$((changed + 1)); done
+        echo "tabs changed the picture $changed of 12"
+        # Back to the first stop: Shift+Tab until the first header, which has none before it.
+        xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+        sleep 0.5; xdotool key Home; for i in $(seq $downs); do xdotool key Down; sleep 0.1; done; xdotool key Return; sleep 1
+        xdotool key ctrl+o; waitFor '^Choose '
+        echo "chooser: $(xdotool getwindowname $found)"
+        xdotool type --delay 30 "$home/pictures/one.png"; sleep 0.5; xdotool key Return; sleep 2
+        xdotool windowactivate --sync $id; sleep 0.5; xdotool key ctrl+Return
+        for i in $(seq 600); do [ -e "$home/pictures/one-rotated.png" ] && break; sleep 0.1; done
+        echo "done: $(LC_ALL=C ls "$home/pictures" | tr '\n' ' ')"
+        stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "tab-3.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "keyboard-focus-ring.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
+    EXPECT_NE(out.find("tabs changed the picture 12 of 12"), std::string::npos) << out;
+    EXPECT_NE(out.find("chooser: Choose files or folders"), std::string::npos) << out;
+    EXPECT_NE(out.find("done: one-rotated.png one.png"), std::string::npos) << out;
+}
+
+// Memory comes back after window jobs: twenty jobs over a 12-megapixel picture leave the program
+// within 100 MB of what it used idle before the first.
+TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    std::filesystem::create_directories(home / "pictures");
+    int downs = 0;
+    for (quarrix::Tool tool : quarrix::allTools()) {
+        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::Rotate)) continue;
+        ++downs;
+        if (tool == quarrix::Tool::Rotate) break;
+    }
+    const std::string out = session(
+        display, home,
+        "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
+        convert -size 4000x3000 plasma:fractal -quality 90 "$home/pictures/big.jpg"
+        # Options: nothing revealed after each job.
+        mkdir -p "$XDG_CONFIG_HOME/quarrix"; echo '{"ToolOptions.v1": {"revealWhenDone": false}}' > "$XDG_CONFIG_HOME/quarrix/quarrix.json"
+        # The window's own process (a start may hand over to a process of its own).
+        rss() { awk '/^VmRSS:/ { print $2 }' /proc/$(xdotool getwindowpid $id)/status; }
+        start; xdotool windowactivate --sync $id; sleep 3; echo "idle $(rss)"
+        xdotool key Tab; sleep 0.3; xdotool key Home; for i in $(seq $downs); do xdotool key Down; sleep 0.1; done; xdotool key Return; sleep 1
+        xdotool key ctrl+o; waitFor '^Choose '
+        xdotool type --delay 20 "$home/pictures/big.jpg"; xdotool key Return; sleep 2; xdotool windowactivate --sync $id
+        for job in $(seq 20); do xdotool key ctrl+Return
+          for i in $(seq 600); do [ $(ls "$home/pictures" | wc -l) -gt $job ] && break; sleep 0.1; done; sleep 0.5; done
+        sleep 3; echo "after $(ls "$home/pictures" | wc -l) files $(rss)"
+        stop)sh");
+    std::smatch idle, after;
+    ASSERT_TRUE(std::regex_search(out, idle, std::regex("idle (\\d+)"))) << out;
+    ASSERT_TRUE(std::regex_search(out, after, std::regex("after 21 files (\\d+)"))) << out;
+    EXPECT_LT(std::stol(after[1]) - std::stol(idle[1]), 100 * 1024) << out;
 }
 
 TEST(DesktopWindow, AboutNamesTheVersion) {

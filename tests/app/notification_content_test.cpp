@@ -61,19 +61,22 @@ TEST(NotificationContent, FirstNotificationNamesTheFilesAndHowToControlTheJob) {
     }
 }
 
-TEST(NotificationContent, UpdatesShowThePercentRoundedDownAndTheRingShowsFilesDone) {
+TEST(NotificationContent, UpdatesShowThePercentRoundedDownAndThePictureShowsTheSame) {
     const struct {
         double fraction;
         const char* title;
-    } cases[] = {{0.999, "Rotate & Flip · 99%"}, {1.2, "Rotate & Flip · 100%"}, {-0.5, "Rotate & Flip · 0%"},
-                 {std::numeric_limits<double>::quiet_NaN(), "Rotate & Flip · 0%"}, {0.25, "Rotate & Flip · 25%"}};
+        double art;
+    } cases[] = {{0.999, "Rotate & Flip · 99%", 0.99}, {1.2, "Rotate & Flip · 100%", 1},
+                 {-0.5, "Rotate & Flip · 0%", 0}, {std::numeric_limits<double>::quiet_NaN(), "Rotate & Flip · 0%", 0},
+                 {0.25, "Rotate & Flip · 25%", 0.25}, {0.5, "Rotate & Flip · 50%", 0.5}, {0.685, "Rotate & Flip · 68%", 0.68}};
     for (const auto& c : cases) {
+        // 5 of 20 files done: the picture still follows the fraction the title shows.
         const auto content = NotificationContent::progress(progressOf(Tool::Rotate, 5, 20, c.fraction));
         EXPECT_EQ(content.title, QString::fromUtf8(c.title)) << c.fraction;
         EXPECT_EQ(content.body, "5 of 20 images done");
-        EXPECT_DOUBLE_EQ(content.artProgress, 0.25);
+        EXPECT_DOUBLE_EQ(content.artProgress, c.art) << c.fraction;
+        EXPECT_EQ(std::round(content.artProgress * 100), std::floor(c.art * 100 + 1e-9)) << "badge = title";
     }
-    EXPECT_EQ(NotificationContent::progress(progressOf(Tool::Rotate, 0, 0, 0)).artProgress, 0) << "no files: no ring";
 }
 
 TEST(NotificationContent, PausedAndQueuedJobsChangeTitleSubtitleAndButtons) {
@@ -107,6 +110,7 @@ TEST(NotificationContent, FinishedJobsSayHowTheyEndedAndOfferToShowTheOutputs) {
     for (const auto& c : cases) {
         record.hadFailures = c.failures;
         record.wasStopped = c.stopped;
+        record.outputs = {"/out/a.png"};
         const auto content = NotificationContent::finished(record);
         EXPECT_EQ(content.title, QString::fromUtf8(c.title));
         EXPECT_EQ(content.status, c.status);
@@ -114,6 +118,9 @@ TEST(NotificationContent, FinishedJobsSayHowTheyEndedAndOfferToShowTheOutputs) {
         EXPECT_EQ(content.body, "20 done · 1.2s");
         EXPECT_EQ(buttonIds(content), (QStringList{"default", "show"}));
         EXPECT_EQ(content.actions[1].second, "Show in Files");
+        // Nothing written: nothing to show.
+        record.outputs.clear();
+        EXPECT_TRUE(NotificationContent::finished(record).actions.isEmpty()) << c.title;
     }
 }
 

@@ -94,6 +94,19 @@ TEST(DesktopNotifier, OneNotificationPerJobWhoseButtonsControlTheJobAndRevealIts
     world.server.press(done.id, "show");
     ASSERT_TRUE(testing::pumpUntil([&] { return revealed.revealed.size() == 2; }));
     EXPECT_EQ(controls.size(), 2u);
+
+    // A job stopped before it wrote anything: no chime and nothing to show.
+    JobRecord stopped = record;
+    stopped.id = QUuid::createUuid();
+    stopped.outputs.clear();
+    stopped.wasStopped = true;
+    notifier.jobFinished(QUuid::createUuid(), stopped);
+    ASSERT_TRUE(testing::pumpUntil([&] { return world.server.calls.size() == 4; }));
+    const auto stop = world.server.calls[3];
+    EXPECT_EQ(stop.summary, "Rotate & Flip · Stopped");
+    EXPECT_TRUE(stop.actions.isEmpty());
+    EXPECT_FALSE(stop.hints.contains("sound-name"));
+    EXPECT_TRUE(stop.hints.value("suppress-sound").toBool());
 }
 
 }  // namespace quarrix

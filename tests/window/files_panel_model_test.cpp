@@ -165,5 +165,25 @@ TEST(FilesPanelModel, RevealLinkNeedsAStatusOutputsAndNoRunningJob) {
     EXPECT_EQ(revealedOutputs(named("out", 3, ".jpg")).size(), 3u);
 }
 
+TEST(FilesPanelModel, AJobsStoryBelongsOnlyToItsOwnToolAndFiles) {
+    const Paths files = named("a", 2, ".jpg");
+    const Job window(Tool::Grayscale, files, ToolOptions{}, JobOrigin::Window);
+    const Job outside(Tool::Grayscale, files, ToolOptions{}, JobOrigin::Outside);
+    const struct {
+        const char* name;
+        const Job& job;
+        Tool tool;
+        Paths inputs;
+        bool belongs;
+    } cases[] = {
+        {"its own tool and files", window, Tool::Grayscale, files, true},
+        {"another tool chosen", window, Tool::Rotate, files, false},
+        {"a file added", window, Tool::Grayscale, named("a", 3, ".jpg"), false},
+        {"other files", window, Tool::Grayscale, named("b", 2, ".jpg"), false},
+        {"a job from outside", outside, Tool::Grayscale, files, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(belongsToSelection(c.job, c.tool, c.inputs), c.belongs) << c.name;
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "look/focus_ring.h"
 #include "look/styled_button.h"
 #include "app/real_services.h"
 #include "support/app_fakes.h"
@@ -9,13 +10,19 @@
 #include "window/main_column.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
+#include "window/sidebar_rows.h"
+#include "window/tool_sidebar.h"
 #include "window/window_widgets.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QScreen>
 #include <QUrl>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +48,16 @@ TEST(FileDrop, KeepsTheDraggedOrderAndSkipsWhatIsNoLocalFile) {
     EXPECT_FALSE(carriesFiles(dragOf({QUrl("https://example.org/a.jpg")}).get()));
 }
 
-TEST(MainWindow, CannotShrinkBelowItsMinimum) {
+TEST(MainWindow, CannotShrinkBelowItsMinimumWhichFitsTheScreen) {
     FakeState state;
     MainWindow window(*state.state);
-    window.resize(600, 400);
-    EXPECT_EQ(window.size(), QSize(920, 640));
+    window.resize(300, 200);
+    // 920 × 640 where the screen has room (the test screen is 800 wide): never more than the
+    // screen leaves beside a title bar, so a window at its minimum still fits.
+    const QSize room = window.screen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), MainWindow::minimumSize.boundedTo(room - QSize(24, 80)));
+    EXPECT_LT(window.width(), room.width());
+    EXPECT_LE(window.height() + 40, room.height());
 }
 
 TEST(MainWindow, FileDragIsFramedAndDroppedAsACopyInDraggedOrder) {
@@ -125,11 +137,78 @@ TEST(MainWindow, ChosenFilesRunWithCtrlReturnShowProgressAndRevealTheirResults) 
     ASSERT_EQ(state.fakes.revealer->revealed.size(), revealedBefore + 1);
     EXPECT_EQ(state.fakes.revealer->revealed.back(), outputs);
 
-    // Another tool hides the results; coming back shows them again.
+    // Another tool hides the results and the summary line; coming back shows them again.
+    const QString summary = files->model().status;
+    EXPECT_FALSE(summary.isEmpty());
     state->setSelectedTool(Tool::Resize);
     EXPECT_FALSE(column->resultsPanel()->isVisible());
+    EXPECT_TRUE(files->model().status.isEmpty());
     state->setSelectedTool(Tool::Grayscale);
     EXPECT_TRUE(column->resultsPanel()->isVisible());
+    EXPECT_EQ(files->model().status, summary);
+    // Other files: the story of the last ones is not theirs.
+    state->add({"/in/c.jpg"});
+    EXPECT_FALSE(column->resultsPanel()->isVisible());
+    EXPECT_TRUE(files->model().status.isEmpty());
+
+    // A job from outside shows in its own places, never in this card.
+    state->runFromFinder(Tool::Grayscale, {"/other/1.jpg", "/other/2.jpg"}, std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return state.fakes.engine->runs() == 2 && state->currentTotal() == 2; }));
+    EXPECT_FALSE(column->runningCard()->isVisible());
+    EXPECT_TRUE(files->model().status.isEmpty());
+    state.fakes.engine->finish(std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return !state->isRunning(); }));
+    EXPECT_TRUE(files->model().status.isEmpty());
+}
+
+// The window from the keyboard alone: Tab rings each control it reaches, the sidebar moves with
+// the arrow keys and picks with Return, and Esc leaves the settings page.
+TEST(MainWindow, TheKeyboardReachesEveryControlAndShowsWhereItIs) {
+    FakeState state;
+    state->setSelectedTool(Tool::Grayscale);
+    MainWindow window(*state.state);
+    window.resize(1240, 840);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto press = [&](int key) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key(key)); };
+
+    std::set<QWidget*> visited;
+    for (int stop = 0; stop < 12; ++stop) {
+        const QImage before = window.grab().toImage();
+        press(Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        visited.insert(focused);
+        QWidget* ring = FocusRing::overlayFor(focused);
+        ASSERT_NE(ring, nullptr) << "no ring on " << focused->metaObject()->className() << " at Tab " << stop;
+        EXPECT_TRUE(ring->geometry().contains(focused->geometry()));
+        // The ring shows: pixels change around the focused control.
+        const QRect box(focused->mapTo(&window, QPoint(-3, -3)), focused->size() + QSize(6, 6));
+        const QImage after = window.grab().toImage();
+        EXPECT_NE(before.copy(box), after.copy(box)) << focused->metaObject()->className() << " at Tab " << stop;
+    }
+    EXPECT_GE(visited.size(), 10u);
+
+    // The sidebar: Home to the first row, Down to the first tool, Return picks it.
+    ToolSidebar* sidebar = window.sidebar();
+    sidebar->row(Tool::Grayscale)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->header(allToolCategories().front()));
+    press(Qt::Key_Down);
+    SidebarRow* first = sidebar->row(allTools().front());
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return state->selectedTool() == allTools().front(); }));
+    press(Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->settingsRow());
+    press(Qt::Key_Up);
+    EXPECT_NE(QApplication::focusWidget(), sidebar->settingsRow());
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] { return state->showingSettings(); }));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(state->showingSettings());
 }
 
 TEST(MainWindow, InputRowsAreReusedAndRemoveTheirOwnInput) {

@@ -41,6 +41,8 @@ TEST(ResultsModel, DetailIsTheMessageBeforeTheSizeAndASizeOnlyForWrittenDoneFile
         {Status::Skipped, std::nullopt, 5000, ""},
         {Status::Failed, std::nullopt, 5000, ""},
         {Status::Failed, "Couldn’t read the file.", 0, "Couldn’t read the file."},
+        {Status::Skipped, "Stopped", 0, "Not started"},
+        {Status::Skipped, "Stopped partway", 0, "Stopped partway"},
     };
     for (const auto& example : cases) {
         const ItemResult result("/in/a.jpg", Paths{}, example.status, example.message, 1, example.bytesOut);

@@ -69,16 +69,18 @@ double meanLightness(const QImage& image) {
 }
 
 TEST(SettingsTexts, AppearanceIsOffWhileTheThemeHasItsOwnLook) {
-    const std::tuple<AppTheme, bool, const char*> cases[] = {
-        {AppTheme::Classic, true, ""},
-        {AppTheme::Pearl, false, "Pearl Glass has its own look. Choose Classic to pick light or dark."},
-        {AppTheme::Espresso, false, "Espresso has its own look. Choose Classic to pick light or dark."},
-        {AppTheme::Graphite, false, "Graphite has its own look. Choose Classic to pick light or dark."},
-        {AppTheme::Mist, false, "Mist Glass has its own look. Choose Classic to pick light or dark."},
+    // The greyed choice shows the theme's own look, whatever was chosen under Classic (Dark here).
+    const std::tuple<AppTheme, bool, const char*, AppAppearance> cases[] = {
+        {AppTheme::Classic, true, "", AppAppearance::Dark},
+        {AppTheme::Pearl, false, "Pearl Glass has its own look. Choose Classic to pick light or dark.", AppAppearance::Light},
+        {AppTheme::Espresso, false, "Espresso has its own look. Choose Classic to pick light or dark.", AppAppearance::Dark},
+        {AppTheme::Graphite, false, "Graphite has its own look. Choose Classic to pick light or dark.", AppAppearance::Dark},
+        {AppTheme::Mist, false, "Mist Glass has its own look. Choose Classic to pick light or dark.", AppAppearance::Light},
     };
-    for (const auto& [theme, enabled, tooltip] : cases) {
+    for (const auto& [theme, enabled, tooltip, shown] : cases) {
         EXPECT_EQ(SettingsTexts::appearanceEnabled(theme), enabled);
         EXPECT_EQ(SettingsTexts::appearanceTooltip(theme), tooltip);
+        EXPECT_EQ(SettingsTexts::shownAppearance(theme, AppAppearance::Dark), shown) << tooltip;
     }
 }
 

@@ -45,6 +45,27 @@ TEST(ThumbnailLoader, CachesPerSizeAndAnswersCachedKeysAtOnce) {
     EXPECT_EQ(made, 2);
 }
 
+TEST(ThumbnailLoader, TheCacheKeepsTheNewestPreviewsWithinItsBound) {
+    ThumbnailLoader loader([](const std::filesystem::path&, int) {
+        QImage image(256, 256, QImage::Format_RGB32);  // 256 KiB each
+        image.fill(Qt::blue);
+        return image;
+    });
+    QObject context;
+    int answers = 0;
+    const int count = ThumbnailLoader::cacheKiB / 256 + 20;
+    for (int index = 0; index < count; ++index)
+        loader.load("/in/" + std::to_string(index) + ".jpg", 256, &context, [&](const QImage&) { ++answers; });
+    ASSERT_TRUE(pumpUntil([&] { return answers == count; }));
+    EXPECT_LE(loader.cachedKiB(), ThumbnailLoader::cacheKiB);
+    EXPECT_GE(loader.cachedKiB(), ThumbnailLoader::cacheKiB / 2) << "the bound is for many previews, not a few";
+    int kept = 0;
+    for (int index = 0; index < count; ++index)
+        kept += loader.isCached(ThumbnailLoader::key("/in/" + std::to_string(index) + ".jpg", 256)) ? 1 : 0;
+    EXPECT_LE(kept, ThumbnailLoader::cacheKiB / 256) << "some previews gave way";
+    EXPECT_TRUE(loader.isCached(ThumbnailLoader::key("/in/" + std::to_string(count - 1) + ".jpg", 256)));
+}
+
 TEST(ThumbnailLoader, FailuresAreNotRememberedSoTheNextRequestTriesAgain) {
     std::atomic<int> made = 0;
     ThumbnailLoader loader([&](const std::filesystem::path&, int) {

@@ -189,5 +189,38 @@ TEST(ToolSidebar, AShortListFadesAndItsPillsScrollToTheHiddenTools) {
     }));
 }
 
+// A tool chosen from elsewhere (files handed over, a tool link) is scrolled wholly into view,
+// clear of the "more tools" pills floating over the list's edges.
+TEST(ToolSidebar, TheSelectedRowIsNeverHiddenUnderAPill) {
+    SidebarFixture fixture;
+    fixture.state->setSelectedTool(Tool::RemoveBackground);
+    ToolSidebar sidebar(*fixture.state.state, fixture.settings, &fixture.probe);
+    sidebar.resize(252, 560);
+    sidebar.show();
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.pill(false)->isVisible(); }));
+    QWidget* viewport = sidebar.list()->viewport();
+    // Down the list and back up, each a jump over hidden rows.
+    for (Tool tool : {Tool::CompressVideo, Tool::SplitPDF, Tool::Markdown, Tool::Resize, Tool::ExportSVG}) {
+        fixture.state->setSelectedTool(tool);
+        testing::settle();
+        // Once the scroll ends and the pills have faded in or out.
+        ASSERT_TRUE(pumpUntil([&] {
+            return !sidebar.isScrolling() && sidebar.pill(true)->isVisible() == !sidebar.hiddenAbove().empty() &&
+                   sidebar.pill(false)->isVisible() == !sidebar.hiddenBelow().empty();
+        }));
+        const SidebarRow* row = sidebar.row(tool);
+        // All in the sidebar's coordinates: the pills float over the list, outside it.
+        const QRect frame(row->mapTo(&sidebar, QPoint(0, 0)), row->size());
+        const QRect list(viewport->mapTo(&sidebar, QPoint(0, 0)), viewport->size());
+        SCOPED_TRACE(std::string(title(tool)));
+        EXPECT_TRUE(list.contains(frame));
+        for (MoreToolsPill* pill : {sidebar.pill(true), sidebar.pill(false)}) {
+            if (!pill->isVisible()) continue;
+            const QRect capsule(pill->mapTo(&sidebar, pill->capsule().topLeft()), pill->capsule().size());
+            EXPECT_FALSE(capsule.intersects(frame)) << (pill->isUp() ? "under the top pill " : "under the bottom pill ") << title(tool) << " row " << frame.top() << ".." << frame.bottom() << " capsule " << capsule.top() << ".." << capsule.bottom() << " list " << list.top() << ".." << list.bottom();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarrix
