@@ -3,34 +3,43 @@
 // only when this start becomes that copy (desktop_entry.cpp).
 #include "app/hand_over.h"
 #include "app/launch_request.h"
+#include "app/launch_texts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
-constexpr const char* launchUsage =
-    "Usage: quarrix [files or folders…]\n"
-    "       quarrix 'quarrix://run?action=…&path=…'\n"
-    "       quarrix --toggle-pause\n"
-    "       quarrix --service TOOL[:SETTING] -- FILES…\n"
-    "       quarrix --background\n"
-    "       quarrix --cli <tool> [options] <files or folders…>\n";
+void printError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// Whether the desktop application has somewhere to show itself. Qt ends the process with an
+// abort when its display plugin can't start, so a start with no display at all is told here.
+// A platform chosen in QT_QPA_PLATFORM (offscreen, say) is the user's to judge.
+bool hasGraphicalSession() {
+    const auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
 
 }  // namespace
 
 // The exit status of a start that ends here (0 when the running copy took the request, 64 for
 // arguments that make no request, 66 for a relative path with no folder to read it against, 69
-// when a running copy did not take the request), or -1 when this start goes on to become the
-// running copy. `workingFolder` is the folder this start runs in, or null when it can't be read
+// when a running copy did not take the request or none runs and there is no display to start
+// one on), or -1 when this start goes on to become the running copy. `workingFolder` is the folder this start runs in, or null when it can't be read
 // (it was removed, say).
 extern "C" __attribute__((visibility("default"))) int quarrix_hand_over(int argc, char** argv,
                                                                          const char* workingFolder) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string problem;
     const auto request =
-        quarrix::LaunchRequest::parse(arguments, workingFolder ? std::filesystem::path(workingFolder) : "");
+        quarrix::LaunchRequest::parse(arguments, workingFolder ? std::filesystem::path(workingFolder) : "", &problem);
     if (!request) {
-        std::fputs(launchUsage, stderr);
+        if (!problem.empty()) printError(problem + "\n");
+        printError(quarrix::LaunchTexts::usage);
         return 64;
     }
     if (!workingFolder) {
@@ -57,5 +66,9 @@ extern "C" __attribute__((visibility("default"))) int quarrix_hand_over(int argc
     }
     // Nothing to pause when the program isn't running.
     if (request->kind == quarrix::LaunchRequest::Kind::TogglePause) return 0;
+    if (!hasGraphicalSession()) {
+        printError(quarrix::LaunchTexts::noGraphicalSession);
+        return 69;
+    }
     return -1;
 }

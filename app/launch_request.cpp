@@ -1,5 +1,6 @@
 #include "app/launch_request.h"
 
+#include "app/launch_texts.h"
 #include "catalog/tool_link.h"
 
 #include <string_view>
@@ -19,10 +20,13 @@ bool isLink(const std::string& argument) {
     return argument.size() > prefix.size() && argument.compare(0, prefix.size(), prefix) == 0;
 }
 
+// "-x", "--frob": an option's shape. A lone "-" is a name.
+bool looksLikeOption(const std::string& argument) { return argument.size() > 1 && argument.front() == '-'; }
+
 }  // namespace
 
 std::optional<LaunchRequest> LaunchRequest::parse(const std::vector<std::string>& arguments,
-                                                  const std::filesystem::path& workingFolder) {
+                                                  const std::filesystem::path& workingFolder, std::string* problem) {
     LaunchRequest request;
     if (arguments.empty()) return request;
     const std::string& first = arguments.front();
@@ -64,6 +68,10 @@ std::optional<LaunchRequest> LaunchRequest::parse(const std::vector<std::string>
         if (!isAfterDashes && argument == "--") {
             isAfterDashes = true;
             continue;
+        }
+        if (!isAfterDashes && looksLikeOption(argument)) {
+            if (problem) *problem = LaunchTexts::unknownOption(argument);
+            return std::nullopt;
         }
         request.paths.push_back(absoluteAgainst(argument, workingFolder));
     }

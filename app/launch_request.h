@@ -27,9 +27,12 @@ struct LaunchRequest {
     // Reads the arguments that follow the program's name. Relative paths are made absolute
     // against `workingFolder`, the folder of the process that was started (not of the running
     // instance that may handle the request). Nothing when the arguments make no request
-    // ("--service" without a tool, say).
+    // ("--service" without a tool, say, or an option that is none of ours: a dashed word is
+    // never taken for a file unless it follows "--"); `problem`, when given, then receives a
+    // line for the terminal that says why, or stays empty when the usage alone says it.
     static std::optional<LaunchRequest> parse(const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& workingFolder);
+                                              const std::filesystem::path& workingFolder,
+                                              std::string* problem = nullptr);
 };
 
 }  // namespace quarrix

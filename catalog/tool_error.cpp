@@ -5,7 +5,8 @@ namespace quarrix {
 ToolError ToolError::unreadable(const std::string& name) {
     return {Kind::Unreadable, name, "Couldn’t read “" + name + "”."};
 }
-ToolError ToolError::writeFailed(const std::string& name) {
+ToolError ToolError::writeFailed(const std::string& name, const std::optional<std::string>& reason) {
+    if (reason) return {Kind::WriteFailed, name, "Couldn’t save “" + name + "” (" + *reason + ")."};
     return {Kind::WriteFailed, name, "Couldn’t save “" + name + "”."};
 }
 ToolError ToolError::tooLarge(const std::string& sizeText) {
@@ -13,8 +14,7 @@ ToolError ToolError::tooLarge(const std::string& sizeText) {
 }
 ToolError ToolError::notWritable(const std::string& folderName) {
     return {Kind::NotWritable, folderName,
-            "Quarrix can’t save in “" + folderName +
-                "” (it’s read-only or locked). Choose another “Save to” folder in the options."};
+            "Quarrix can’t save in “" + folderName + "” (it’s read-only or locked). " + chooseAnotherFolderAdvice};
 }
 ToolError ToolError::unsupported(const std::string& sentence) { return {Kind::Unsupported, sentence, sentence}; }
 ToolError ToolError::noSubject() { return {Kind::NoSubject, {}, "No subject found to cut out."}; }

@@ -3,6 +3,7 @@
 // them but the per-file processing.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +14,9 @@ public:
     enum class Kind { Unreadable, WriteFailed, TooLarge, NotWritable, Unsupported, NoSubject, LockedPDF, EmptyInput, Stopped };
 
     static ToolError unreadable(const std::string& name);
-    static ToolError writeFailed(const std::string& name);
+    // With the system's `reason` ("No space left on device") when it is known: a write that
+    // failed names why, so that nobody takes it for a fault of the file.
+    static ToolError writeFailed(const std::string& name, const std::optional<std::string>& reason = std::nullopt);
     static ToolError tooLarge(const std::string& sizeText);
     static ToolError notWritable(const std::string& folderName);
     static ToolError unsupported(const std::string& sentence);
@@ -21,6 +24,9 @@ public:
     static ToolError lockedPDF();
     static ToolError emptyInput();
     static ToolError stopped();
+
+    // How the message of notWritable ends: the window's advice, which other front ends replace.
+    static constexpr const char* chooseAnotherFolderAdvice = "Choose another “Save to” folder in the options.";
 
     Kind kind() const { return m_kind; }
     // The name or phrase the message was built from; empty for the kinds without one.

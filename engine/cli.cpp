@@ -1,6 +1,7 @@
 #include "engine/cli.h"
 
 #include "catalog/option_enums.h"
+#include "catalog/tool_error.h"
 #include "engine/file_collector.h"
 #include "engine/interrupt_watch.h"
 #include "engine/processor.h"
@@ -82,16 +83,20 @@ void setInteger(Field& field, const std::string& value, std::int64_t fallback) {
 // can't fill the memory.
 constexpr std::size_t maximumPasswordBytes = 1024;
 
+[[noreturn]] void failPasswordFile(const std::string& message) {
+    throw Cli::UsageError(message, Cli::UsageError::Usage::Omit, Cli::UsageError::Stream::Error);
+}
+
 // The first line of `stream`. A file that can't be read, holds no password or holds one over
 // the cap is a mistake in the command, never a run that skips every PDF.
 std::string readPasswordLine(std::istream& stream, const std::string& source) {
     std::string line;
     char c = 0;
     while (line.size() <= maximumPasswordBytes && stream.get(c) && c != '\n') line += c;
-    if (stream.bad()) fail("Can't read the password file " + source);
+    if (stream.bad()) failPasswordFile("Can't read the password file " + source);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > maximumPasswordBytes) fail("The password in " + source + " is longer than 1 KiB");
-    if (line.empty()) fail("No password in " + source);
+    if (line.size() > maximumPasswordBytes) failPasswordFile("The password in " + source + " is longer than 1 KiB");
+    if (line.empty()) failPasswordFile("No password in " + source);
     return line;
 }
 
@@ -160,7 +165,7 @@ const OptionSpec optionTable[] = {
          }
          // A folder opens as a stream and only fails on reading; name the mistake at once.
          std::ifstream file(v, std::ios::binary);
-         if (!file || fs::itemInfo(v).isFolder) fail("Can't read the password file " + v);
+         if (!file || fs::itemInfo(v).isFolder) failPasswordFile("Can't read the password file " + v);
          c.options.pdfPassword = readPasswordLine(file, v);
      }},
     {"--dpi", "--dpi <n>", "pdf-to-images resolution", true,
@@ -320,14 +325,49 @@ std::string resultLineNamed(const ItemResult& result, std::string_view name) {
     return std::string(name);
 }
 
-std::string resultLine(const ItemResult& result) {
-    // The last part of the path, read off its text: a line per file, thousands in a big job.
-    std::string_view name = result.source.native();
-    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos && slash + 1 < name.size())
-        name.remove_prefix(slash + 1);
-    else if (slash != std::string_view::npos)
-        return resultLineNamed(result, result.source.filename().string());
-    return resultLineNamed(result, name);
+// How a result line names its source: below a folder given on the command line, the path from
+// that folder ("2019/p00.png" for scans/2019/p00.png), so that files of one name in different
+// subfolders can be told apart, above all on a ✗ line, which shows no output path; any other
+// source by its own name. Read off the paths' text: a line per file, thousands in a big job.
+class SourceNames {
+public:
+    explicit SourceNames(const std::vector<std::filesystem::path>& roots) {
+        for (const auto& root : roots) {
+            if (!fs::itemInfo(root).isFolder) continue;
+            std::string prefix = root.native();
+            if (prefix.empty() || prefix.back() != '/') prefix += '/';
+            m_folders.push_back(std::move(prefix));
+        }
+        // The deepest folder first: a file given inside another given folder is named from it.
+        std::sort(m_folders.begin(), m_folders.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+
+    std::string_view operator()(const std::filesystem::path& source) const {
+        const std::string_view path = source.native();
+        for (const std::string& folder : m_folders) {
+            if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+                return path.substr(folder.size());
+        }
+        std::string_view name = path;
+        while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+        if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos && slash + 1 < name.size())
+            name.remove_prefix(slash + 1);
+        return name;
+    }
+
+private:
+    std::vector<std::string> m_folders;
+};
+
+// The folder advice of a read-only place speaks of the window's options; here the choice is made
+// with --out.
+std::string forTheCommandLine(std::string message) {
+    constexpr std::string_view windowAdvice = ToolError::chooseAnotherFolderAdvice;
+    constexpr std::string_view commandLineAdvice = "Choose a folder to save in with --out.";
+    if (const std::size_t at = message.rfind(windowAdvice); at != std::string::npos)
+        message.replace(at, windowAdvice.size(), commandLineAdvice);
+    return message;
 }
 
 void printLine(const std::string& line) {
@@ -407,7 +447,12 @@ int Cli::run(const std::vector<std::string>& arguments) {
     try {
         parsed.emplace(parse(arguments, std::cin));
     } catch (const UsageError& error) {
-        if (*error.what()) printLine(error.what());
+        if (error.stream == UsageError::Stream::Error) {
+            const std::string line = printable(error.what()) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        } else if (*error.what()) {
+            printLine(printable(error.what()));
+        }
         if (error.showsUsage == UsageError::Usage::Show) printLine(usage());
         std::fflush(stdout);
         return exitUsage;
@@ -446,8 +491,9 @@ int Cli::run(const std::vector<std::string>& arguments) {
     writeProgress("\n");
 
     bool hasFailures = false;
+    const SourceNames names(command.paths);
     for (const auto& result : results) {
-        printLine(printable(resultLine(result)));
+        printLine(printable(forTheCommandLine(resultLineNamed(result, names(result.source)))));
         hasFailures = hasFailures || result.status == ItemResult::Status::Failed;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -35,11 +35,15 @@ struct Command {
 };
 
 // A command line that cannot run: the message is printed, followed by the usage text when
-// `showsUsage` says so; the exit status is 64.
+// `showsUsage` says so; the exit status is 64. A mistake in what an option points to (a password
+// file) is one line on standard error: the usage would bury it.
 struct UsageError : std::runtime_error {
     enum class Usage { Show, Omit };
-    UsageError(const std::string& message, Usage usage) : std::runtime_error(message), showsUsage(usage) {}
+    enum class Stream { Output, Error };
+    UsageError(const std::string& message, Usage usage, Stream stream = Stream::Output)
+        : std::runtime_error(message), showsUsage(usage), stream(stream) {}
     Usage showsUsage;
+    Stream stream;
 };
 
 // Reads the arguments after "--cli". `input` serves "--password-file -". Throws UsageError.

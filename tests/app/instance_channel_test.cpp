@@ -169,6 +169,27 @@ TEST_P(HandOver, AStartFromARemovedFolderHandsOverLinksAndFullPathsOnly) {
                                                  "handled /pictures/p02.jpg"}));
 }
 
+TEST_P(HandOver, HelpVersionAndUnknownOptionsAreAnsweredHereAndNeverHandedOver) {
+    // Each start's status and first line of output; then a plain request, so that everything
+    // before it has surely reached the running copy if it was sent at all.
+    const std::string script =
+        "for word in --help -h --version -v --frob; do timeout 60 " + binary +
+        " $word > \"$work/out\" 2> \"$work/err\"; echo \"$word $? $(head -n1 \"$work/out\")|$(head -n1 \"$work/err\")\" "
+        ">> \"$work/exits\"; done; timeout 60 " + binary + " /after || exit 11; "
+        "for i in $(seq 600); do grep -q '^done /after' \"$log\" && break; sleep 0.1; done; exit 0";
+    ASSERT_EQ(withStandIn(script), 0);
+    const std::string help = "Quarrix runs batch tools on images, PDFs, text, Lottie, SVG, video and audio.|";
+    const std::string version = std::string("Quarrix ") + QUARRIX_VERSION + "|";
+    EXPECT_EQ(lines(work("exits")),
+              (std::vector<std::string>{"--help 0 " + help, "-h 0 " + help, "--version 0 " + version,
+                                        "-v 0 " + version,
+                                        "--frob 64 |Unknown option “--frob”. Put -- before a file whose name starts with -."}));
+    std::vector<std::string> handled;
+    for (const std::string& line : lines(log()))
+        if (line.rfind("handled ", 0) == 0) handled.push_back(line);
+    EXPECT_EQ(handled, std::vector<std::string>{"handled /after"});
+}
+
 TEST(HandOverStart, AStartFromARemovedFolderWithNoRunningCopyNeitherAbortsNorHangs) {
     TempFolder runtime, work;
     const std::string isolated = "export XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) +

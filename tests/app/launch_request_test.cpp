@@ -34,11 +34,23 @@ TEST(LaunchRequest, ArgumentsMakeTheRequest) {
         {"service of colons only", {"--service", "::"}, std::nullopt},
         {"service without a tool", {"--service"}, std::nullopt},
         {"service with files but no tool", {"--service", "--", "a.pdf"}, std::nullopt},
+        {"an unknown option is no file", {"--frob"}, std::nullopt},
+        {"nor after a file", {"a.png", "-x"}, std::nullopt},
+        {"a lone dash is a name", {"-"}, LaunchRequest{Kind::OpenFiles, {"/home/ana/Pictures/-"}, {}, {}, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LaunchRequest::parse(c.arguments, here), c.expected);
     }
+}
+
+TEST(LaunchRequest, AnUnknownOptionIsNamedInTheProblem) {
+    std::string problem;
+    EXPECT_FALSE(LaunchRequest::parse({"a.png", "--verbose", "b.png"}, "/", &problem));
+    EXPECT_EQ(problem, "Unknown option “--verbose”. Put -- before a file whose name starts with -.");
+    problem.clear();
+    EXPECT_FALSE(LaunchRequest::parse({"--service"}, "/", &problem));
+    EXPECT_EQ(problem, "");
 }
 
 }  // namespace quarrix

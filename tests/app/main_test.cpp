@@ -55,6 +55,77 @@ TEST(ProgramEntry, TheCommandLineRunsWithoutAnyDisplayPlugin) {
     EXPECT_EQ(exitStatus("QT_QPA_PLATFORM=no-such-plugin " + binary + " --cli protect-pdf /nonexistent >/dev/null 2>&1"), 1);
 }
 
+// A start's whole answer: what it printed on each stream and how it ended.
+struct Transcript {
+    std::string out, err;
+    int status = -1;
+};
+
+Transcript transcriptOf(const std::string& command) {
+    TempFolder streams;
+    const std::string out = shellQuoted((streams / "out").string()), err = shellQuoted((streams / "err").string());
+    Transcript transcript;
+    transcript.status = exitStatus(command + " >" + out + " 2>" + err + " </dev/null");
+    transcript.out = quarrix::testing::commandOutput("cat " + out);
+    transcript.err = quarrix::testing::commandOutput("cat " + err);
+    return transcript;
+}
+
+TEST(ProgramEntry, HelpVersionAndMistakesAnswerWithoutADisplay) {
+    TempFolder runtime;
+    // No display of any kind, no platform chosen, no session bus and no running copy: Qt would
+    // abort (134) if it were asked to start.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS "
+                                  "XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " timeout 60 " + binary;
+    const std::string version = std::string("Quarrix ") + QUARRIX_VERSION + "\n";
+    const std::string noSession =
+        "Quarrix needs a graphical session to show its window, and none was found (DISPLAY and WAYLAND_DISPLAY are "
+        "unset). To run a tool in the terminal, use quarrix --cli.\n";
+    const std::string usage =
+        "Usage: quarrix [files or folders…]\n"
+        "       quarrix 'quarrix://run?action=…&path=…'\n"
+        "       quarrix --toggle-pause\n"
+        "       quarrix --service TOOL[:SETTING] -- FILES…\n"
+        "       quarrix --background\n"
+        "       quarrix --cli <tool> [options] <files or folders…>\n"
+        "       quarrix --help | --version\n";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string out, err;  // "help" stands for the help text, checked by its lines below
+    };
+    const Case cases[] = {
+        {"--version", "--version", 0, version, ""},
+        {"-v", "-v", 0, version, ""},
+        {"version after a file", "photo.png -v", 0, version, ""},
+        {"--help", "--help", 0, "help", ""},
+        {"-h", "-h", 0, "help", ""},
+        {"an unknown option", "--frob", 64, "",
+         "Unknown option “--frob”. Put -- before a file whose name starts with -.\n" + usage},
+        {"an unknown option after a file", "photo.png -x", 64, "",
+         "Unknown option “-x”. Put -- before a file whose name starts with -.\n" + usage},
+        {"a plain start", "", 69, "", noSession},
+        {"a start with a file", "photo.png", 69, "", noSession},
+        {"a file named like an option, after --", "-- --help", 69, "", noSession},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Transcript transcript = transcriptOf(noDisplay + " " + c.arguments);
+        EXPECT_EQ(transcript.status, c.status);
+        EXPECT_EQ(transcript.err, c.err);
+        if (c.out != "help") {
+            EXPECT_EQ(transcript.out, c.out);
+            continue;
+        }
+        for (const char* line : {"\n  quarrix [files or folders…]\n", "\n  quarrix --cli <tool> [options] <files or folders…>\n",
+                                 "\n      `quarrix --cli` alone lists the tools and their options.\n",
+                                 "\n  quarrix --toggle-pause\n", "\n  quarrix 'quarrix://run?action=<tool>&path=<file>'\n",
+                                 "\n  quarrix --version, -v   Show the version.\n"})
+            EXPECT_NE(transcript.out.find(line), std::string::npos) << line << " in\n" << transcript.out;
+    }
+}
+
 TEST(ProgramEntry, TheDesktopApplicationStartsAndRunsItsEventLoop) {
     TempFolder runtime;
     // Still running when timeout ends it (124): it started and did not quit.

@@ -16,6 +16,8 @@ TEST(ErrorMessages, AreTheFixedTextsByteForByte) {
     const Case cases[] = {
         {"unreadable", ToolError::unreadable("a.png").what(), "Couldn\u2019t read \u201ca.png\u201d."},
         {"writeFailed", ToolError::writeFailed("photo.png").what(), "Couldn\u2019t save \u201cphoto.png\u201d."},
+        {"writeFailed with the system's reason", ToolError::writeFailed("photo.png", "No space left on device").what(),
+         "Couldn\u2019t save \u201cphoto.png\u201d (No space left on device)."},
         {"tooLarge", ToolError::tooLarge("40000 × 40000").what(),
          "The result would be too large (40000 × 40000). Choose a smaller size."},
         {"notWritable", ToolError::notWritable("Out").what(),

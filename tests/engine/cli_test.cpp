@@ -114,9 +114,10 @@ TEST(CliTranscript, OneLinePerFileAndTheEmptyOutputFolderRemoved) {
     const Transcript transcript =
         runQuarrix({"--cli", "protect-pdf", (temp / "tree").string(), "--out", (temp / "OUT").string()});
     EXPECT_EQ(transcript.status, 0);
+    // A file in a subfolder is named from the folder given, so that names can be told apart.
     EXPECT_TRUE(std::regex_match(transcript.out, std::regex("– a\\.pdf: No password was given\n"
                                                             "– b\\.pdf: No password was given\n"
-                                                            "– c\\.pdf: No password was given\n"
+                                                            "– sub/c\\.pdf: No password was given\n"
                                                             "Finished in [0-9]+\\.[0-9]s\n")))
         << transcript.out;
     EXPECT_EQ(transcript.err.back(), '\n');
@@ -132,7 +133,8 @@ TEST(CliTranscript, FailuresExit2AndNameTheFolderInTheWay) {
         {"--cli", "protect-pdf", "--password", "x", (temp / "in").string(), "--out", (temp / "OUT/sub").string()});
     EXPECT_EQ(transcript.status, 2);
     EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
-              "✗ a.pdf: " + std::string(ToolError::notWritable("OUT").what()) + "\n");
+              "✗ a.pdf: Quarrix can’t save in “OUT” (it’s read-only or locked). Choose a folder to save in with "
+              "--out.\n");
     EXPECT_EQ(testing::readFile(temp / "OUT"), "a file");
 }
 
@@ -240,11 +242,14 @@ TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
     }
     EXPECT_EQ(parsed({"protect-pdf", "--password-file", (temp / "just-fits.txt").string()}).options.pdfPassword,
               std::string(1024, 'x'));
-    // The whole command fails with the usage status before any file is touched.
+    // The whole command fails with the usage status before any file is touched, saying why in
+    // one line on standard error.
     temp.file("in/a.pdf");
     const Transcript transcript =
         runQuarrix({"--cli", "protect-pdf", "--password-file", (temp / "empty.txt").string(), (temp / "in").string()});
     EXPECT_EQ(transcript.status, 64);
+    EXPECT_EQ(transcript.out, "");
+    EXPECT_EQ(transcript.err, "No password in " + (temp / "empty.txt").string() + "\n");
     EXPECT_EQ(temp.entries("in").size(), 1u);
 }
 
@@ -260,7 +265,10 @@ TEST(CliTranscript, ReadOnlyPlacesFailEachFileAndTheJobGoesOn) {
         SCOPED_TRACE("next to the original in a read-only folder");
         const Transcript transcript = runQuarrix({"--cli", "protect-pdf", (temp / "locked").string()}, asNobody);
         EXPECT_EQ(transcript.status, 2);
-        const std::string failure = ToolError::notWritable("locked").what();
+        // The window's advice ("Save to" in the options) would send the user looking for options
+        // the command line doesn't have.
+        const std::string failure =
+            "Quarrix can’t save in “locked” (it’s read-only or locked). Choose a folder to save in with --out.";
         EXPECT_EQ(transcript.out.substr(0, transcript.out.find("Finished")),
                   "✗ a.pdf: " + failure + "\n✗ b.pdf: " + failure + "\n");
     }
@@ -269,7 +277,10 @@ TEST(CliTranscript, ReadOnlyPlacesFailEachFileAndTheJobGoesOn) {
         const Transcript transcript = runQuarrix(
             {"--cli", "protect-pdf", (temp / "locked").string(), "--out", (temp / "locked/new/out").string()}, asNobody);
         EXPECT_EQ(transcript.status, 2);
-        EXPECT_NE(transcript.out.find(ToolError::notWritable("new").what()), std::string::npos) << transcript.out;
+        EXPECT_NE(transcript.out.find("Quarrix can’t save in “new” (it’s read-only or locked). Choose a folder to "
+                                      "save in with --out.\n"),
+                  std::string::npos)
+            << transcript.out;
         EXPECT_FALSE(std::filesystem::exists(temp / "locked/new"));
     }
     EXPECT_EQ(temp.entries("locked"), (std::vector<std::string>{"a.pdf", "b.pdf"}));
