@@ -448,7 +448,7 @@ int Cli::run(const std::vector<std::string>& arguments) {
     bool hasFailures = false;
     for (const auto& result : results) {
         printLine(printable(resultLine(result)));
-        hasFailures = hasFailures || result.status == ItemResult::Status::Failed;
+        hasFailures = hasFailures || result.status == ItemResult::Status::Failed || result.hasSkippedInputs;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printLine("Finished in " + secondsText(seconds) + "s");
