@@ -494,7 +494,7 @@ int Cli::run(const std::vector<std::string>& arguments) {
     const SourceNames names(command.paths);
     for (const auto& result : results) {
         printLine(printable(forTheCommandLine(resultLineNamed(result, names(result.source)))));
-        hasFailures = hasFailures || result.status == ItemResult::Status::Failed;
+        hasFailures = hasFailures || result.status == ItemResult::Status::Failed || result.hasSkippedInputs;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printLine("Finished in " + secondsText(seconds) + "s");

@@ -21,6 +21,10 @@ struct ItemResult {
     std::optional<std::string> message;
     std::int64_t bytesIn = 0;
     std::int64_t bytesOut = 0;
+    // Done, but inputs of the one combined output were left out (a merge that skipped a PDF it
+    // could not read): the output stands, yet the job did not do all it was asked, and the
+    // command line ends as it does when a file failed.
+    bool hasSkippedInputs = false;
 
     ItemResult(std::filesystem::path source, std::vector<std::filesystem::path> outputs, Status status,
                std::optional<std::string> message, std::int64_t bytesIn, std::int64_t bytesOut);

@@ -9,6 +9,7 @@
 #include "engine/file_collector.h"
 #include "convert/job/staging.h"
 #include "engine/pdf_page_folder.h"
+#include "engine/pdf_protection_note.h"
 #include "engine/processor.h"
 #include "platform/fs/file_system.h"
 
@@ -31,7 +32,9 @@ ItemResult pagesIntoFolder(const FileJob& job, const std::string& suffix,
         count = engine(staged).size();
         return true;
     });
-    return job.done({folder}, pageCountText(count));
+    std::string message = pageCountText(count);
+    if (PDFOps::isProtected(job.source)) message += std::string(" · ") + sourceProtectionDropped;
+    return job.done({folder}, std::move(message));
 }
 
 namespace {

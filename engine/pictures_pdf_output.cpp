@@ -6,13 +6,13 @@
 
 namespace quarrix {
 
-std::string writePicturesPdf(const CombinedOutputJob& job) {
+CombinedOutput writePicturesPdf(const CombinedOutputJob& job) {
     const size_t count = job.files.size();
     const auto margins = job.options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
     PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control);
     std::string message = std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
     if (job.options.pdfOCR) message = withTextLayer(job.planner.finalPath(job.output), job.control, std::move(message));
-    return message;
+    return {std::move(message)};
 }
 
 }  // namespace quarrix

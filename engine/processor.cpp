@@ -112,11 +112,13 @@ ItemResult combine(Tool tool, const std::vector<std::filesystem::path>& files,
         else if (files.size() == 1) base = files.front().stem().string();
         else base = tool == Tool::MergePDFs ? "Merged" : "Images";
         const std::filesystem::path output = planner.reserveFile(outputFolder, base, "pdf");
-        std::string message =
+        CombinedOutput combined =
             combinedOutputWriter(tool)(CombinedOutputJob{tool, files, output, options, control, tick, planner});
         const std::filesystem::path written = planner.finalPath(output);
         const std::int64_t bytesOut = FileCollector::fileSize(written);
-        return ItemResult(source, {written}, ItemResult::Status::Done, std::move(message), bytesIn, bytesOut);
+        ItemResult result(source, {written}, ItemResult::Status::Done, std::move(combined.message), bytesIn, bytesOut);
+        result.hasSkippedInputs = combined.hasSkippedInputs;
+        return result;
     } catch (const ToolError& error) {
         if (error.kind() == ToolError::Kind::Stopped) return ItemResult::skipped(source, "Stopped partway");
         return ItemResult::failed(source, error);

@@ -94,9 +94,16 @@ struct CombinedOutputJob {
     OutputPlanner& planner;
 };
 
-// Write the combined document and return the result's message ("3 PDFs merged",
-// "2 images → 1 PDF", …). Throw on failure; ToolError::stopped when stopped.
-std::string writeMergedPdf(const CombinedOutputJob& job);    // engine/combined_output.cpp
-std::string writePicturesPdf(const CombinedOutputJob& job);  // engine/pictures_pdf_output.cpp
+// What writing the combined document gave besides the file.
+struct CombinedOutput {
+    std::string message;  // "3 PDFs merged", "2 images → 1 PDF", "Skipped: …"
+    // Inputs that could not be read were left out: the document stands, but the job did not
+    // get all that was asked (see ItemResult::hasSkippedInputs).
+    bool hasSkippedInputs = false;
+};
+
+// Write the combined document. Throw on failure; ToolError::stopped when stopped.
+CombinedOutput writeMergedPdf(const CombinedOutputJob& job);    // engine/combined_output.cpp
+CombinedOutput writePicturesPdf(const CombinedOutputJob& job);  // engine/pictures_pdf_output.cpp
 
 }  // namespace quarrix

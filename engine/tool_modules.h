@@ -25,7 +25,7 @@ ToolModule moduleOf(Tool tool);
 const char* moduleName(ToolModule module);
 
 using ToolBranch = ItemResult (*)(const FileJob&);
-using CombinedOutputWriter = std::string (*)(const CombinedOutputJob&);
+using CombinedOutputWriter = CombinedOutput (*)(const CombinedOutputJob&);
 // Markdown from a PDF: its text layer, or recognition for scanned pages. Lent by the recognition
 // module so that the Markdown tool loads Tesseract and MuPDF only for PDF input.
 using PdfMarkdownReader = std::string (*)(const std::filesystem::path&, const JobControl*, const ProgressCallback&);

@@ -60,7 +60,10 @@ AudioOps::Source AudioOps::source(const std::filesystem::path& file) {
         throw MediaError::noSound();
     double longestTrack = 0;
     for (const auto& track : source.tracks) longestTrack = std::max(longestTrack, track.duration);
-    if (!asset->isDurationGuessed()) source.claimedSoundDuration = longestTrack > 0 ? longestTrack : source.duration;
+    // A track that states its own length is judged by it even when the file's duration is a
+    // guess (a WAV cut short, whose header still tells how long it was).
+    if (longestTrack > 0) source.claimedSoundDuration = longestTrack;
+    else if (!asset->isDurationGuessed()) source.claimedSoundDuration = source.duration;
     source.tags = tags(asset->metadata());
     source.asset = std::move(asset);
     return source;

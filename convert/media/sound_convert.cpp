@@ -84,8 +84,8 @@ bool statesChannelLayout(const SoundFileFacts& facts) {
 }
 
 SoundLength lengthOf(const SoundOps::Source& source) {
-    // The header's own length, the full engine's duration and claim for these files; a file cut
-    // short claims nothing and lasts as long as its bytes suggest.
+    // The header's own length, the full engine's duration and claim for these files; a WAV cut
+    // short is paced by what its bytes suggest and judged by what its header states.
     return {source.facts.estimatedSeconds, source.facts.claimedSeconds()};
 }
 

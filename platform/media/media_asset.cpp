@@ -3,6 +3,7 @@
 #include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
+#include "platform/media/private/wave_length.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -155,6 +156,12 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
                      [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
         av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
+    // A WAV cut short: FFmpeg measures its sound by the bytes there, but the header still states
+    // how long it was, and that is the track's own length to be judged by.
+    if (asset.isContainer("wav"))
+        if (const auto stated = av::statedWaveSeconds(path))
+            for (TrackInfo& track : asset.m_tracks)
+                if (track.kind == TrackKind::Audio) track.duration = std::max(track.duration, *stated);
     asset.m_probed = std::make_shared<ProbedInput>();
     asset.m_probed->input = std::move(input);
     return asset;

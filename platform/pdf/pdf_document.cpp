@@ -87,6 +87,14 @@ bool Document::authenticate(const std::string& password) {
     return granted != 0;
 }
 
+bool Document::isEncrypted() const {
+    bool isEncrypted = false;
+    guarded(m_context, [&] {
+        isEncrypted = pdf_dict_get(m_context, pdf_trailer(m_context, m_document), PDF_NAME(Encrypt)) != nullptr;
+    });
+    return isEncrypted;
+}
+
 int Document::pageCount() const {
     int count = 0;
     guarded(m_context, [&] { count = pdf_count_pages(m_context, m_document); });
@@ -221,20 +229,16 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         std::strncpy(settings.opwd_utf8, options.password.c_str(), sizeof settings.opwd_utf8 - 1);
         break;
     }
+    const bool keepsEncryption = options.encryption == Encryption::Keep && isEncrypted();
     if (options.isCompact) {
         // Merging duplicates compares every object with every other, and tidying up after it
         // costs as much again: minutes for a file of 50 000 objects. Larger documents are only
         // swept of unused objects and renumbered. Level 4 compares stream data too (only of
         // streams whose dictionaries already match, lengths included): a picture stored once
-        // per page is kept once. MuPDF 1.21 loses the encryption dictionary of a document whose
-        // encryption it keeps at that level, so such a document gets level 3.
-        bool isEncrypted = false;
-        guarded(m_context, [&] {
-            isEncrypted = pdf_dict_get(m_context, pdf_trailer(m_context, m_document), PDF_NAME(Encrypt)) != nullptr;
-        });
-        const bool keepsEncryption = isEncrypted && options.encryption == Encryption::Keep;
-        settings.do_garbage =
-            objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? (keepsEncryption ? 3 : 4) : 2;
+        // per page is kept once. MuPDF 1.21 drops the encryption dictionary of a document whose
+        // encryption it keeps at level 3 or more while still copying its streams encrypted, so
+        // such a document is only swept and renumbered.
+        settings.do_garbage = keepsEncryption ? 2 : objectCount(m_context, m_document) <= maxObjectsToDeduplicate ? 4 : 2;
         settings.do_compress = 1;
         settings.do_compress_images = 1;
         settings.do_compress_fonts = 1;
@@ -257,6 +261,10 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
         throw PdfFailure(PdfFailure::Kind::Damaged, failure.what());
     }
+    // The written file must keep what its streams were encrypted for: a copy that lost it shows
+    // blank pages and passes every syntax check.
+    if (keepsEncryption && !Document::open(file).isEncrypted())
+        throw PdfFailure(PdfFailure::Kind::Failed, "the copy lost the document's encryption");
 }
 
 }  // namespace quarrix::pdf

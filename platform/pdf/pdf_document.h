@@ -104,6 +104,9 @@ public:
 
     // True when the file is encrypted and the empty password does not open it.
     bool needsPassword() const;
+    // True when the file is encrypted at all, whether or not a password is needed to open it (a
+    // file that only its owner may print or change opens without one).
+    bool isEncrypted() const;
     bool authenticate(const std::string& password);
 
     int pageCount() const;
@@ -160,8 +163,10 @@ public:
     int reworkPictures(const PictureRework& policy, const StepCheck& step);
 
     // Writes the whole document to `file`, which must not exist (it is created exclusively).
-    // A failed or stopped save leaves the partial file for the caller to remove. Throws
-    // PdfFailure Failed when the file cannot be made or written, Damaged when objects of the
+    // A failed or stopped save leaves the partial file for the caller to remove. An encrypted
+    // document saved with Encryption::Keep comes out encrypted as it was, or the save fails: its
+    // streams are copied still encrypted, and without the encryption they would read as noise.
+    // Throws PdfFailure Failed when the file cannot be made or written, Damaged when objects of the
     // document itself cannot be read, Stopped when `check` said so.
     void save(const std::filesystem::path& file, const SaveOptions& options, const WriteCheck& check = {});
 

@@ -131,8 +131,11 @@ std::optional<SoundFileFacts> inspectWav(const std::filesystem::path& file, std:
         return facts;
     }
     // Cut short: the full engine then takes its length from a 'fact' chunk when there is one,
-    // else guesses it from the bytes after the data's start.
+    // else guesses it from the bytes after the data's start for progress, and judges the sound
+    // it reads by the length the data chunk states.
     if (hasFact) return std::nullopt;
+    // Just under 2 GB is what writers that stream to a pipe leave there: no length.
+    if (*dataSize < 0x7FFF0000) facts.claimedFrames = *dataSize / frameBytes;
     facts.estimatedSeconds = double(fileSize - dataOffset) / byteRate;
     return facts;
 }

@@ -28,10 +28,12 @@ struct SoundFileFacts {
     int channels = 0;
     int bitsPerSample = 0;
     bool isFloat = false;
-    // The length the header states; 0 when the file is too short to hold it (a WAV cut short),
-    // which leaves only a guess from the bytes that are there.
+    // The length the header states, also when the file is too short to hold it (a WAV cut
+    // short): the sound read is judged by it.
     int64_t claimedFrames = 0;
-    double estimatedSeconds = 0;  // that guess; the stated length when there is one
+    // The length to pace progress by: the stated one, or for a WAV cut short a guess from the
+    // bytes that are there.
+    double estimatedSeconds = 0;
     // WAV: tags only the full engine reads (an ID3 chunk, an INFO list that doesn't take apart
     // cleanly or comes twice).
     bool hasOtherTags = false;

@@ -93,6 +93,11 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
     temp.file("noise.flac", testing::noise(5000));
     testing::cutShort(whole, 0.3, temp / "cut.flac");
     testing::cutShort(clip, 0.3, temp / "cut.mkv");
+    // Each header states 3 s; a tenth of the bytes remain.
+    for (const char* name : {"tone.wav", "tone.aiff", "tone.mp3"}) {
+        ASSERT_FALSE(testing::makeTone(sources / name, 44100, 2, "", 3).empty()) << name;
+        testing::cutShort(sources / name, 0.1, temp / ("cut" + std::filesystem::path(name).extension().string()));
+    }
 
     constexpr const char* Unsupported = "Couldn't read this file (this format isn’t supported)";
     constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
@@ -114,6 +119,13 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
         {"FLAC cut to a third", toMP3, "cut.flac", CutShort},
         {"FLAC cut to a third, pumped", toM4A, "cut.flac", CutShort},
         {"video cut to a third", {"video-to-mp3"}, "cut.mkv", CutShort},
+        {"WAV cut to a tenth", toMP3, "cut.wav", CutShort},
+        {"WAV cut to a tenth, pumped", toM4A, "cut.wav", CutShort},
+        {"AIFF cut to a tenth", toMP3, "cut.aiff", CutShort},
+        {"WAV cut to a tenth, as a video", {"audio-to-mp4"}, "cut.wav", CutShort},
+        {"AIFF cut to a tenth, as a video", {"audio-to-mp4"}, "cut.aiff", CutShort},
+        {"MP3 cut to a tenth, as a video", {"audio-to-mp4"}, "cut.mp3", CutShort},
+        {"FLAC cut to a third, as a video", {"audio-to-mp4"}, "cut.flac", CutShort},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,7 +111,8 @@ TEST(PdfTools, MergeCombinesAndReportsALockedInput) {
     pdf::Document plain = pdf::Document::open(b);
     plain.save(folder / "locked.pdf", {pdf::Encryption::Aes256, "pw", false});
     const Transcript withLocked = runCli({"merge-pdfs", a.string(), (folder / "locked.pdf").string(), c.string()});
-    EXPECT_EQ(withLocked.status, 0);
+    // The merged file stands, but a script must be able to tell it lost a document.
+    EXPECT_EQ(withLocked.status, 2);
     EXPECT_TRUE(contains(withLocked.out, "Merged 2.pdf  (Skipped: locked.pdf: The PDF is password-protected."))
         << withLocked.out;
     EXPECT_TRUE(contains(info(quoted(folder / "Merged 2.pdf")), "Pages: 4"));
@@ -245,6 +246,81 @@ TEST(PdfTools, CompressRedrawsAPicturePlacedSmallAndPacksTheObjects) {
     EXPECT_LT(stdfs::file_size(ownedOutput) * 10, stdfs::file_size(owned));
     EXPECT_TRUE(contains(commandOutput("qpdf --show-encryption " + quoted(ownedOutput)), "R = 6"));
     EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(ownedOutput) + " -"), "Page 30"));
+}
+
+// Two pages whose font resources are equal dictionaries of their own: MuPDF's merging of
+// duplicates once dropped the encryption of such a file while copying its streams encrypted.
+std::string pdfWithSharedLookingResources() {
+    const auto page = [](int contents, int fonts) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(contents) +
+               " 0 R /Resources << /Font " + std::to_string(fonts) + " 0 R >> >>";
+    };
+    const auto text = [](const std::string& words) {
+        const std::string content = "BT /F1 24 Tf 72 700 Td (" + words + ") Tj ET";
+        return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    };
+    return testing::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>", page(4, 7),
+                                    text("First page words"), page(6, 8), text("Second page words"),
+                                    "<< /F1 9 0 R >>", "<< /F1 9 0 R >>",
+                                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+TEST(PdfTools, OwnerPasswordOnlyPdfsGoThroughEveryTool) {
+    struct Encryption {
+        const char* name;
+        const char* qpdfArguments;
+        const char* showsAs;
+    };
+    const Encryption encryptions[] = {
+        {"AES-256", "256", "R = 6"},
+        {"RC4-128", "128 --use-aes=n", "R = 3"},
+    };
+    struct Case {
+        const char* tool;
+        const char* output;    // the PDF or text the tool writes, beside the source
+        bool keepsEncryption;  // else the result line says the protection was dropped
+    };
+    const Case cases[] = {
+        {"compress-pdf", "locked-compressed.pdf", true},
+        {"rotate-pdf", "locked-rotated.pdf", true},
+        {"ocr-pdf", "locked-searchable.pdf", true},
+        {"split-pdf", "locked split/locked page 02.pdf", false},
+        {"pdf-to-images", "locked pages/locked page 02.png", false},
+        {"extract-text", "locked.txt", true},
+        {"markdown", "locked.md", true},
+    };
+    for (const Encryption& encryption : encryptions) {
+        TempFolder folder;
+        const auto plain = folder.file("plain.pdf", pdfWithSharedLookingResources());
+        const auto locked = folder / "locked.pdf";
+        commandOutput(std::string("qpdf --allow-weak-crypto --encrypt '' ownerpw ") + encryption.qpdfArguments +
+                      " --print=none --modify=none -- " + quoted(plain) + " " + quoted(locked));
+        ASSERT_TRUE(contains(commandOutput("qpdf --show-encryption " + quoted(locked)), encryption.showsAs));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(encryption.name) + " " + c.tool);
+            const Transcript run = runCli({c.tool, locked.string()});
+            EXPECT_EQ(run.status, 0) << run.out;
+            const auto output = folder / c.output;
+            ASSERT_TRUE(stdfs::exists(output)) << run.out;
+            EXPECT_EQ(contains(run.out, "without the source’s password protection"), !c.keepsEncryption) << run.out;
+            if (output.extension() == ".pdf") {
+                EXPECT_TRUE(contains(commandOutput("qpdf --check " + quoted(output) + " 2>&1"),
+                                     "No syntax or stream encoding errors"));
+                EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(output) + " -"), "Second page words"));
+                EXPECT_EQ(contains(commandOutput("qpdf --show-encryption " + quoted(output)), encryption.showsAs),
+                          c.keepsEncryption);
+            } else if (output.extension() != ".png") {
+                EXPECT_TRUE(contains(testing::readFile(output), "Second page words"));
+            }
+        }
+        // A merge writes one new document: it names the inputs whose protection it dropped.
+        const Transcript merged = runCli({"merge-pdfs", plain.string(), locked.string()});
+        EXPECT_EQ(merged.status, 0) << merged.out;
+        EXPECT_TRUE(contains(merged.out, "(2 PDFs merged · without the password protection of “locked.pdf”)"))
+            << merged.out;
+        EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(folder / "Merged.pdf") + " -"), "Second page words"));
+    }
 }
 
 TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {

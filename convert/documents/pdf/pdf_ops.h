@@ -45,6 +45,11 @@ struct WriteOptions {
 // lockedPDF when it needs a password.
 pdf::Document openDocument(const stdfs::path& file);
 
+// Whether the file is an encrypted PDF that opens without a password (one that only its owner
+// may print or change, say): what is made from it without that encryption is less protected
+// than the source. False for anything else. Never throws.
+bool isProtected(const stdfs::path& file);
+
 // Call before working on page `index` of `count`: waits while paused, throws stopped when the
 // job was stopped, reports index ÷ count.
 void nextPage(int index, int count, const JobControl* control, const ProgressCallback& progress);

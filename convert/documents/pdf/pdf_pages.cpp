@@ -47,6 +47,15 @@ pdf::Document openDocument(const stdfs::path& file) {
     return std::move(*document);
 }
 
+bool isProtected(const stdfs::path& file) {
+    try {
+        const pdf::Document document = pdf::Document::open(file);
+        return document.isEncrypted() && !document.needsPassword();
+    } catch (const pdf::PdfFailure&) {
+        return false;
+    }
+}
+
 void nextPage(int index, int count, const JobControl* control, const ProgressCallback& progress) {
     waitWhilePaused(control);
     if (isStopped(control)) throw ToolError::stopped();

@@ -115,7 +115,9 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
         writer->cancel();
         return false;
     }
-    MediaPipeline::finish(*writer, &reader);
+    // The still frames last as long as the file claims; sound that falls far short of that is a
+    // source cut short or damaged, not a short video.
+    MediaPipeline::finish(*writer, {&reader}, source.claimedSoundDuration);
     return true;
 }
 

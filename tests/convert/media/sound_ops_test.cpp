@@ -112,7 +112,7 @@ TEST_F(SoundOpsTest, ThePlainPathGivesWhatTheFullEngineGives) {
         {"tagged.flac", AudioFormat::Mp3, true},   // its comments and cover carried into the MP3
         {"id3.wav", AudioFormat::Flac, true},      // FLAC carries no tags: the ID3 chunk doesn't matter
         {"id3.wav", AudioFormat::Mp3, false},      // only the full engine reads the ID3 chunk
-        // A WAV cut short claims no length: both keep the sound that is there.
+        // A WAV cut short still states its length in its header: both fail it.
         {"cut.wav", AudioFormat::Flac, true},
         {"cut.wav", AudioFormat::Mp3, true},
         // A FLAC states its length: both fail one cut to under half of it.
