@@ -96,19 +96,25 @@ std::string footnote(std::size_t number, const StyledText& note) {
     return "[^" + std::to_string(number) + "]: " + body;
 }
 
-// A paragraph that is a line of code: set in a style for code, or with every character that is
-// not blank in a monospace face. Headings and list items stay what they are.
-bool isCodeLine(const Paragraph& paragraph) {
-    const ParagraphStyle* style = paragraph.style.get();
-    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
-    if (style && style->isCode) return true;
+// A paragraph set as code: in a style for code, or with every character that is not blank in a
+// monospace face.
+bool isCodeText(const Paragraph& paragraph) {
+    if (paragraph.style && paragraph.style->isCode) return true;
     bool hasText = false;
     for (const auto& run : paragraph.text.runs) {
-        if (run.note || run.text.find_first_not_of(" \t") == std::string::npos) continue;
+        // Blanks and line breaks may stand in any face.
+        if (run.note || text::trimWhiteSpace(run.text).empty()) continue;
         if (!run.font || !run.font->isMonospace) return false;
         hasText = true;
     }
     return hasText;
+}
+
+// A paragraph that is a line of a code block: code that is no heading and no list item.
+bool isCodeLine(const Paragraph& paragraph) {
+    const ParagraphStyle* style = paragraph.style.get();
+    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
+    return isCodeText(paragraph);
 }
 
 // A code line as it reads: line breaks inside the paragraph are lines of their own, note marks go.
@@ -129,6 +135,11 @@ std::string codeText(std::string_view plain) {
         }
     }
     return out;
+}
+
+std::string fencedCode(const std::string& content) {
+    const std::string fence = codeFence(content);
+    return fence + "\n" + content + "\n" + fence;
 }
 
 class Converter {
@@ -180,7 +191,11 @@ private:
 
         if (style && !style->listMarkerFormats.empty()) {
             const int level = static_cast<int>(style->listMarkerFormats.size()) - 1;
-            m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()), itemText()});
+            // An item in a code style, or of several lines all in a monospace face, holds a code
+            // block, verbatim; a one-line monospace item ("XML_Parse") stays inline code.
+            const bool isCodeBlock = style->isCode || (isCodeText(paragraph) && paragraph.plain.find("\xE2\x80\xA8") != std::string::npos);
+            m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()),
+                                    isCodeBlock ? fencedCode(codeText(paragraph.plain)) : itemText()});
             return;
         }
         if (markerLength > 0) {
@@ -219,8 +234,7 @@ private:
                 if (index > first) content += '\n';
                 content += m_code[index];
             }
-            const std::string fence = codeFence(content);
-            m_blocks.push_back(Raw{fence + "\n" + content + "\n" + fence});
+            m_blocks.push_back(Raw{fencedCode(content)});
         }
         m_code.clear();
     }

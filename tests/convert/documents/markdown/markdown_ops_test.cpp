@@ -77,6 +77,9 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
         return testing::zipPackage(folder, name,
                                    {{"word/document.xml", "<w:document " + wordNamespaces + "><w:body>" + body + "</w:body></w:document>"},
                                     {"word/styles.xml", styles},
+                                    {"word/numbering.xml", "<w:numbering " + wordNamespaces + R"(><w:abstractNum w:abstractNumId="0">)"
+                                     R"(<w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/></w:lvl></w:abstractNum>)"
+                                     R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)"},
                                     {"word/_rels/document.xml.rels", relationships}});
     };
     const auto run = [](const std::string& text, const std::string& properties = "") {
@@ -128,6 +131,11 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
          docx("mono.docx", styled("Normal", run("$ make", mono)) + styled("Normal", run("  cc -c a.c", mono)) +
                                styled("Normal", run("done"))),
          "pre: $ make\n  cc -c a.c\np: done\n"},
+        {"Word list item of code lines holds a code block",
+         docx("item.docx", R"(<w:p><w:pPr><w:pStyle w:val="Normal"/><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" +
+                               run("Invalid write", mono) + "<w:r><w:br/></w:r>" + run("   at 0x80483BF", mono) + "</w:p>" +
+                               styled("Normal", run("after"))),
+         "li:\npre: Invalid write\n   at 0x80483BF\np: after\n"},
         {"Word field with an address and a place",
          docx("field.docx", field(R"( HYPERLINK "https://www.openssl.org/news/vulnerabilities.html" \l "CVE-2025-15467" )", "CVE-2025-15467")),
          "p: [CVE-2025-15467](https://www.openssl.org/news/vulnerabilities.html#CVE-2025-15467)\n"},
