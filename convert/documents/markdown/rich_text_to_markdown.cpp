@@ -194,6 +194,13 @@ private:
             // An item in a code style, or of several lines all in a monospace face, holds a code
             // block, verbatim; a one-line monospace item ("XML_Parse") stays inline code.
             const bool isCodeBlock = style->isCode || (isCodeText(paragraph) && paragraph.plain.find("\xE2\x80\xA8") != std::string::npos);
+            // Code lines that go on in the same item (one paragraph a line) join its code block.
+            if (isCodeBlock && style->isListContinuation && m_itemCode && m_itemCode->block + 1 == m_blocks.size()) {
+                m_itemCode->content += "\n" + codeText(paragraph.plain);
+                std::get<Item>(m_blocks.back()).text = fencedCode(m_itemCode->content);
+                return;
+            }
+            if (isCodeBlock) m_itemCode = ItemCode{m_blocks.size(), codeText(paragraph.plain)};
             m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()),
                                     isCodeBlock ? fencedCode(codeText(paragraph.plain)) : itemText()});
             return;
@@ -328,6 +335,11 @@ private:
     // into the document's paragraphs, which outlive the conversion.
     std::vector<const Paragraph*> m_tableParagraphs;
     bool m_isLayoutTable = false;
+    struct ItemCode {
+        std::size_t block = 0;  // the item holding the code block
+        std::string content;
+    };
+    std::optional<ItemCode> m_itemCode;  // the last item that holds a code block
     // Paragraphs of nested tables, moved up when the table around them was unwrapped; a deque,
     // so that the table gathering them may point to them.
     std::deque<Paragraph> m_unwrappedParagraphs;

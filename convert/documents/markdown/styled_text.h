@@ -48,6 +48,8 @@ struct ParagraphStyle {
     // Set in a style meant for code ("Source Code", "Preformatted Text"…): the paragraph is a line
     // of a code block, kept as it stands.
     bool isCode = false;
+    // A later paragraph of the same list item (OpenDocument marks items; Word numbers paragraphs).
+    bool isListContinuation = false;
 };
 
 struct StyledRun {

@@ -158,6 +158,11 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
          odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
                          R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),
          "pre: if (x)\n    y();\tz\ndone;\np: After\n"},
+        {"OpenDocument item of code paragraphs holds one code block",
+         odt("item.odt", R"(<text:list><text:list-item><text:p text:style-name="P1">line1</text:p>)"
+                         R"(<text:p text:style-name="P1"><text:s text:c="2"/>line2</text:p></text:list-item>)"
+                         R"(<text:list-item><text:p>next</text:p></text:list-item></text:list>)"),
+         "li:\npre: line1\n  line2\nli: next\n"},
         {"RTF lines in a monospace font",
          rtf("code.rtf", R"({\pard\f1 int x;\par}{\pard\f1 \tab y();\line z();\par}{\pard plain\par})"),
          "pre: int x;\n\ty();\nz();\np: plain\n"},
