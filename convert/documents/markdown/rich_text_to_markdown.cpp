@@ -193,7 +193,8 @@ private:
             const int level = static_cast<int>(style->listMarkerFormats.size()) - 1;
             // An item in a code style, or of several lines all in a monospace face, holds a code
             // block, verbatim; a one-line monospace item ("XML_Parse") stays inline code.
-            const bool isCodeBlock = style->isCode || (isCodeText(paragraph) && paragraph.plain.find("\xE2\x80\xA8") != std::string::npos);
+            const bool isCodeBlock =
+                style->isCode || (isCodeText(paragraph) && paragraph.plain.find("\xE2\x80\xA8") != std::string::npos);
             // Code lines that go on in the same item (one paragraph a line) join its code block.
             if (isCodeBlock && style->isListContinuation && m_itemCode && m_itemCode->block + 1 == m_blocks.size()) {
                 m_itemCode->content += "\n" + codeText(paragraph.plain);
@@ -278,8 +279,8 @@ private:
         held.nested = cell.nested;
     }
 
-    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its paragraphs are written in reading order instead, as a GFM cell
-    // cannot hold those blocks.
+    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its
+    // paragraphs are written in reading order instead, as a GFM cell cannot hold those blocks.
     void flushTable() {
         std::size_t columns = 0;
         for (const auto& row : m_rows) columns = std::max(columns, row.size());
