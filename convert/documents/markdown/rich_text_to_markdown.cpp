@@ -249,7 +249,7 @@ private:
 
     // Tells a nested table apart from the document's own tables and from those nested elsewhere.
     static std::size_t nestedTableKey(const ParagraphStyle::Cell& cell) {
-        return (cell.table + 1) * 1'000'003 + cell.nested->table;
+        return (cell.table + 1) * 1'000'003 + cell.nested->table + 1;
     }
 
     // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
@@ -297,9 +297,15 @@ private:
                     addBlock(*paragraph);
                     continue;
                 }
-                // A table nested in a cell of the unwrapped table is a table of its own now.
+                // A table nested in a cell of the unwrapped table is a table of its own now, and
+                // those nested in it move up with it.
                 auto style = std::make_shared<ParagraphStyle>(*paragraph->style);
-                style->cell = ParagraphStyle::Cell{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                ParagraphStyle::Cell moved{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                if (!cell.deeper.empty()) {
+                    moved.nested = cell.deeper.front();
+                    moved.deeper.assign(cell.deeper.begin() + 1, cell.deeper.end());
+                }
+                style->cell = std::move(moved);
                 m_unwrappedParagraphs.push_back(*paragraph);
                 m_unwrappedParagraphs.back().style = std::move(style);
                 add(m_unwrappedParagraphs.back());

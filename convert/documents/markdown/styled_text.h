@@ -42,6 +42,9 @@ struct ParagraphStyle {
             bool operator==(const Nested&) const = default;
         };
         std::optional<Nested> nested{};
+        // Its places in tables nested deeper still, outermost first: a cell keeps them to itself,
+        // but a table that only lays out the page gives them back when it is unwrapped.
+        std::vector<Nested> deeper{};
     };
     std::optional<Cell> cell;
     int headerLevel = 0;  // an outline level from 1, or 0

@@ -154,6 +154,11 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
                                  styled("Normal", run("a")) + "</w:tc><w:tc>" + styled("Normal", run("1")) +
                                  "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
          "h3: Sizes\nhead: k | v\nrow: a | 1\n"},
+        {"Word tables nested three deep under layout tables",
+         docx("deep.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("Outer")) + "<w:tbl><w:tr><w:tc>" +
+                               styled("Heading3", run("Middle")) + "<w:tbl><w:tr><w:tc>" + styled("Normal", run("k")) + "</w:tc><w:tc>" +
+                               styled("Normal", run("v")) + "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
+         "h3: Outer\nh3: Middle\nhead: k | v\n"},
         {"OpenDocument preformatted text keeps its spaces and tabs",
          odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
                          R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),
