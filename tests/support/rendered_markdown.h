@@ -48,7 +48,8 @@ inline std::string blocksOf(std::string_view html) {
             while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
             trimmed = collapsed;
         }
-        if (!trimmed.empty() && !trimmed.ends_with(": ") && !trimmed.ends_with(":")) out += trimmed + "\n";
+        if (trimmed == "li:" || trimmed == "li: ") out += "li:\n";  // an item opening with a block
+        else if (!trimmed.empty() && !trimmed.ends_with(": ") && !trimmed.ends_with(":")) out += trimmed + "\n";
         line.clear();
     };
     const auto begin = [&](std::string_view label) {

@@ -40,7 +40,14 @@ void writeBlock(std::string& out, const Block& block, MarkerWidths& widths) {
         widths.push_back(markerWidth(*item));
         out.append(indent, ' ');
         out += item->isOrdered ? "1. " : "- ";
-        out += item->text;
+        // Later lines of the item (a code block's, a hard break's) stand under its text.
+        const std::string continuation = "\n" + std::string(indent + markerWidth(*item), ' ');
+        std::string_view text = item->text;
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+            out += text.substr(0, end);
+            out += continuation;
+        }
+        out += text;
     } else if (const auto* paragraph = std::get_if<Paragraph>(&block)) {
         out += paragraph->text;
     } else {

@@ -143,8 +143,11 @@ private:
                 const auto formats = m_listFormats.find(inner.styleName);
                 const std::size_t depth = std::min<std::size_t>(inner.formats.size(), 9);
                 inner.formats.push_back(formats != m_listFormats.end() ? formats->second[depth] : "{disc}");
-                for (const Node& item : node.children)
-                    if (item.name == "list-item" || item.name == "list-header") walkBlocks(item, inner, cell);
+                for (const Node& item : node.children) {
+                    if (item.name != "list-item" && item.name != "list-header") continue;
+                    m_isItemStart = true;
+                    walkBlocks(item, inner, cell);
+                }
             } else if (node.name == "table") {
                 table(node, cell);
             } else if (node.name == "section" || node.name == "index-body" || node.name == "table-of-content" ||
@@ -182,6 +185,10 @@ private:
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = cell;
         style->listMarkerFormats = list.formats;
+        if (!list.formats.empty()) {
+            style->isListContinuation = !m_isItemStart;
+            m_isItemStart = false;
+        }
         if (node.name == "h") style->headerLevel = std::clamp(integerValue(node.attribute("outline-level")).value_or(1), 1, 10);
         const std::string styleName = attributeOr(node, "style-name");
         style->isCode = node.name == "p" && isCodeStyle(styleName);
@@ -262,6 +269,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_listFormats;
     std::shared_ptr<const ParagraphStyle> m_paragraphStyle;
     std::size_t m_nextTable = 0;
+    bool m_isItemStart = false;  // the next paragraph opens a list item
     bool m_isInNote = false;
     StyledText m_text;
     StyledText* m_out = &m_text;  // the document's text, or a note's while one is read

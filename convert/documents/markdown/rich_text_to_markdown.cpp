@@ -96,19 +96,25 @@ std::string footnote(std::size_t number, const StyledText& note) {
     return "[^" + std::to_string(number) + "]: " + body;
 }
 
-// A paragraph that is a line of code: set in a style for code, or with every character that is
-// not blank in a monospace face. Headings and list items stay what they are.
-bool isCodeLine(const Paragraph& paragraph) {
-    const ParagraphStyle* style = paragraph.style.get();
-    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
-    if (style && style->isCode) return true;
+// A paragraph set as code: in a style for code, or with every character that is not blank in a
+// monospace face.
+bool isCodeText(const Paragraph& paragraph) {
+    if (paragraph.style && paragraph.style->isCode) return true;
     bool hasText = false;
     for (const auto& run : paragraph.text.runs) {
-        if (run.note || run.text.find_first_not_of(" \t") == std::string::npos) continue;
+        // Blanks and line breaks may stand in any face.
+        if (run.note || text::trimWhiteSpace(run.text).empty()) continue;
         if (!run.font || !run.font->isMonospace) return false;
         hasText = true;
     }
     return hasText;
+}
+
+// A paragraph that is a line of a code block: code that is no heading and no list item.
+bool isCodeLine(const Paragraph& paragraph) {
+    const ParagraphStyle* style = paragraph.style.get();
+    if (style && (style->headerLevel > 0 || !style->listMarkerFormats.empty())) return false;
+    return isCodeText(paragraph);
 }
 
 // A code line as it reads: line breaks inside the paragraph are lines of their own, note marks go.
@@ -129,6 +135,11 @@ std::string codeText(std::string_view plain) {
         }
     }
     return out;
+}
+
+std::string fencedCode(const std::string& content) {
+    const std::string fence = codeFence(content);
+    return fence + "\n" + content + "\n" + fence;
 }
 
 class Converter {
@@ -180,7 +191,19 @@ private:
 
         if (style && !style->listMarkerFormats.empty()) {
             const int level = static_cast<int>(style->listMarkerFormats.size()) - 1;
-            m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()), itemText()});
+            // An item in a code style, or of several lines all in a monospace face, holds a code
+            // block, verbatim; a one-line monospace item ("XML_Parse") stays inline code.
+            const bool isCodeBlock =
+                style->isCode || (isCodeText(paragraph) && paragraph.plain.find("\xE2\x80\xA8") != std::string::npos);
+            // Code lines that go on in the same item (one paragraph a line) join its code block.
+            if (isCodeBlock && style->isListContinuation && m_itemCode && m_itemCode->block + 1 == m_blocks.size()) {
+                m_itemCode->content += "\n" + codeText(paragraph.plain);
+                std::get<Item>(m_blocks.back()).text = fencedCode(m_itemCode->content);
+                return;
+            }
+            if (isCodeBlock) m_itemCode = ItemCode{m_blocks.size(), codeText(paragraph.plain)};
+            m_blocks.push_back(Item{level, isOrderedFormat(style->listMarkerFormats.back()),
+                                    isCodeBlock ? fencedCode(codeText(paragraph.plain)) : itemText()});
             return;
         }
         if (markerLength > 0) {
@@ -219,15 +242,14 @@ private:
                 if (index > first) content += '\n';
                 content += m_code[index];
             }
-            const std::string fence = codeFence(content);
-            m_blocks.push_back(Raw{fence + "\n" + content + "\n" + fence});
+            m_blocks.push_back(Raw{fencedCode(content)});
         }
         m_code.clear();
     }
 
     // Tells a nested table apart from the document's own tables and from those nested elsewhere.
     static std::size_t nestedTableKey(const ParagraphStyle::Cell& cell) {
-        return (cell.table + 1) * 1'000'003 + cell.nested->table;
+        return (cell.table + 1) * 1'000'003 + cell.nested->table + 1;
     }
 
     // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
@@ -257,8 +279,8 @@ private:
         held.nested = cell.nested;
     }
 
-    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its paragraphs are written in reading order instead, as a GFM cell
-    // cannot hold those blocks.
+    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its
+    // paragraphs are written in reading order instead, as a GFM cell cannot hold those blocks.
     void flushTable() {
         std::size_t columns = 0;
         for (const auto& row : m_rows) columns = std::max(columns, row.size());
@@ -275,9 +297,15 @@ private:
                     addBlock(*paragraph);
                     continue;
                 }
-                // A table nested in a cell of the unwrapped table is a table of its own now.
+                // A table nested in a cell of the unwrapped table is a table of its own now, and
+                // those nested in it move up with it.
                 auto style = std::make_shared<ParagraphStyle>(*paragraph->style);
-                style->cell = ParagraphStyle::Cell{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                ParagraphStyle::Cell moved{nestedTableKey(cell), cell.nested->row, cell.nested->column};
+                if (!cell.deeper.empty()) {
+                    moved.nested = cell.deeper.front();
+                    moved.deeper.assign(cell.deeper.begin() + 1, cell.deeper.end());
+                }
+                style->cell = std::move(moved);
                 m_unwrappedParagraphs.push_back(*paragraph);
                 m_unwrappedParagraphs.back().style = std::move(style);
                 add(m_unwrappedParagraphs.back());
@@ -314,6 +342,11 @@ private:
     // into the document's paragraphs, which outlive the conversion.
     std::vector<const Paragraph*> m_tableParagraphs;
     bool m_isLayoutTable = false;
+    struct ItemCode {
+        std::size_t block = 0;  // the item holding the code block
+        std::string content;
+    };
+    std::optional<ItemCode> m_itemCode;  // the last item that holds a code block
     // Paragraphs of nested tables, moved up when the table around them was unwrapped; a deque,
     // so that the table gathering them may point to them.
     std::deque<Paragraph> m_unwrappedParagraphs;

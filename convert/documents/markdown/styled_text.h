@@ -42,12 +42,17 @@ struct ParagraphStyle {
             bool operator==(const Nested&) const = default;
         };
         std::optional<Nested> nested{};
+        // Its places in tables nested deeper still, outermost first: a cell keeps them to itself,
+        // but a table that only lays out the page gives them back when it is unwrapped.
+        std::vector<Nested> deeper{};
     };
     std::optional<Cell> cell;
     int headerLevel = 0;  // an outline level from 1, or 0
     // Set in a style meant for code ("Source Code", "Preformatted Text"…): the paragraph is a line
     // of a code block, kept as it stands.
     bool isCode = false;
+    // A later paragraph of the same list item (OpenDocument marks items; Word numbers paragraphs).
+    bool isListContinuation = false;
 };
 
 struct StyledRun {

@@ -106,7 +106,11 @@ ParagraphStyle::Cell cellOf(const std::optional<ParagraphStyle::Cell>& outer, st
                             std::size_t column) {
     if (!outer) return {table, row, column, std::nullopt};
     ParagraphStyle::Cell cell = *outer;
-    if (!cell.nested) cell.nested = ParagraphStyle::Cell::Nested{table, row, column};
+    if (!cell.nested) {
+        cell.nested = ParagraphStyle::Cell::Nested{table, row, column};
+    } else if (cell.deeper.size() < 32) {
+        cell.deeper.push_back({table, row, column});
+    }
     return cell;
 }
 

@@ -31,7 +31,8 @@ StyledRun styledRun(std::string text, const CharacterStyle& style, double defaul
 
 // The cell of a table's paragraph at `row` and `column`: a cell of its own in a table of the body;
 // in a table nested in another table's cell, that outer cell with the place in the nested table
-// marked (in tables nested deeper, the place of the outermost nested cell they stand in).
+// marked (in tables nested deeper, the place of the outermost nested cell they stand in, with
+// their own places kept as `deeper`).
 ParagraphStyle::Cell cellOf(const std::optional<ParagraphStyle::Cell>& outer, std::size_t table, std::size_t row,
                             std::size_t column);
 

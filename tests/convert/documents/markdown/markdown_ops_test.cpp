@@ -77,6 +77,9 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
         return testing::zipPackage(folder, name,
                                    {{"word/document.xml", "<w:document " + wordNamespaces + "><w:body>" + body + "</w:body></w:document>"},
                                     {"word/styles.xml", styles},
+                                    {"word/numbering.xml", "<w:numbering " + wordNamespaces + R"(><w:abstractNum w:abstractNumId="0">)"
+                                     R"(<w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/></w:lvl></w:abstractNum>)"
+                                     R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)"},
                                     {"word/_rels/document.xml.rels", relationships}});
     };
     const auto run = [](const std::string& text, const std::string& properties = "") {
@@ -128,6 +131,11 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
          docx("mono.docx", styled("Normal", run("$ make", mono)) + styled("Normal", run("  cc -c a.c", mono)) +
                                styled("Normal", run("done"))),
          "pre: $ make\n  cc -c a.c\np: done\n"},
+        {"Word list item of code lines holds a code block",
+         docx("item.docx", R"(<w:p><w:pPr><w:pStyle w:val="Normal"/><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" +
+                               run("Invalid write", mono) + "<w:r><w:br/></w:r>" + run("   at 0x80483BF", mono) + "</w:p>" +
+                               styled("Normal", run("after"))),
+         "li:\npre: Invalid write\n   at 0x80483BF\np: after\n"},
         {"Word field with an address and a place",
          docx("field.docx", field(R"( HYPERLINK "https://www.openssl.org/news/vulnerabilities.html" \l "CVE-2025-15467" )", "CVE-2025-15467")),
          "p: [CVE-2025-15467](https://www.openssl.org/news/vulnerabilities.html#CVE-2025-15467)\n"},
@@ -146,10 +154,20 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
                                  styled("Normal", run("a")) + "</w:tc><w:tc>" + styled("Normal", run("1")) +
                                  "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
          "h3: Sizes\nhead: k | v\nrow: a | 1\n"},
+        {"Word tables nested three deep under layout tables",
+         docx("deep.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("Outer")) + "<w:tbl><w:tr><w:tc>" +
+                               styled("Heading3", run("Middle")) + "<w:tbl><w:tr><w:tc>" + styled("Normal", run("k")) + "</w:tc><w:tc>" +
+                               styled("Normal", run("v")) + "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
+         "h3: Outer\nh3: Middle\nhead: k | v\n"},
         {"OpenDocument preformatted text keeps its spaces and tabs",
          odt("code.odt", R"(<text:p text:style-name="P1">if (x)<text:line-break/><text:s text:c="4"/>y();<text:tab/>z</text:p>)"
                          R"(<text:p text:style-name="P1">done;</text:p><text:p>After</text:p>)"),
          "pre: if (x)\n    y();\tz\ndone;\np: After\n"},
+        {"OpenDocument item of code paragraphs holds one code block",
+         odt("item.odt", R"(<text:list><text:list-item><text:p text:style-name="P1">line1</text:p>)"
+                         R"(<text:p text:style-name="P1"><text:s text:c="2"/>line2</text:p></text:list-item>)"
+                         R"(<text:list-item><text:p>next</text:p></text:list-item></text:list>)"),
+         "li:\npre: line1\n  line2\nli: next\n"},
         {"RTF lines in a monospace font",
          rtf("code.rtf", R"({\pard\f1 int x;\par}{\pard\f1 \tab y();\line z();\par}{\pard plain\par})"),
          "pre: int x;\n\ty();\nz();\np: plain\n"},
