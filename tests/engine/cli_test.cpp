@@ -359,7 +359,7 @@ TEST(CliTranscript, AFullDiskFailsEachFileWithTheSystemsReason) {
         {"libvips", {"convert", "--format", "tiff"}, "noise.png"},
         {"ImageMagick", {"convert", "--format", "bmp"}, "noise.png"},
         {"libheif", {"convert", "--format", "heic", "--quality", "1"}, "noise.png"},
-        {"PNG in strips", {"grayscale"}, "noise.png"},
+        {"libvips PNG", {"grayscale"}, "noise.png"},
         {"MuPDF pictures", {"pdf-to-images"}, "pictures/a.pdf"},
         {"MuPDF documents", {"rotate-pdf"}, "pictures/a.pdf"},
         {"a merged PDF", {"merge-pdfs"}, "pictures"},
