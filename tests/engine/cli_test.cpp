@@ -1,7 +1,6 @@
 // The command line as transcripts through the real binary, and the option table through parse().
 #include "engine/cli.h"
 
-#include "catalog/tool_error.h"
 #include "convert/job/output_planner.h"
 #include "support/media_tools.h"
 #include "support/pdf_fixtures.h"
