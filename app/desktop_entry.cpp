@@ -4,6 +4,7 @@
 #include "app/hand_over.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/launch_texts.h"
 #include "app/termination_signals.h"
 #include "look/app_style.h"
 #include "platform/desktop/font_config_warm_up.h"
@@ -12,11 +13,25 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
 namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt ends the process with an abort (and a core file) when no display plugin starts, as with a
+// DISPLAY whose server is gone. While the application object is made, that end says what is
+// missing instead, with the status of a start that has no display.
+void endWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (qtMessages) qtMessages(type, context, message);
+    if (type != QtFatalMsg) return;
+    const std::string_view text = quarrix::LaunchTexts::displayUnreachable;
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::_Exit(69);
+}
 
 // Becomes the running copy, or, when another process holds the name, hands this start's request
 // to it. Nothing when this start is the running copy now, otherwise the start's exit status.
@@ -63,7 +78,9 @@ extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int a
 
     // Fontconfig readies itself meanwhile: the window's first font would otherwise wait for it.
     quarrix::FontConfigWarmUp fonts;
+    qtMessages = qInstallMessageHandler(endWithoutDisplay);
     QApplication application(argc, argv);
+    qInstallMessageHandler(qtMessages);
     fonts.wait();
     QApplication::setStyle(new quarrix::AppStyle);
     QApplication::setApplicationName("Quarrix");

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,8 +31,8 @@ bool hasGraphicalSession() {
 // The exit status of a start that ends here (0 when the running copy took the request, 64 for
 // arguments that make no request, 66 for a relative path with no folder to read it against, 69
 // when a running copy did not take the request or none runs and there is no display to start
-// one on), or -1 when this start goes on to become the running copy. `workingFolder` is the folder this start runs in, or null when it can't be read
-// (it was removed, say).
+// one on), or -1 when this start goes on to become the running copy. `workingFolder` is the
+// folder this start runs in, or null when it can't be read (it was removed, say).
 extern "C" __attribute__((visibility("default"))) int quarrix_hand_over(int argc, char** argv,
                                                                          const char* workingFolder) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

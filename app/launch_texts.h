@@ -48,6 +48,11 @@ inline constexpr std::string_view noGraphicalSession =
     "Quarrix needs a graphical session to show its window, and none was found (DISPLAY and "
     "WAYLAND_DISPLAY are unset). To run a tool in the terminal, use quarrix --cli.\n";
 
+// A start whose display can't be reached (DISPLAY names a server that is gone, say).
+inline constexpr std::string_view displayUnreachable =
+    "Quarrix couldn’t open its window: the graphical session can’t be reached. To run a tool in the "
+    "terminal, use quarrix --cli.\n";
+
 // An argument that looks like an option but is none of ours (no line break).
 inline std::string unknownOption(std::string_view option) {
     return "Unknown option “" + std::string(option) + "”. Put -- before a file whose name starts with -.";

@@ -32,6 +32,15 @@ void closeFile(MediaWriter& writer) {
     }
 }
 
+// A writer that failed (on a full disk, say) ended the reading early: what the readers fell short
+// of is its doing, not the source's, so its failure is the one reported. A reader that failed by
+// itself still wins.
+void closeFailedWriter(MediaWriter& writer, bool hasFailedReader) {
+    if (writer.isFailed() && !hasFailedReader) closeFile(writer);
+}
+
+bool hasFailed(const MediaReader* reader) { return reader && reader->isFailed(); }
+
 // Remembers the last reported fraction and passes on rises of half a per cent or more.
 class ProgressThinner {
 public:
@@ -239,6 +248,7 @@ void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {
 
 void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers,
                            double claimedDuration) {
+    closeFailedWriter(writer, std::any_of(readers.begin(), readers.end(), hasFailed));
     if (auto failure = readingFailure(readers, claimedDuration)) {
         writer.cancel();
         throw *failure;
@@ -247,6 +257,8 @@ void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const Medi
 }
 
 void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<TrackRead> tracks, double fileClaim) {
+    closeFailedWriter(writer, std::any_of(tracks.begin(), tracks.end(),
+                                          [](const TrackRead& track) { return hasFailed(track.reader); }));
     if (auto failure = readingFailure(tracks, fileClaim)) {
         writer.cancel();
         throw *failure;

@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/fs/system_reason.h"
 #include "platform/image/private/animated_gif.h"
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/jpeg_scans.h"
@@ -191,10 +194,12 @@ HeifSettings heifSettings(const EncodeSettings& settings, const Metadata* metada
 }
 
 void writeBytes(const std::filesystem::path& destination, const std::string& bytes) {
+    errno = 0;
     std::ofstream file(destination, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
-    if (!file) throw ImageFailure(ImageFailure::Kind::WriteFailed, "could not write " + destination.string());
+    if (!file)
+        throw ImageFailure::writeFailed("could not write " + destination.string(), fs::writeFailureReason(errno));
 }
 
 }  // namespace
@@ -221,11 +226,17 @@ void encode(const Bitmap& bitmap, const std::filesystem::path& destination, Code
             save(image, destination.string(), codec, saveOptions(codec, settings));
         }
     } catch (const vips::VError& error) {
+        // libvips quotes the system's words (the file's own name may hold any); ImageMagick
+        // doesn't, and its half-written file then tells whether the volume filled up.
+        const std::string message = takeVipsMessage(error);
+        std::optional<std::string> reason = fs::systemReasonIn(message, destination.string());
+        if (!reason) reason = fs::fullVolumeReason(destination.parent_path());
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
         // With lazy pixels, a truncated source shows up only once the encoder pulls its rows.
-        const std::string message = takeVipsMessage(error);
-        throw ImageFailure(failureKind(ImageFailure::Kind::WriteFailed, &bitmap), message);
+        const ImageFailure::Kind kind = failureKind(ImageFailure::Kind::WriteFailed, &bitmap);
+        if (kind != ImageFailure::Kind::WriteFailed) throw ImageFailure(kind, message);
+        throw ImageFailure::writeFailed(message, std::move(reason));
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);

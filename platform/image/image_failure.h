@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,8 +20,13 @@ public:
     };
 
     ImageFailure(Kind kind, const std::string& detail, std::int64_t width = 0, std::int64_t height = 0);
+    // A failed write with the system's reason for it, which may be shown ("No space left on device").
+    static ImageFailure writeFailed(const std::string& detail, std::optional<std::string> reason);
 
     Kind kind() const { return m_kind; }
+    // For WriteFailed: the system's description of why, when the system refused the write (a full
+    // disk, say); none when the encoder failed on its own. Unlike the detail, it may be shown.
+    const std::optional<std::string>& reason() const { return m_reason; }
     // For TooLarge: the size that was refused, in pixels.
     std::int64_t width() const { return m_width; }
     std::int64_t height() const { return m_height; }
@@ -29,6 +35,7 @@ private:
     Kind m_kind;
     std::int64_t m_width;
     std::int64_t m_height;
+    std::optional<std::string> m_reason;
 };
 
 }  // namespace quarrix::image

@@ -48,7 +48,7 @@ void Bitmap::writePng(const std::filesystem::path& file) const {
     try {
         fs::writeFileNoReplace(file, std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const fs::FileSystemError& error) {
-        throw PdfFailure(PdfFailure::Kind::Failed, error.what());
+        throw PdfFailure(PdfFailure::Kind::Failed, error.what(), error.reason());
     }
 }
 
@@ -58,7 +58,7 @@ void Bitmap::writeJpeg(const std::filesystem::path& file, int quality) const {
     try {
         fs::writeFileNoReplace(file, bytes);
     } catch (const fs::FileSystemError& error) {
-        throw PdfFailure(PdfFailure::Kind::Failed, error.what());
+        throw PdfFailure(PdfFailure::Kind::Failed, error.what(), error.reason());
     }
 }
 

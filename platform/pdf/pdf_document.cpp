@@ -257,7 +257,9 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         });
     } catch (const PdfFailure& failure) {
         // The sink knows whether the file failed; any other error came from the document.
-        if (failure.kind() == PdfFailure::Kind::Stopped || sink.errorNumber() != 0) throw;
+        if (failure.kind() == PdfFailure::Kind::Stopped) throw;
+        if (sink.errorNumber() != 0)
+            throw PdfFailure(PdfFailure::Kind::Failed, failure.what(), std::strerror(sink.errorNumber()));
         if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
         throw PdfFailure(PdfFailure::Kind::Damaged, failure.what());
     }

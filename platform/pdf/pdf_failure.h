@@ -3,6 +3,9 @@
 // be read, which could not be saved).
 #pragma once
 
+#include "platform/fs/system_reason.h"
+
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,11 +21,19 @@ public:
         Failed,       // anything else, including failed writes
     };
 
-    PdfFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), m_kind(kind) {}
+    // Without a `reason`, a failure of kind Failed takes the system's words from MuPDF's detail
+    // ("cannot fwrite: No space left on device").
+    PdfFailure(Kind kind, const std::string& detail, std::optional<std::string> reason = std::nullopt)
+        : std::runtime_error(detail), m_kind(kind),
+          m_reason(reason || kind != Kind::Failed ? std::move(reason) : fs::systemReasonIn(detail)) {}
     Kind kind() const { return m_kind; }
+    // The system's description of a failed write ("No space left on device"), which may be shown;
+    // none when MuPDF failed on its own.
+    const std::optional<std::string>& reason() const { return m_reason; }
 
 private:
     Kind m_kind;
+    std::optional<std::string> m_reason;
 };
 
 }  // namespace quarrix::pdf

@@ -25,6 +25,13 @@ std::string describe(zip_error_t* error) {
     return zip_error_strerror(error);
 }
 
+// The system's words alone, when the error is the system's.
+std::optional<std::string> systemReason(zip_error_t* error) {
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return std::string(std::strerror(zip_error_code_system(error)));
+    return std::nullopt;
+}
+
 std::string describe(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -236,10 +243,11 @@ void writeArchive(const std::filesystem::path& file, const std::vector<Entry>& e
     }
     if (zip_close(archive.get()) != 0) {
         const std::string detail = describe(zip_get_error(archive.get()));
+        std::optional<std::string> reason = systemReason(zip_get_error(archive.get()));
         archive.reset();
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        throw ZipFailure(ZipFailure::Kind::WriteFailed, detail);
+        throw ZipFailure(ZipFailure::Kind::WriteFailed, detail, std::move(reason));
     }
     (void)archive.release();  // zip_close freed it
 }

@@ -28,11 +28,16 @@ public:
         WriteFailed,     // the new archive could not be made or finished
     };
 
-    ZipFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), m_kind(kind) {}
+    ZipFailure(Kind kind, const std::string& detail, std::optional<std::string> reason = std::nullopt)
+        : std::runtime_error(detail), m_kind(kind), m_reason(std::move(reason)) {}
     Kind kind() const { return m_kind; }
+    // For WriteFailed: the system's description of why ("No space left on device"), which may be
+    // shown; none when libzip failed on its own.
+    const std::optional<std::string>& reason() const { return m_reason; }
 
 private:
     Kind m_kind;
+    std::optional<std::string> m_reason;
 };
 
 // One member of an archive. Folders have no data; their names carry no trailing slash.

@@ -124,6 +124,17 @@ TEST(ProgramEntry, HelpVersionAndMistakesAnswerWithoutADisplay) {
                                  "\n  quarrix --version, -v   Show the version.\n"})
             EXPECT_NE(transcript.out.find(line), std::string::npos) << line << " in\n" << transcript.out;
     }
+
+    // A display that is named but can't be reached ends the same way, after Qt's own lines.
+    const Transcript unreachable = transcriptOf(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=no-such-plugin "
+        "XDG_RUNTIME_DIR=" + shellQuoted(runtime.path().string()) + " timeout 60 " + binary + " photo.png");
+    EXPECT_EQ(unreachable.status, 69);
+    const std::string ending = "Quarrix couldn’t open its window: the graphical session can’t be reached. To run a "
+                               "tool in the terminal, use quarrix --cli.\n";
+    ASSERT_GE(unreachable.err.size(), ending.size());
+    EXPECT_EQ(unreachable.err.substr(unreachable.err.size() - ending.size()), ending);
+    EXPECT_EQ(unreachable.out, "");
 }
 
 TEST(ProgramEntry, TheDesktopApplicationStartsAndRunsItsEventLoop) {

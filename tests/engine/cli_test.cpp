@@ -1,7 +1,6 @@
 // The command line as transcripts through the real binary, and the option table through parse().
 #include "engine/cli.h"
 
-#include "catalog/tool_error.h"
 #include "convert/job/output_planner.h"
 #include "support/media_tools.h"
 #include "support/pdf_fixtures.h"
@@ -12,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -284,6 +284,108 @@ TEST(CliTranscript, ReadOnlyPlacesFailEachFileAndTheJobGoesOn) {
         EXPECT_FALSE(std::filesystem::exists(temp / "locked/new"));
     }
     EXPECT_EQ(temp.entries("locked"), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+}
+
+// A volume of 32 KiB mounted over `folder` for as long as the object lives: a full disk for the
+// outputs. Not mounted where this machine doesn't let the test mount one (not root, a container).
+class SmallVolume {
+public:
+    explicit SmallVolume(const std::filesystem::path& folder) : m_folder(folder) {
+        m_isMounted = std::system(("mount -t tmpfs -o size=32k,mode=0755 quarrix-full " + quoted(folder.string()) +
+                                   " 2>/dev/null").c_str()) == 0;
+    }
+    ~SmallVolume() {
+        if (m_isMounted) (void)std::system(("umount " + quoted(m_folder.string())).c_str());
+    }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+    bool isMounted() const { return m_isMounted; }
+
+private:
+    std::filesystem::path m_folder;
+    bool m_isMounted = false;
+};
+
+// Text of `size` bytes that neither repeats nor compresses much, the same on every run.
+std::string randomWords(std::size_t size) {
+    std::mt19937 generator(5);
+    std::string text;
+    while (text.size() < size) text += std::to_string(generator()) + (generator() % 12 ? " " : ".\n\n");
+    return text;
+}
+
+// Every family of writers meets a full disk: the file fails with the system's reason, nothing is
+// left on the volume, and the failure is never put down to the file that was read.
+TEST(CliTranscript, AFullDiskFailsEachFileWithTheSystemsReason) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "full");
+    const SmallVolume volume(temp / "full");
+    if (!volume.isMounted()) GTEST_SKIP() << "needs to mount a small tmpfs (root)";
+
+    // Inputs whose outputs are well over 32 KiB.
+    std::filesystem::create_directories(temp / "in/pictures");
+    temp.file("noise.rgb", testing::noise(256 * 256 * 3));
+    ASSERT_TRUE(testing::ffmpeg("-f rawvideo -pix_fmt rgb24 -s 256x256 -i " + quoted((temp / "noise.rgb").string()),
+                                temp / "in/noise.png"));
+    std::filesystem::copy_file(temp / "in/noise.png", temp / "in/pictures/a.png");
+    std::filesystem::copy_file(temp / "in/noise.png", temp / "in/pictures/b.png");
+    ASSERT_EQ(runQuarrix({"--cli", "images-to-pdf", "--one-per-image", (temp / "in/pictures").string()}).status, 0);
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i anoisesrc=d=1 -ac 2", temp / "in/song.wav"));
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25:d=1 -c:v libx264 -preset ultrafast -qp 0",
+                                temp / "in/clip.mov"));
+    temp.file("in/notes.txt", randomWords(100'000));
+    std::string layers;
+    std::mt19937 generator(3);
+    for (int index = 0; index < 3000; ++index)
+        layers += std::string(index ? "," : "") + R"({"ty":4,"nm":")" + std::to_string(generator()) +
+                  R"(","ind":)" + std::to_string(index) +
+                  R"(,"ip":0,"op":10,"st":0,"ks":{"p":{"a":0,"k":[)" + std::to_string(generator() % 100000) + "," +
+                  std::to_string(generator() % 100000) + R"(]}},"shapes":[]})";
+    temp.file("in/wave.json",
+              R"({"v":"5.7.4","fr":30,"ip":0,"op":10,"w":100,"h":100,"assets":[],"layers":[)" + layers + "]}");
+    std::string circles;
+    for (int index = 0; index < 3000; ++index)
+        circles += "<circle cx=\"" + std::to_string(generator() % 800) + "\" cy=\"" + std::to_string(generator() % 800) +
+                   "\" r=\"9\" fill=\"#" + std::to_string(100000 + generator() % 800000) + "\"/>";
+    temp.file("in/dots.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="800" height="800">)" + circles + "</svg>");
+
+    struct Case {
+        const char* family;
+        std::vector<std::string> arguments;  // the tool and its options; the input follows
+        const char* input;
+    };
+    const Case cases[] = {
+        {"libvips", {"convert", "--format", "tiff"}, "noise.png"},
+        {"ImageMagick", {"convert", "--format", "bmp"}, "noise.png"},
+        {"libheif", {"convert", "--format", "heic", "--quality", "1"}, "noise.png"},
+        {"libvips PNG", {"grayscale"}, "noise.png"},
+        {"MuPDF pictures", {"pdf-to-images"}, "pictures/a.pdf"},
+        {"MuPDF documents", {"rotate-pdf"}, "pictures/a.pdf"},
+        {"a merged PDF", {"merge-pdfs"}, "pictures"},
+        {"pictures into one PDF", {"images-to-pdf"}, "pictures"},
+        {"FFmpeg sound", {"convert-audio", "--audio-format", "aiff"}, "song.wav"},
+        {"FFmpeg video", {"video-to-mp4"}, "clip.mov"},
+        {"GIF", {"video-to-gif"}, "clip.mov"},
+        {"text", {"markdown"}, "notes.txt"},
+        {"libzip", {"dotlottie"}, "wave.json"},
+        {"SVG export", {"export-svg"}, "dots.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        std::vector<std::string> arguments{"--cli"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), {(temp / "in" / c.input).string(), "--out", (temp / "full").string()});
+        const Transcript transcript = runQuarrix(arguments);
+        EXPECT_EQ(transcript.status, 2) << transcript.out;
+        const std::string firstLine = transcript.out.substr(0, transcript.out.find('\n'));
+        EXPECT_EQ(firstLine.rfind("✗ ", 0), 0u) << firstLine;
+        EXPECT_NE(firstLine.find("No space left on device"), std::string::npos) << firstLine;
+        // The two ways of saying that a source can't be read.
+        EXPECT_EQ(firstLine.find("Couldn’t read “"), std::string::npos) << firstLine;
+        EXPECT_EQ(firstLine.find("Couldn't read this"), std::string::npos) << firstLine;
+        EXPECT_TRUE(temp.entries("full").empty());
+        for (const auto& left : temp.entries("full")) std::filesystem::remove_all(temp / "full" / left);
+    }
 }
 
 TEST(CliOptions, ValuesSetTheOptionsRecord) {

@@ -22,7 +22,7 @@ void write(const image::Bitmap& picture, const std::filesystem::path& destinatio
     try {
         image::encode(toEncode, destination, codecFor(format), settings);
     } catch (const image::ImageFailure& failure) {
-        throw pictureError(failure, picture, ToolError::writeFailed(destination.filename().string()));
+        throw pictureError(failure, picture, ToolError::writeFailed(destination.filename().string(), failure.reason()));
     }
 }
 

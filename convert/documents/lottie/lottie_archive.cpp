@@ -37,7 +37,7 @@ LottieError archiveError(const zip::ZipFailure& failure) {
     case Kind::TooLarge: return LottieError::archive("its contents are too large");
     case Kind::WriteFailed: break;
     }
-    return LottieError::archive("the new archive could not be written");
+    return LottieError::archive(failure.reason().value_or("the new archive could not be written"));
 }
 
 std::string lowercase(std::string_view text) {

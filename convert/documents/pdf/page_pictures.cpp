@@ -26,8 +26,8 @@ void writePage(const pdf::Bitmap& bitmap, const stdfs::path& file, ImageFormat f
     try {
         if (format == ImageFormat::Jpg) return bitmap.writeJpeg(file, 92);
         if (format == ImageFormat::Png) return bitmap.writePng(file);
-    } catch (const pdf::PdfFailure&) {
-        throw ToolError::writeFailed(nameOf(file));
+    } catch (const pdf::PdfFailure& failure) {
+        throw ToolError::writeFailed(nameOf(file), failure.reason());
     }
     const int width = bitmap.width();
     const int height = bitmap.height();

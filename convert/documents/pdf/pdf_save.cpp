@@ -62,7 +62,7 @@ bool write(pdf::Document& document, const stdfs::path& destination, const WriteO
         if (failure.kind() == pdf::PdfFailure::Kind::Stopped) return false;
         if (failure.kind() == pdf::PdfFailure::Kind::Damaged && !sourceName.empty())
             throw ToolError::unreadable(sourceName);
-        throw ToolError::writeFailed(destination.filename().string());
+        throw ToolError::writeFailed(destination.filename().string(), failure.reason());
     }
     // MuPDF 1.21 cannot write object streams; qpdf packs the small objects afterwards.
     if (options.kind == WriteOptions::Kind::Compress || options.packsObjects) {

@@ -180,7 +180,7 @@ void writeAnimatedGif(const vips::VImage& animation, const std::filesystem::path
     try {
         write(animation, destination);
     } catch (const MediaFailure& failure) {
-        throw ImageFailure(ImageFailure::Kind::WriteFailed, failure.detail());
+        throw ImageFailure::writeFailed(failure.detail(), failure.reason());
     }
 }
 
