@@ -269,6 +269,7 @@ TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
             editor.setFlatten(flatten);
             editor.saveCopy(copy);
             ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+            EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
             for (size_t i = 0; i < areas.size(); ++i) {
                 if (i == 1 && !flatten) continue;  // the replaced words stay under their cover
                 EXPECT_EQ(withoutDirectionMarks(trimmedLine(lineNear(copy, areas[i]))), test.text) << i;
