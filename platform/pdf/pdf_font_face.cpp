@@ -164,21 +164,14 @@ bool isEmbeddableFile(const std::filesystem::path& file) {
     return stream.read(head.data(), 12) && isEmbeddable(head);
 }
 
-}  // namespace
-
-std::optional<FontFace> closestInstalledFace(const FontFace& face) {
-    if (!face.file.empty()) return face;
-    if (auto same = installedFace(face.name)) return same;
-    const std::string family = familyOfName(face.name);
-    if (family.empty() || !FcInit()) return std::nullopt;
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
+// The first installed face fontconfig ranks for these families, weight and slant that the copy
+// can embed (a whole TrueType or OpenType file). Called under the fontconfig lock.
+std::optional<FontFace> bestInstalled(const std::vector<std::string>& families, const FontFace& style) {
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    // When the family itself is not installed, the generic family of its kind stands in.
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.isSerif ? "serif" : "sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, face.isBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, face.isItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    for (const std::string& family : families)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, style.isBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, style.isItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -193,7 +186,7 @@ std::optional<FontFace> closestInstalledFace(const FontFace& face) {
         int index = 0;
         FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
         const std::filesystem::path file = reinterpret_cast<const char*>(path);
-        if (index != 0 || !isEmbeddableFile(file)) continue;  // the embedder reads whole TrueType or OpenType files
+        if (index != 0 || !isEmbeddableFile(file)) continue;
         FontFace installed;
         installed.name = reinterpret_cast<const char*>(postScriptName);
         installed.file = file;
@@ -201,6 +194,24 @@ std::optional<FontFace> closestInstalledFace(const FontFace& face) {
     }
     if (sorted) FcFontSetDestroy(sorted);
     FcPatternDestroy(pattern);
+    return found;
+}
+
+}  // namespace
+
+std::optional<FontFace> closestInstalledFace(const FontFace& face) {
+    if (!face.file.empty()) return face;
+    if (auto same = installedFace(face.name)) return same;
+    const std::string family = familyOfName(face.name);
+    if (family.empty() || !FcInit()) return std::nullopt;
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    // When the family itself is not installed, the generic family of its kind stands in.
+    const std::string generic = face.isSerif ? "serif" : "sans-serif";
+    auto found = bestInstalled({family, generic}, face);
+    // A sans that fontconfig knows nothing of gets its default sans, no closer to it than the
+    // standard faces the text boxes use: those keep it then. A serif is better off with a serif.
+    if (found && !face.isSerif && found == bestInstalled({generic}, face)) return std::nullopt;
     return found;
 }
 

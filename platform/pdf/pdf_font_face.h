@@ -1,6 +1,7 @@
 // The faces the editor sets its text in: a font file installed on this computer (the text boxes'
 // sans, the script faces of typed signatures) or a font program taken from a PDF page, so that
-// new words can be set in the very font of the words they replace. Whatever face a text asks
+// new words can be set in the very font of the words they replace (or, where the page embeds
+// no program a copy can reuse, in the installed face closest to it). Whatever face a text asks
 // for, each character is drawn in the first face of its chain that has it: the asked-for face,
 // then the standard faces. The copy embeds the faces it uses, so every character the editor
 // showed comes back out of the saved file.
@@ -33,8 +34,8 @@ struct FontFace {
     bool operator==(const FontFace& other) const;
     // Identifies the face among others in caches and in a copy's font table.
     std::string key() const;
-    // A face with neither file nor program stands for "no face at all": it measures like
-    // Helvetica and cannot be embedded.
+    // A face with neither file nor program stands for "no face at all" (or for a page's font
+    // known only by its name and style): it measures like Helvetica and cannot be embedded.
     bool canBeEmbedded() const;
 };
 

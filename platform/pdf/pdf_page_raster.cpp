@@ -195,16 +195,16 @@ PageContent PageRasterizer::content(const PageSource& source) {
         links = fz_load_links(context, &page->super);
     });
     PageContent content;
-    std::map<const fz_font*, FontFace> embedded;
+    std::map<const fz_font*, FontFace> faces;
     try {
-        embedded = detail::embeddedFonts(context, opened, page);
+        faces = detail::pageFonts(context, opened, page);
     } catch (const PdfFailure&) {
         // Without the fonts the text is still selectable; new words then take a standard face.
     }
     std::map<const fz_font*, int> fontNumbers;
     const auto fontNumber = [&](const fz_font* font) {
-        const auto face = embedded.find(font);
-        if (face == embedded.end()) return -1;
+        const auto face = faces.find(font);
+        if (face == faces.end()) return -1;
         const auto known = fontNumbers.find(font);
         if (known != fontNumbers.end()) return known->second;
         content.fonts.push_back(face->second);

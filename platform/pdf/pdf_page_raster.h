@@ -40,7 +40,7 @@ struct Glyph {
     double size = 0;   // the font size, points
     double originX = 0;  // where the glyph starts on its baseline, page space
     double originY = 0;
-    int font = -1;     // in PageContent::fonts when the page embeds the glyph's font usably, else -1
+    int font = -1;     // in PageContent::fonts; -1 when the glyph's font cannot be read
 };
 
 struct GlyphLine {
@@ -57,7 +57,9 @@ struct PageLink {
 struct PageContent {
     std::vector<GlyphLine> lines;  // in MuPDF's reading order
     std::vector<PageLink> links;
-    std::vector<FontFace> fonts;   // the embedded fonts the glyphs refer to
+    // The fonts the glyphs refer to: with their program when the page embeds one a copy can reuse,
+    // else only named and styled (see FontFace::canBeEmbedded).
+    std::vector<FontFace> fonts;
 };
 
 // Where a request finds its page.

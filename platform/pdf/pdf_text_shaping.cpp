@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -146,14 +147,8 @@ std::vector<Segment> segmentsOf(const std::u32string& text, const std::vector<si
         if (!isNeutral(own)) current = own;
         scripts[i] = current;
     }
-    for (size_t i = text.size(); i-- > 0;) {
-        if (scripts[i] != HB_SCRIPT_COMMON) break;
-        for (size_t j = i; j < text.size(); ++j)
-            if (scripts[j] != HB_SCRIPT_COMMON) {
-                scripts[i] = scripts[j];
-                break;
-            }
-    }
+    const auto firstLetter = std::find_if(scripts.begin(), scripts.end(), [](hb_script_t script) { return script != HB_SCRIPT_COMMON; });
+    if (firstLetter != scripts.end()) std::fill(scripts.begin(), firstLetter, *firstLetter);
     std::vector<Segment> segments;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool continues = !segments.empty() && segments.back().face == faces[i] &&
@@ -186,12 +181,14 @@ void appendShaped(const std::u32string& text, const Segment& segment, const Face
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
     const double scale = fontSize / faces.unitsPerEm(segment.face);
     std::vector<bool> given(segment.end - segment.start, false);
+    // A cluster's characters reach up to the next cluster that starts after it.
+    std::vector<size_t> starts;
+    for (unsigned i = 0; i < count; ++i) starts.push_back(infos[i].cluster);
+    std::sort(starts.begin(), starts.end());
     for (unsigned i = 0; i < count; ++i) {
         const size_t cluster = infos[i].cluster;
-        // A cluster's characters reach up to the next cluster that starts after it.
-        size_t clusterEnd = segment.end;
-        for (unsigned j = 0; j < count; ++j)
-            if (infos[j].cluster > cluster && infos[j].cluster < clusterEnd) clusterEnd = infos[j].cluster;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+        const size_t clusterEnd = next == starts.end() ? segment.end : *next;
         ShapedGlyph glyph;
         glyph.face = segment.face;
         glyph.glyph = static_cast<int>(infos[i].codepoint);

@@ -269,6 +269,7 @@ TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
             editor.setFlatten(flatten);
             editor.saveCopy(copy);
             ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+            EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
             for (size_t i = 0; i < areas.size(); ++i) {
                 if (i == 1 && !flatten) continue;  // the replaced words stay under their cover
                 EXPECT_EQ(withoutDirectionMarks(trimmedLine(lineNear(copy, areas[i]))), test.text) << i;
@@ -444,6 +445,47 @@ TEST(PdfEditorText, ReplacedWordsInALibreOfficeExportKeepItsSerif) {
         fixture.undo.undo();
     }
     EXPECT_EQ(readFile(source), sourceBytes);
+}
+
+TEST(PdfEditorText, ReplacedWordsInAFontThePageDoesNotEmbedTakeTheClosestInstalledFace) {
+    EditorFixture fixture;
+    const auto source = fixture.folder / "Times.pdf";
+    const std::string content = "BT /T 18 Tf 72 400 Td (Brass table) Tj ET";
+    std::ofstream(source, std::ios::binary) << pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /T 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding /WinAnsiEncoding >>",
+    });
+    PdfEditor& editor = fixture.open(source);
+    const auto page = editor.pages()[0];
+    pdf::PageRasterizer rasterizer;
+    const pdf::PageContent read = rasterizer.content({source, "", 0});
+    ASSERT_EQ(read.lines.size(), 1u);
+    const pdf::Glyph& first = read.lines[0].glyphs[0];
+    ASSERT_GE(first.font, 0);
+    const pdf::FontFace& described = read.fonts[size_t(first.font)];
+    EXPECT_FALSE(described.canBeEmbedded());
+    EXPECT_TRUE(described.isSerif && described.isBold);
+    pdf::Rect word = first.bounds;
+    word.width = read.lines[0].glyphs[4].bounds.x + read.lines[0].glyphs[4].bounds.width - word.x;
+    editor.setSelection(editor::TextSelection{{{page, word, first.size, pdf::Point{first.originX, first.originY}, described}},
+                                              "Brass"});
+    editor.replaceText(*editor.textReplacement(), "Bass");
+    const pdf::Mark& box = page->annotations.back()->mark;
+    // A bold serif that is installed, not the sans the text boxes use.
+    ASSERT_TRUE(box.face.has_value());
+    EXPECT_TRUE(box.face->canBeEmbedded());
+    EXPECT_NE(box.face->name.find("Bold"), std::string::npos) << box.face->name;
+    EXPECT_TRUE(box.face->name.find("Serif") != std::string::npos || box.face->name.find("Roman") != std::string::npos)
+        << box.face->name;
+    editor.setFlatten(true);
+    editor.saveCopy(fixture.folder / "Copy.pdf");
+    ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+    EXPECT_NE(pdfTextOf(fixture.folder / "Copy.pdf").find("Bass table"), std::string::npos);
+    EXPECT_NE(commandOutput("pdffonts " + quoted(fixture.folder / "Copy.pdf")).find("+" + box.face->name + " "),
+              std::string::npos);
 }
 
 }  // namespace

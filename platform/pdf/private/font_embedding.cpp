@@ -118,7 +118,7 @@ std::vector<PreparedFont> FontCollection::prepare() const {
         font.baseFont = font.program.empty() ? used.face.name : subsetTag(used.face.name, used.characters) + used.face.name;
         if (font.program.empty()) font.program = program;
         fz_font* loaded = loadedFont(used.face);
-        for (int glyph : glyphs) font.widths.emplace_back(glyph, static_cast<int>(glyphWidth(used.face, glyph)));
+        for (int glyph : glyphs) font.widths.emplace_back(glyph, glyphWidth(used.face, glyph));
         font.toUnicode = toUnicodeMap(used.characters);
         const fz_rect box = loaded->bbox;
         font.bbox = {box.x0 * 1000, box.y0 * 1000, box.x1 * 1000, box.y1 * 1000};
@@ -136,7 +136,9 @@ double glyphWidth(const FontFace& face, int glyph) {
     fz_font* loaded = loadedFont(face);
     float advance = 0;
     guarded(context, [&] { advance = fz_advance_glyph(context, loaded, glyph, 0); });
-    return static_cast<double>(std::lround(advance * 1000));
+    // Kept to a thousandth of a unit, not rounded to whole units: text placed by shaping is
+    // shown from these widths, and rounding would add up along a line.
+    return std::round(static_cast<double>(advance) * 1000 * 1000) / 1000;
 }
 
 pdf_obj* addFont(fz_context* context, pdf_document* document, const PreparedFont& font) {
@@ -187,7 +189,7 @@ pdf_obj* addFont(fz_context* context, pdf_document* document, const PreparedFont
         for (const auto& [glyph, width] : font.widths) {
             pdf_array_push_int(context, widths, glyph);
             pdf_obj* one = pdf_array_push_array(context, widths, 1);
-            pdf_array_push_int(context, one, width);
+            pdf_array_push_real(context, one, width);
         }
         if (font.isTrueType) pdf_dict_put(context, descendant, PDF_NAME(CIDToGIDMap), PDF_NAME(Identity));
 

@@ -17,7 +17,7 @@ struct PreparedFont {
     std::string baseFont;      // the PostScript name, with a subset tag when cut down
     std::string program;       // the bytes to embed
     bool isTrueType = true;    // glyf outlines (FontFile2), else OpenType with CFF (FontFile3)
-    std::vector<std::pair<int, int>> widths;  // glyph → advance in thousandths of the size
+    std::vector<std::pair<int, double>> widths;  // glyph → advance in thousandths of the size
     std::string toUnicode;     // the ToUnicode CMap
     fz_rect bbox{};            // thousandths
     int ascent = 0;

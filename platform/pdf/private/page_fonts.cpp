@@ -66,20 +66,27 @@ void collect(fz_context* context, pdf_document* document, pdf_obj* resources, in
         } catch (const PdfFailure&) {
             continue;  // the page draws without it too
         }
-        const fz_font* font = description->font;
-        if (description->is_embedded && font && font->buffer && !found.count(font)) {
-            auto program = std::make_shared<std::string>(reinterpret_cast<const char*>(font->buffer->data), font->buffer->len);
-            if (isEmbeddable(*program)) {
-                FontFace face;
-                face.name = plainName(font->name);
-                face.program = std::move(program);
-                face.glyphsByCharacter = glyphsByCharacter(context, description);
-                face.isSerif = (description->flags & PDF_FD_SERIF) != 0;
-                face.isBold = (description->flags & PDF_FD_FORCE_BOLD) != 0 || nameHas(face.name, "Bold");
-                face.isItalic = (description->flags & PDF_FD_ITALIC) != 0 || nameHas(face.name, "Italic") ||
-                                nameHas(face.name, "Oblique");
-                found.emplace(font, std::move(face));
+        fz_font* font = description->font;
+        if (font && !found.count(font)) {
+            FontFace face;
+            face.name = plainName(font->name);
+            if (description->is_embedded && font->buffer) {
+                auto program =
+                    std::make_shared<std::string>(reinterpret_cast<const char*>(font->buffer->data), font->buffer->len);
+                if (isEmbeddable(*program)) {
+                    face.program = std::move(program);
+                    face.glyphsByCharacter = glyphsByCharacter(context, description);
+                }
             }
+            const bool isSansName = nameHas(face.name, "Sans") || nameHas(face.name, "Grotesk");
+            face.isSerif = (description->flags & PDF_FD_SERIF) != 0 || fz_font_is_serif(context, font) ||
+                           (!isSansName && (nameHas(face.name, "Times") || nameHas(face.name, "Roman") ||
+                                            nameHas(face.name, "Serif")));
+            face.isBold = (description->flags & PDF_FD_FORCE_BOLD) != 0 || fz_font_is_bold(context, font) ||
+                          nameHas(face.name, "Bold");
+            face.isItalic = (description->flags & PDF_FD_ITALIC) != 0 || fz_font_is_italic(context, font) ||
+                            nameHas(face.name, "Italic") || nameHas(face.name, "Oblique");
+            found.emplace(font, std::move(face));
         }
         pdf_drop_font(context, description);
     }
@@ -96,7 +103,7 @@ void collect(fz_context* context, pdf_document* document, pdf_obj* resources, in
 
 }  // namespace
 
-std::map<const fz_font*, FontFace> embeddedFonts(fz_context* context, pdf_document* document, pdf_page* page) {
+std::map<const fz_font*, FontFace> pageFonts(fz_context* context, pdf_document* document, pdf_page* page) {
     std::map<const fz_font*, FontFace> found;
     std::set<pdf_obj*> seen;
     pdf_obj* resources = nullptr;

@@ -64,6 +64,7 @@ TEST(MarkPainter, TextIsPaintedInTheGlyphsAndPlacesTheCopyHolds) {
         std::string text;
     };
     std::vector<Case> cases{{"standard faces", std::nullopt, sample},
+                            {"kerned pairs", std::nullopt, "AVAWAY Tová LTAVAYA"},
                             {"Arabic", std::nullopt, "مرحبا بالعالم"},
                             {"Arabic with vowel marks", std::nullopt, "مَرْحَبًا"},
                             {"Hebrew", std::nullopt, "שלום עולם"}};

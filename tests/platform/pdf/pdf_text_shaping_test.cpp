@@ -59,6 +59,8 @@ TEST(PdfTextShaping, LinesAreOrderedByDirectionAndArabicIsJoined) {
         {"Latin", "Hello", TextDirection::LeftToRight, "Hello", 0},
         {"Arabic", "مرحبا بالعالم", TextDirection::RightToLeft, "ملاعلاب ابحرم", 9},
         {"Hebrew", "שלום עולם", TextDirection::RightToLeft, "םלוע םולש", 0},
+        // The closing quote (drawn mirrored) on the left, the opening one on the right.
+        {"Arabic in quotes", "«مرحبا»", TextDirection::RightToLeft, "»ابحرم«", 4},
         {"Hebrew inside Latin", "say שלום 42", TextDirection::LeftToRight, "say 42 םולש", 0, false},
         {"Latin and digits inside Arabic", "مرحبا OK 42", TextDirection::RightToLeft, "OK 42 ابحرم", 4, false},
     };
