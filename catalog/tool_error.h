@@ -15,6 +15,8 @@ public:
     static ToolError unreadable(const std::string& name);
     static ToolError writeFailed(const std::string& name);
     static ToolError tooLarge(const std::string& sizeText);
+    // A picture past what a tool can take in memory: its size, and the most the tool takes.
+    static ToolError tooLargeToCutOut(const std::string& sizeText, const std::string& limitText);
     static ToolError notWritable(const std::string& folderName);
     static ToolError unsupported(const std::string& sentence);
     static ToolError noSubject();
