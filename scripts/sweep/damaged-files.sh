@@ -201,7 +201,9 @@ done
 # What the PDF tools made of the owner-only PDFs: every PDF whole, and a result that dropped the
 # protection saying so.
 while IFS= read -r pdf; do
-  qpdf --check "$pdf" >/dev/null 2>&1 || falseSuccess "a broken PDF from an owner-only source: $pdf"
+  # protect-pdf's copies open with the sweep's password only.
+  qpdf --check "$pdf" >/dev/null 2>&1 || qpdf --password=sweep --check "$pdf" >/dev/null 2>&1 ||
+    falseSuccess "a broken PDF from an owner-only source: $pdf"
 done < <(find "$work"/out-* -path '*owner-only*' -name '*.pdf' 2>/dev/null)
 while IFS= read -r line; do
   falseSuccess "protection dropped without a word: $line"
