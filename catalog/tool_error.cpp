@@ -12,6 +12,10 @@ ToolError ToolError::writeFailed(const std::string& name, const std::optional<st
 ToolError ToolError::tooLarge(const std::string& sizeText) {
     return {Kind::TooLarge, sizeText, "The result would be too large (" + sizeText + "). Choose a smaller size."};
 }
+ToolError ToolError::tooLargeToCutOut(const std::string& sizeText, const std::string& limitText) {
+    return {Kind::TooLarge, sizeText,
+            "The picture is too large to cut out (" + sizeText + "; the most is " + limitText + ")."};
+}
 ToolError ToolError::notWritable(const std::string& folderName) {
     return {Kind::NotWritable, folderName,
             "Quarrix can’t save in “" + folderName + "” (it’s read-only or locked). " + chooseAnotherFolderAdvice};

@@ -18,6 +18,8 @@ public:
     // failed names why, so that nobody takes it for a fault of the file.
     static ToolError writeFailed(const std::string& name, const std::optional<std::string>& reason = std::nullopt);
     static ToolError tooLarge(const std::string& sizeText);
+    // A picture past what a tool can take in memory: its size, and the most the tool takes.
+    static ToolError tooLargeToCutOut(const std::string& sizeText, const std::string& limitText);
     static ToolError notWritable(const std::string& folderName);
     static ToolError unsupported(const std::string& sentence);
     static ToolError noSubject();

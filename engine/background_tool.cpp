@@ -20,10 +20,10 @@ ItemResult runBackgroundTool(const FileJob& job) {
 
     // The model loads on one core for a second or more: it starts now, while the picture decodes.
     auto model = ImageOps::prepareBackgroundRemoval();
-    const auto loaded = ImageOps::load(job.source);
+    const image::Bitmap picture = ImageOps::loadForCutOut(job.source);
     const auto framing =
         job.options.bgCropToSubject ? ImageOps::SubjectFraming::CropToSubject : ImageOps::SubjectFraming::FullFrame;
-    auto cutOut = ImageOps::removeBackground(loaded.image, framing, &model);
+    auto cutOut = ImageOps::removeBackground(picture, framing, &model);
     if (const auto fill = color(job.options.bgFill)) cutOut = ImageOps::flatten(cutOut, *fill);
 
     // Reserved only once there is something to write: a picture without a subject leaves no name

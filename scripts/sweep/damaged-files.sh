@@ -102,6 +102,32 @@ done
 # Random bytes named as a Word 97 document.
 head -c 8192 /dev/urandom >"$d/memo-random.doc"
 
+# ---- False successes of the batch tools: an owner-only PDF, sound cut short, a picture bomb ----
+# A PDF anyone may open but only its owner may print or change (AES-256 and RC4-128): every PDF
+# tool must write a whole copy (and say when it drops the protection) or fail.
+quiet qpdf --encrypt '' ownerpw 256 --print=none --modify=none -- "$v/document.pdf" "$v/owner-only.pdf"
+quiet qpdf --allow-weak-crypto --encrypt '' ownerpw 128 --use-aes=n --print=none --modify=none -- \
+  "$v/document.pdf" "$v/owner-only-rc4.pdf"
+# Sound whose header states 3 s, cut to a tenth of its bytes.
+quiet ffmpeg -nostdin -y -f lavfi -i sine=duration=3 "$work/tone3.wav"
+quiet ffmpeg -nostdin -y -i "$work/tone3.wav" "$work/tone3.aiff"
+for ext in wav aiff; do
+  head -c $(( $(stat -c %s "$work/tone3.$ext") / 10 )) "$work/tone3.$ext" >"$d/cut10-tone.$ext"
+done
+# A grey PNG of some 400 KB that claims 20000 × 20000 pixels (rows of zeros).
+python3 - "$d/bomb-20k.png" <<'PYTHON'
+import struct, sys, zlib
+side = 20000
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+packer = zlib.compressobj(9)
+rows = b''.join(packer.compress(b'\0' * (side + 1)) for _ in range(side)) + packer.flush()
+with open(sys.argv[1], 'wb') as out:
+    out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0))
+              + chunk(b'IDAT', rows) + chunk(b'IEND', b''))
+PYTHON
+# ---- end of the batch tools' shapes ----
+
 find "$corpus" -type f -exec sha256sum {} + | sort >"$work/before.sha"
 
 tools=$("$binary" --cli 2>/dev/null | sed -n 's/^Tools: //p' | tr -d ',')
@@ -129,7 +155,7 @@ checkLeaks() {
 }
 
 # Files that can yield no whole result, whichever tool takes them.
-mustNotSucceed='-empty\.|^cut10\.|^million-pages\.pdf|^memo-random\.doc'
+mustNotSucceed='-empty\.|^cut10\.|^cut10-tone\.|^million-pages\.pdf|^memo-random\.doc'
 checkResults() {
   local tool="$1" output="$2" line name
   while IFS= read -r line; do
@@ -172,6 +198,16 @@ for tool in $tools; do
   printf '%-16s status %-3s %3ss  %s done, %s skipped, %s failed\n' "$tool" "$status" "$seconds" \
     "$(grep -c '^✓' "$work/$tool.out")" "$(grep -c '^–' "$work/$tool.out")" "$(grep -c '^✗' "$work/$tool.out")"
 done
+# What the PDF tools made of the owner-only PDFs: every PDF whole, and a result that dropped the
+# protection saying so.
+while IFS= read -r pdf; do
+  # protect-pdf's copies open with the sweep's password only.
+  qpdf --check "$pdf" >/dev/null 2>&1 || qpdf --password=sweep --check "$pdf" >/dev/null 2>&1 ||
+    falseSuccess "a broken PDF from an owner-only source: $pdf"
+done < <(find "$work"/out-* -path '*owner-only*' -name '*.pdf' 2>/dev/null)
+while IFS= read -r line; do
+  falseSuccess "protection dropped without a word: $line"
+done < <(cat "$work/split-pdf.out" "$work/pdf-to-images.out" 2>/dev/null | grep -E '^✓ (.*/)?owner-only' | grep -v 'password protection')
 # The SVG drawn beside its text file: its picture must stay empty, its PDF hold no text.
 for png in "$work"/out-export-svg/xinclude*.png; do
   [ -f "$png" ] || continue

@@ -16,6 +16,17 @@ namespace {
 
 using quarrix::memory::LargeBlocksInHugePages;
 
+// Sanitizer builds compile the program's operator new out and keep the sanitizer's own (the same
+// test as app/large_blocks.cpp): there is nothing of ours to test.
+class LargeBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "a sanitizer build keeps the sanitizer's operator new";
+#endif
+    }
+};
+
 bool isOnHugePageBoundary(const void* block) {
     return reinterpret_cast<std::uintptr_t>(block) % quarrix::memory::hugePageSize == 0;
 }
@@ -27,7 +38,7 @@ std::size_t residentBytes() {
     return resident * 4096;
 }
 
-TEST(LargeBlocks, BlocksOfEverySizeKeepTheirContentsAcrossThreads) {
+TEST_F(LargeBlocks, BlocksOfEverySizeKeepTheirContentsAcrossThreads) {
     // Sizes around the huge-page boundary, where the two ways of allocating meet; every block is
     // filled with its own pattern and checked after all the others were made and freed.
     const std::size_t sizes[] = {1, 4096, (std::size_t{2} << 20) - 1, std::size_t{2} << 20,
@@ -52,7 +63,7 @@ TEST(LargeBlocks, BlocksOfEverySizeKeepTheirContentsAcrossThreads) {
     for (auto& thread : threads) thread.join();
 }
 
-TEST(LargeBlocks, GrowingContainersKeepTheirContents) {
+TEST_F(LargeBlocks, GrowingContainersKeepTheirContents) {
     const LargeBlocksInHugePages wanted;
     std::vector<std::uint32_t> values;
     std::string text;
@@ -65,7 +76,7 @@ TEST(LargeBlocks, GrowingContainersKeepTheirContents) {
     EXPECT_EQ(text[25], static_cast<char>('a' + 100 % 26));
 }
 
-TEST(LargeBlocks, FreedBlocksGoBackToTheSystem) {
+TEST_F(LargeBlocks, FreedBlocksGoBackToTheSystem) {
     const LargeBlocksInHugePages wanted;
     const std::size_t before = residentBytes();
     for (int round = 0; round < 40; ++round) {
@@ -78,7 +89,7 @@ TEST(LargeBlocks, FreedBlocksGoBackToTheSystem) {
 
 // Only while asked for: a block made outside the scope is malloc's, and is freed as one even
 // when the scope has begun meanwhile; one made inside is freed as a mapping after the scope ends.
-TEST(LargeBlocks, OnlyBlocksMadeWhileWantedAreMapped) {
+TEST_F(LargeBlocks, OnlyBlocksMadeWhileWantedAreMapped) {
     const std::size_t size = std::size_t{8} << 20;
     std::unique_ptr<char[]> before(new char[size]);
     EXPECT_FALSE(isOnHugePageBoundary(before.get()));

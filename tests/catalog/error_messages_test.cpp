@@ -20,6 +20,8 @@ TEST(ErrorMessages, AreTheFixedTextsByteForByte) {
          "Couldn\u2019t save \u201cphoto.png\u201d (No space left on device)."},
         {"tooLarge", ToolError::tooLarge("40000 × 40000").what(),
          "The result would be too large (40000 × 40000). Choose a smaller size."},
+        {"tooLargeToCutOut", ToolError::tooLargeToCutOut("20000 × 20000 pixels", "50 megapixels").what(),
+         "The picture is too large to cut out (20000 × 20000 pixels; the most is 50 megapixels)."},
         {"notWritable", ToolError::notWritable("Out").what(),
          "Quarrix can\u2019t save in \u201cOut\u201d (it\u2019s read-only or locked). Choose another \u201cSave "
          "to\u201d folder in the options."},

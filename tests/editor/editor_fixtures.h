@@ -11,7 +11,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace quarrix::testing {
 
@@ -182,9 +184,16 @@ struct EditorFixture {
 
     Defaults defaults() const { return Defaults(folder / "settings" / "quarrix.json"); }
 
-    editor::PdfEditor& open(const std::filesystem::path& file) {
+    // Opens the editor, leaving `editor` null when it refuses the file (or the user cancels).
+    void tryOpen(const std::filesystem::path& file) {
         editor = editor::PdfEditor::open(file, dialogs, defaults(), ToolOptions{});
         if (editor) editor->attachUndoManager(&undo);
+    }
+    // Opens the editor for a test that works on it: a refused file throws, which fails the test
+    // there instead of handing it a reference to no editor.
+    editor::PdfEditor& open(const std::filesystem::path& file) {
+        tryOpen(file);
+        if (!editor) throw std::runtime_error("the editor refused " + file.string());
         return *editor;
     }
     editor::PdfEditor& open(const std::string& name, const std::vector<FixturePage>& pages) {

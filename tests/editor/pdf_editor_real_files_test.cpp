@@ -90,7 +90,7 @@ TEST(PdfEditorRealFiles, ManualsTakeMarksOnEveryPageAndTheirCopiesReadCleanly) {
             EXPECT_EQ(complaints("mutool draw -q -r 10 -o /dev/null " + quoted(copy)), "");
 
             EditorFixture reopened;
-            reopened.open(copy);
+            reopened.tryOpen(copy);
             ASSERT_TRUE(reopened.editor);
             EXPECT_EQ(reopened.editor->pages().size(), pageCount);
             const std::string objects = qdfText(copy);

@@ -136,7 +136,7 @@ TEST(PdfEditorSaving, ProtectedFilesOpenThroughThePromptAndKeepOrDropThePassword
     EXPECT_NE(qpdfShow("--show-encryption", fixture.folder / "Open.pdf").find("not encrypted"), std::string::npos);
 
     EditorFixture cancelled;
-    cancelled.open(locked);
+    cancelled.tryOpen(locked);
     EXPECT_FALSE(cancelled.editor);
     EXPECT_TRUE(cancelled.dialogs.alerts.empty());
 }

@@ -253,7 +253,7 @@ TEST(PdfEditor, SaveSettingsCarryOverToTheNextEditor) {
 TEST(PdfEditor, UnreadableFilesAreRefusedWithAnAlert) {
     EditorFixture fixture;
     fixture.folder.file("Broken.pdf", "%PDF-1.7\nthis is not a document");
-    fixture.open(fixture.folder / "Broken.pdf");
+    fixture.tryOpen(fixture.folder / "Broken.pdf");
     EXPECT_FALSE(fixture.editor);
     ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
     EXPECT_EQ(fixture.dialogs.alerts[0].message, "Couldn’t open “Broken.pdf”");

@@ -7,6 +7,9 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
 
 
 namespace quarrix {
@@ -40,6 +43,49 @@ struct Decoded {
 Decoded decode(const std::filesystem::path& file) {
     const auto loaded = ImageOps::load(file);
     return {loaded.image.width(), loaded.image.height(), loaded.image.hasAlpha(), loaded.image.rgba()};
+}
+
+// A grey PNG whose header claims `side` × `side` pixels and whose rows are all zeros: a few hundred
+// kilobytes that decode to `side`² bytes.
+std::filesystem::path writePictureBomb(const std::filesystem::path& file, std::uint32_t side) {
+    std::ofstream out(file, std::ios::binary);
+    const auto chunk = [&](const char* type, const std::string& data) {
+        const auto put32 = [&](std::uint32_t value) {
+            const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+            out.write(bytes, 4);
+        };
+        put32(static_cast<std::uint32_t>(data.size()));
+        const std::string typed = type + data;
+        out << typed;
+        put32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    };
+    out << "\x89PNG\r\n\x1a\n";
+    std::string header(13, '\0');
+    for (int shift = 0; shift < 4; ++shift) {
+        header[3 - shift] = header[7 - shift] = char(side >> (8 * shift));
+    }
+    header[8] = 8;  // 8-bit grey, no interlacing
+    chunk("IHDR", header);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string row(side + 1, '\0');  // filter byte 0, then the row
+    std::string compressed;
+    std::vector<unsigned char> buffer(1 << 16);
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        const bool isLast = y == side;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = isLast ? 0 : uInt(row.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, isLast ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk("IDAT", compressed);
+    chunk("IEND", "");
+    return file;
 }
 
 #define SKIP_WITHOUT_MODEL()                                                                              \
@@ -96,6 +142,28 @@ TEST(BackgroundTool, CropOntoWhiteAndAPlainWallFails) {
     EXPECT_GT(corner[1], 240);
     EXPECT_GT(corner[2], 240);
     EXPECT_EQ(result.at(result.width / 2, result.height / 2)[3], 255);
+}
+
+// 20000 × 20000 grey pixels in a file of some 400 KB, under a limit of 1.5 GB of address space:
+// background removal refuses it from its header (saying the most it takes), and text
+// recognition, which reads the picture grey at its size, gets through it or fails cleanly.
+TEST(BackgroundTool, APictureBombEndsCleanlyWithinAMemoryLimit) {
+    TempFolder temp;
+    const auto bomb = writePictureBomb(temp / "bomb.png", 20000);
+    ASSERT_LT(std::filesystem::file_size(bomb), 1'000'000u);
+    constexpr rlim_t limit = rlim_t{1536} << 20;
+
+    const CliRun cutOut = testing::runCliWithin(limit, {"remove-bg", bomb.string()});
+    EXPECT_EQ(cutOut.status, 2) << cutOut.out;
+    EXPECT_TRUE(contains(cutOut.out, "✗ bomb.png: The picture is too large to cut out (20000 × 20000 pixels; the "
+                                     "most is 50 megapixels).\n"))
+        << cutOut.out;
+
+    const CliRun text = testing::runCliWithin(limit, {"extract-text", bomb.string()});
+    EXPECT_TRUE(text.status == 0 || text.status == 2) << text.status << ": " << text.out;
+    EXPECT_TRUE(contains(text.out, "– bomb.png: No text found\n") || contains(text.out, "✗ bomb.png: "))
+        << text.out;
+    EXPECT_EQ(temp.entries(), std::vector<std::string>{"bomb.png"});
 }
 
 TEST(BackgroundTool, WithoutTheModelTheMessageNamesTheSetUpCommand) {

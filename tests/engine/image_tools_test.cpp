@@ -22,9 +22,10 @@ struct CliRun {
     int status = -1;
 };
 
-CliRun runCli(const std::vector<std::string>& arguments) {
+// `environment` goes before the command ("NAME=value …").
+CliRun runCli(const std::vector<std::string>& arguments, const std::string& environment = {}) {
     TempFolder streams;
-    std::string command = shellQuoted(QUARRIX_BINARY) + " --cli";
+    std::string command = environment + " " + shellQuoted(QUARRIX_BINARY) + " --cli";
     for (const auto& argument : arguments) command += " " + shellQuoted(argument);
     command += " >" + shellQuoted(streams / "out") + " 2>&1 </dev/null";
     const int raw = std::system(command.c_str());
@@ -471,6 +472,25 @@ TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
                                 " >/dev/null 2>" + shellQuoted(log) + " </dev/null";
     ASSERT_NE(std::system(command.c_str()), -1);
     EXPECT_TRUE(contains(readFile(log), "quarrix debug (image): ")) << readFile(log);
+}
+
+// A picture of more than 100 MB decoded goes through a file of libvips' own in the temporary
+// folder; when its data turns out damaged, two workers may start that decode and one file was
+// left behind by every run.
+TEST(ImageTools, ADamagedLargePictureLeavesNothingInTheTemporaryFolder) {
+    TempFolder folder;
+    const auto temporary = folder.folder("tmp");
+    const auto picture = folder / "large.webp";
+    commandOutput("vips black " + shellQuoted(picture.string() + "[lossless]") + " 6000 6000");
+    std::string bytes = readFile(picture);
+    ASSERT_GT(bytes.size(), 1000u);
+    bytes.replace(bytes.size() / 2, 16, "\xff\x00\xff\x00\xde\xad\xbe\xef\xff\x00\xff\x00\xde\xad\xbe\xef", 16);
+    folder.file("large.webp", bytes);
+    const CliRun run =
+        runCli({"grayscale", "--out", (folder / "out").string(), picture.string()}, "TMPDIR=" + shellQuoted(temporary));
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(contains(run.out, "✗ large.webp: Couldn’t read “large.webp”.")) << run.out;
+    EXPECT_TRUE(folder.entries("tmp").empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/shell.h"
 
@@ -28,6 +30,26 @@ inline CliRun runCli(const std::vector<std::string>& arguments, const std::strin
     for (const auto& argument : arguments) command += " " + shellQuoted(argument);
     command += " >" + shellQuoted((streams / "out").string()) + " 2>/dev/null </dev/null";
     const int raw = std::system(command.c_str());
+    return {readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// The same with the program's address space limited to `bytes` (setrlimit in the child, before
+// the shell starts it): a run that would need more fails to allocate instead of taking the
+// machine's memory. The status is -1 when the program did not exit by itself (a crash).
+inline CliRun runCliWithin(rlim_t bytes, const std::vector<std::string>& arguments) {
+    TempFolder streams;
+    std::string command = "exec " + shellQuoted(QUARRIX_BINARY) + " --cli";
+    for (const auto& argument : arguments) command += " " + shellQuoted(argument);
+    command += " >" + shellQuoted((streams / "out").string()) + " 2>/dev/null </dev/null";
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int raw = 0;
+    if (child < 0 || waitpid(child, &raw, 0) != child) return {};
     return {readFile(streams / "out"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
 

@@ -4,6 +4,8 @@
 #include "convert/documents/image/image_ops.h"
 #include "platform/vision/vision_error.h"
 
+#include <string>
+
 namespace quarrix::ImageOps {
 
 namespace {
@@ -49,6 +51,15 @@ image::Bitmap removeBackground(const image::Bitmap& picture, SubjectFraming fram
     const RgbaPixels result = removeBackground(pixels, framing, model);
     pixels = {};  // a 12-megapixel picture holds 48 MB here; free it before the copy below
     return image::Bitmap::fromRgba(result.width, result.height, result.pixels);
+}
+
+image::Bitmap loadForCutOut(const std::filesystem::path& file) {
+    try {
+        return load(file, maxCutOutPixels).image;
+    } catch (const ToolError& error) {
+        if (error.kind() != ToolError::Kind::TooLarge) throw;
+        throw ToolError::tooLargeToCutOut(error.payload(), std::to_string(maxCutOutPixels / 1'000'000) + " megapixels");
+    }
 }
 
 vision::PreparedModel prepareBackgroundRemoval() { return vision::prepareForegroundModel(); }

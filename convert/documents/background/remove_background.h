@@ -7,9 +7,23 @@
 #include "convert/documents/background/cut_out.h"
 #include "platform/image/bitmap.h"
 
+#include <cstdint>
+#include <filesystem>
+
 namespace quarrix::ImageOps {
 
 enum class SubjectFraming { FullFrame, CropToSubject };
+
+// The largest picture cut out, in pixels. The model takes some 700 MB whatever the picture; the
+// picture, its mask and its cut-out take about 12 bytes a pixel beside it, so 50 megapixels
+// (a camera's largest photos) keep a cut-out within about 1.3 GB, and a small file that claims a
+// gigantic picture is refused before any of it is decoded.
+inline constexpr std::int64_t maxCutOutPixels = 50'000'000;
+
+// Decodes the picture to cut out, upright, without its metadata. Throws
+// ToolError::tooLargeToCutOut over maxCutOutPixels (from the header alone), and the errors of
+// ImageOps::load.
+image::Bitmap loadForCutOut(const std::filesystem::path& file);
 
 // Throws ToolError::noSubject() when the mask's strong area is below minimumSubjectFraction,
 // ToolError::unsupported(…) naming the set-up command when the model is not installed or cannot

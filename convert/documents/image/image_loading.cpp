@@ -10,9 +10,9 @@
 
 namespace quarrix::ImageOps {
 
-LoadedImage load(const std::filesystem::path& file) {
+LoadedImage load(const std::filesystem::path& file, std::int64_t pixelLimit) {
     try {
-        image::Decoded decoded = image::decode(file, maxPixels);
+        image::Decoded decoded = image::decode(file, pixelLimit);
         return LoadedImage{std::move(decoded.bitmap), std::move(decoded.metadata)};
     } catch (const image::ImageFailure& failure) {
         if (failure.kind() == image::ImageFailure::Kind::TooLarge)

@@ -35,8 +35,8 @@ struct ImageSize {
 
 enum class Enlargement { Forbidden, Allowed };
 
-// Throws ToolError::unreadable(file name), or tooLarge over maxPixels.
-LoadedImage load(const std::filesystem::path& file);
+// Throws ToolError::unreadable(file name), or tooLarge over `pixelLimit` (before decoding).
+LoadedImage load(const std::filesystem::path& file, std::int64_t pixelLimit = maxPixels);
 // Decodes every pixel of the file once, keeping none: for a picture that is passed on as it is.
 // Throws ToolError::unreadable(file name) when its data is damaged or cut short.
 void verifyDecodes(const std::filesystem::path& file);

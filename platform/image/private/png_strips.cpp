@@ -160,6 +160,9 @@ public:
     PngFile& operator=(const PngFile&) = delete;
 
     void write(std::string_view bytes) {
+        // An empty piece (IEND's data, a middle strip's) has no buffer at all: fwrite must not
+        // be handed a null pointer, even for no bytes.
+        if (bytes.empty()) return;
         if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) fail();
     }
 

@@ -4,6 +4,10 @@
 
 #include "platform/image/image_decoder.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -12,6 +16,24 @@ namespace quarrix::image {
 namespace {
 
 void ignoreMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// libvips decodes a large picture for random access into a file of its own in the temporary
+// folder ("vips-<n>-<n>.v"), removed when its image is dropped. When two of its workers start
+// such a decode together and the data turns out damaged, one image is never dropped, and its
+// file would outlive the program. At exit no picture is in use any more: the ones this process
+// still holds open are removed then.
+void removeTemporaryImageFiles() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), ignored);
+        const std::string name = target.filename().string();
+        if (ignored || name.rfind("vips-", 0) != 0 || name.size() < 7 || name.compare(name.size() - 2, 2, ".v") != 0 ||
+            !std::filesystem::equivalent(target.parent_path(), g_get_tmp_dir(), ignored))
+            continue;
+        std::filesystem::remove(target, ignored);
+    }
+}
 
 }  // namespace
 
@@ -25,6 +47,7 @@ void ensureRuntime() {
         vips_concurrency_set(std::max(1, cores / std::max(2, cores - 2)));
         // Every file is new to us: caching operations would only hold decoded pixels longer.
         vips_cache_set_max(0);
+        std::atexit(removeTemporaryImageFiles);
         // libvips reports damaged data as warnings on stderr; such files fail with our own
         // message instead (decoders are told to fail on errors), so the warnings are noise.
         g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),

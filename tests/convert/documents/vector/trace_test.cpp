@@ -1,7 +1,7 @@
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +155,49 @@ TEST(Trace, RendersBackLikeTheQuantisedPicture) {
     }
 }
 
+namespace {
+
+// Whether `line` is one path element in the writer's fixed form: a fill of six hex digits, the
+// even-odd rule, and data of closed subpaths, each "M" and numbers, then one or more "L" or "Q"
+// runs of numbers, then "Z". A plain scan: a library regex recurses per repeat and overflows the
+// stack on a long path.
+bool isPathLine(const std::string& line) {
+    const std::string head = "<path fill=\"#";
+    const std::string middle = "\" fill-rule=\"evenodd\" d=\"";
+    const std::string tail = "\"/>";
+    if (line.size() < head.size() + 6 + middle.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::size_t at = head.size();
+    for (const std::size_t end = at + 6; at < end; ++at)
+        if (!std::isxdigit(static_cast<unsigned char>(line[at])) || std::isupper(static_cast<unsigned char>(line[at])))
+            return false;
+    if (line.compare(at, middle.size(), middle) != 0) return false;
+    at += middle.size();
+    const std::size_t end = line.size() - tail.size();
+    const auto numbers = [&] {  // one or more of "-0123456789. "
+        const std::size_t start = at;
+        while (at < end && (std::isdigit(static_cast<unsigned char>(line[at])) || line[at] == '-' ||
+                            line[at] == '.' || line[at] == ' '))
+            ++at;
+        return at > start;
+    };
+    if (at == end) return false;
+    while (at < end) {
+        if (line[at++] != 'M' || !numbers()) return false;
+        int segments = 0;
+        while (at < end && (line[at] == 'L' || line[at] == 'Q')) {
+            ++at;
+            if (!numbers()) return false;
+            ++segments;
+        }
+        if (segments == 0 || at == end || line[at++] != 'Z') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 TEST(Trace, WritesTheDocumentInItsFixedForm) {
     const std::string svg = trace(bitmapOf(logo()), 6, VectorDetail::Medium, Background::DropUniform);
     const auto lines = linesOf(svg);
@@ -162,8 +205,12 @@ TEST(Trace, WritesTheDocumentInItsFixedForm) {
     EXPECT_EQ(lines.front(), R"(<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBox="0 0 320 200">)");
     EXPECT_EQ(lines.back(), "</svg>");
     EXPECT_EQ(svg.back(), '\n');
-    const std::regex path(R"re(<path fill="#[0-9a-f]{6}" fill-rule="evenodd" d="(M[-0-9. ]+([LQ][-0-9. ]+)+Z)+"/>)re");
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], path)) << lines[i];
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_TRUE(isPathLine(lines[i])) << lines[i];
+    for (const char* broken : {R"(<path fill="#12345g" fill-rule="evenodd" d="M1 2L3 4Z"/>)",
+                               R"(<path fill="#123456" fill-rule="evenodd" d="M1 2Z"/>)",
+                               R"(<path fill="#123456" fill-rule="evenodd" d="M1 2L3 4"/>)"})
+        EXPECT_FALSE(isPathLine(broken)) << broken;
+    EXPECT_TRUE(isPathLine(R"(<path fill="#0a0b0c" fill-rule="evenodd" d="M1 2L3 4Q5 6 7 8ZM-1.5 2L3 4Z"/>)"));
     // Same picture, same settings: the same bytes.
     EXPECT_EQ(trace(bitmapOf(logo()), 6, VectorDetail::Medium, Background::DropUniform), svg);
 }
