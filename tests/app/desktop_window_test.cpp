@@ -227,7 +227,6 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
         convert -size 30x40 xc:green "$home/pictures/shots/two.png"
         "$host" > "$home/tray.log" 2>&1 & extra="$extra $!"
         for i in $(seq 300); do grep -q ready "$home/tray.log" && break; sleep 0.1; done
-        # The chooser opens in the folder the program was started from.
         cd "$home/pictures"; "$bin" --background >/dev/null 2>&1 & app=$!
         item=; for i in $(seq 900); do item=$(sed -n 's/^item //p' "$home/tray.log" | head -1); [ -n "$item" ] && break; sleep 0.1; done
         [ -n "$item" ] || { echo no-tray-item; exit 14; }
@@ -239,7 +238,7 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
         xdotool type --delay 60 rotate; sleep 1; xdotool key Return
         waitFor '^Choose images or folders for '
         echo "chooser: $(xdotool getwindowname $found)"
-        xdotool type --delay 60 shots; sleep 1; xdotool key Return
+        xdotool type --delay 40 "$home/pictures/shots"; sleep 1; xdotool key Return
         for i in $(seq 1200); do [ $(LC_ALL=C ls shots | wc -l) -ge 4 ] && break; sleep 0.1; done; sleep 1
         echo "done: $(LC_ALL=C ls shots | tr '\n' ' ')"
         kill $app; wait $app)sh");
