@@ -247,6 +247,42 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
 }
 #endif
 
+#ifdef QUARRIX_NOTIFICATION_SERVER
+// A job from outside, stopped from its notification: the outcome is the last word (no progress
+// follows or races it), says "Stopped", offers nothing to show since nothing was written, and
+// plays no chime.
+TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToShow) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
+    TempFolder home;
+    const std::string out = session(
+        display, home,
+        "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
+            "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        for name in one two; do ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=30 -t 12 \
+          -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$home/$name.mp4"; done
+        "$server" stop Started > "$home/notes.log" 2>&1 & extra="$extra $!"
+        for i in $(seq 300); do grep -q ready "$home/notes.log" && break; sleep 0.1; done
+        "$bin" --background >/dev/null 2>&1 & app=$!
+        for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+          org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+        timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/one.mp4&path=$home/two.mp4"
+        for i in $(seq 900); do grep -q 'Stopped' "$home/notes.log" && break; sleep 0.1; done
+        # Anything still on its way would arrive by now.
+        sleep 3; cat "$home/notes.log"; echo "outputs: $(ls "$home" | grep -c -- '-compressed')"
+        kill $app; wait $app)sh");
+    ASSERT_NE(out.find("pressed stop"), std::string::npos) << out;
+    std::string lastNotify;
+    const std::regex notify("notify [^\n]*");
+    for (std::sregex_iterator at(out.begin(), out.end(), notify), end; at != end; ++at)
+        lastNotify = at->str();
+    EXPECT_NE(lastNotify.find("Compress Video · Stopped"), std::string::npos) << "the outcome is the last word\n" << out;
+    EXPECT_TRUE(lastNotify.ends_with("| actions:  | sound: ")) << "nothing to show, no chime\n" << out;
+    EXPECT_NE(out.find("outputs: 0"), std::string::npos) << out;
+}
+#endif
+
 // The floating "N more tools" pill has a transparent margin around its capsule (room for its
 // shadow) lying over the row above it: a click there belongs to that row. Rows and the pill are
 // found by reading the window (tesseract's word boxes, at twice the size), as a user finds them.
