@@ -174,6 +174,43 @@ TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
     EXPECT_LT(std::stol(after[1]) - std::stol(idle[1]), 100 * 1024) << out;
 }
 
+// A change of tool moves the cards of the main column: what the screen shows afterwards is what a
+// fresh paint of the window shows, with no outline of a card left where it was (the picture of
+// the screen is compared with one taken after a resize has repainted everything; the background's
+// fine grain, laid out anew by the resize, is below the 1 % fuzz).
+TEST(DesktopWindow, SwitchingToolsLeavesNoGhostOfACard) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    // Down from the first header: the first tool, then Remove Metadata in the same category.
+    int downs = 0;
+    for (quarrix::Tool tool : quarrix::allTools()) {
+        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::StripMetadata)) continue;
+        if (tool == quarrix::Tool::StripMetadata) break;
+        ++downs;
+    }
+    const std::string out = session(
+        display, home,
+        "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
+        start; xdotool windowactivate --sync $id; sleep 1
+        xdotool key Tab; sleep 0.3; xdotool key Home Down Return; sleep 1
+        for i in $(seq $downs); do xdotool key Down; sleep 0.1; done; xdotool key Return; sleep 2
+        # Off the row, so its ring is no difference between the two pictures.
+        xdotool key Escape; import -window $id "$home/switched.png"
+        eval $(xdotool getwindowgeometry --shell $id)
+        xdotool windowsize $id $((WIDTH + 40)) $HEIGHT; sleep 1; xdotool windowsize $id $WIDTH $HEIGHT; sleep 2
+        import -window $id "$home/repainted.png"
+        echo "difference $(compare -metric AE -fuzz 1% -crop 1000x780+300+60 "$home/switched.png" "$home/repainted.png" null: 2>&1 | cut -d' ' -f1)"
+        stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "switched.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "after-tool-switch.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, std::regex("difference (\\d+)"))) << out;
+    EXPECT_LT(std::stoi(found[1]), 50) << out;
+}
+
 TEST(DesktopWindow, AboutNamesTheVersion) {
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
