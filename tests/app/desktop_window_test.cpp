@@ -83,7 +83,11 @@ TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
         export QT_SCALE_FACTOR=2
         start; sleep 1; echo "restored $(outer)"; stop
         rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
-        start; sleep 1; echo "fresh $(outer)"; stop)sh");
+        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "scaled.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "scale-2x-on-1600x1000.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
     for (const char* run : {"restored", "fresh"}) {
         std::smatch found;
         ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(run) + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"))) << out;
