@@ -114,6 +114,9 @@ public:
         bool canCreateFolders = false;
         QString acceptText;  // the button that confirms
         QString message;     // shown as the dialog's title; may be empty
+        // The kind of files wanted, when the files are for a tool: their types are offered first
+        // and, before any folder was used, the chooser opens where such files live.
+        std::optional<InputKind> kind;
     };
     virtual ~FileChooser() = default;
     virtual Paths choose(const Request& request) = 0;

@@ -181,8 +181,8 @@ Paths AppState::allOutputs() const {
 // Choosers --------------------------------------------------------------------------------------
 
 void AppState::chooseFiles() {
-    const Paths chosen = m_services.fileChooser->choose(
-        {FileChooser::Pick::Files, true, false, AppTexts::addButton(), AppTexts::chooseInputsMessage()});
+    const Paths chosen = m_services.fileChooser->choose({FileChooser::Pick::Files, true, false, AppTexts::addButton(),
+                                                         AppTexts::chooseInputsMessage(), inputKind(m_selectedTool)});
     if (!chosen.empty()) add(chosen);
 }
 

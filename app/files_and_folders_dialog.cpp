@@ -1,5 +1,13 @@
 #include "app/files_and_folders_dialog.h"
 
+#include "catalog/tool.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <iterator>
+
 #include "look/popup_look.h"
 
 #include <QAbstractItemView>
@@ -10,6 +18,42 @@
 #include <QPushButton>
 
 namespace quarrix {
+
+QStringList chooserNameFilters(InputKind kind) {
+    // Every extension some tool reads; the kind keeps those it accepts.
+    static const char* const known[] = {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff", "webp", "heic", "heif",
+                                        "svg", "pdf", "json", "lottie", "mp4", "m4v", "mov", "avi", "mkv", "webm",
+                                        "mp3", "m4a", "aac", "wav", "aif", "aiff", "flac"};
+    std::vector<std::string> candidates(std::begin(known), std::end(known));
+    for (const std::string& extension : documentExtensions())
+        if (std::find(candidates.begin(), candidates.end(), extension) == candidates.end()) candidates.push_back(extension);
+    QStringList patterns;
+    for (const std::string& extension : candidates)
+        if (accepts(kind, fileKind("file." + extension))) patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    QString name = QString::fromUtf8(pluralName(kind));
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    QStringList filters;
+    if (!patterns.isEmpty()) filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    filters << QStringLiteral("All Files (*)");
+    return filters;
+}
+
+QString standardFolderFor(InputKind kind) {
+    QStandardPaths::StandardLocation location = QStandardPaths::PicturesLocation;
+    switch (kind) {
+    case InputKind::Pdf:
+    case InputKind::Document:
+    case InputKind::DocumentOrPDF:
+    case InputKind::Lottie: location = QStandardPaths::DocumentsLocation; break;
+    case InputKind::Video: location = QStandardPaths::MoviesLocation; break;
+    case InputKind::Audio: location = QStandardPaths::MusicLocation; break;
+    default: break;
+    }
+    const QString folder = QStandardPaths::writableLocation(location);
+    // Without the folder (or with none named apart from home), the chooser keeps its own start.
+    if (folder.isEmpty() || folder == QDir::homePath() || !QDir(folder).exists()) return {};
+    return folder;
+}
 
 FilesAndFoldersDialog::FilesAndFoldersDialog(const QString& caption, QWidget* parent) : QFileDialog(parent, caption) {
     setOption(QFileDialog::DontUseNativeDialog, true);

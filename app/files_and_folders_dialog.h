@@ -5,9 +5,19 @@
 // since confirming takes the folder rather than opening it.
 #pragma once
 
+#include "catalog/file_kind.h"
+
 #include <QFileDialog>
 
 namespace quarrix {
+
+// The name filters a chooser for a tool offers: the kind's own file types first ("Images (*.jpg
+// *.png …)"), then every file, so nothing the tool cannot read is offered first, and nothing at
+// all is kept out of reach.
+QStringList chooserNameFilters(InputKind kind);
+// Where a chooser for the kind opens when no folder was used yet in this run: the user's
+// Pictures, Documents, Videos or Music folder as fits, when it exists; else empty.
+QString standardFolderFor(InputKind kind);
 
 class FilesAndFoldersDialog : public QFileDialog {
     Q_OBJECT

@@ -69,17 +69,31 @@ void SystemClock::callAfter(std::chrono::milliseconds delay, QObject* context, s
     QTimer::singleShot(delay, context, std::move(action));
 }
 
+namespace {
+
+// Where a chooser starts and what it offers first, for the files of a tool.
+void aimChooser(QFileDialog& dialog, const FileChooser::Request& request, const QString& lastFolder) {
+    const QString start = !lastFolder.isEmpty() ? lastFolder : request.kind ? standardFolderFor(*request.kind) : QString();
+    if (!start.isEmpty()) dialog.setDirectory(start);
+    if (request.kind && request.pick != FileChooser::Pick::Folder) dialog.setNameFilters(chooserNameFilters(*request.kind));
+}
+
+}  // namespace
+
 Paths FileDialogs::choose(const Request& request) {
     if (request.pick == Pick::FilesOrFolders) {
         FilesAndFoldersDialog dialog(request.message);
         dialog.setAcceptText(request.acceptText);
         dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+        aimChooser(dialog, request, m_lastFolder);
         if (dialog.exec() != QDialog::Accepted) return {};
+        m_lastFolder = dialog.directory().absolutePath();
         Paths chosen;
         for (const QString& item : dialog.chosen()) chosen.emplace_back(item.toStdString());
         return chosen;
     }
     QFileDialog dialog(nullptr, request.message);
+    aimChooser(dialog, request, m_lastFolder);
     dialog.setLabelText(QFileDialog::Accept, request.acceptText);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     switch (request.pick) {
@@ -98,6 +112,7 @@ Paths FileDialogs::choose(const Request& request) {
     }
     dressFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
+    m_lastFolder = dialog.directory().absolutePath();
     Paths chosen;
     for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());
     return chosen;

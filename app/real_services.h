@@ -31,6 +31,10 @@ public:
 class FileDialogs : public FileChooser {
 public:
     Paths choose(const Request& request) override;
+
+private:
+    // Each chooser opens where the last one was confirmed, for the rest of the run.
+    QString m_lastFolder;
 };
 
 AppServices defaultAppServices();

@@ -1,6 +1,7 @@
 #include "look/alert.h"
 
 #include "look/fonts.h"
+#include "look/popup_look.h"
 #include "look/pastel_background.h"
 #include "look/styled_button.h"
 #include "look/themed_label.h"
@@ -14,6 +15,7 @@ namespace quarrix {
 
 Alert::Alert(const QString& message, const QString& details, const QStringList& buttons, QWidget* parent)
     : QDialog(parent) {
+    dressDialog(*this);
     setWindowTitle(QStringLiteral("Quarrix"));
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     auto* column = new QVBoxLayout(this);

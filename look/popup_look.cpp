@@ -89,6 +89,14 @@ void dressPopups() {
     }
 }
 
-void dressFileDialog(QFileDialog& dialog) { dialog.setFont(Fonts::rounded(menuTextSize)); }
+void dressFileDialog(QFileDialog& dialog) {
+    dressDialog(dialog);
+    dialog.setFont(Fonts::rounded(menuTextSize));
+}
+
+void dressDialog(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setFont(Fonts::rounded(13));
+}
 
 }  // namespace quarrix

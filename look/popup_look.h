@@ -6,6 +6,7 @@
 // application palette by itself; dressFileDialog gives it the window's rounded face as well.
 #pragma once
 
+class QDialog;
 class QFileDialog;
 class QMenu;
 class QString;
@@ -20,5 +21,9 @@ QString menuStyleSheet();
 void dressMenu(QMenu& menu);
 
 void dressFileDialog(QFileDialog& dialog);
+
+// A dialog of the program's: a title bar with a close button only (a dialog is neither minimised
+// nor maximised) and the window's rounded face for every text inside, stock fields included.
+void dressDialog(QDialog& dialog);
 
 }  // namespace quarrix

@@ -1,6 +1,7 @@
 #include "look/theme_center.h"
 
 #include "catalog/tool_options.h"
+#include "look/focus_ring.h"
 #include "look/popup_look.h"
 #include "look/theme.h"
 #include "platform/desktop/system_appearance.h"
@@ -95,6 +96,8 @@ void ThemeCenter::updateApplicationPalette() {
     colours.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::secondary());
     QGuiApplication::setPalette(colours);
     dressPopups();
+    // Every window of the program, the tray's panel and the editor included, rings its keyboard focus.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) FocusRing::install();
 }
 
 void applyLook(const ToolOptions& options) { ThemeCenter::shared().apply(options.theme, options.appearance); }

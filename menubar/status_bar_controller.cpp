@@ -184,6 +184,7 @@ FileChooser::Request StatusBarController::chooseRequest(Tool tool) {
     request.pick = opensEditor(tool) ? FileChooser::Pick::Files : FileChooser::Pick::FilesOrFolders;
     request.allowsMultiple = !opensEditor(tool);
     request.acceptText = opensEditor(tool) ? QStringLiteral("Open") : QStringLiteral("Run");
+    request.kind = inputKind(tool);
     request.message = opensEditor(tool)
                           ? QStringLiteral("Choose a PDF to edit")
                           : QStringLiteral("Choose %1 or folders for %2")

@@ -1,6 +1,7 @@
 #include "window/password_prompt.h"
 
 #include "look/fonts.h"
+#include "look/popup_look.h"
 #include "look/pastel_background.h"
 #include "look/styled_button.h"
 #include "look/surface.h"
@@ -41,6 +42,7 @@ NewPasswordCheck checkNewPassword(const QString& password, const QString& confir
 
 PasswordDialog::PasswordDialog(const QString& confirmText, bool withConfirmation, QWidget* parent)
     : QDialog(parent) {
+    dressDialog(*this);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Quarrix"));
     auto* column = new QVBoxLayout(this);

@@ -68,15 +68,20 @@ QScrollArea* makeThinScrollArea(ScrollAxis axis) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     const bool vertical = axis == ScrollAxis::Vertical;
-    area->setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // A page that scrolls down also scrolls across where it must: on a small or scaled screen the
+    // window may be narrower than its content, whose far side would otherwise be cut off.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     // Transparent without a style sheet: one on the area would put every widget of the column
     // under the style sheet style, which polishes, measures and paints each of them more slowly.
     // Its content goes in with setTransparentContent.
     area->viewport()->setAutoFillBackground(false);
-    styleScrollBar(area, axis);
-    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, area,
-                     [area, axis] { styleScrollBar(area, axis); });
+    const auto style = [area, vertical] {
+        styleScrollBar(area, ScrollAxis::Horizontal);
+        if (vertical) styleScrollBar(area, ScrollAxis::Vertical);
+    };
+    style();
+    QObject::connect(&ThemeCenter::shared(), &ThemeCenter::coloursChanged, area, style);
     return area;
 }
 

@@ -27,8 +27,8 @@ protected:
 
 enum class ScrollAxis { Vertical, Horizontal };
 
-// A frameless, transparent scroll area that scrolls along one axis only, with the thin thumb
-// (the main column and the settings page scroll down).
+// A frameless, transparent scroll area with the thin thumb along its axis (the main column and
+// the settings page scroll down); across only where its content is wider than it.
 QScrollArea* makeThinScrollArea(ScrollAxis axis = ScrollAxis::Vertical);
 
 // Puts content that paints no background of its own into a transparent scroll area: the area

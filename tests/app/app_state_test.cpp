@@ -118,9 +118,8 @@ TEST(AppState, OpeningFilesPicksAFittingToolOnlyWhenTheChosenOneHasNothing) {
         state->open(c.files);
         ASSERT_TRUE(pumpUntil([&] { return scanned(*state.state); }));
         EXPECT_EQ(state->selectedTool(), c.expected);
-        if (c.expected != c.selected) {
-            EXPECT_FALSE(state->showingSettings());
-        }
+        // Files handed over are shown, whether or not they change the tool.
+        EXPECT_FALSE(state->showingSettings());
     }
 }
 

@@ -83,7 +83,11 @@ TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
         export QT_SCALE_FACTOR=2
         start; sleep 1; echo "restored $(outer)"; stop
         rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
-        start; sleep 1; echo "fresh $(outer)"; stop)sh");
+        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "scaled.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "scale-2x-on-1600x1000.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
     for (const char* run : {"restored", "fresh"}) {
         std::smatch found;
         ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(run) + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"))) << out;
@@ -174,6 +178,43 @@ TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
     EXPECT_LT(std::stol(after[1]) - std::stol(idle[1]), 100 * 1024) << out;
 }
 
+// A change of tool moves the cards of the main column: what the screen shows afterwards is what a
+// fresh paint of the window shows, with no outline of a card left where it was (the picture of
+// the screen is compared with one taken after a resize has repainted everything; the background's
+// fine grain, laid out anew by the resize, is below the 1 % fuzz).
+TEST(DesktopWindow, SwitchingToolsLeavesNoGhostOfACard) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    // Down from the first header: the first tool, then Remove Metadata in the same category.
+    int downs = 0;
+    for (quarrix::Tool tool : quarrix::allTools()) {
+        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::StripMetadata)) continue;
+        if (tool == quarrix::Tool::StripMetadata) break;
+        ++downs;
+    }
+    const std::string out = session(
+        display, home,
+        "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
+        start; xdotool windowactivate --sync $id; sleep 1
+        xdotool key Tab; sleep 0.3; xdotool key Home Down Return; sleep 1
+        for i in $(seq $downs); do xdotool key Down; sleep 0.1; done; xdotool key Return; sleep 2
+        # Off the row, so its ring is no difference between the two pictures.
+        xdotool key Escape; import -window $id "$home/switched.png"
+        eval $(xdotool getwindowgeometry --shell $id)
+        xdotool windowsize $id $((WIDTH + 40)) $HEIGHT; sleep 1; xdotool windowsize $id $WIDTH $HEIGHT; sleep 2
+        import -window $id "$home/repainted.png"
+        echo "difference $(compare -metric AE -fuzz 1% -crop 1000x780+300+60 "$home/switched.png" "$home/repainted.png" null: 2>&1 | cut -d' ' -f1)"
+        stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "switched.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "after-tool-switch.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, std::regex("difference (\\d+)"))) << out;
+    EXPECT_LT(std::stoi(found[1]), 50) << out;
+}
+
 TEST(DesktopWindow, AboutNamesTheVersion) {
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
@@ -227,7 +268,6 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
         convert -size 30x40 xc:green "$home/pictures/shots/two.png"
         "$host" > "$home/tray.log" 2>&1 & extra="$extra $!"
         for i in $(seq 300); do grep -q ready "$home/tray.log" && break; sleep 0.1; done
-        # The chooser opens in the folder the program was started from.
         cd "$home/pictures"; "$bin" --background >/dev/null 2>&1 & app=$!
         item=; for i in $(seq 900); do item=$(sed -n 's/^item //p' "$home/tray.log" | head -1); [ -n "$item" ] && break; sleep 0.1; done
         [ -n "$item" ] || { echo no-tray-item; exit 14; }
@@ -239,12 +279,48 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
         xdotool type --delay 60 rotate; sleep 1; xdotool key Return
         waitFor '^Choose images or folders for '
         echo "chooser: $(xdotool getwindowname $found)"
-        xdotool type --delay 60 shots; sleep 1; xdotool key Return
+        xdotool type --delay 40 "$home/pictures/shots"; sleep 1; xdotool key Return
         for i in $(seq 1200); do [ $(LC_ALL=C ls shots | wc -l) -ge 4 ] && break; sleep 0.1; done; sleep 1
         echo "done: $(LC_ALL=C ls shots | tr '\n' ' ')"
         kill $app; wait $app)sh");
     EXPECT_NE(out.find("chooser: Choose images or folders for Rotate & Flip"), std::string::npos) << out;
     EXPECT_NE(out.find("done: one-rotated.png one.png two-rotated.png two.png"), std::string::npos) << out;
+}
+#endif
+
+#ifdef QUARRIX_NOTIFICATION_SERVER
+// A job from outside, stopped from its notification: the outcome is the last word (no progress
+// follows or races it), says "Stopped", offers nothing to show since nothing was written, and
+// plays no chime.
+TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToShow) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
+    TempFolder home;
+    const std::string out = session(
+        display, home,
+        "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
+            "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        for name in one two; do ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=30 -t 12 \
+          -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$home/$name.mp4"; done
+        "$server" stop Started > "$home/notes.log" 2>&1 & extra="$extra $!"
+        for i in $(seq 300); do grep -q ready "$home/notes.log" && break; sleep 0.1; done
+        "$bin" --background >/dev/null 2>&1 & app=$!
+        for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+          org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+        timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/one.mp4&path=$home/two.mp4"
+        for i in $(seq 900); do grep -q 'Stopped' "$home/notes.log" && break; sleep 0.1; done
+        # Anything still on its way would arrive by now.
+        sleep 3; cat "$home/notes.log"; echo "outputs: $(ls "$home" | grep -c -- '-compressed')"
+        kill $app; wait $app)sh");
+    ASSERT_NE(out.find("pressed stop"), std::string::npos) << out;
+    std::string lastNotify;
+    const std::regex notify("notify [^\n]*");
+    for (std::sregex_iterator at(out.begin(), out.end(), notify), end; at != end; ++at)
+        lastNotify = at->str();
+    EXPECT_NE(lastNotify.find("Compress Video · Stopped"), std::string::npos) << "the outcome is the last word\n" << out;
+    EXPECT_TRUE(lastNotify.ends_with("| actions:  | sound: ")) << "nothing to show, no chime\n" << out;
+    EXPECT_NE(out.find("outputs: 0"), std::string::npos) << out;
 }
 #endif
 

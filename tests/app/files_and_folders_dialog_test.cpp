@@ -50,4 +50,27 @@ TEST(FilesAndFoldersDialog, ConfirmingTakesTheSelectedFoldersAndFiles) {
     }
 }
 
+TEST(FilesAndFoldersDialog, AToolsChooserOffersItsOwnFileTypesFirst) {
+    const struct {
+        InputKind kind;
+        const char* first;
+        const char* inside;
+        const char* outside;
+    } cases[] = {
+        {InputKind::Image, "Images (", "*.heic", "*.pdf"},
+        {InputKind::ImageOrPDF, "Images or PDFs (", "*.pdf", "*.mp4"},
+        {InputKind::Pdf, "PDFs (", "*.pdf", "*.png"},
+        {InputKind::Video, "Videos (", "*.mov", "*.mp3"},
+        {InputKind::Audio, "Audio files (", "*.flac", "*.mov"},
+    };
+    for (const auto& c : cases) {
+        const QStringList filters = chooserNameFilters(c.kind);
+        ASSERT_EQ(filters.size(), 2) << c.first;
+        EXPECT_TRUE(filters[0].startsWith(QString::fromUtf8(c.first))) << filters[0].toStdString();
+        EXPECT_TRUE(filters[0].contains(QString::fromUtf8(c.inside))) << filters[0].toStdString();
+        EXPECT_FALSE(filters[0].contains(QString::fromUtf8(c.outside))) << filters[0].toStdString();
+        EXPECT_EQ(filters[1], "All Files (*)");
+    }
+}
+
 }  // namespace quarrix

@@ -16,6 +16,7 @@
 #include "window/main_column.h"
 #include "window/options_panel.h"
 #include "window/password_prompt.h"
+#include "window/sidebar_rows.h"
 #include "window/tool_sidebar.h"
 #include "window/thumbnail_loader.h"
 
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 
 #include <fstream>
 
@@ -275,6 +277,36 @@ TEST(WindowGallery, FileManagerMenuQuestionInEveryLook) {
             alert->show();
             save(*alert, "files-restart-" + std::string(menuIsOn ? "on-" : "off-") + look.name.toStdString());
         }
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// Keyboard focus in every look: the accent ring around a sidebar row and around a button, and
+// the settings page, whose greyed appearance choice shows the theme's own look.
+TEST(WindowGallery, KeyboardFocusAndSettingsInEveryLook) {
+    for (const testing::Look& look : testing::everyLook()) {
+        FakeState state;
+        state->updateOptions([&look](ToolOptions& options) {
+            options.theme = look.theme;
+            options.appearance = look.appearance;
+        });
+        ThemeCenter::shared().apply(look.theme, look.appearance);
+        MainWindow window(*state.state);
+        window.resize(1240, 840);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        window.sidebar()->row(Tool::Resize)->setFocus(Qt::TabFocusReason);
+        testing::settle();
+        save(window, "focus-sidebar-" + look.name.toStdString());
+        for (QAbstractButton* button : window.mainColumn()->findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Choose Files…")) button->setFocus(Qt::TabFocusReason);
+        testing::settle();
+        save(window, "focus-button-" + look.name.toStdString());
+        window.showSettings();
+        testing::settle();
+        save(window, "settings-" + look.name.toStdString());
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
