@@ -171,7 +171,8 @@ bool decodesCompletely(const std::filesystem::path& file) {
                 .avg();
             return true;
         }
-        (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL).avg();
+        // Every frame of an animation: damage in a later one spoils the file as much.
+        (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL, canAnimate(*codec)).avg();
         return true;
     } catch (const vips::VError& error) {
         (void)takeVipsMessage(error);

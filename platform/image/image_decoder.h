@@ -21,8 +21,8 @@ struct Decoded {
 // when the result is encoded. Damaged data fails as Unreadable, at the latest when encoding.
 Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels);
 
-// Whether every pixel of the file decodes without error: one pass, top to bottom, in little
-// memory. A damaged picture may open fine and fail only when its pixels are read.
+// Whether every pixel of the file, every frame of an animation, decodes without error: one pass,
+// top to bottom, in little memory. A damaged picture may open fine and fail only when its pixels are read.
 bool decodesCompletely(const std::filesystem::path& file);
 
 // Decodes a picture held in memory (first frame only) completely, so the result no longer needs

@@ -53,7 +53,8 @@ Document Document::create() {
 Document::Document(Document&& other) noexcept
     : m_context(std::exchange(other.m_context, nullptr)),
       m_document(std::exchange(other.m_document, nullptr)),
-      m_areStreamLengthsSettled(other.m_areStreamLengthsSettled) {}
+      m_areStreamLengthsSettled(other.m_areStreamLengthsSettled),
+      m_embeddedProfiles(std::move(other.m_embeddedProfiles)) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
@@ -61,6 +62,7 @@ Document& Document::operator=(Document&& other) noexcept {
         m_context = std::exchange(other.m_context, nullptr);
         m_document = std::exchange(other.m_document, nullptr);
         m_areStreamLengthsSettled = other.m_areStreamLengthsSettled;
+        m_embeddedProfiles = std::move(other.m_embeddedProfiles);
     }
     return *this;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,9 @@ private:
     fz_context* m_context = nullptr;
     pdf_document* m_document = nullptr;
     mutable bool m_areStreamLengthsSettled = false;
+    // The ICC profiles addImagePage has embedded, by their bytes, with their object numbers: a
+    // press profile is often half a megabyte, and every photo of a set carries the same one.
+    std::map<std::string, int> m_embeddedProfiles;
 };
 
 }  // namespace quarrix::pdf

@@ -6,6 +6,7 @@
 #include "platform/pdf/private/picture_streams.h"
 
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -93,23 +94,19 @@ void packPixels(fz_context* context, pdf_obj* stream) {
 }
 
 // What MuPDF 1.21 leaves out of an embedded JPEG's dictionary: the inversion of Adobe CMYK
-// (without it poppler and Ghostscript show the photo nearly black) and the file's ICC profile.
-void describeJpegColours(fz_context* context, pdf_document* document, fz_image* image, pdf_obj* stream) {
+// (without it poppler and Ghostscript show the photo nearly black) and the file's ICC profile,
+// embedded once per document however many pictures carry it.
+void describeJpegColours(fz_context* context, pdf_document* document, fz_image* image, pdf_obj* stream,
+                         std::map<std::string, int>& embeddedProfiles) {
     fz_compressed_buffer* compressed = nullptr;
     guarded(context, [&] { compressed = fz_compressed_image_buffer(context, image); });
     if (!compressed || !compressed->buffer) return;
     unsigned char* data = nullptr;
     const size_t size = fz_buffer_storage(context, compressed->buffer, &data);
     const JpegColour colour = jpegColour({data, size});
-    fz_buffer* profile = nullptr;
-    if (!colour.iccProfile.empty())
-        guarded(context, [&] {
-            profile = fz_new_buffer_from_copied_data(
-                context, reinterpret_cast<const unsigned char*>(colour.iccProfile.data()), colour.iccProfile.size());
-        });
-    BufferHandle profileOwner(profile, {context});
     const int components = colour.components;
     const bool isInverted = colour.isInvertedCmyk;
+    bool hasOwnSpace = false;
     guarded(context, [&] {
         if (isInverted) {
             pdf_obj* decode = pdf_dict_put_array(context, stream, PDF_NAME(Decode), 8);
@@ -118,18 +115,43 @@ void describeJpegColours(fz_context* context, pdf_document* document, fz_image* 
                 pdf_array_push_int(context, decode, 0);
             }
         }
-        if (!profile || pdf_is_array(context, pdf_dict_get(context, stream, PDF_NAME(ColorSpace)))) return;
+        hasOwnSpace = pdf_is_array(context, pdf_dict_get(context, stream, PDF_NAME(ColorSpace)));
+    });
+    if (colour.iccProfile.empty() || hasOwnSpace) return;
+    const auto known = embeddedProfiles.find(colour.iccProfile);
+    int profileNumber = known == embeddedProfiles.end() ? 0 : known->second;
+    if (profileNumber == 0) {
+        fz_buffer* profile = nullptr;
+        guarded(context, [&] {
+            profile = fz_new_buffer_from_copied_data(
+                context, reinterpret_cast<const unsigned char*>(colour.iccProfile.data()), colour.iccProfile.size());
+        });
+        BufferHandle profileOwner(profile, {context});
+        guarded(context, [&] {
+            pdf_obj* header = pdf_new_dict(context, document, 2);
+            pdf_obj* added = nullptr;
+            fz_var(added);
+            fz_try(context) {
+                pdf_dict_put_int(context, header, PDF_NAME(N), components);
+                pdf_dict_put(context, header, PDF_NAME(Alternate),
+                             components == 1   ? PDF_NAME(DeviceGray)
+                             : components == 3 ? PDF_NAME(DeviceRGB)
+                                               : PDF_NAME(DeviceCMYK));
+                added = pdf_add_stream(context, document, profile, header, 0);
+                profileNumber = pdf_to_num(context, added);
+            }
+            fz_always(context) {
+                pdf_drop_obj(context, added);
+                pdf_drop_obj(context, header);
+            }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+        embeddedProfiles.emplace(colour.iccProfile, profileNumber);
+    }
+    guarded(context, [&] {
         pdf_obj* space = pdf_dict_put_array(context, stream, PDF_NAME(ColorSpace), 2);
         pdf_array_push(context, space, PDF_NAME(ICCBased));
-        pdf_obj* header = pdf_new_dict(context, document, 2);
-        fz_try(context) {
-            pdf_dict_put_int(context, header, PDF_NAME(N), components);
-            pdf_dict_put(context, header, PDF_NAME(Alternate),
-                         components == 1 ? PDF_NAME(DeviceGray) : components == 3 ? PDF_NAME(DeviceRGB) : PDF_NAME(DeviceCMYK));
-            pdf_array_push_drop(context, space, pdf_add_stream(context, document, profile, header, 0));
-        }
-        fz_always(context) { pdf_drop_obj(context, header); }
-        fz_catch(context) { fz_rethrow(context); }
+        pdf_array_push_drop(context, space, pdf_new_indirect(context, document, profileNumber, 0));
     });
 }
 
@@ -290,7 +312,7 @@ void Document::addImagePage(const Image& image, Size page, Rect box) {
         maskObject = pdf_dict_get(m_context, imageObject, PDF_NAME(SMask));
     });
     if (image.m_isJpeg) {
-        describeJpegColours(m_context, m_document, image.m_image, imageObject);
+        describeJpegColours(m_context, m_document, image.m_image, imageObject, m_embeddedProfiles);
     } else {
         packPixels(m_context, imageObject);
         if (maskObject) packPixels(m_context, maskObject);

@@ -90,7 +90,9 @@ TEST(PdfDocument, CopiedPagesKeepTheirAnnotationsAndLinks) {
     EXPECT_EQ(linkTexts(merged, 3), (Texts{"https://example.org/", "page 5", "page 4"}));
     EXPECT_EQ(linkTexts(merged, 4), (Texts{"page 3"}));
     EXPECT_EQ(merged.annotationCount(0), 5);  // the three links, the note and its pop-up
-    EXPECT_EQ(merged.annotationCount(2), 0);  // a form field stays with its form
+    // The form field's widget comes along with its page (its field into the copy's form).
+    EXPECT_EQ(merged.annotationCount(2), 1);
+    EXPECT_EQ(merged.annotationCount(5), 1);
 
     // A page copied alone: links to pages left behind are dropped, or lead to the files they
     // went to; nothing of those pages comes along.

@@ -209,6 +209,21 @@ TEST(ImageMetadataRemoval, UnknownOrUnreadableFilesFail) {
         }
         EXPECT_FALSE(std::filesystem::exists(output));
     }
+    // An animation damaged in a later frame: its first frame decodes, the file does not.
+    const auto animated = folder / "animated.gif";
+    commandOutput("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 " + shellQuoted(animated));
+    std::string animation = readFile(animated);
+    ASSERT_GT(animation.size(), 1000u);
+    const std::string garbage = "\xff\x00\xff\x00\xde\xad\xbe\xef\xff\x00\xff\x00\xde\xad\xbe\xef";
+    animation.replace(animation.size() / 2, garbage.size(), garbage);
+    const auto damaged = folder.file("damaged.gif", animation);
+    try {
+        ImageOps::stripMetadata(damaged, folder / "damaged-clean.gif");
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError& error) {
+        EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "damaged-clean.gif"));
     const auto text = folder.file("notes.png", "plain text");
     try {
         ImageOps::stripMetadata(text, folder / "notes-clean.png");

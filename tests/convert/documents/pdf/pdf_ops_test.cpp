@@ -407,6 +407,15 @@ TEST(PDFOps, MakePdfShowsAdobeCmykJpegsInTheirColours) {
                                                      " 'pages/1/Resources/XObject/Im0' | head -c 400");
     EXPECT_NE(image.find("/ICCBased"), std::string::npos) << image;
     EXPECT_NE(image.find("/DCTDecode"), std::string::npos) << image;
+    // A set of photos carrying one profile embeds it once.
+    const auto twice = folder / "twice.pdf";
+    PDFOps::makePDF({profiled, profiled}, twice, PDFPageSize::FitImage, PDFOps::Margins::None, {});
+    const auto spaceOfPage = [&](int page) {
+        return testing::commandOutput("mutool show " + testing::quoted(twice) + " 'pages/" + std::to_string(page) +
+                                      "/Resources/XObject/Im0/ColorSpace'");
+    };
+    EXPECT_NE(spaceOfPage(1).find("/ICCBased"), std::string::npos) << spaceOfPage(1);
+    EXPECT_EQ(spaceOfPage(1), spaceOfPage(2));
 }
 
 // A picture with transparency goes in as its pixels and a soft mask, both deflated with PNG's
