@@ -65,6 +65,16 @@ std::string twoPagePdf(const std::string& firstContent, const std::string& first
 
 std::string plainHelveticaPdf() { return twoPagePdf(bodyText(), "/Font << /F1 7 0 R >>"); }
 
+// Each line a text object of its own, placed from the origin, as TeX writes its pages: a
+// white-out that takes one whole must leave the next where it was.
+std::string textObjectPerLinePdf() {
+    std::string text;
+    for (size_t line = 0; line < bodyLines.size(); ++line)
+        text += "BT /F1 12 Tf 72 " + std::to_string(firstBaseline - lineStep * static_cast<double>(line)) + " Td [(" +
+                bodyLines[line] + ")] TJ ET\n";
+    return twoPagePdf(text, "/Font << /F1 7 0 R >>");
+}
+
 // The body sits in one form XObject, under a heading drawn by the page itself.
 std::string formBodyPdf() {
     return twoPagePdf("BT /F1 16 Tf 72 740 Td (Heading title) Tj ET\nq /Body Do Q\n",
@@ -170,6 +180,7 @@ const std::vector<Fixture>& fixtures() {
     static const std::vector<Fixture> all = {
         {"Helvetica without widths", [](const auto& file) { writeText(file, plainHelveticaPdf()); }},
         {"body in a form", [](const auto& file) { writeText(file, formBodyPdf()); }},
+        {"a text object for each line", [](const auto& file) { writeText(file, textObjectPerLinePdf()); }},
         // Cairo embeds a subset of the face it draws with (a CFF font with a ToUnicode map).
         {"embedded subset font",
          [](const auto& file) {
