@@ -206,11 +206,13 @@ struct CopyOptions {
     bool flatten = false;
     // Protect the copy with the cipher, flags and passwords given (none: not protected).
     std::optional<Protection> protection;
-    // Carry the bookmarks (and the named destinations they use) of the opened document.
+    // Carry the bookmarks of the opened document.
     bool keepsBookmarks = true;
-    // The opened document: the copy keeps its information dictionary, XMP metadata, language,
-    // viewer preferences, page mode and (see above) bookmarks, whichever pages come first. When
-    // absent, the first page's source stands in for it.
+    // The opened document: the copy keeps its information dictionary, its version and what its
+    // catalog holds (metadata, language, viewer settings, layers, attached files, scripts, named
+    // destinations, actions, tagging, output intents, article threads, and (see above) bookmarks),
+    // less what led to pages left out, whichever pages come first. When absent, the first page's
+    // source stands in for it.
     const MarkupSource* document = nullptr;
 };
 

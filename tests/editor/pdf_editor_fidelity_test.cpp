@@ -65,6 +65,16 @@ std::string twoPagePdf(const std::string& firstContent, const std::string& first
 
 std::string plainHelveticaPdf() { return twoPagePdf(bodyText(), "/Font << /F1 7 0 R >>"); }
 
+// Each line a text object of its own, placed from the origin, as TeX writes its pages: a
+// white-out that takes one whole must leave the next where it was.
+std::string textObjectPerLinePdf() {
+    std::string text;
+    for (size_t line = 0; line < bodyLines.size(); ++line)
+        text += "BT /F1 12 Tf 72 " + std::to_string(firstBaseline - lineStep * static_cast<double>(line)) + " Td [(" +
+                bodyLines[line] + ")] TJ ET\n";
+    return twoPagePdf(text, "/Font << /F1 7 0 R >>");
+}
+
 // The body sits in one form XObject, under a heading drawn by the page itself.
 std::string formBodyPdf() {
     return twoPagePdf("BT /F1 16 Tf 72 740 Td (Heading title) Tj ET\nq /Body Do Q\n",
@@ -170,6 +180,7 @@ const std::vector<Fixture>& fixtures() {
     static const std::vector<Fixture> all = {
         {"Helvetica without widths", [](const auto& file) { writeText(file, plainHelveticaPdf()); }},
         {"body in a form", [](const auto& file) { writeText(file, formBodyPdf()); }},
+        {"a text object for each line", [](const auto& file) { writeText(file, textObjectPerLinePdf()); }},
         // Cairo embeds a subset of the face it draws with (a CFF font with a ToUnicode map).
         {"embedded subset font",
          [](const auto& file) {
@@ -692,12 +703,18 @@ TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswo
         std::string encryption;  // qpdf's arguments
         std::string password;    // given when opening; empty for none asked
         bool isOwner;            // that password is the owner's ("0wner")
+        std::string alert;       // what the alert at opening says is forbidden; none for the owner
     };
     const std::vector<Source> sources = {
-        {"AES-256, printing and changes forbidden", "secret 0wner 256 --print=none --modify=none", "secret", false},
-        {"AES-256 opened by its owner", "secret 0wner 256 --print=none --modify=none", "0wner", true},
-        {"owner password only", "'' 0wner 256 --modify=none --extract=n", "", false},
-        {"RC4-128", "secret 0wner 128 --use-aes=n --print=low --modify=annotate", "secret", false},
+        {"AES-256, printing and changes forbidden", "secret 0wner 256 --print=none --modify=none", "secret", false,
+         "changing it, adding comments or drawings, filling in its form, rearranging its pages or printing it."},
+        {"AES-256 opened by its owner", "secret 0wner 256 --print=none --modify=none", "0wner", true, ""},
+        {"owner password only", "'' 0wner 256 --modify=none --extract=n", "", false,
+         "changing it, adding comments or drawings, filling in its form, rearranging its pages or copying its text."},
+        {"RC4-128", "secret 0wner 128 --use-aes=n --print=low --modify=annotate", "secret", false, "changing it."},
+        {"AES-128", "secret 0wner 128 --use-aes=y --assemble=n --form=n", "secret", false,
+         "filling in its form or rearranging its pages."},
+        {"RC4-40", "secret 0wner 40 --print=n --modify=n", "secret", false, "changing it or printing it."},
     };
     struct Save {
         const char* name;
@@ -723,7 +740,7 @@ TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswo
     };
     // Page 1 is a sharp grainy picture, so that compressing rewrites the copy.
     MiniPage pictured{200, 200};
-    pictured.picture = {600, 600, std::vector<std::uint8_t>(600 * 600)};
+    pictured.picture = {900, 900, std::vector<std::uint8_t>(900 * 900)};
     std::uint32_t seed = 1;
     for (auto& pixel : pictured.picture.pixels) pixel = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
     TempFolder originals;
@@ -749,7 +766,7 @@ TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswo
             } else {
                 ASSERT_EQ(run.dialogs.alerts.size(), 1u) << context;
                 EXPECT_EQ(run.dialogs.alerts[0].message, "“Source.pdf” is protected against changes");
-                EXPECT_NE(run.dialogs.alerts[0].informative.find("changing it"), std::string::npos)
+                EXPECT_NE(run.dialogs.alerts[0].informative.find("Its owner doesn’t allow " + source.alert), std::string::npos)
                     << run.dialogs.alerts[0].informative;
                 run.dialogs.alerts.clear();
             }
@@ -759,6 +776,8 @@ TEST(PdfEditorFidelity, CopiesKeepTheSourcesCipherAndPermissionsAndNoOwnerPasswo
             save.write(run, editor, copy);
             ASSERT_TRUE(run.dialogs.alerts.empty()) << context << ": " << run.dialogs.alerts[0].message;
             ASSERT_TRUE(std::filesystem::exists(copy)) << context;
+            if (std::string(save.name).find("compressed") != std::string::npos)
+                EXPECT_LT(std::filesystem::file_size(copy), std::filesystem::file_size(run.folder / "Source.pdf")) << context;
             EXPECT_EQ(readFile(run.folder / "Source.pdf"), sourceBytes) << context << ": the source changed";
 
             const bool dropsPassword = !save.keepsPassword && !source.password.empty();

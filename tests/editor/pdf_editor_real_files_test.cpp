@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -133,18 +135,39 @@ std::optional<std::filesystem::path> taggedOfficeExport(const TempFolder& folder
     return exported;
 }
 
+// The words of a page as pdftotext finds them, with their boxes (points from the top left).
+struct PlacedWord {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+std::vector<PlacedWord> placedWords(const std::filesystem::path& file, size_t page) {
+    const std::string number = std::to_string(page);
+    const std::string xml = commandOutput("pdftotext -bbox -f " + number + " -l " + number + " " + quoted(file) + " - 2>/dev/null");
+    static const std::regex pattern(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (auto match = std::sregex_iterator(xml.begin(), xml.end(), pattern); match != std::sregex_iterator(); ++match)
+        words.push_back({(*match)[5], std::stod((*match)[1]), std::stod((*match)[2]), std::stod((*match)[3]),
+                         std::stod((*match)[4])});
+    return words;
+}
+
 // Every kind of edit at once: the first line of page 1 replaced (a white-out with new words on
 // it), a text box, a highlight, ink, a box and a signature on page 1, the form's first text field
 // filled, page 2 turned, the last page moved to the front and the page before it deleted.
-// Answers whether page 1 had words to replace.
-bool editEveryWay(EditorFixture& fixture, PdfEditor& editor) {
+// Answers where on page 1 words were replaced (from the top left), if they were.
+std::optional<PlacedWord> editEveryWay(EditorFixture& fixture, PdfEditor& editor) {
     const auto first = editor.pages()[0];
     const pdf::Rect& box = first->box;
     auto selection = editor.selectText(first, {box.x, box.y + box.height}, first, {box.x + box.width, box.y});
     if (selection.lines.size() > 1) selection.lines.resize(1);
     editor.setSelection(selection);
-    const bool replaces = editor.hasTextSelection();
-    if (replaces) {
+    std::optional<PlacedWord> replaced;
+    if (editor.hasTextSelection()) {
+        const pdf::Rect line = selection.lines[0].bounds;
+        const double top = box.y + box.height;
+        replaced = PlacedWord{"", line.x - box.x, top - (line.y + line.height), line.x + line.width - box.x, top - line.y};
         editor.markSelection(Mode::Highlight);
         editor.setSelection(selection);
         fixture.dialogs.texts = {std::string("Replaced words")};
@@ -170,7 +193,7 @@ bool editEveryWay(EditorFixture& fixture, PdfEditor& editor) {
         editor.deletePage(editor.pages()[count - 1]);
     }
     editor.setMode(Mode::Select);
-    return replaces;
+    return replaced;
 }
 
 TEST(PdfEditorRealFiles, EveryKindOfEditKeepsWhatTheDocumentHolds) {
@@ -190,7 +213,9 @@ TEST(PdfEditorRealFiles, EveryKindOfEditKeepsWhatTheDocumentHolds) {
             PdfEditor& editor = fixture.open(source);
             ASSERT_TRUE(fixture.editor);
             const size_t pageCount = editor.pages().size();
-            const bool replaces = editEveryWay(fixture, editor);
+            const std::vector<PlacedWord> firstPageWords = placedWords(source, 1);
+            const auto replaced = editEveryWay(fixture, editor);
+            const bool replaces = replaced.has_value();
             editor.setFlatten(flatten);
             const auto copy = fixture.folder / "Copy.pdf";
             editor.saveCopy(copy);
@@ -204,6 +229,17 @@ TEST(PdfEditorRealFiles, EveryKindOfEditKeepsWhatTheDocumentHolds) {
             EXPECT_EQ(editor.pages().size(), pageCount >= 3 ? pageCount - 1 : pageCount);
             const std::string text = pdfTextOf(copy);
             if (flatten && replaces) EXPECT_NE(text.find("Replaced words"), std::string::npos);
+            // Every word of page 1 away from the replaced line is where it was.
+            const auto copiedWords = placedWords(copy, pageCount >= 3 ? 2 : 1);
+            for (const PlacedWord& word : firstPageWords) {
+                if (replaced && word.right > replaced->left - 2 && word.left < replaced->right + 2 &&
+                    word.bottom > replaced->top - 2 && word.top < replaced->bottom + 2)
+                    continue;
+                const auto near = [&](const PlacedWord& other) {
+                    return other.text == word.text && std::abs(other.left - word.left) < 2 && std::abs(other.top - word.top) < 2;
+                };
+                EXPECT_TRUE(std::any_of(copiedWords.begin(), copiedWords.end(), near)) << "lost or moved “" << word.text << "”";
+            }
             EXPECT_EQ(occurrences(text, "Zyzzyva"), 1u);
             // Every entry of the catalog is kept but the form, which a flattened copy draws in.
             const Tagging copied = taggingOf(copy);

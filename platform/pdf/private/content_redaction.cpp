@@ -198,6 +198,15 @@ void checkFont(Level* level) {
     if (!stateOf(level).font && level->inheritedFont) fail(activeJob, "a form draws text in its caller's font");
 }
 
+// A text object starts at the origin of text space. MuPDF 1.21's filter, after dropping a whole
+// text object (every glyph under a cover), carries that object's text position into the next
+// one, which then lands elsewhere on the page; setting the matrix anew at each BT prevents that.
+void hookBT(fz_context* context, pdf_processor* processor) {
+    Level* level = levelOf(processor);
+    level->original.op_BT(context, processor);
+    level->original.op_Tm(context, processor, 1, 0, 0, 1, 0, 0);
+}
+
 void hookTj(fz_context* context, pdf_processor* processor, char* text, size_t length) {
     Level* level = levelOf(processor);
     checkFont(level);
@@ -509,6 +518,7 @@ void hookOperators(Level* level) {
     p->op_cm = hookcm;
     p->op_w = hookw;
     p->op_Tf = hookTf;
+    p->op_BT = hookBT;
     p->op_Tj = hookTj;
     p->op_TJ = hookTJ;
     p->op_squote = hooksquote;

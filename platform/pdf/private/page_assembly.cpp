@@ -102,19 +102,11 @@ QPDFObjectHandle copiedFrom(const Input& input, QPDF& output, QPDFObjectHandle v
     return output.copyForeignObject(value);
 }
 
-// The bookmarks of the first source (the opened document) with the named destinations they may
-// use; those that lead to pages left out lead nowhere.
+// The bookmarks of the first source (the opened document); those that lead to pages left out
+// lead nowhere.
 void carryBookmarks(const Input& input, QPDF& output) {
-    QPDFObjectHandle root = input.document->getRoot();
-    QPDFObjectHandle target = output.getRoot();
-    const auto carry = [&](QPDFObjectHandle value) { return copiedFrom(input, output, value); };
-    for (const char* key : {"/Outlines", "/Dests"})
-        if (root.getKey(key).isDictionary()) target.replaceKey(key, carry(root.getKey(key)));
-    QPDFObjectHandle destinations = root.getKey("/Names").getKey("/Dests");
-    if (destinations.isDictionary()) {
-        if (!target.getKey("/Names").isDictionary()) target.replaceKey("/Names", QPDFObjectHandle::newDictionary());
-        target.getKey("/Names").replaceKey("/Dests", carry(destinations));
-    }
+    QPDFObjectHandle outline = input.document->getRoot().getKey("/Outlines");
+    if (outline.isDictionary()) output.getRoot().replaceKey("/Outlines", copiedFrom(input, output, outline));
 }
 
 // `value` of the first source as the copy's catalog holds it: an indirect object stays one, a
@@ -190,12 +182,12 @@ void dropWaysToPagesLeftOut(QPDF& output, const std::vector<QPDFObjectHandle>& c
 // What describes the document rather than its pages, from the opened document: its information
 // dictionary and every entry of its catalog that the copy does not make itself: XMP metadata,
 // language, viewer preferences, page mode, layers and their default visibility, attached files,
-// scripts and the other name trees, the opening action, document actions, tagging, associated
-// files, output intents, version and extensions. An opening action that led to a page left out
-// goes; so does /Perms, whose certification no longer holds for an edited copy.
+// scripts, named destinations and the other name trees, the opening action, document actions,
+// tagging, associated files, output intents, version and extensions. An opening action that led
+// to a page left out goes; so does /Perms, whose certification no longer holds for an edited copy.
 void carryDocumentData(const Input& input, QPDF& output) {
-    static const std::set<std::string> madeHere = {"/Type",       "/Pages", "/AcroForm", "/Outlines", "/Dests",
-                                                   "/PageLabels", "/Names", "/Perms",    "/Threads"};
+    static const std::set<std::string> madeHere = {"/Type",  "/Pages", "/AcroForm", "/Outlines", "/PageLabels",
+                                                   "/Names", "/Perms", "/Threads"};
     QPDFObjectHandle root = input.document->getRoot();
     QPDFObjectHandle target = output.getRoot();
     QPDFObjectHandle information = input.document->getTrailer().getKey("/Info");
@@ -205,13 +197,11 @@ void carryDocumentData(const Input& input, QPDF& output) {
         target.replaceKey(key, carriedEntry(input, output, root.getKey(key)));
     }
     if (leadsNowhere(target.getKey("/OpenAction"))) target.removeKey("/OpenAction");
-    // The name trees but the named destinations, which go with the bookmarks.
     QPDFObjectHandle names = root.getKey("/Names");
     if (names.isDictionary()) {
         QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
         for (const std::string& key : names.getKeys())
-            if (key != "/Dests" && !names.getKey(key).isNull())
-                carried.replaceKey(key, carriedEntry(input, output, names.getKey(key)));
+            if (!names.getKey(key).isNull()) carried.replaceKey(key, carriedEntry(input, output, names.getKey(key)));
         if (!carried.getKeys().empty()) target.replaceKey("/Names", carried);
     }
 }
