@@ -180,8 +180,10 @@ TEST(LottiePictures, ScaledToTwiceTheDisplaySizeAndTypedByTransparency) {
         EXPECT_EQ(decoded.width(), c.expectedSide);
         EXPECT_EQ(decoded.height(), c.expectedSide);
     }
-    // Nothing smaller to be had, or nothing decodable: no result.
-    const std::string jpeg = testing::patternedPicture(8, 8, false, image::Codec::Jpeg);
+    // Nothing smaller to be had, or nothing decodable: no result. A coarse JPEG can only grow
+    // when it is written again at the animation's picture quality.
+    const image::Bitmap small = image::decodeBytes(testing::patternedPicture(8, 8, false, image::Codec::Png), 64);
+    const std::string jpeg = image::encodeToMemory(small, image::Codec::Jpeg, {0.1, nullptr});
     EXPECT_FALSE(recompress(jpeg, std::nullopt));
     EXPECT_FALSE(recompress("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", std::nullopt));
 }
