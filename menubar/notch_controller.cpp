@@ -28,7 +28,6 @@ NotchController::NotchController(AppState& state, std::function<void()> openWind
                                  QObject* parent)
     : QObject(parent), m_state(state), m_environment(std::move(environment)) {
     m_panel = new NotchView(m_model, state, std::move(openWindow));
-    m_panel->resize(panelWidth, panelHeight);
     setAcceptsMouse(false);
 
     m_mouseTimer.setInterval(nearInterval);
@@ -109,7 +108,7 @@ void NotchController::place() {
     // Below the top bar, whose centre holds the desktop's clock; at the screen's edge when the
     // bar is hidden.
     m_top = screen->available.top();
-    m_panel->setGeometry(int(std::lround(m_centerX - panelWidth / 2.0)), int(m_top), panelWidth, panelHeight);
+    m_panel->setTopCentre(QPointF(m_centerX, m_top));
     m_panel->update();
 }
 

@@ -32,9 +32,6 @@ class NotchController : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int panelWidth = int(NotchModel::expandedWidth) + 80;
-    static constexpr int panelHeight = 200;
-
     // Where the controller reads the world; the defaults are the primary screen and the cursor.
     struct Environment {
         Clock* clock = nullptr;

@@ -28,6 +28,11 @@ Animation spring() { return Animation{420, QEasingCurve::OutBack}; }
 qreal topRadius(bool details) { return details ? 14 : 8; }
 qreal bottomRadius(bool details) { return details ? 26 : 12; }
 
+// How far the expanded card's shadow reaches past its shape: 12 to each side and 20 below (see
+// paintEvent), and a little more for antialiasing.
+constexpr qreal shadowSide = 14;
+constexpr qreal shadowBelow = 22;
+
 void drawText(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
               Qt::Alignment alignment) {
     painter.setFont(font);
@@ -66,6 +71,7 @@ NotchView::NotchView(NotchModel& model, AppState& state, std::function<void()> o
     m_opacity.setStartValue(0.0);
     m_opacity.setEndValue(0.0);
     connect(&m_size, &QVariantAnimation::valueChanged, this, [this] {
+        fitWindow();
         updateMask();
         update();
     });
@@ -92,6 +98,7 @@ void NotchView::modelChanged() {
     Motion::animate(m_size, m_model.shapeSize(), Motion::gentle(spring()));
     Motion::animate(m_opacity, m_model.phase().isHidden() ? 0.0 : 1.0, Motion::gentle(Animation::easeOut(250)));
     if (!showDetails()) m_hoveredButton = -1;
+    fitWindow();
     updateMask();
     update();
 }
@@ -103,8 +110,31 @@ void NotchView::finishAnimations() {
     }
     Motion::animate(m_size, m_model.shapeSize(), std::nullopt);
     Motion::animate(m_opacity, m_model.phase().isHidden() ? 0.0 : 1.0, std::nullopt);
+    fitWindow();
     updateMask();
     update();
+}
+
+void NotchView::setTopCentre(const QPointF& topCentre) {
+    m_topCentre = topCentre;
+    fitWindow();
+}
+
+QSize NotchView::windowSize(const QSizeF& shape, bool details, bool translucent) {
+    const bool shadow = details && translucent;
+    const qreal width = shape.width() + 2 * topRadius(details) + (shadow ? 2 * shadowSide : 0);
+    const qreal height = shape.height() + (shadow ? shadowBelow : 0);
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void NotchView::fitWindow() {
+    const QSize size = windowSize(m_size.currentValue().toSizeF(), showDetails(),
+                                  SurfaceEnvironment::of(this).translucencyAvailable);
+    // Until it is placed, the window grows and shrinks about its own middle.
+    const QPointF anchor = m_topCentre.value_or(QPointF(x() + width() / 2.0, y()));
+    const QRect frame(int(std::lround(anchor.x() - size.width() / 2.0)), int(std::lround(anchor.y())), size.width(),
+                      size.height());
+    if (frame != geometry()) setGeometry(frame);
 }
 
 bool NotchView::showDetails() const { return m_model.hovering() && !m_model.phase().isHidden(); }

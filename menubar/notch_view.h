@@ -4,7 +4,9 @@
 // into a card with the tool's chip, a title and a subtitle, round buttons (pause or resume and
 // stop, or show the outputs, and open the window) and a progress bar. The window is frameless,
 // always on top and never takes focus; without a compositor it is masked to the shape so no
-// black rectangle shows around it.
+// black rectangle shows around it. The window is only as large as what it draws, the shape and
+// its soft shadow, and grows and shrinks with it: compositors that shadow a whole window (such as
+// xcompmgr's client-side shadows) would otherwise lay a grey block behind its transparent part.
 #pragma once
 
 #include "app/app_state.h"
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,12 @@ public:
     std::vector<QRectF> buttonRects() const;
     // Skips the animations, for pictures and tests.
     void finishAnimations();
+    // Where the pill hangs from, in global coordinates: the middle of its top edge. The window
+    // keeps this point as it grows and shrinks.
+    void setTopCentre(const QPointF& topCentre);
+    // The window's size for a shape of the given size: the shape, and room for the expanded
+    // card's shadow where a compositor shows it.
+    static QSize windowSize(const QSizeF& shape, bool details, bool translucent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +62,7 @@ private:
     QRectF titleRect() const;
     void modelChanged();
     void updateMask();
+    void fitWindow();
     void paintWings(QPainter& painter, const QRectF& wings);
     void paintDetails(QPainter& painter, const QRectF& details);
     int buttonAt(const QPointF& point) const;
@@ -64,6 +74,7 @@ private:
     QVariantAnimation m_opacity;  // of the whole pill: a hidden pill fades out
     int m_hoveredButton = -1;
     int m_shownPercent = -1;
+    std::optional<QPointF> m_topCentre;
 };
 
 // The progress ring of the pill: a faint track and an arc from the top, clockwise.

@@ -1,8 +1,9 @@
 // The desktop program as a user meets it, under a private X server with a window manager and a
 // private session bus: the window opens centred, comes back at the size it was left at, About
 // names the version the build was made as, a file-manager action on nothing says so, the tray's
-// chooser takes a folder, a click just above the "more tools" pill goes to the row there, and
-// with a compositor the glass look lets the desktop through.
+// chooser takes a folder, a click just above the "more tools" pill goes to the row there, with a
+// compositor the glass look lets the desktop through, and the activity pill's window is no larger
+// than the pill.
 #include "catalog/tool.h"
 #include "support/private_display.h"
 #include "support/shell.h"
@@ -404,4 +405,38 @@ TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
     ASSERT_NE(lean("false", "blue"), 999) << out;
     EXPECT_GT(lean("true", "red") - lean("true", "blue"), 10) << "glass shows nothing of the desktop\n" << out;
     EXPECT_LT(std::abs(lean("false", "red") - lean("false", "blue")), 4) << "without glass the window is see-through\n" << out;
+}
+
+// Compositors that shadow a whole window (xcompmgr's client-side shadows) lay the shadow of the
+// activity pill's window behind its transparent part: so the window is no larger than the pill,
+// and the desktop around the pill shows as it is.
+TEST(DesktopWindow, TheActivityPillsWindowIsOnlyThePill) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v xcompmgr xwininfo >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and xcompmgr";
+    TempFolder home;
+    const std::string out = session(display, home,
+                                    "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
+                                        "; " + R"sh(
+        xcompmgr -c >/dev/null 2>&1 & extra="$extra $!"
+        mkdir -p "$home/photos"
+        for i in 1 2 3 4 5 6; do convert -size 1800x1800 plasma:fractal "$home/photos/p$i.jpg"; done
+        start
+        # A job from outside shows the pill until a moment after it ends.
+        "$bin" "quarrix://run?action=rotate&path=$home/photos"
+        pill=; for i in $(seq 300); do pill=$(xdotool search --onlyvisible --name '^Quarrix activity$' | head -1); [ -n "$pill" ] && break; sleep 0.05; done
+        [ -n "$pill" ] || { echo no-pill; exit 15; }
+        sleep 1
+        import -window root "$home/pill.png"
+        echo "pill $(xwininfo -id $pill | sed -n 's/.*-geometry \([0-9]*x[0-9]*\).*/\1/p')"
+        stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "pill.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "pill-over-xcompmgr.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(out, found, std::regex("pill (\\d+)x(\\d+)"))) << out;
+    // The compact pill: its two 70-wide wings and top corners, as high as the top bar.
+    EXPECT_LE(std::stoi(found[1]), 160) << out;
+    EXPECT_LE(std::stoi(found[2]), 40) << out;
 }

@@ -85,7 +85,7 @@ TEST(MenubarGallery, PanelAndPillInTwoThemes) {
             scene.save(prefix + "-running");
             // The pill is black with the percentage drawn in white at the right wing.
             const QImage picture = scene.pill->panel()->grab().toImage();
-            EXPECT_EQ(picture.pixelColor(255, 20).black(), 255) << "the body between the wings is black";
+            EXPECT_EQ(picture.pixelColor(picture.width() / 2, 20).black(), 255) << "the body between the wings is black";
         }
         {
             Scene scene;

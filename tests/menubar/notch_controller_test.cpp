@@ -2,6 +2,9 @@
 // fake screen: when the pill shows, shows the finished job, expands and hides.
 #include "menubar/notch_controller.h"
 
+#include "look/surface.h"
+#include "menubar/notch_view.h"
+
 #include "support/app_fakes.h"
 
 #include <QWidget>
@@ -31,6 +34,11 @@ struct Pill {
     }
     NotchPhase::Kind phase() { return controller->model().phase().kind; }
     bool onScreen() { return controller->panel()->isVisible(); }
+    // The window once the pill has grown or shrunk to its shape.
+    QRect window() {
+        static_cast<NotchView*>(controller->panel())->finishAnimations();
+        return controller->panel()->geometry();
+    }
     void advance(std::chrono::milliseconds step) { state.fakes.clock->advance(step); }
 
     void start(Tool tool = Tool::Rotate) {
@@ -55,7 +63,9 @@ TEST(NotchController, ShowsTheJobThenItsRecordThenHides) {
     EXPECT_EQ(pill.phase(), Kind::Active);
     EXPECT_TRUE(pill.onScreen());
     EXPECT_TRUE(pill.controller->isTracking());
-    EXPECT_EQ(pill.controller->panel()->geometry(), QRect(960 - 255, 32, 510, 200)) << "below the bar, centred";
+    // The window is the compact shape (140 × 32 and its top corners) and nothing more, below the
+    // bar, centred.
+    EXPECT_EQ(pill.window(), QRect(960 - 78, 32, 156, 32));
     EXPECT_EQ(pill.controller->model().notchWidth(), 0);
     EXPECT_EQ(pill.controller->model().notchHeight(), 32);
 
@@ -99,7 +109,7 @@ TEST(NotchController, AJobDuringTheFadeKeepsTheWindow) {
     pill.advance(600ms);
     EXPECT_EQ(pill.phase(), Kind::Active);
     EXPECT_TRUE(pill.onScreen());
-    EXPECT_EQ(pill.controller->panel()->x(), 960 - 255) << "kept where it was";
+    EXPECT_EQ(pill.window().x(), 960 - 78) << "kept where it was";
 }
 
 TEST(NotchController, TheOptionHidesAndShowsThePill) {
@@ -130,6 +140,14 @@ TEST(NotchController, HoverExpandsAndPostponesTheHide) {
     pill.controller->trackMouse();
     EXPECT_TRUE(model.hovering());
     EXPECT_EQ(pill.controller->hitRect(), QRectF(960 - 215 - 14, 32, 458, 112 + 14));
+    // The window grows with the card about the same middle, with room for the card's shadow
+    // only where a compositor shows it.
+    auto* view = static_cast<NotchView*>(pill.controller->panel());
+    view->finishAnimations();
+    const bool translucent = SurfaceEnvironment::of(view).translucencyAvailable;
+    const QSize expanded = NotchView::windowSize(model.expandedSize(), true, translucent);
+    EXPECT_EQ(expanded, translucent ? QSize(430 + 28 + 28, 112 + 22) : QSize(430 + 28, 112));
+    EXPECT_EQ(view->geometry(), QRect(960 - expanded.width() / 2, 32, expanded.width(), expanded.height()));
 
     pill.finish();
     pill.advance(2800ms);
@@ -154,10 +172,17 @@ TEST(NotchController, PlacesOnTheScreenAndKeepsPlaceWithoutOne) {
     pill.screen = NotchScreen{QRect(1920, 0, 2560, 1440), QRect(1920, 0, 2560, 1440)};  // an auto-hidden bar
     pill.controller->place();
     EXPECT_EQ(pill.controller->model().notchHeight(), 24);
-    EXPECT_EQ(pill.controller->panel()->geometry(), QRect(1920 + 1280 - 255, 0, 510, 200));
+    // Hidden, the pill is a sliver at the top of the screen, centred on it.
+    const auto hangsAtTheTopCentre = [&] {
+        const QRect window = pill.window();
+        EXPECT_NEAR(window.x() + window.width() / 2.0, 1920 + 1280, 1);
+        EXPECT_EQ(window.top(), 0);
+        EXPECT_EQ(window.height(), 24);
+    };
+    hangsAtTheTopCentre();
     pill.screen.reset();
     pill.controller->place();
-    EXPECT_EQ(pill.controller->panel()->geometry(), QRect(1920 + 1280 - 255, 0, 510, 200));
+    hangsAtTheTopCentre();
     pill.start();
     pill.controller->trackMouse();  // no screen: nothing happens
     EXPECT_FALSE(pill.controller->model().hovering());

@@ -8,6 +8,7 @@
 #include "window/file_drop.h"
 #include "window/files_panel.h"
 #include "window/main_column.h"
+#include "window/recent_section.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
 #include "window/sidebar_rows.h"
@@ -209,6 +210,39 @@ TEST(MainWindow, TheKeyboardReachesEveryControlAndShowsWhereItIs) {
     ASSERT_TRUE(pumpUntil([&] { return state->showingSettings(); }));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(state->showingSettings());
+}
+
+// What the window shows is what it would paint afresh: when a shorter tool's options move the
+// cards up, no outline of a card (its edge, its shadow) stays where it was. The screen's copy is
+// the window's backing store, which only the repaints Qt was asked for have drawn.
+TEST(MainWindow, CardsThatMoveUpLeaveNoOutlineWhereTheyWere) {
+    FakeState state;
+    MainWindow window(*state.state);
+    window.resize(1240, 840);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto painted = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (Tool tool : {Tool::RemoveBackground, Tool::StripMetadata}) {
+        state->setSelectedTool(tool);
+        QTest::qWait(50);
+    }
+    // Below the recent jobs, where they stood with the longer options.
+    RecentSection* recent = window.mainColumn()->recentSection();
+    const QRect below(recent->mapTo(&window, QPoint(0, recent->height())), QSize(recent->width(), 160));
+    ASSERT_TRUE(pumpUntil([&] { return shown().size() == painted().size(); }));
+    int stale = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const QImage screen = shown().copy(below), fresh = painted().copy(below);
+        stale = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x) {
+                const QRgb a = screen.pixel(x, y), b = fresh.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 6)
+                    ++stale;
+            }
+        return stale == 0;
+    }, 10000)) << stale << " pixels below the recent jobs differ from a fresh paint";
 }
 
 TEST(MainWindow, InputRowsAreReusedAndRemoveTheirOwnInput) {
