@@ -99,6 +99,20 @@ TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
     }
 }
 
+// How many presses of Down take the sidebar from a category's header to the tool: the first Tab
+// reaches the first category's header, and Down walks its tools in catalog order.
+namespace {
+int sidebarDownsTo(quarrix::Tool target) {
+    int downs = 0;
+    for (quarrix::Tool tool : quarrix::allTools()) {
+        if (quarrix::category(tool) != quarrix::category(target)) continue;
+        ++downs;
+        if (tool == target) break;
+    }
+    return downs;
+}
+}  // namespace
+
 // From the keyboard alone: every Tab stop shows where it is (the window's picture changes with
 // each press), and a whole job runs without the mouse: the sidebar's arrow keys pick Rotate &
 // Flip (its output's name says so), Ctrl+O's chooser takes a file by its typed path, and
@@ -108,13 +122,7 @@ TEST(DesktopWindow, TheKeyboardAloneShowsItsPlaceAndRunsAJob) {
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     std::filesystem::create_directories(home / "pictures");
-    // The first Tab reaches the first category's header; Down walks its tools in catalog order.
-    int downs = 0;
-    for (quarrix::Tool tool : quarrix::allTools()) {
-        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::Rotate)) continue;
-        ++downs;
-        if (tool == quarrix::Tool::Rotate) break;
-    }
+    const int downs = sidebarDownsTo(quarrix::Tool::Rotate);
     const std::string out = session(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
@@ -151,12 +159,7 @@ TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     std::filesystem::create_directories(home / "pictures");
-    int downs = 0;
-    for (quarrix::Tool tool : quarrix::allTools()) {
-        if (quarrix::category(tool) != quarrix::category(quarrix::Tool::Rotate)) continue;
-        ++downs;
-        if (tool == quarrix::Tool::Rotate) break;
-    }
+    const int downs = sidebarDownsTo(quarrix::Tool::Rotate);
     const std::string out = session(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
