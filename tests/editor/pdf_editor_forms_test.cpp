@@ -326,6 +326,7 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
         std::string typed;
         std::vector<std::string> sizes;
         std::vector<std::string> shades;
+        const char* face = "+LiberationSans";  // the standard face that has the script
     };
     const Case cases[] = {
         {"Latin", "Zoë Smith", {"Small", "Medium", "Large"}, {"Red", "Green", "Blue"}},
@@ -333,6 +334,9 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
         {"Cyrillic", "Привет мир", {"Малый", "Средний", "Большой"}, {"Красный", "Зелёный", "Синий"}},
         {"Greek", "Καλημέρα κόσμε", {"Μικρό", "Μεσαίο", "Μεγάλο"}, {"Κόκκινο", "Πράσινο", "Μπλε"}},
         {"mixed", "Zoë Łódź € Привет", {"S", "M", "L"}, {"Red", "Green", "Blue"}},
+        // Joined and set right to left, read back in the order typed.
+        {"Arabic", "مرحبا بالعالم", {"صغير", "متوسط", "كبير"}, {"أحمر", "أخضر", "أزرق"}, "+DejaVuSans"},
+        {"Hebrew", "שלום עולם", {"קטן", "בינוני", "גדול"}, {"אדום", "ירוק", "כחול"}},
     };
     // The list box's rows (12 pt text, 13.8 pt apart, from 2 pt under its top), right of the labels.
     const pdf::Rect secondRow{200, 532, 45, 10};
@@ -377,7 +381,7 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
             // form's /DR holds.
             const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
             EXPECT_EQ(fonts.find(" no "), std::string::npos) << context << ": " << fonts;
-            EXPECT_NE(fonts.find("+LiberationSans"), std::string::npos) << context << ": " << fonts;
+            EXPECT_NE(fonts.find(row.face), std::string::npos) << context << ": " << fonts;
             const std::string objects = qdfText(copy);
             if (flatten) {
                 EXPECT_EQ(objects.find("/AcroForm"), std::string::npos) << context;
@@ -393,6 +397,26 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
             EXPECT_EQ(named, 3) << context;
             EXPECT_NE(objects.find("/I [\n    2\n  ]"), std::string::npos) << context;  // the list box's chosen option
         }
+
+        // The typed text is shaped as a text box's: the same text in a text box of the same size
+        // and colour, set 400 points lower on the same baseline fraction, inks the same pixels
+        // (joined letters, right-to-left words and all).
+        editor.addTextBox(row.typed, {98, 708.1 - 400 + 3 + pdf::firstBaselineDepth(12)}, editor.pages()[0], 12, {0, 0, 0.5, 1});
+        const auto reference = fixture.folder / "Reference.pdf";
+        editor.saveCopy(reference);
+        commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(reference) + " " + quoted(fixture.folder / "reference"));
+        const GreyPicture page = readPgm(fixture.folder / "reference.pgm");
+        ASSERT_EQ(page.width, 612) << row.name;
+        int both = 0, either = 0;
+        for (int y = 792 - 722; y < 792 - 702; ++y)
+            for (int x = 102; x < 398; ++x) {
+                const bool inField = page.pixels[size_t(y) * 612 + size_t(x)] < 128;
+                const bool inBox = page.pixels[size_t(y + 400) * 612 + size_t(x)] < 128;
+                both += inField && inBox;
+                either += inField || inBox;
+            }
+        EXPECT_GT(either, 40) << row.name;
+        EXPECT_GT(double(both) / either, 0.9) << row.name << ": " << both << " of " << either;
         EXPECT_EQ(readFile(source), original) << row.name;
     }
 }
