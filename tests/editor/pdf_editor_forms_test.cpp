@@ -443,26 +443,29 @@ TEST(PdfEditorForms, AFieldHoldingACharacterNoFaceHasIsRefusedAndNothingIsWritte
 }
 
 TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
-    // A multi-line field, a password field and a list box showing four of its eight options.
+    // A multi-line field, a password field, a list box showing four of its eight options and a
+    // comb of six 20-point cells.
     const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /MK << /BC [0] >>";
     const std::string source = pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 8 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 8 0 R] >>",
         "<< " + widget + " /FT /Tx /Ff 4096 /T (notes) /Rect [50 600 250 700] >>",
         "<< " + widget + " /FT /Tx /Ff 8192 /T (secret) /Rect [300 560 480 580] >>",
         "<< " + widget + " /FT /Ch /T (long) /Opt [(One) (Two) (Three) (Four) (Five) (Six) (Seven) (Eight)] /V (One) "
         "/Rect [300 400 450 460] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< " + widget + " /FT /Tx /Ff 16777216 /MaxLen 6 /T (code) /Rect [50 500 170 520] >>",
     });
     for (const bool flatten : {false, true}) {
         EditorFixture fixture;
         std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << source;
         PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
-        ASSERT_EQ(editor.formFields().size(), 3u);
+        ASSERT_EQ(editor.formFields().size(), 4u);
         editor.setFieldText(editor.formFields()[0], "A note long enough to wrap onto a second line of the field");
         editor.setFieldText(editor.formFields()[1], "hunter2");
         editor.setFieldText(editor.formFields()[2], "Seven");
+        editor.setFieldText(editor.formFields()[3], "Aq\u0301B4");  // an accent no letter is made with
         editor.checkFormChanges();
         editor.setFlatten(flatten);
         editor.saveCopy(fixture.folder / "Copy.pdf");
@@ -476,6 +479,15 @@ TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
         // The list scrolls to its choice: rows Four to Seven, and nothing of One to Three.
         EXPECT_NE(text.find("Four\nFive\nSix\nSeven"), std::string::npos) << text;
         EXPECT_EQ(text.find("Three"), std::string::npos) << text;
+        // One character to a cell, the accent in its letter's: four cells inked, two empty.
+        commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(fixture.folder / "Copy.pdf") + " " + quoted(fixture.folder / "page"));
+        const GreyPicture page = readPgm(fixture.folder / "page.pgm");
+        ASSERT_EQ(page.width, 612);
+        for (int cell = 0; cell < 6; ++cell) {
+            const int ink = darkPixels(page, {53.0 + 20 * cell, 502, 14, 17});
+            if (cell < 4) EXPECT_GT(ink, 5) << "cell " << cell;
+            else EXPECT_EQ(ink, 0) << "cell " << cell;
+        }
     }
 }
 
