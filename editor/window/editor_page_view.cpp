@@ -527,20 +527,20 @@ void EditorPdfView::paintFieldValue(QPainter& painter, const FormField& field) c
             else painter.drawRect(dot);
         }
     } else if (!field.value.empty()) {
-        // Text sized to the field, as a form with automatic text size shows it.
+        // Text sized to the field, as a form with automatic text size shows it, shaped and set in
+        // the faces the saved copy draws it in, so joined letters and right-to-left words look
+        // here as they will there.
         const double size = std::clamp(box.height() * 0.6, 4.0, 12.0);
         painter.setPen(Qt::black);
         painter.setClipRect(box, Qt::IntersectClip);
         if (field.isMultiline) {
             const pdf::TextBlock block = pdf::layoutText(shownValue(field).toStdString(), std::nullopt, size, std::max(1.0, box.width() - 4));
-            double baseline = box.bottom() - 2 - size * 0.9;
-            for (const std::string& line : block.lines) {
-                paintTextLine(painter, QString::fromStdString(line), QPointF(box.left() + 2, baseline), size);
-                baseline -= block.lineHeight;
-            }
+            paintTextBlock(painter, block, size, {box.left() + 2, box.bottom() - 2 - pdf::firstBaselineDepth(size)});
         } else {
             const QString text = shownValue(field).section(QLatin1Char('\n'), 0, 0);
-            paintTextLine(painter, text, QPointF(box.left() + 2, box.center().y() - size * 0.35), size);
+            // One line, never broken: the field scrolls rather than wraps.
+            const pdf::TextBlock block = pdf::layoutText(text.toStdString(), std::nullopt, size, 1e6);
+            paintTextBlock(painter, block, size, {box.left() + 2, box.center().y() - size * 0.35});
         }
     }
     painter.restore();

@@ -74,17 +74,24 @@ const QRawFont& rawFont(const pdf::FontFace& face) {
 
 void paintText(QPainter& painter, const pdf::Mark& mark) {
     // The same glyphs, in the same places, as the saved appearance: the shaped runs of
-    // layoutText (right-to-left text already in drawing order), the first baseline
-    // firstBaselineDepth below the top inset.
+    // layoutText, the first baseline firstBaselineDepth below the top inset.
     if (mark.text.empty() || mark.fontSize <= 0) return;
     const pdf::TextBlock block =
         pdf::layoutText(mark.text, mark.face, mark.fontSize, std::max(1.0, mark.bounds.width - 2 * pdf::textInset.width));
     painter.setPen(toQColor(mark.color));
+    const double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - pdf::firstBaselineDepth(mark.fontSize);
+    paintTextBlock(painter, block, mark.fontSize, {mark.bounds.x + pdf::textInset.width, baseline});
+}
+
+}  // namespace
+
+void paintTextBlock(QPainter& painter, const pdf::TextBlock& block, double fontSize, pdf::Point firstBaseline) {
+    // Right-to-left runs are already in drawing order, joined letters already chosen.
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double left = mark.bounds.x + pdf::textInset.width;
-    const double scale = drawnSize / mark.fontSize;
-    double baseline = mark.bounds.y + mark.bounds.height - pdf::textInset.height - pdf::firstBaselineDepth(mark.fontSize);
+    const double scale = drawnSize / fontSize;
+    double baseline = firstBaseline.y;
     for (const auto& line : block.runs) {
         for (const pdf::TextRun& run : line) {
             const QRawFont& font = rawFont(block.faces[run.face]);
@@ -104,7 +111,7 @@ void paintText(QPainter& painter, const pdf::Mark& mark) {
             glyphRun.setGlyphIndexes(glyphs);
             glyphRun.setPositions(positions);
             painter.save();
-            painter.translate(left, baseline);
+            painter.translate(firstBaseline.x, baseline);
             // Page space runs y up; glyphs are drawn y down.
             painter.scale(1 / scale, -1 / scale);
             painter.drawGlyphRun(QPointF(0, 0), glyphRun);
@@ -112,23 +119,6 @@ void paintText(QPainter& painter, const pdf::Mark& mark) {
         }
         baseline -= block.lineHeight;
     }
-}
-
-}  // namespace
-
-void paintTextLine(QPainter& painter, const QString& text, QPointF baseline, double size) {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::Helvetica);
-    font.setPixelSize(drawnSize);
-    font.setKerning(false);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
-    painter.translate(baseline);
-    // Page space runs y up; text is drawn y down.
-    painter.scale(size / drawnSize, -size / drawnSize);
-    painter.drawText(QPointF(0, 0), text);
     painter.restore();
 }
 

@@ -7,15 +7,14 @@
 
 #include "platform/pdf/pdf_markup.h"
 
-#include <QPointF>
-#include <QString>
 
 class QPainter;
 
 namespace quarrix::editor {
 
 void paintMark(QPainter& painter, const pdf::Mark& mark);
-// One line of Helvetica `size` points high from `baseline`, in the painter's pen colour.
-void paintTextLine(QPainter& painter, const QString& text, QPointF baseline, double size);
+// A laid-out block (layoutText) in the painter's pen colour, glyph by glyph where the copy's
+// appearance puts them: the first line on the baseline at `firstBaseline`, the others below.
+void paintTextBlock(QPainter& painter, const pdf::TextBlock& block, double fontSize, pdf::Point firstBaseline);
 
 }  // namespace quarrix::editor

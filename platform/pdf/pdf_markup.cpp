@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_markup.h"
 #include "platform/pdf/pdf_text_shaping.h"
 
+#include "platform/pdf/private/content_operands.h"
 #include "platform/pdf/private/content_redaction.h"
 #include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/field_appearance.h"
@@ -12,49 +13,35 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 namespace quarrix::pdf {
 
+using detail::decimal;
+using detail::glyphCodes;
 using detail::guarded;
 using detail::threadContext;
 
 namespace {
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::abs(value) < 0.0005 ? 0.0 : value);
-    std::string result = text;
-    while (!result.empty() && result.back() == '0') result.pop_back();
-    if (!result.empty() && result.back() == '.') result.pop_back();
-    return result;
-}
-
 std::string colorOperands(const Color& color) {
-    return number(color.red) + " " + number(color.green) + " " + number(color.blue);
+    return decimal(color.red) + " " + decimal(color.green) + " " + decimal(color.blue);
 }
 
 // The smoothing the editor shows: quadratic-looking cubic segments through the midpoints, and a
 // tiny line for a single point so a click leaves a round dot.
 std::string smoothedPath(const std::vector<Point>& points) {
     if (points.empty()) return {};
-    std::string path = number(points[0].x) + " " + number(points[0].y) + " m\n";
-    if (points.size() == 1) return path + number(points[0].x + 0.1) + " " + number(points[0].y) + " l\n";
+    std::string path = decimal(points[0].x) + " " + decimal(points[0].y) + " m\n";
+    if (points.size() == 1) return path + decimal(points[0].x + 0.1) + " " + decimal(points[0].y) + " l\n";
     for (size_t i = 1; i < points.size(); ++i) {
         const Point& previous = points[i - 1];
         const Point middle{(previous.x + points[i].x) / 2, (previous.y + points[i].y) / 2};
-        const std::string control = number(previous.x) + " " + number(previous.y) + " ";
-        path += control + control + number(middle.x) + " " + number(middle.y) + " c\n";
+        const std::string control = decimal(previous.x) + " " + decimal(previous.y) + " ";
+        path += control + control + decimal(middle.x) + " " + decimal(middle.y) + " c\n";
     }
-    return path + number(points.back().x) + " " + number(points.back().y) + " l\n";
-}
-
-std::string glyphHex(int glyph) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(glyph) & 0xffff);
-    return digits;
+    return path + decimal(points.back().x) + " " + decimal(points.back().y) + " l\n";
 }
 
 // Glyphs shown from one pen position: a string for Tj, or a TJ array where shaping moved a glyph
@@ -63,22 +50,22 @@ class ShownGlyphs {
 public:
     void add(int glyph, double adjustment) {
         if (m_parts.empty() || m_parts.back().second != 0) m_parts.push_back({{}, 0});
-        m_parts.back().first += glyphHex(glyph);
+        m_parts.back().first.push_back(glyph);
         m_parts.back().second = std::abs(adjustment) < 0.05 ? 0 : adjustment;
     }
     bool isEmpty() const { return m_parts.empty(); }
     std::string operators() const {
-        if (m_parts.size() == 1 && m_parts[0].second == 0) return "<" + m_parts[0].first + "> Tj\n";
+        if (m_parts.size() == 1 && m_parts[0].second == 0) return glyphCodes(m_parts[0].first) + " Tj\n";
         std::string array = "[";
         for (const auto& [glyphs, adjustment] : m_parts) {
-            array += "<" + glyphs + ">";
-            if (adjustment != 0) array += " " + number(adjustment) + " ";
+            array += glyphCodes(glyphs);
+            if (adjustment != 0) array += " " + decimal(adjustment) + " ";
         }
         return array + "] TJ\n";
     }
 
 private:
-    std::vector<std::pair<std::string, double>> m_parts;  // glyphs, then the adjustment after them
+    std::vector<std::pair<std::vector<int>, double>> m_parts;  // glyphs, then the adjustment after them
 };
 
 // A text box's lines from textInset inside its top-left corner, in its colour.
@@ -118,18 +105,19 @@ struct PreparedMark {
 
 }  // namespace
 
-std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline) {
+std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline,
+                               const std::vector<double>& lineShifts) {
     std::string content;
     double baseline = firstBaseline.y;
+    double left = firstBaseline.x;
     size_t face = block.faces.size();
-    const auto moveTo = [&](double x, double y) {
-        content += "1 0 0 1 " + number(firstBaseline.x + x) + " " + number(y) + " Tm ";
-    };
-    for (const auto& line : block.runs) {
-        for (const TextRun& run : line) {
+    const auto moveTo = [&](double x, double y) { content += "1 0 0 1 " + decimal(left + x) + " " + decimal(y) + " Tm "; };
+    for (size_t l = 0; l < block.runs.size(); ++l) {
+        left = firstBaseline.x + (l < lineShifts.size() ? lineShifts[l] : 0);
+        for (const TextRun& run : block.runs[l]) {
             if (run.face != face) {
                 face = run.face;
-                content += "/F" + std::to_string(face) + " " + number(fontSize) + " Tf ";
+                content += "/F" + std::to_string(face) + " " + decimal(fontSize) + " Tf ";
             }
             ShownGlyphs shown;
             double pen = run.x;
@@ -140,7 +128,7 @@ std::string textBlockOperators(const TextBlock& block, double fontSize, Point fi
                     if (!shown.isEmpty()) content += shown.operators();
                     shown = ShownGlyphs();
                     moveTo(pen + offset.x, baseline + offset.y);
-                    content += "<" + glyphHex(run.glyphs[i]) + "> Tj\n";
+                    content += glyphCodes({run.glyphs[i]}) + " Tj\n";
                 } else {
                     if (shown.isEmpty()) moveTo(pen, baseline);
                     const double width = detail::glyphWidth(block.faces[run.face], run.glyphs[i]) * fontSize / 1000;
@@ -160,16 +148,16 @@ std::string markAppearance(const Mark& mark) {
     const double height = mark.bounds.height;
     switch (mark.kind) {
     case MarkKind::Highlight:
-        return "/GS0 gs " + colorOperands(mark.color) + " rg 0 0 " + number(width) + " " + number(height) + " re f\n";
+        return "/GS0 gs " + colorOperands(mark.color) + " rg 0 0 " + decimal(width) + " " + decimal(height) + " re f\n";
     case MarkKind::Underline:
     case MarkKind::StrikeOut: {
         const double thickness = std::max(1.0, height / 14);
         const double y = mark.kind == MarkKind::Underline ? thickness : height / 2;
-        return colorOperands(mark.color) + " RG " + number(thickness) + " w 0 " + number(y) + " m " + number(width) +
-               " " + number(y) + " l S\n";
+        return colorOperands(mark.color) + " RG " + decimal(thickness) + " w 0 " + decimal(y) + " m " + decimal(width) +
+               " " + decimal(y) + " l S\n";
     }
     case MarkKind::Ink: {
-        std::string content = "1 J 1 j " + number(mark.lineWidth) + " w " + colorOperands(mark.color) + " RG\n";
+        std::string content = "1 J 1 j " + decimal(mark.lineWidth) + " w " + colorOperands(mark.color) + " RG\n";
         for (const auto& stroke : mark.strokes) content += smoothedPath(stroke) + "S\n";
         return content;
     }
@@ -178,9 +166,9 @@ std::string markAppearance(const Mark& mark) {
         const double inset = stroked ? mark.lineWidth / 2 : 0;
         std::string content;
         if (mark.interior) content += colorOperands(*mark.interior) + " rg ";
-        if (stroked) content += colorOperands(mark.color) + " RG " + number(mark.lineWidth) + " w ";
-        content += number(inset) + " " + number(inset) + " " + number(std::max(0.0, width - 2 * inset)) + " " +
-                   number(std::max(0.0, height - 2 * inset)) + " re ";
+        if (stroked) content += colorOperands(mark.color) + " RG " + decimal(mark.lineWidth) + " w ";
+        content += decimal(inset) + " " + decimal(inset) + " " + decimal(std::max(0.0, width - 2 * inset)) + " " +
+                   decimal(std::max(0.0, height - 2 * inset)) + " re ";
         content += mark.interior ? (stroked ? "B\n" : "f\n") : (stroked ? "S\n" : "n\n");
         return content;
     }
@@ -537,7 +525,7 @@ PreparedMark prepare(const Mark& mark, detail::FontCollection& fonts) {
         prepared.fonts = fonts.add(block);
         prepared.appearance = freeTextAppearance(mark, block);
         // Names the face the text starts in, as the appearance's resources hold it.
-        prepared.defaultAppearance = "/F0 " + number(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg";
+        prepared.defaultAppearance = "/F0 " + decimal(mark.fontSize) + " Tf " + colorOperands(mark.color) + " rg";
     } else {
         prepared.appearance = markAppearance(mark);
     }

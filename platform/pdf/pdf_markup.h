@@ -112,8 +112,10 @@ constexpr double firstBaselineDepth(double fontSize) { return fontSize * 0.9; }
 // The text-showing operators (for inside BT … ET) that draw a laid-out block: its faces as the
 // fonts /F0, /F1, … of the resources, each glyph where shaping put it (kerned and joined letters
 // moved by TJ adjustments from the widths the copy's fonts give them, marks shown on their own),
-// the first line on the baseline at `firstBaseline`, the others below it by lineHeight.
-std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline);
+// the first line on the baseline at `firstBaseline`, the others below it by lineHeight. Each line
+// is moved right by its entry of `lineShifts`, if it has one (form fields align line by line).
+std::string textBlockOperators(const TextBlock& block, double fontSize, Point firstBaseline,
+                               const std::vector<double>& lineShifts = {});
 
 // A form field's widget on a page as the document holds it.
 enum class FieldKind { Text, CheckBox, RadioButton, Choice, PushButton, Signature };

@@ -326,6 +326,7 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
         std::string typed;
         std::vector<std::string> sizes;
         std::vector<std::string> shades;
+        const char* face = "+LiberationSans";  // the standard face that has the script
     };
     const Case cases[] = {
         {"Latin", "Zoë Smith", {"Small", "Medium", "Large"}, {"Red", "Green", "Blue"}},
@@ -333,6 +334,9 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
         {"Cyrillic", "Привет мир", {"Малый", "Средний", "Большой"}, {"Красный", "Зелёный", "Синий"}},
         {"Greek", "Καλημέρα κόσμε", {"Μικρό", "Μεσαίο", "Μεγάλο"}, {"Κόκκινο", "Πράσινο", "Μπλε"}},
         {"mixed", "Zoë Łódź € Привет", {"S", "M", "L"}, {"Red", "Green", "Blue"}},
+        // Joined and set right to left, read back in the order typed.
+        {"Arabic", "مرحبا بالعالم", {"صغير", "متوسط", "كبير"}, {"أحمر", "أخضر", "أزرق"}, "+DejaVuSans"},
+        {"Hebrew", "שלום עולם", {"קטן", "בינוני", "גדול"}, {"אדום", "ירוק", "כחול"}},
     };
     // The list box's rows (12 pt text, 13.8 pt apart, from 2 pt under its top), right of the labels.
     const pdf::Rect secondRow{200, 532, 45, 10};
@@ -377,7 +381,7 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
             // form's /DR holds.
             const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
             EXPECT_EQ(fonts.find(" no "), std::string::npos) << context << ": " << fonts;
-            EXPECT_NE(fonts.find("+LiberationSans"), std::string::npos) << context << ": " << fonts;
+            EXPECT_NE(fonts.find(row.face), std::string::npos) << context << ": " << fonts;
             const std::string objects = qdfText(copy);
             if (flatten) {
                 EXPECT_EQ(objects.find("/AcroForm"), std::string::npos) << context;
@@ -393,6 +397,26 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
             EXPECT_EQ(named, 3) << context;
             EXPECT_NE(objects.find("/I [\n    2\n  ]"), std::string::npos) << context;  // the list box's chosen option
         }
+
+        // The typed text is shaped as a text box's: the same text in a text box of the same size
+        // and colour, set 400 points lower on the same baseline fraction, inks the same pixels
+        // (joined letters, right-to-left words and all).
+        editor.addTextBox(row.typed, {98, 708.1 - 400 + 3 + pdf::firstBaselineDepth(12)}, editor.pages()[0], 12, {0, 0, 0.5, 1});
+        const auto reference = fixture.folder / "Reference.pdf";
+        editor.saveCopy(reference);
+        commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(reference) + " " + quoted(fixture.folder / "reference"));
+        const GreyPicture page = readPgm(fixture.folder / "reference.pgm");
+        ASSERT_EQ(page.width, 612) << row.name;
+        int both = 0, either = 0;
+        for (int y = 792 - 722; y < 792 - 702; ++y)
+            for (int x = 102; x < 398; ++x) {
+                const bool inField = page.pixels[size_t(y) * 612 + size_t(x)] < 128;
+                const bool inBox = page.pixels[size_t(y + 400) * 612 + size_t(x)] < 128;
+                both += inField && inBox;
+                either += inField || inBox;
+            }
+        EXPECT_GT(either, 40) << row.name;
+        EXPECT_GT(double(both) / either, 0.9) << row.name << ": " << both << " of " << either;
         EXPECT_EQ(readFile(source), original) << row.name;
     }
 }
@@ -419,26 +443,29 @@ TEST(PdfEditorForms, AFieldHoldingACharacterNoFaceHasIsRefusedAndNothingIsWritte
 }
 
 TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
-    // A multi-line field, a password field and a list box showing four of its eight options.
+    // A multi-line field, a password field, a list box showing four of its eight options and a
+    // comb of six 20-point cells.
     const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /MK << /BC [0] >>";
     const std::string source = pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 8 0 R] /DR << /Font << /Helv 7 0 R >> >> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 8 0 R] >>",
         "<< " + widget + " /FT /Tx /Ff 4096 /T (notes) /Rect [50 600 250 700] >>",
         "<< " + widget + " /FT /Tx /Ff 8192 /T (secret) /Rect [300 560 480 580] >>",
         "<< " + widget + " /FT /Ch /T (long) /Opt [(One) (Two) (Three) (Four) (Five) (Six) (Seven) (Eight)] /V (One) "
         "/Rect [300 400 450 460] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< " + widget + " /FT /Tx /Ff 16777216 /MaxLen 6 /T (code) /Rect [50 500 170 520] >>",
     });
     for (const bool flatten : {false, true}) {
         EditorFixture fixture;
         std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << source;
         PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
-        ASSERT_EQ(editor.formFields().size(), 3u);
+        ASSERT_EQ(editor.formFields().size(), 4u);
         editor.setFieldText(editor.formFields()[0], "A note long enough to wrap onto a second line of the field");
         editor.setFieldText(editor.formFields()[1], "hunter2");
         editor.setFieldText(editor.formFields()[2], "Seven");
+        editor.setFieldText(editor.formFields()[3], "Aq\u0301B4");  // an accent no letter is made with
         editor.checkFormChanges();
         editor.setFlatten(flatten);
         editor.saveCopy(fixture.folder / "Copy.pdf");
@@ -452,6 +479,15 @@ TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
         // The list scrolls to its choice: rows Four to Seven, and nothing of One to Three.
         EXPECT_NE(text.find("Four\nFive\nSix\nSeven"), std::string::npos) << text;
         EXPECT_EQ(text.find("Three"), std::string::npos) << text;
+        // One character to a cell, the accent in its letter's: four cells inked, two empty.
+        commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(fixture.folder / "Copy.pdf") + " " + quoted(fixture.folder / "page"));
+        const GreyPicture page = readPgm(fixture.folder / "page.pgm");
+        ASSERT_EQ(page.width, 612);
+        for (int cell = 0; cell < 6; ++cell) {
+            const int ink = darkPixels(page, {53.0 + 20 * cell, 502, 14, 17});
+            if (cell < 4) EXPECT_GT(ink, 5) << "cell " << cell;
+            else EXPECT_EQ(ink, 0) << "cell " << cell;
+        }
     }
 }
 

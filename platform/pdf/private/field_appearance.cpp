@@ -112,43 +112,25 @@ std::string bulletsFor(const std::string& text) {
     return bullets;
 }
 
-// Glyphs set with /F0, /F1, … (the block's faces in order) inside one BT … ET.
-class TextDrawing {
-public:
-    explicit TextDrawing(double size) : m_size(size) {}
-
-    // The glyphs of `runs` from (x, baseline).
-    void line(const std::vector<TextRun>& runs, double x, double baseline) {
-        for (const TextRun& run : runs) {
-            selectFace(run.face);
-            m_content += "1 0 0 1 " + decimal(x + run.x) + " " + decimal(baseline) + " Tm " + glyphCodes(run.glyphs) + " Tj\n";
+// The line's glyphs moved into comb cells of `cell` points from x = 0, each glyph that moves the
+// pen centred in the next cell; marks and other glyphs that do not move it stay where shaping put
+// them against the glyph before, so a letter's accents share its cell.
+void intoCells(std::vector<TextRun>& line, double cell) {
+    int at = 0;
+    double pen = 0;  // where shaping would put the next glyph, after the one before
+    for (TextRun& run : line) {
+        std::vector<double> places;
+        for (double advance : run.advances) {
+            const bool movesPen = advance > 0;
+            const double place = movesPen ? cell * at++ + (cell - advance) / 2 : pen;
+            places.push_back(place);
+            pen = place + advance;
         }
+        if (places.empty()) continue;
+        run.x = places[0];
+        for (size_t i = 0; i + 1 < places.size(); ++i) run.advances[i] = places[i + 1] - places[i];
     }
-
-    // Each glyph centred in its own cell of `cell` points, from x = 0.
-    void cells(const std::vector<TextRun>& runs, double cell, double baseline) {
-        int at = 0;
-        for (const TextRun& run : runs)
-            for (size_t i = 0; i < run.glyphs.size(); ++i, ++at) {
-                selectFace(run.face);
-                const double x = cell * at + (cell - run.advances[i]) / 2;
-                m_content += "1 0 0 1 " + decimal(x) + " " + decimal(baseline) + " Tm " + glyphCodes({run.glyphs[i]}) + " Tj\n";
-            }
-    }
-
-    const std::string& content() const { return m_content; }
-
-private:
-    void selectFace(size_t face) {
-        if (face == m_face) return;
-        m_face = face;
-        m_content += "/F" + std::to_string(face) + " " + decimal(m_size) + " Tf ";
-    }
-
-    double m_size;
-    size_t m_face = static_cast<size_t>(-1);
-    std::string m_content;
-};
+}
 
 // The box the appearance is drawn in, its inner edge inside the border, and where text starts.
 struct FieldBox {
@@ -215,15 +197,13 @@ double centredBaseline(const FieldBox& box, const TextBlock& block, double size)
     return (box.height + block.lineHeight) / 2 - firstBaselineDepth(size);
 }
 
-// The block's lines from the first baseline down, each aligned as the field asks.
+// The block's lines from the first baseline down, each aligned as the field asks; set as text
+// boxes set theirs, so joined letters, marks and right-to-left runs come out the same.
 std::string alignedLines(const TextBlock& block, const FieldStyle& style, const FieldBox& box, double size,
                          double baseline) {
-    TextDrawing drawing(size);
-    for (const auto& line : block.runs) {
-        drawing.line(line, alignedX(style, box, widthOf(line)), baseline);
-        baseline -= block.lineHeight;
-    }
-    return drawing.content();
+    std::vector<double> shifts;
+    for (const auto& line : block.runs) shifts.push_back(alignedX(style, box, widthOf(line)));
+    return textBlockOperators(block, size, {0, baseline}, shifts);
 }
 
 enum class Wrapping { OneLine, Lines };
@@ -245,9 +225,8 @@ std::string textFieldDrawing(const FieldStyle& style, const std::string& shown, 
     if (block.runs.empty()) return {};
     const double baseline = centredBaseline(box, block, size);
     if (combCells <= 0) return alignedLines(block, style, box, size, baseline);
-    TextDrawing drawing(size);
-    drawing.cells(block.runs[0], box.width / combCells, baseline);
-    return drawing.content();
+    intoCells(block.runs[0], box.width / combCells);
+    return textBlockOperators(block, size, {0, baseline});
 }
 
 int chosenOption(const FormWidget& widget, const std::string& value) {

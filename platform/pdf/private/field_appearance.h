@@ -1,10 +1,12 @@
 // The appearances of text and choice fields in a copy, drawn by us rather than by MuPDF, whose
 // own appearances set the value in a non-embedded Helvetica and so garble every character outside
 // Windows-1252. The value is set in the faces text boxes use (FaceChain, embedded as subsets
-// through the copy's FontCollection), laid out as the field asks: its font size (0: fitted) and
+// through the copy's FontCollection), shaped and ordered and written as text boxes are
+// (layoutText, textBlockOperators), laid out as the field asks: its font size (0: fitted) and
 // colour, its alignment, one line, several or comb cells, and a list box's rows with the chosen
-// one highlighted, over the field's own background and border. A character no face has fails the
-// copy with UncoveredText rather than being left out.
+// one highlighted, over the field's own background and border. A character no face has (or a
+// letter of a joining script no face can join) fails the copy with UncoveredText rather than
+// being left out.
 #pragma once
 
 #include "platform/pdf/pdf_markup.h"

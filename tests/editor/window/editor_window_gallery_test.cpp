@@ -215,6 +215,38 @@ TEST(EditorGallery, AReplacedWordSitsOnItsLine) {
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }
 
+// Pictures of form fields filled in right-to-left scripts: Arabic joined and Hebrew, both read
+// from the right, in a single-line and a multi-line field, as the saved copy will draw them.
+TEST(EditorGallery, FilledFieldsInRightToLeftScripts) {
+    testing::EditorScene scene;
+    const auto file = scene.folder.path() / "Form.pdf";
+    const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /MK << /BC [0] >>";
+    std::ofstream(file, std::ios::binary) << testing::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< " + widget + " /T (name) /Rect [72 700 372 724] >>",
+        "<< " + widget + " /T (city) /Rect [72 660 372 684] >>",
+        "<< " + widget + " /Ff 4096 /T (notes) /Rect [72 560 272 640] >>",
+    });
+    auto& window = scene.open(file);
+    auto& editor = window.editor();
+    const char* values[] = {"مرحبا بالعالم", "שלום עולם", "مَرْحَبًا بالعالم في 2026 — with Latin words inside"};
+    for (size_t i = 0; i < editor.formFields().size(); ++i) editor.setFieldText(editor.formFields()[i], values[i]);
+    editor.checkFormChanges();
+    for (AppTheme theme : {AppTheme::Classic, AppTheme::Espresso}) {
+        ThemeCenter::shared().apply(theme, AppAppearance::System);
+        testing::settle(50);
+        window.refreshNow();
+        testing::EditorScene::idle(window);
+        testing::settle(30);
+        const QString name = QStringLiteral("%1/%2-filled-fields.png")
+                                 .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))));
+        ASSERT_TRUE(window.window()->grab().save(name));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
 namespace {
 
 // Answers the alert that opens next: pictures it in the gallery, then lets `act` choose.
