@@ -11,7 +11,8 @@
 # nothing behind (no hidden staging folder or write file, no helper process, nothing in its
 # temporary folder), and gave no false success: a ✓ for a file that can't yield a whole result
 # (empty, a video cut to a tenth, a PDF naming one page a million times, a source cut while it
-# was read), or a result that carries a file it must not read.
+# was read), or a result that carries a file it must not read; and no damaged source reported as
+# a result that couldn't be saved.
 set -uo pipefail
 binary="$(realpath "${1:-build/quarrix}")"
 limit="${SWEEP_SECONDS:-60}"
@@ -163,6 +164,10 @@ checkResults() {
     if printf '%s' "$name" | grep -Eq -- "$mustNotSucceed"; then falseSuccess "$tool: $line"; fi
   done < <(grep '^✓' "$output")
   grep '^✗' "$output" | grep -q '\.quarrix-' && report "$tool: a message names a staging path: $(grep '^✗.*\.quarrix-' "$output" | head -1)"
+  # The output folder has room: a damaged source that fails must fail as unreadable, never as a
+  # result that couldn't be saved.
+  grep -q '^✗ damaged/[^:]*: Couldn’t save' "$output" &&
+    report "$tool: a damaged source reported as a failed save: $(grep '^✗ damaged/[^:]*: Couldn’t save' "$output" | head -1)"
 }
 
 # The frames of a GIF that differ from the one before: a clip whose pictures broke off shows

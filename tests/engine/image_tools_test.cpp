@@ -441,13 +441,24 @@ TEST(ImageTools, TruncatedPicturesAreUnreadableInEveryTool) {
         names.push_back("cut." + extension);
         folder.file("damaged/" + names.back(), bytes.substr(0, bytes.size() * 6 / 10));
     }
+    // An animation damaged in a later frame: its first frame decodes, so the damage shows only
+    // once an encoder pulls the later frames' rows, and was then reported as a failed save.
+    const auto animation = sources / "frames.gif";
+    commandOutput("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 " + shellQuoted(animation));
+    std::string frames = readFile(animation);
+    ASSERT_GT(frames.size(), 1000u);
+    const std::string garbage("\xff\x00\xff\x00\xde\xad\xbe\xef\xff\x00\xff\x00\xde\xad\xbe\xef", 16);
+    frames.replace(frames.size() / 2, garbage.size(), garbage);
+    names.push_back("frames.gif");
+    folder.file("damaged/frames.gif", frames);
 
     const std::vector<std::vector<std::string>> tools = {
         {"convert", "--format", "tiff"}, {"resize", "--size", "50"}, {"compress"}, {"rotate", "--rotate", "left"},
-        {"grayscale"}, {"strip-metadata"}, {"extract-text"}, {"remove-bg"}};
+        {"grayscale"}, {"strip-metadata"}, {"extract-text"}, {"remove-bg"}, {"convert", "--format", "png"},
+        {"compress", "--format", "gif"}};
     for (const auto& tool : tools) {
         SCOPED_TRACE(tool.front());
-        const auto out = folder / ("out-" + tool.front());
+        const auto out = folder / ("out-" + tool.front() + "-" + tool.back());
         std::vector<std::string> arguments = tool;
         arguments.insert(arguments.end(), {"--out", out.string(), damaged.string()});
         // Turning a cut JPEG or PNG said the result would be too large, and recognition showed
