@@ -3,8 +3,7 @@
 # hangs, leftovers and changed sources. Not part of the test suite: run it by hand, ideally
 # against a sanitizer build:
 #
-#   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-#     -DCMAKE_CXX_FLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer' && cmake --build build-asan
+#   cmake -S . -B build-asan -G Ninja -DQUARRIX_SANITIZE=ON && cmake --build build-asan
 #   bash scripts/sweep/damaged-files.sh build-asan/quarrix
 #
 # Exit status 0 when every tool ended every run with 0, 1 or 2 within the time limit, left
