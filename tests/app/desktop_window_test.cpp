@@ -6,6 +6,7 @@
 // than the pill.
 #include "catalog/tool.h"
 #include "support/private_display.h"
+#include "support/sanitizers.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -155,6 +156,7 @@ TEST(DesktopWindow, TheKeyboardAloneShowsItsPlaceAndRunsAJob) {
 // Memory comes back after window jobs: twenty jobs over a 12-megapixel picture leave the program
 // within 100 MB of what it used idle before the first.
 TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
+    if (quarrix::testing::isUnderAddressSanitizer) GTEST_SKIP() << "a sanitizer build's memory is not the program's";
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;

@@ -4,6 +4,7 @@
 #include "platform/vision/model_location.h"
 #include "support/synthetic_subject.h"
 #include "support/cli_run.h"
+#include "support/sanitizers.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,7 @@ TEST(BackgroundTool, CropOntoWhiteAndAPlainWallFails) {
 // background removal refuses it from its header (saying the most it takes), and text
 // recognition, which reads the picture grey at its size, gets through it or fails cleanly.
 TEST(BackgroundTool, APictureBombEndsCleanlyWithinAMemoryLimit) {
+    if (testing::isUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit can't hold a sanitizer's shadow";
     TempFolder temp;
     const auto bomb = writePictureBomb(temp / "bomb.png", 20000);
     ASSERT_LT(std::filesystem::file_size(bomb), 1'000'000u);
