@@ -1,5 +1,6 @@
 #include "platform/pdf/private/page_fonts.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,17 @@ std::string plainName(const char* name) {
     return text;
 }
 
+// The highest code a character map names; a map that leans on another one (usecmap) may name
+// any code, so the whole range is searched then.
+unsigned highestMappedCode(const pdf_cmap* map, unsigned ceiling) {
+    if (map->usecmap) return ceiling;
+    unsigned highest = 0;
+    for (int i = 0; i < map->rlen; ++i) highest = std::max<unsigned>(highest, map->ranges[i].high);
+    for (int i = 0; i < map->xlen; ++i) highest = std::max(highest, map->xranges[i].high);
+    for (int i = 0; i < map->mlen; ++i) highest = std::max(highest, map->mranges[i].low);
+    return std::min(highest, ceiling);
+}
+
 // Which glyph the font draws for each character, by its ToUnicode map (by CID, as MuPDF keeps
 // it) or, without one, by the glyph names of its encoding. Characters mapped more than once
 // keep their first glyph; ligatures (one glyph, several characters) are left out.
@@ -24,7 +36,17 @@ std::shared_ptr<const std::map<int, int>> glyphsByCharacter(fz_context* context,
     auto glyphs = std::make_shared<std::map<int, int>>();
     const bool isSimple = description->encoding && description->encoding->codespace_len > 0 &&
                           description->encoding->codespace[0].n == 1;
-    const unsigned last = isSimple ? 0xff : 0xffff;
+    const unsigned ceiling = isSimple ? 0xff : 0xffff;
+    // A subset of a few hundred glyphs names only low codes: search up to the highest one named
+    // rather than all 65,536 codes for every font of every page the editor reads.
+    unsigned last = 0;
+    if (description->to_unicode) {
+        last = highestMappedCode(description->to_unicode, ceiling);
+    } else if (description->cid_to_ucs_len > 0) {
+        last = std::min(ceiling, static_cast<unsigned>(description->cid_to_ucs_len) - 1);
+    } else {
+        return nullptr;
+    }
     for (unsigned cid = 0; cid <= last; ++cid) {
         int characters[8];
         int count = 0;
