@@ -83,4 +83,40 @@ std::optional<std::string> progressiveJpeg(std::string_view jpeg) {
     return result;
 }
 
+namespace {
+
+// Plain C work only, as transcode.
+bool decodeEighth(const unsigned char* input, unsigned long inputSize) {
+    jpeg_decompress_struct source;
+    ErrorTrap trap;
+    source.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    trap.manager.emit_message = onMessage;
+    jpeg_create_decompress(&source);
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&source);
+        return false;
+    }
+    jpeg_mem_src(&source, input, inputSize);
+    jpeg_read_header(&source, TRUE);
+    source.scale_num = 1;
+    source.scale_denom = 8;
+    source.dct_method = JDCT_IFAST;
+    source.do_fancy_upsampling = FALSE;
+    source.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&source);
+    JSAMPARRAY row = (*source.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&source), JPOOL_IMAGE,
+                                                 source.output_width * source.output_components, 1);
+    while (source.output_scanline < source.output_height) jpeg_read_scanlines(&source, row, 1);
+    jpeg_finish_decompress(&source);
+    jpeg_destroy_decompress(&source);
+    return true;
+}
+
+}  // namespace
+
+bool jpegDecodesCompletely(std::string_view jpeg) {
+    return decodeEighth(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+}
+
 }  // namespace quarrix::image
