@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace quarrix::image {
 
@@ -85,13 +86,32 @@ std::optional<std::string> progressiveJpeg(std::string_view jpeg) {
 
 namespace {
 
+// The warnings that mean the scans do not hold the picture: data cut short or garbled. Others,
+// such as stray bytes before the end marker that some cameras write, a JFIF version from the
+// future or a colour-transform code libjpeg does not know, leave every pixel as it was meant.
+void onDamage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    switch (info->err->msg_code) {
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        leave(info);
+    default:
+        break;
+    }
+}
+
 // Plain C work only, as transcode.
 bool decodeEighth(const unsigned char* input, unsigned long inputSize) {
     jpeg_decompress_struct source;
     ErrorTrap trap;
     source.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leave;
-    trap.manager.emit_message = onMessage;
+    trap.manager.emit_message = onDamage;
     jpeg_create_decompress(&source);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&source);

@@ -16,12 +16,12 @@ namespace quarrix::image {
 // Huffman tables. None when libjpeg reports anything amiss with `jpeg`.
 std::optional<std::string> progressiveJpeg(std::string_view jpeg);
 
-// Whether every scan of `jpeg` decodes without libjpeg reporting anything amiss: a cut file, a
-// bad Huffman code, a marker where data should be, bytes between segments. Decoded at an eighth
-// of the size with the quickest transform, which still reads every coefficient of every scan (a
-// damaged one shows just the same) but skips most of the transform and colour work; straight
-// from memory, with no thread or pipeline around it. The same test as libvips' loader told to
-// fail on errors, which fails on any libjpeg warning too.
+// Whether every scan of `jpeg` decodes whole: libjpeg fails on it, or reports the data cut short
+// or garbled (a bad Huffman code, a marker where data should be, scans out of order), answers
+// no. Stricter than libvips' loader told to fail on errors, which stops only at a cut. Decoded at
+// an eighth of the size with the quickest transform, which still reads every coefficient of
+// every scan (damage shows just the same) but skips most of the transform and colour work;
+// straight from memory, with no thread or pipeline around it.
 bool jpegDecodesCompletely(std::string_view jpeg);
 
 }  // namespace quarrix::image
