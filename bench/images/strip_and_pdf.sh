@@ -58,8 +58,8 @@ for job in strip pdf; do
   folder=$(fresh)
   bash -c "folder=$folder; ${quarrixCommand[$job]#*;}"
   # images-to-pdf names the one PDF of a folder after it, beside it.
-  sum=$(find "$folder" "$folder.pdf" -maxdepth 1 -type f ! -name 'photo???.jpg' -print0 2>/dev/null | sort -z |
-        xargs -0 cat | sha256sum | cut -c1-16)
+  sum=$({ find "$folder" -maxdepth 1 -type f ! -name 'photo???.jpg'; ls "$folder.pdf" 2>/dev/null || true; } | sort |
+        xargs cat | sha256sum | cut -c1-16)
   rm -rf "$work"/runs-*
   python3 - "$work/$job.json" "$job" "${referenceName[$job]}" "$sum" <<'PY'
 import json, sys

@@ -35,6 +35,12 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& envi
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A tool's arguments with the source after them.
+CliRun runOn(std::vector<std::string> arguments, const std::filesystem::path& source) {
+    arguments.push_back(source.string());
+    return runCli(arguments);
+}
+
 // Transparent on the left half, opaque colour on the right.
 image::Bitmap halfTransparent(int width, int height) {
     return makePicture(width, height, [width](int x, int) { return x < width / 2 ? clear : Rgba{200, 40, 40, 255}; });
@@ -341,9 +347,7 @@ TEST(ImageTools, MultiPageTiffsKeepEveryPageOrSaySo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.push_back(source.string());
-        const CliRun run = runCli(arguments);
+        const CliRun run = runOn(c.arguments, source);
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_TRUE(contains(run.out, "✓ doc.tif")) << run.out;
         EXPECT_EQ(headerSize(folder / c.output), c.size);
@@ -403,9 +407,7 @@ TEST(ImageTools, AnimatedPngsSayTheyKeepTheFirstFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.push_back(source.string());
-        const CliRun run = runCli(arguments);
+        const CliRun run = runOn(c.arguments, source);
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_TRUE(contains(run.out, "First frame only: the animation of a PNG can’t be kept")) << run.out;
         EXPECT_EQ(headerSize(folder / c.output), c.size);
@@ -436,9 +438,7 @@ TEST(ImageTools, CompressSaysWhenTransparencyIsFilledWithWhite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.filename().string() + " " + c.arguments.back());
-        std::vector<std::string> arguments = c.arguments;
-        arguments.push_back(c.source.string());
-        const CliRun run = runCli(arguments);
+        const CliRun run = runOn(c.arguments, c.source);
         ASSERT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(contains(run.out, note), c.isSaid) << run.out;
     }
