@@ -314,7 +314,7 @@ for run in "rotate" "grayscale" "strip-metadata" "resize --percent 50" "compress
   "images-to-pdf --one-per-image"; do
   set -- $run
   tool=$1; shift
-  out="$work/out-paged-$tool-$#"
+  out="$work/out-paged-$(printf '%s' "$run" | tr -c 'a-z0-9' '-')"
   mkdir -p "$out"
   timeout --kill-after=5 "$limit" "$binary" --cli "$tool" "$@" "$paged" --out "$out" >"$work/paged.out" 2>&1
   checkLeaks "$tool on pages and frames"
