@@ -310,7 +310,7 @@ keptAll() {  # keptAll <source name> <output>: whether the output holds every pa
   return 1
 }
 for run in "rotate" "grayscale" "strip-metadata" "resize --percent 50" "compress" "compress --format tiff" \
-  "convert --format png" "convert --format tiff" "convert --format webp" "remove-background" \
+  "convert --format png" "convert --format tiff" "convert --format webp" "remove-bg" \
   "images-to-pdf --one-per-image"; do
   set -- $run
   tool=$1; shift
