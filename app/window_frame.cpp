@@ -4,12 +4,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace quarrix {
 
 namespace {
+
+// How long a shown window waits for the window manager's frame before it stops checking.
+constexpr qint64 settlePatienceMilliseconds = 10'000;
 
 void centre(QWidget* window, QSize size) {
     window->resize(size);
@@ -74,13 +78,12 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
             if (m_window->isVisible()) m_saveSoon.start();
+            if (m_settling) QTimer::singleShot(0, this, &WindowFrameAutosave::settle);
             break;
         case QEvent::Show:
-            // Now and once the window manager has put its frame around it.
-            for (int delay : {0, 300})
-                QTimer::singleShot(delay, this, [window = m_window] {
-                    if (window) bringOnScreen(window);
-                });
+            m_settling = true;
+            m_settleUntil.start();
+            QTimer::singleShot(0, this, &WindowFrameAutosave::settle);
             break;
         case QEvent::Hide:
         case QEvent::Close: save(); break;
@@ -88,6 +91,19 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowFrameAutosave::settle() {
+    if (!m_settling || !m_window) return;
+    bringOnScreen(m_window);
+    // The window manager frames a window a moment after it is shown, later on a busy machine, and
+    // tells it with a move: until then the frame's size is unknown and the window is checked at
+    // each move or resize. Once the frame is known and the window lies on screen with it, the
+    // window is the user's to move, also partly off the screen. A display without a window
+    // manager never frames it; the check then ends after a while.
+    const QWindow* handle = m_window->windowHandle();
+    const bool isFramed = handle && !handle->frameMargins().isNull();
+    if (isFramed || m_settleUntil.hasExpired(settlePatienceMilliseconds)) m_settling = false;
 }
 
 }  // namespace quarrix

@@ -32,10 +32,12 @@ bool hasTools(const PrivateDisplay& display) {
 // Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
 // stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id in
 // $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
-// start in the background to $extra; they end with the session.
+// start in the background to $extra; they end with the session. Tesseract reads the screen on
+// one thread: its OpenMP workers spin while they wait, and on a machine busy with other work
+// that turns a read of a second into minutes.
 std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
     const std::string script =
-        "export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
+        "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
         "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
         "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
@@ -68,6 +70,32 @@ TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
     EXPECT_NEAR(std::stoi(first[3]), (1600 - 1240) / 2, 20) << out;
     EXPECT_NEAR(std::stoi(first[4]), (1000 - 840) / 2, 40) << out;
     EXPECT_EQ(second[1].str() + "x" + second[2].str(), "1000x700") << out;
+}
+
+// A start maps the window before its first frame is drawn, on a busy machine half a second before:
+// from the moment it is on screen it shows its theme's backdrop, light or dark, never black. The
+// program is frozen the moment its window is seen, so the picture taken then is what the display
+// painted on its own (or, on a quick machine, the first frame itself).
+TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const std::string out = session(display, home,
+                                    "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
+                                        "; " + R"sh(
+        for scheme in light dark; do
+          QUARRIX_COLOR_SCHEME=$scheme "$bin" >/dev/null 2>&1 & app=$!
+          id=; for i in $(seq 6000); do id=$(xdotool search --onlyvisible --name '^Quarrix$' 2>/dev/null | head -1); [ -n "$id" ] && break; done
+          kill -STOP $app
+          import -window $id "$home/first-$scheme.png"
+          echo "$scheme: brightest $(convert "$home/first-$scheme.png" -format '%[fx:int(255 * maxima)]' info:)"
+          kill -CONT $app; kill $app; wait $app
+        done)sh");
+    for (const char* scheme : {"light", "dark"}) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(scheme) + ": brightest (\\d+)"))) << out;
+        EXPECT_GT(std::stoi(found[1]), 20) << scheme << ": black before the first frame\n" << out;
+    }
 }
 
 // At twice the scale a 1600 × 1000 screen is 800 × 500 to the program, less than the window's
@@ -338,13 +366,16 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     const std::string out = session(display, home, "shot=" + shellQuoted((home / "window.png").string()) + "; " + R"sh(
-        # The words of the window's top left part (WxH), as tesseract reads them at twice the size.
-        words() { import -window $id "$shot"; convert "$shot" -crop "$1+0+0" -resize 200% "$shot"; tesseract "$shot" - tsv 2>/dev/null; }
+        # The words of a part of the window (WxH+X+Y), as tesseract reads them at twice the size,
+        # their boxes in the part's own pixels. Only the parts asked about are read: tesseract's
+        # time grows with the pixels it is given.
+        words() { import -window $id "$shot"; convert "$shot" -crop "$1" +repage -resize 200% "$shot"; tesseract "$shot" - tsv 2>/dev/null; }
         # The main column's title: the large words across its top, left of the "Works on" badge.
-        title() { words 1240x120 | awk -F'\t' 'NR > 1 && $12 ~ /^[A-Za-z&]+$/ && $7 / 2 > 290 && $7 / 2 < 900 && $10 / 2 > 15 { t = t (t ? "_" : "") $12 } END { print t }'; }
+        title() { words 610x120+290+0 | awk -F'\t' 'NR > 1 && $12 ~ /^[A-Za-z&]+$/ && $10 / 2 > 15 { t = t (t ? "_" : "") $12 } END { print t }'; }
         start
         before=$(title)
-        words 300x840 > "$shot.tsv"
+        # The sidebar's column.
+        words 270x840+0+0 > "$shot.tsv"
         # The pill's words, and the row's name just above them (icons read as odd marks are left out).
         read x y count row <<< "$(awk -F'\t' '
           NR > 1 && $12 != "" { n++; L[n] = $7 / 2; T[n] = $8 / 2; W[n] = $9 / 2; X[n] = $12 }
@@ -359,7 +390,8 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
         echo "pill $count at $x,$y; row $row; title before $before"
         xdotool mousemove --window $id $x $y click 1
         for i in $(seq 20); do sleep 1; after=$(title); [ "$after" = "$row" ] && break; done
-        pill=$(words 300x840 | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
+        # The pill's own line: a band of the sidebar around it.
+        pill=$(words "270x60+0+$((y - 10))" | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
         echo "title after $after; pill after $pill"
         stop)sh");
     std::smatch found;
@@ -411,6 +443,57 @@ TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
     EXPECT_GT(lean("true", "red") - lean("true", "blue"), 10) << "glass shows nothing of the desktop\n" << out;
     EXPECT_LT(std::abs(lean("false", "red") - lean("false", "blue")), 4) << "without glass the window is see-through\n" << out;
 }
+
+#ifdef QUARRIX_NOTIFICATION_SERVER
+// The pill's Stop, clicked with the pointer as a user clicks it, stops a background job, at the
+// normal scale and at one and a half and twice it: the pointer on the pill opens its card, the X
+// server then has the pill under the pointer (not the desktop behind), and the job ends stopped
+// with nothing written. The clip is long but tiny, so the job runs well past the click and costs
+// little while it does.
+TEST(DesktopWindow, APointerClickOnThePillsStopStopsTheJob) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
+    TempFolder home;
+    const std::string out = session(
+        display, home,
+        "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
+            "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        ffmpeg -v error -f lavfi -i testsrc2=size=128x72:rate=25 -t 1800 -c:v libx264 -preset ultrafast \
+          -pix_fmt yuv420p "$home/long.mp4"
+        for scale in 1 1.5 2; do
+          log="$home/notes-$scale.log"
+          "$server" > "$log" 2>&1 & notes=$!; extra="$extra $notes"
+          for i in $(seq 300); do grep -q ready "$log" && break; sleep 0.1; done
+          QT_SCALE_FACTOR=$scale "$bin" --background >/dev/null 2>&1 & app=$!
+          for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+          timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/long.mp4"
+          waitFor '^Quarrix activity$'; pill=$found
+          # Onto the compact pill, then wait for its card to grow (80 more points high).
+          eval $(xdotool getwindowgeometry --shell $pill); xdotool mousemove $((X + WIDTH / 2)) $((Y + 8))
+          grown=$(awk -v s=$scale 'BEGIN { printf "%d", 100 * s }')
+          for i in $(seq 300); do eval $(xdotool getwindowgeometry --shell $pill); [ $HEIGHT -ge $grown ] && break; sleep 0.1; done
+          sleep 0.5; eval $(xdotool getwindowgeometry --shell $pill)
+          # The card's round buttons sit at its right, 52 points from the top: pause, stop, open.
+          # Stop's middle is 136 points right of the window's middle.
+          read sx sy <<< "$(awk -v x=$X -v y=$Y -v w=$WIDTH -v s=$scale 'BEGIN { printf "%d %d", x + w / 2 + 136 * s, y + 52 * s }')"
+          xdotool mousemove $sx $sy; sleep 0.5
+          eval $(xdotool getmouselocation --shell)
+          echo "scale $scale: under the pointer $([ "$WINDOW" = "$pill" ] && echo pill || echo "window $WINDOW, not the pill $pill")"
+          xdotool click 1
+          for i in $(seq 600); do grep -q 'Compress Video · Stopped' "$log" && break; sleep 0.1; done
+          echo "scale $scale: $(grep -q 'Compress Video · Stopped' "$log" && echo 'Compress Video · Stopped' || echo 'not stopped'), outputs $(ls "$home" | grep -c -- '-compressed')"
+          kill $app; wait $app; kill $notes
+        done)sh");
+    for (const char* scale : {"1", "1.5", "2"}) {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        EXPECT_NE(out.find("scale " + std::string(scale) + ": under the pointer pill"), std::string::npos) << out;
+        EXPECT_NE(out.find("scale " + std::string(scale) + ": Compress Video · Stopped, outputs 0"), std::string::npos)
+            << out;
+    }
+}
+#endif
 
 // Compositors that shadow a whole window (xcompmgr's client-side shadows) lay the shadow of the
 // activity pill's window behind its transparent part: so the window is no larger than the pill,
