@@ -30,8 +30,9 @@ bool hasTools(const PrivateDisplay& display) {
 }
 
 // Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
-// stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id in
-// $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
+// startHidden (starts it without a window and waits until it takes requests, its process in
+// $app), stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id
+// in $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
 // start in the background to $extra; they end with the session. Tesseract reads the screen on
 // one thread: its OpenMP workers spin while they wait, and on a machine busy with other work
 // that turns a read of a second into minutes.
@@ -43,6 +44,10 @@ std::string session(const PrivateDisplay& display, const TempFolder& home, const
         "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
         "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
+        "startHidden() { " + shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
+        "  for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "    org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
+        "    sleep 0.1; done; }; "
         "stop() { kill $app; wait $app; }; "
         "waitFor() { found=; for i in $(seq 600); do found=$(xdotool search --onlyvisible --name \"$1\" | head -1); "
         "  [ -n \"$found\" ] && break; sleep 0.1; done; [ -n \"$found\" ] || { echo \"no window $1\"; exit 13; }; sleep 1; }; "
@@ -100,15 +105,20 @@ TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
 
 // At twice the scale a 1600 × 1000 screen is 800 × 500 to the program, less than the window's
 // designed minimum: the window, frame and title bar included, still lies wholly on the screen,
-// on a fresh start and when it comes back from a frame saved at the normal scale.
+// on a fresh start and when it comes back from a frame saved at the normal scale. A window whose
+// minimum leaves no room for the title bar spills out of the frame the window manager gave it,
+// so the frame and the window are both checked.
 TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     const std::string out = session(display, home, R"sh(
-        # The frame's outer rectangle on the screen: left top right bottom.
-        outer() { xwininfo -frame -id $id | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        # What the frame and the window inside it cover on the screen: left top right bottom.
+        rectangle() { awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
           /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, x + w, y + h }'; }
+        outer() { { xwininfo -frame -id $id | rectangle; xwininfo -id $id | rectangle; } | awk '
+          NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+          { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 } END { print l, t, r, b }'; }
         start; xdotool windowsize $id 1500 950; xdotool windowmove $id 50 30; sleep 2; echo "normal $(outer)"; stop
         export QT_SCALE_FACTOR=2
         start; sleep 1; echo "restored $(outer)"; stop
@@ -274,10 +284,7 @@ TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
     // The program runs without a window; the action names a tool and no file.
     const std::string out = session(
         display, home,
-        shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
-        "for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-        "org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
-        "sleep 0.1; done; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
+        "startHidden; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
         "shown=; for i in $(seq 300); do shown=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "  [ -n \"$shown\" ] && break; sleep 0.1; done; [ -n \"$shown\" ] || { echo no-message; exit 12; }; sleep 1; "
         "import -window $shown " + shellQuoted(picture) + "; convert " + shellQuoted(picture) + " -resize 300% " +
@@ -339,9 +346,7 @@ TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToSho
           -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$home/$name.mp4"; done
         "$server" stop Started > "$home/notes.log" 2>&1 & extra="$extra $!"
         for i in $(seq 300); do grep -q ready "$home/notes.log" && break; sleep 0.1; done
-        "$bin" --background >/dev/null 2>&1 & app=$!
-        for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-          org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+        startHidden
         timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/one.mp4&path=$home/two.mp4"
         for i in $(seq 900); do grep -q 'Stopped' "$home/notes.log" && break; sleep 0.1; done
         # Anything still on its way would arrive by now.
@@ -390,8 +395,9 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
         echo "pill $count at $x,$y; row $row; title before $before"
         xdotool mousemove --window $id $x $y click 1
         for i in $(seq 20); do sleep 1; after=$(title); [ "$after" = "$row" ] && break; done
-        # The pill's own line: a band of the sidebar around it.
-        pill=$(words "270x60+0+$((y - 10))" | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
+        # The pill's count: the sidebar's rows down from a little above it (a band of the pill's
+        # height alone has the faded row behind it and no room for tesseract to find the line).
+        pill=$(words "270x260+0+$((y > 200 ? y - 200 : 0))" | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
         echo "title after $after; pill after $pill"
         stop)sh");
     std::smatch found;
@@ -459,15 +465,13 @@ TEST(DesktopWindow, APointerClickOnThePillsStopStopsTheJob) {
         display, home,
         "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
             "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
-        ffmpeg -v error -f lavfi -i testsrc2=size=128x72:rate=25 -t 1800 -c:v libx264 -preset ultrafast \
+        ffmpeg -v error -f lavfi -i testsrc2=size=128x72:rate=25 -t 1200 -c:v libx264 -preset ultrafast \
           -pix_fmt yuv420p "$home/long.mp4"
         for scale in 1 1.5 2; do
           log="$home/notes-$scale.log"
           "$server" > "$log" 2>&1 & notes=$!; extra="$extra $notes"
           for i in $(seq 300); do grep -q ready "$log" && break; sleep 0.1; done
-          QT_SCALE_FACTOR=$scale "$bin" --background >/dev/null 2>&1 & app=$!
-          for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-            org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+          export QT_SCALE_FACTOR=$scale; startHidden; unset QT_SCALE_FACTOR
           timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/long.mp4"
           waitFor '^Quarrix activity$'; pill=$found
           # Onto the compact pill, then wait for its card to grow (80 more points high).
