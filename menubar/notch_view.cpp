@@ -179,8 +179,8 @@ void NotchView::updateInputRegion() {
     // The window system keeps the region as set while the window grows with the card, so it
     // follows every step of the shape. Toggling Qt's transparent-for-input flag instead leaves
     // a shown X11 window with the input area it had when the flag went off (the compact
-    // pill's, or none), and the card's buttons never get the click. Only a change is sent: the
-    // pointer poll calls this 30 times a second.
+    // pill's, or none), and the card's buttons never get the click. Only a change is sent: every
+    // step of the size animation calls this, and a pill that takes no clicks changes nothing.
     QWindow* window = windowHandle();
     if (!window || !window->handle()) return;
     const QRegion region = inputRegion();
