@@ -40,6 +40,7 @@ private:
     QTimer m_saveSoon;
     bool m_settling = false;  // shown, and the window manager's frame not yet seen
     QElapsedTimer m_settleUntil;
+    QTimer m_settleCheck;
 };
 
 }  // namespace quarrix

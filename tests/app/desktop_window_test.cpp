@@ -105,30 +105,38 @@ TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
 
 // At twice the scale a 1600 × 1000 screen is 800 × 500 to the program, less than the window's
 // designed minimum: the window, frame and title bar included, still lies wholly on the screen,
-// on a fresh start and when it comes back from a frame saved at the normal scale. A window whose
-// minimum leaves no room for the title bar spills out of the frame the window manager gave it,
-// so the frame and the window are both checked.
+// on a fresh start, when it comes back from a frame saved at the normal scale, and when the
+// window manager frames it late (as on a busy machine; here it is held still for a moment). A
+// window whose minimum leaves no room for the title bar spills out of the frame the window
+// manager gave it, so the frame and the window are both checked.
 TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
-    const std::string out = session(display, home, R"sh(
-        # What the frame and the window inside it cover on the screen: left top right bottom.
+    const std::string out = session(display, home, "bin=" + shellQuoted(QUARRIX_BINARY) + "; " + R"sh(
+        # What the frame and the window inside it cover on the screen: left top right bottom. The
+        # frame is the window's ancestor just below the root (xdotool's geometry of a framed
+        # window counts the title bar twice).
         rectangle() { awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
           /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, x + w, y + h }'; }
-        outer() { { xwininfo -frame -id $id | rectangle; xwininfo -id $id | rectangle; } | awk '
+        frameOf() { w=$1; while :; do up=$(xwininfo -children -id $w | awk '/Parent window id/ { print $4 }')
+          [ "$up" = "$(xwininfo -children -id $w | awk '/Root window id/ { print $4 }')" ] && break; w=$up; done; echo $w; }
+        outer() { { xwininfo -id $(frameOf $id) | rectangle; xwininfo -id $id | rectangle; } | awk '
           NR == 1 { l = $1; t = $2; r = $3; b = $4 }
           { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 } END { print l, t, r, b }'; }
         start; xdotool windowsize $id 1500 950; xdotool windowmove $id 50 30; sleep 2; echo "normal $(outer)"; stop
         export QT_SCALE_FACTOR=2
         start; sleep 1; echo "restored $(outer)"; stop
         rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
-        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop)sh");
+        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop
+        rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
+        kill -STOP $wm; "$bin" >/dev/null 2>&1 & app=$!; sleep 3; kill -CONT $wm
+        waitFor '^Quarrix$'; id=$found; sleep 1; echo "framed late $(outer)"; stop)sh");
     std::error_code missing;
     std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
     std::filesystem::copy_file(home / "scaled.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "scale-2x-on-1600x1000.png",
                                std::filesystem::copy_options::overwrite_existing, missing);
-    for (const char* run : {"restored", "fresh"}) {
+    for (const char* run : {"restored", "fresh", "framed late"}) {
         std::smatch found;
         ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(run) + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"))) << out;
         EXPECT_GE(std::stoi(found[1]), 0) << run << "\n" << out;
