@@ -517,7 +517,7 @@ int Cli::run(const std::vector<std::string>& arguments) {
     const std::vector<std::filesystem::path> files =
         FileCollector::files(command.tool, FileCollector::expand(inputs, subfolders));
     if (files.empty()) {
-        // Only what was there to look in can hold no PDFs.
+        // "No PDFs found." speaks of places that are there; names that aren't have had their lines.
         if (!inputs.empty() || !hasMissingInputs)
             printLine("No " + std::string(pluralName(inputKind(command.tool))) + " found.");
         std::fflush(stdout);
