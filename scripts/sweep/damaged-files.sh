@@ -335,6 +335,61 @@ checkLeaks "strip-metadata on a cut JPEG"
 printf '%-16s a JPEG cut in half: %s\n' strip-metadata "$(grep -E '^(✓|✗|–)' "$work/cut-jpeg.out")"
 # ---- end of strip-metadata on a cut JPEG -----------------------------------------------------
 
+# ---- Pages and frames: a 3-page TIFF and an animated PNG through the image tools ----------
+# Every ✓ must keep all three pages (a TIFF or PDF of 3 pages) or all eight frames, or say in its
+# line what it left out ("First page only", "First frame only").
+paged="$work/paged"
+mkdir -p "$paged"
+python3 - "$paged/doc.tif" <<'PYTHON'
+import struct, sys
+pages = [(8, 6, b'\xff\0\0'), (8, 6, b'\0\xff\0'), (8, 6, b'\0\0\xff')]
+out = bytearray(b'II*\0\0\0\0\0')
+link = 4
+for width, height, colour in pages:
+    pixels = len(out); out += colour * (width * height)
+    bits = len(out); out += struct.pack('<HHHH', 8, 8, 8, 0)
+    struct.pack_into('<I', out, link, len(out))
+    entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, bits), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, pixels), (277, 3, 1, 3), (278, 3, 1, height), (279, 4, 1, width * height * 3), (284, 3, 1, 1)]
+    out += struct.pack('<H', len(entries))
+    for tag, kind, count, value in entries:
+        out += struct.pack('<HHI', tag, kind, count) + (struct.pack('<HH', value, 0) if kind == 3 and count == 1 else struct.pack('<I', value))
+    link = len(out); out += b'\0\0\0\0'
+open(sys.argv[1], 'wb').write(out)
+PYTHON
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=16x12:rate=10 -frames:v 8 -plays 0 -f apng "$paged/spin.png"
+keptAll() {  # keptAll <source name> <output>: whether the output holds every page or frame
+  local pages
+  # A PDF page shows an animation's first frame: nothing a PDF could hold is left out.
+  [ "${1%%.*}" = spin ] && [ "${2##*.}" = pdf ] && return 0
+  case "$2" in
+    *.pdf) pages=$(qpdf --show-npages "$2" 2>/dev/null) ;;
+    *.png) grep -q acTL "$2" && pages=8 || pages=1 ;;
+    *) pages=$(vipsheader -f n-pages "$2" 2>/dev/null) ;;
+  esac
+  [ "${1%%.*}" = doc ] && [ "${pages:-1}" -eq 3 ] && return 0
+  [ "${1%%.*}" = spin ] && [ "${pages:-1}" -eq 8 ] && return 0
+  return 1
+}
+for run in "rotate" "grayscale" "strip-metadata" "resize --percent 50" "compress" "compress --format tiff" \
+  "convert --format png" "convert --format tiff" "convert --format webp" "remove-bg" \
+  "images-to-pdf --one-per-image"; do
+  set -- $run
+  tool=$1; shift
+  out="$work/out-paged-$(printf '%s' "$run" | tr -c 'a-z0-9' '-')"
+  mkdir -p "$out"
+  timeout --kill-after=5 "$limit" "$binary" --cli "$tool" "$@" "$paged" --out "$out" >"$work/paged.out" 2>&1
+  checkLeaks "$tool on pages and frames"
+  while IFS= read -r line; do
+    name="${line#✓ }"; name="${name%% → *}"; name="${name##*/}"
+    output="${line#* → }"; output="${output%%  (*}"
+    case "$line" in *"First page only"*|*"First frame only"*) continue ;; esac
+    keptAll "$name" "$output" || falseSuccess "$run: $line (not every page or frame, and not a word of it)"
+  done < <(grep '^✓' "$work/paged.out")
+  printf '%-16s pages and frames: %s\n' "$tool" "$(grep -E '^(✓|✗|–)' "$work/paged.out" | tr '\n' ' ')"
+done
+# ---- end of pages and frames -------------------------------------------------------------------
+
 # Killed outright in the middle of a Word 97 conversion: LibreOffice must go with it, and the
 # staging folder left behind is swept by the next job into that folder once it is a day old.
 killed="$work/killed"
