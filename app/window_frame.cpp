@@ -24,6 +24,8 @@ void centre(QWidget* window, QSize size) {
     window->move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
 }
 
+using ScreenFit::bringOnScreen;
+
 }  // namespace
 
 WindowFrameAutosave::WindowFrameAutosave(QWidget* window, QString name, QSize defaultSize, Defaults settings)
@@ -62,7 +64,7 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
             // Now and once the window manager has put its frame around it.
             for (int delay : {0, 300})
                 QTimer::singleShot(delay, this, [window = m_window] {
-                    if (window) ScreenFit::bringOnScreen(window);
+                    if (window) bringOnScreen(window);
                 });
             break;
         case QEvent::Hide:

@@ -84,6 +84,9 @@ void setUpThinScrollArea(QScrollArea* area, ScrollAxis axis, QMargins horizontal
     // under the style sheet style, which polishes, measures and paints each of them more slowly.
     // Its content goes in with setTransparentContent.
     area->viewport()->setAutoFillBackground(false);
+    // Where both bars show (a scaled window on a small screen), the area's own corner would paint
+    // a square of the window colour over the panel's rounded corner; a plain widget paints nothing.
+    area->setCornerWidget(new QWidget);
     const auto style = [area, vertical, horizontalInset] {
         styleScrollBar(area, ScrollAxis::Horizontal, horizontalInset);
         if (vertical) styleScrollBar(area, ScrollAxis::Vertical);

@@ -34,6 +34,7 @@ EditorToolbar::EditorToolbar(PdfEditor& editor, QWidget* parent)
     // In a window narrower than the row (a small screen, a large scale) the row scrolls across
     // inside the panel rather than hold the window wider than its screen.
     auto* row = new ShadowedContent;
+    m_row = row;
     frame->addWidget(makeScrollingRow(row));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -123,7 +124,7 @@ void EditorToolbar::rebuildStyleControls() {
         m_style->hide();
         m_style->deleteLater();
     }
-    m_style = makeStyleControls(m_editor, m_form->parentWidget());
+    m_style = makeStyleControls(m_editor, m_row);
     m_styleSlot->addWidget(m_style);
     // At once, not on the layout's next turn: a Tab pressed right after the mode changed reaches them.
     m_style->show();

@@ -46,6 +46,7 @@ private:
     void rebuildStyleControls();
 
     PdfEditor& m_editor;
+    QWidget* m_row;  // the row of controls, inside the panel's scrolling
     std::vector<ModeButton*> m_modeButtons;
     QHBoxLayout* m_styleSlot;
     QWidget* m_style = nullptr;

@@ -189,7 +189,7 @@ void PageList::keyPressEvent(QKeyEvent* event) {
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if ((plain && event->key() == Qt::Key_Menu) ||
         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        showContextMenu(current, viewport()->mapToGlobal(visualItemRect(item(current)).center()));
+        showCurrentPageMenu();
         return;
     }
     std::optional<int> next;
@@ -304,14 +304,19 @@ QMenu* PageList::makeContextMenu(int row) {
 
 void PageList::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        const int current = m_editor.currentPageIndex();
-        if (current >= 0 && current < count())
-            showContextMenu(current, viewport()->mapToGlobal(visualItemRect(item(current)).center()));
+        showCurrentPageMenu();
         return;
     }
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid()) return;
     showContextMenu(index.row(), event->globalPos());
+}
+
+// From the keyboard: the menu of the page the keys are on, over its row.
+void PageList::showCurrentPageMenu() {
+    const int current = m_editor.currentPageIndex();
+    if (current >= 0 && current < count())
+        showContextMenu(current, viewport()->mapToGlobal(visualItemRect(item(current)).center()));
 }
 
 void PageList::showContextMenu(int row, QPoint globalPosition) {

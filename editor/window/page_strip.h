@@ -41,6 +41,7 @@ protected:
 
 private:
     void showContextMenu(int row, QPoint globalPosition);
+    void showCurrentPageMenu();
     void rebuild();
     void scrollToCurrent(bool animated);
 

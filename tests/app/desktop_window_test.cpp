@@ -5,7 +5,6 @@
 // compositor the glass look lets the desktop through, and the activity pill's window is no larger
 // than the pill.
 #include "catalog/tool.h"
-#include "support/desktop_session.h"
 #include "support/private_display.h"
 #include "support/sanitizers.h"
 #include "support/shell.h"
@@ -24,11 +23,32 @@ using quarrix::testing::TempFolder;
 using quarrix::testing::commandOutput;
 using quarrix::testing::shellQuoted;
 
-bool hasTools(const PrivateDisplay& display) { return quarrix::testing::hasDesktopTools(display); }
+bool hasTools(const PrivateDisplay& display) {
+    return !display.name().empty() &&
+           commandOutput("for tool in openbox dbus-run-session import convert tesseract; do command -v $tool >/dev/null || "
+                         "echo missing; done").empty();
+}
 
-// The program in a session of its own: see desktopSession.
+// Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
+// stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id in
+// $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
+// start in the background to $extra; they end with the session.
 std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
-    return quarrix::testing::desktopSession(display, home, steps);
+    const std::string script =
+        "export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
+        " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
+        "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
+        "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
+        "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
+        "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
+        "stop() { kill $app; wait $app; }; "
+        "waitFor() { found=; for i in $(seq 600); do found=$(xdotool search --onlyvisible --name \"$1\" | head -1); "
+        "  [ -n \"$found\" ] && break; sleep 0.1; done; [ -n \"$found\" ] || { echo \"no window $1\"; exit 13; }; sleep 1; }; "
+        "geometry() { xdotool getwindowgeometry $id | tr -d '\\n' | "
+        "  sed 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*Geometry: \\([0-9x]*\\).*/\\3 \\1,\\2/'; }; " +
+        steps;
+    return commandOutput("DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) +
+                         " 2>&1 </dev/null");
 }
 
 }  // namespace

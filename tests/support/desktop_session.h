@@ -3,7 +3,8 @@
 // own folder. The steps are shell commands with helpers defined: start (starts the program and
 // waits for its main window, its id in $id), stop, geometry (the window's "WxH X,Y") and waitFor
 // (a visible window whose name matches, its id in $found). Steps add the processes they start in
-// the background to $extra; they end with the session.
+// the background to $extra; they end with the session. Tesseract reads the screen on one thread:
+// its OpenMP workers spin while they wait, which on a busy machine turns seconds into minutes.
 #pragma once
 
 #include "support/private_display.h"
@@ -23,7 +24,7 @@ inline bool hasDesktopTools(const PrivateDisplay& display) {
 // Runs `steps` in a session and returns everything it printed.
 inline std::string desktopSession(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
     const std::string script =
-        "export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
+        "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
         "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
         "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
