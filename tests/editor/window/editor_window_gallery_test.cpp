@@ -375,6 +375,8 @@ TEST(EditorGallery, AtEachScaleWithTheKeyboardsRing) {
         content = window.rootView().editorContent();
         for (const Scale& scale : scales) {
             frame->resize(scale.size);
+            // The new size is laid out and painted first; the paint asks for the pages at it.
+            testing::settle(100);
             testing::EditorScene::idle(window);
             const std::pair<const char*, QWidget*> stops[] = {
                 {"modes", content->toolbar()->modeButtons().front()},
