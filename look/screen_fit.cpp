@@ -1,11 +1,13 @@
 #include "look/screen_fit.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -13,20 +15,47 @@ namespace quarrix::ScreenFit {
 
 namespace {
 
+// How long a shown window waits for the window manager's frame before it stops checking.
+constexpr qint64 settlePatienceMilliseconds = 10'000;
+
+// The window manager frames a window a moment after it is shown, later on a busy machine, and
+// tells it with a move: until then the frame's size is unknown, so the window is checked at each
+// move or resize. Once the frame is known and the window lies on screen with it, the window is the
+// user's to move, also partly off the screen. A display without a window manager never frames it;
+// the checks then end after a while.
 class ShowFollower : public QObject {
 public:
-    explicit ShowFollower(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit ShowFollower(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            for (int delay : {0, 300})
-                QTimer::singleShot(delay, this, [window = QPointer(static_cast<QWidget*>(watched))] {
-                    if (window) bringOnScreen(window);
-                });
+        switch (event->type()) {
+        case QEvent::Show:
+            m_settling = true;
+            m_since.start();
+            QTimer::singleShot(0, this, [this] { settle(); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_settling) QTimer::singleShot(0, this, [this] { settle(); });
+            break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    void settle() {
+        if (!m_settling || !m_window) return;
+        bringOnScreen(m_window);
+        const QWindow* handle = m_window->windowHandle();
+        const bool isFramed = handle && !handle->frameMargins().isNull();
+        if (isFramed || m_since.hasExpired(settlePatienceMilliseconds)) m_settling = false;
+    }
+
+    QPointer<QWidget> m_window;
+    bool m_settling = false;  // shown, and the window manager's frame not yet seen
+    QElapsedTimer m_since;
 };
 
 }  // namespace

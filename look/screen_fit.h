@@ -33,8 +33,8 @@ QPoint clampedPlace(QPoint topLeft, QSize outer, const QRect& area);
 // Moves and if need be shrinks a shown window so that its whole frame lies on its screen: a frame
 // saved on a larger screen, or at a smaller scale, must not leave the title bar out of reach.
 void bringOnScreen(QWidget* window);
-// Brings `window` on screen each time it is shown: at once, and again once the window manager
-// has put its frame around it.
+// Brings `window` on screen each time it is shown: at once, and again at each move or resize
+// until the window manager has put its frame around it.
 void keepOnScreenWhenShown(QWidget* window);
 
 }  // namespace quarrix::ScreenFit
