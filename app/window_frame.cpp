@@ -1,11 +1,11 @@
 #include "app/window_frame.h"
 
-#include "look/screen_fit.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quarrix {
 
@@ -24,7 +24,22 @@ void centre(QWidget* window, QSize size) {
     window->move(available.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
 }
 
-using ScreenFit::bringOnScreen;
+// Moves and if need be shrinks a shown window so that its whole frame lies on its screen: a
+// frame saved on a larger screen, or at a smaller scale, must not leave the title bar out of reach.
+void bringOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame)) return;
+    const QSize extra = frame.size() - window->size();
+    const QSize size = window->size().boundedTo(available.size() - extra).expandedTo(window->minimumSize());
+    if (size != window->size()) window->resize(size);
+    const QSize outer = size + extra;
+    const int x = std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
+}
 
 }  // namespace
 

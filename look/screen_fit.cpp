@@ -19,13 +19,19 @@ namespace {
 constexpr qint64 settlePatienceMilliseconds = 10'000;
 
 // The window manager frames a window a moment after it is shown, later on a busy machine, and
-// tells it with a move: until then the frame's size is unknown, so the window is checked at each
-// move or resize. Once the frame is known and the window lies on screen with it, the window is the
+// mostly tells it with a move: until then the frame's size is unknown, so the window is checked at
+// each move or resize, and every little while, as a frame added where the window already is comes
+// with no move. Once the frame is known and the window lies on screen with it, the window is the
 // user's to move, also partly off the screen. A display without a window manager never frames it;
 // the checks then end after a while.
 class ShowFollower : public QObject {
 public:
-    explicit ShowFollower(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit ShowFollower(QWidget* window) : QObject(window), m_window(window) {
+        m_check.setSingleShot(true);
+        m_check.setInterval(100);
+        connect(&m_check, &QTimer::timeout, this, [this] { settle(); });
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -50,12 +56,18 @@ private:
         bringOnScreen(m_window);
         const QWindow* handle = m_window->windowHandle();
         const bool isFramed = handle && !handle->frameMargins().isNull();
-        if (isFramed || m_since.hasExpired(settlePatienceMilliseconds)) m_settling = false;
+        if (isFramed || m_since.hasExpired(settlePatienceMilliseconds)) {
+            m_settling = false;
+            m_check.stop();
+        } else {
+            m_check.start();
+        }
     }
 
     QPointer<QWidget> m_window;
     bool m_settling = false;  // shown, and the window manager's frame not yet seen
     QElapsedTimer m_since;
+    QTimer m_check;
 };
 
 }  // namespace
@@ -65,9 +77,14 @@ QRect availableArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The frame is asked of the window the display knows: the widget's own idea of its frame is
+// renewed only at a move or resize, and a window manager that frames a window where it already is
+// (static gravity, as Qt asks) sends neither.
 QSize frameExtra(const QWidget* window) {
-    const QSize extra = window->frameGeometry().size() - window->size();
-    if (window->isVisible() && extra.height() > 0) return extra;
+    if (const QWindow* handle = window->windowHandle(); handle && window->isVisible()) {
+        const QMargins margins = handle->frameMargins();
+        if (margins.top() > 0) return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+    }
     return {8, 40};
 }
 
@@ -85,15 +102,16 @@ QPoint clampedPlace(QPoint topLeft, QSize outer, const QRect& area) {
 }
 
 void bringOnScreen(QWidget* window) {
-    if (!window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
     const QRect available = availableArea(window);
-    const QRect frame = window->frameGeometry();
+    const QRect frame = handle->frameGeometry();  // see frameExtra
     if (available.isEmpty() || available.contains(frame)) return;
     const QSize extra = frame.size() - window->size();
     const QSize size = window->size().boundedTo(available.size() - extra).expandedTo(window->minimumSize());
     if (size != window->size()) window->resize(size);
     const QPoint place = clampedPlace(frame.topLeft(), size + extra, available);
-    if (place != frame.topLeft()) window->move(place);
+    if (place != frame.topLeft()) handle->setFramePosition(place);
 }
 
 void keepOnScreenWhenShown(QWidget* window) { new ShowFollower(window); }

@@ -33,15 +33,16 @@ TEST(ScreenFit, BringsAShownWindowWhollyOnItsScreen) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QRect before = window.frameGeometry();
         ScreenFit::bringOnScreen(&window);
+        // The platform moves the frame on its next turn.
+        const auto fits = [&] {
+            const QRect after = window.frameGeometry();
+            if (area.contains(before)) return after == before;
+            if (!c.minimum.isEmpty()) return window.size() == c.minimum && area.contains(after.topLeft());
+            return area.contains(after);
+        };
+        QTest::qWaitFor(fits, 5000);
         const QRect after = window.frameGeometry();
-        if (area.contains(before)) {
-            EXPECT_EQ(after, before);
-        } else if (!c.minimum.isEmpty()) {
-            EXPECT_EQ(window.size(), c.minimum);
-            EXPECT_TRUE(area.contains(after.topLeft()));
-        } else {
-            EXPECT_TRUE(area.contains(after)) << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
-        }
+        EXPECT_TRUE(fits()) << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
     }
     // The least a window is made, however small its screen, and no larger than it needs.
     QWidget window;
