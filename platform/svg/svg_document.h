@@ -5,11 +5,20 @@
 // file but its own: an SVG saved into Downloads must not copy the user's other files there into
 // its rendering, so pictures, XIncludes and other links to files or the network are never
 // followed, whether the drawing comes from a file or from text. Pictures embedded as data: URLs
-// draw as usual. Renderings are capped at maxPixels and
-// drawn in bands, so memory stays bounded however large the result. One document belongs to one
-// thread at a time; separate documents may be used on several threads at once.
+// draw as usual. Renderings are capped at maxPixels and drawn in bands, so memory stays bounded
+// however large the result.
+//
+// librsvg can abort the process that calls it (some drawings make it panic, and a Rust panic
+// can't cross into C), so it never runs in ours: each document is read and drawn by a renderer
+// program of our own (quarrix-svg-renderer, found beside the program) in a child process, within
+// a time limit for each step and a memory limit. A renderer that crashes, runs out of time or
+// memory, or can't be started fails that document as Unreadable, and nothing else.
+//
+// One document belongs to one thread at a time, which must outlive it (the renderer dies with
+// the thread that started it); separate documents may be used on several threads at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,12 +39,23 @@ struct DrawingSize {
 // Told the share of rows written after each band; returning false stops the rendering.
 using BandCallback = std::function<bool(double fraction)>;
 
+// What the renderer of one document may take. Each step (reading the drawing, one band of a
+// rendering, a whole PDF) must end within stepTime, and the renderer's address space stays under
+// addressSpace bytes. Past either, the document fails as Unreadable.
+struct RenderLimits {
+    std::chrono::milliseconds stepTime{120'000};
+    // Room for a band of rows twice over, the drawing's own data and librsvg's threads. Not
+    // applied under AddressSanitizer, whose shadow alone maps terabytes.
+    std::uint64_t addressSpace = std::uint64_t{4} << 30;
+};
+
 class SvgDocument {
 public:
     // Throws SvgFailure::Unreadable when the file is not a readable SVG or has no positive,
-    // finite size (from its width and height, else from its viewBox).
-    static SvgDocument open(const std::filesystem::path& file);
-    static SvgDocument fromText(std::string_view text);
+    // finite size (from its width and height, else from its viewBox), or when its renderer
+    // fails.
+    static SvgDocument open(const std::filesystem::path& file, const RenderLimits& limits = {});
+    static SvgDocument fromText(std::string_view text, const RenderLimits& limits = {});
 
     SvgDocument(SvgDocument&&) noexcept;
     SvgDocument& operator=(SvgDocument&&) noexcept;
