@@ -20,11 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 // Received in pieces of this size: a picture's pixels come through in a few dozen calls.
 constexpr std::size_t receiveChunk = 256 * 1024;
+// How often a stop, and the helper's end, are looked for while it works: soon enough to feel
+// immediate.
+constexpr std::chrono::milliseconds checkInterval{50};
 
 }  // namespace
 
 ChildSession::ChildSession(const std::vector<std::string>& arguments, const Options& options)
-    : m_waitLimit(options.waitLimit) {
+    : m_waitLimit(options.waitLimit), m_shouldStop(options.shouldStop) {
     // A socket rather than two pipes: one descriptor serves as the helper's input and output,
     // and MSG_NOSIGNAL keeps a helper that died from raising SIGPIPE in this process.
     int ends[2];
@@ -80,11 +83,23 @@ bool ChildSession::waitUntilReady(short events) {
             end(Outcome::TimedOut);
             return false;
         }
+        if (m_shouldStop && m_shouldStop()) {
+            end(Outcome::KilledByStop);
+            return false;
+        }
         pollfd entry{m_socket, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, checkInterval).count()));
         if (ready > 0) return true;  // readable, writable, or closed: the call that follows tells
         if (ready < 0 && errno != EINTR) {
             end(Outcome::Crashed);
+            return false;
+        }
+        // A process the helper started may hold its end open after the helper died: the helper's
+        // own end is what counts. What it wrote before it ended is read first.
+        if (ready == 0 && detail::hasEnded(m_child)) {
+            entry.revents = 0;
+            if (::poll(&entry, 1, 0) > 0) return true;
+            endAfterClose();
             return false;
         }
     }

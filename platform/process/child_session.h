@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ public:
         std::chrono::milliseconds waitLimit{60'000};
         // As in RunOptions.
         std::optional<std::uint64_t> addressSpaceLimit;
+        // Polled while waiting; returning true kills the helper, and the session is over as
+        // KilledByStop.
+        std::function<bool()> shouldStop;
     };
 
     ChildSession(const std::vector<std::string>& arguments, const Options& options);
@@ -40,7 +44,7 @@ public:
 
     // Started and not over.
     bool isOpen() const { return m_child > 0; }
-    // What ended the session: NotStarted, TimedOut, Crashed, KilledByStop (stop()), or Exited
+    // What ended the session: NotStarted, TimedOut, Crashed, KilledByStop (shouldStop or stop()), or Exited
     // when the helper ended by itself (its status in exitStatus()). Meaningless while the session
     // is open.
     Outcome outcome() const { return m_outcome; }
@@ -64,6 +68,7 @@ private:
     void end(Outcome outcome);
 
     std::chrono::milliseconds m_waitLimit;
+    std::function<bool()> m_shouldStop;
     pid_t m_child = -1;
     int m_socket = -1;
     std::string m_buffer;  // received, not yet taken

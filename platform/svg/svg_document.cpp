@@ -1,6 +1,8 @@
 #include "platform/svg/svg_document.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/modules/module_library.h"
 #include "platform/process/child_session.h"
@@ -38,21 +40,31 @@ stdfs::path rendererProgram() {
     return QUARRIX_SVG_RENDERER_BUILT;
 }
 
+std::vector<std::string> rendererCommand(const RenderOptions& options) {
+    std::vector<std::string> command = {rendererProgram().string()};
+    if (options.threads > 0) command.insert(command.end(), {"--threads", std::to_string(options.threads)});
+    return command;
+}
+
 }  // namespace
 
 struct SvgDocument::Handle {
-    explicit Handle(const RenderLimits& limits)
-        : session({rendererProgram().string()},
-                  {.waitLimit = limits.stepTime,
-                   .addressSpaceLimit = canLimitAddressSpace ? std::optional(limits.addressSpace) : std::nullopt}) {}
+    explicit Handle(const RenderOptions& options)
+        : session(rendererCommand(options),
+                  {.waitLimit = options.stepTime,
+                   .addressSpaceLimit = canLimitAddressSpace ? std::optional(options.addressSpace) : std::nullopt,
+                   .shouldStop = options.shouldStop}) {}
 
     process::ChildSession session;
     DrawingSize size;
 
     // Why the renderer is gone, as the document's failure. One still running has said what it
-    // shouldn't: it is stopped first.
+    // shouldn't: it is killed first.
     [[noreturn]] void fail() {
-        if (session.isOpen()) session.stop();
+        if (session.isOpen()) {
+            session.stop();
+            throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer went wrong");
+        }
         switch (session.outcome()) {
         case process::Outcome::NotStarted: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer could not be started");
         case process::Outcome::TimedOut: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer ran out of time");
@@ -60,7 +72,7 @@ struct SvgDocument::Handle {
         case process::Outcome::Exited: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer ended partway");
         case process::Outcome::KilledByStop: break;
         }
-        throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer went wrong");
+        throw SvgFailure(SvgFailure::Kind::Stopped, "stopped");
     }
 
     void send(std::string_view request, std::string_view bytes = {}) {
@@ -101,36 +113,56 @@ SvgDocument::SvgDocument(SvgDocument&&) noexcept = default;
 SvgDocument& SvgDocument::operator=(SvgDocument&&) noexcept = default;
 SvgDocument::~SvgDocument() = default;
 
-SvgDocument SvgDocument::open(const std::filesystem::path& file, const RenderLimits& limits) {
-    auto handle = std::make_unique<Handle>(limits);
+SvgDocument SvgDocument::open(const std::filesystem::path& file, const RenderOptions& options) {
+    auto handle = std::make_unique<Handle>(options);
     handle->load("open", file.native());
     return SvgDocument(std::move(handle));
 }
 
-SvgDocument SvgDocument::fromText(std::string_view text, const RenderLimits& limits) {
-    auto handle = std::make_unique<Handle>(limits);
+SvgDocument SvgDocument::fromText(std::string_view text, const RenderOptions& options) {
+    auto handle = std::make_unique<Handle>(options);
     handle->load("text", text);
     return SvgDocument(std::move(handle));
 }
 
 DrawingSize SvgDocument::size() const { return m_handle->size; }
 
-void SvgDocument::writePdf(const std::filesystem::path& destination) const {
-    m_handle->send(detail::protocolLine("pdf", {double(destination.native().size())}), destination.native());
-    m_handle->receive("done", 0);
+namespace {
+
+// Work that ends as false when the caller's stop ends it.
+template <class Work>
+bool unlessStopped(Work&& work) {
+    try {
+        return work();
+    } catch (const SvgFailure& failure) {
+        if (failure.kind() == SvgFailure::Kind::Stopped) return false;
+        throw;
+    }
+}
+
+}  // namespace
+
+bool SvgDocument::writePdf(const std::filesystem::path& destination) const {
+    return unlessStopped([&] {
+        m_handle->send(detail::protocolLine("pdf", {double(destination.native().size())}), destination.native());
+        m_handle->receive("done", 0);
+        return true;
+    });
 }
 
 bool SvgDocument::writePng(const std::filesystem::path& destination, int width, int height,
                            const BandCallback& onBand) const {
-    const std::string& path = destination.native();
-    m_handle->send(detail::protocolLine("png", {double(width), double(height), double(path.size())}), path);
-    while (true) {
-        const auto reply = m_handle->receive();
-        if (reply.word == "done" || reply.word == "stopped") return reply.word == "done";
-        if (reply.word != "band" || reply.numbers.size() != 1) m_handle->fail();
-        const bool goesOn = !onBand || onBand(reply.numbers[0]);
-        m_handle->send(detail::protocolLine(goesOn ? "go" : "stop"));
-    }
+    return unlessStopped([&] {
+        const std::string& path = destination.native();
+        m_handle->send(detail::protocolLine("png", {double(width), double(height), double(path.size())}), path);
+        while (true) {
+            const auto reply = m_handle->receive();
+            if (reply.word == "done" || reply.word == "stopped") return reply.word == "done";
+            if (reply.word != "band" || reply.numbers.size() != 1) m_handle->fail();
+            const bool goesOn = !onBand || onBand(reply.numbers[0]);
+            m_handle->send(detail::protocolLine(goesOn ? "go" : "stop"));
+        }
+    });
 }
 
 std::vector<std::uint8_t> SvgDocument::rgba(int width, int height) const {

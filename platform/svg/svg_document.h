@@ -39,14 +39,19 @@ struct DrawingSize {
 // Told the share of rows written after each band; returning false stops the rendering.
 using BandCallback = std::function<bool(double fraction)>;
 
-// What the renderer of one document may take. Each step (reading the drawing, one band of a
+// How the renderer of one document runs. Each step (reading the drawing, one band of a
 // rendering, a whole PDF) must end within stepTime, and the renderer's address space stays under
-// addressSpace bytes. Past either, the document fails as Unreadable.
-struct RenderLimits {
+// addressSpace bytes; past either, the document fails as Unreadable.
+struct RenderOptions {
     std::chrono::milliseconds stepTime{120'000};
-    // Room for a band of rows twice over, the drawing's own data and librsvg's threads. Not
-    // applied under AddressSanitizer, whose shadow alone maps terabytes.
+    // Room for a band of rows twice over, filters over the whole drawing and the drawing's own
+    // data. Not applied under AddressSanitizer, whose shadow alone maps terabytes.
     std::uint64_t addressSpace = std::uint64_t{4} << 30;
+    // librsvg's worker threads (its filters run in parallel); 0 leaves it one per core.
+    int threads = 0;
+    // Polled while the renderer works: true kills it at once, and the step in hand ends as
+    // stopped (writePdf and writePng return false, the other calls throw SvgFailure::Stopped).
+    std::function<bool()> shouldStop;
 };
 
 class SvgDocument {
@@ -54,8 +59,8 @@ public:
     // Throws SvgFailure::Unreadable when the file is not a readable SVG or has no positive,
     // finite size (from its width and height, else from its viewBox), or when its renderer
     // fails.
-    static SvgDocument open(const std::filesystem::path& file, const RenderLimits& limits = {});
-    static SvgDocument fromText(std::string_view text, const RenderLimits& limits = {});
+    static SvgDocument open(const std::filesystem::path& file, const RenderOptions& options = {});
+    static SvgDocument fromText(std::string_view text, const RenderOptions& options = {});
 
     SvgDocument(SvgDocument&&) noexcept;
     SvgDocument& operator=(SvgDocument&&) noexcept;
@@ -64,13 +69,15 @@ public:
     DrawingSize size() const;
 
     // A one-page PDF whose page is size() in points, the drawing as vectors. Creates
-    // `destination`. Throws SvgFailure: WriteFailed with the system's
-    // reason when the file cannot be made or written, up to its final flush and close;
-    // EncodeFailed when cairo fails; Unreadable when librsvg cannot draw the document.
-    void writePdf(const std::filesystem::path& destination) const;
+    // `destination`; returns false when stopped (the file is then partial). Throws SvgFailure:
+    // WriteFailed with the system's reason when the file cannot be made or written, up to its
+    // final flush and close; EncodeFailed when cairo fails; Unreadable when librsvg cannot draw
+    // the document.
+    bool writePdf(const std::filesystem::path& destination) const;
 
     // An 8-bit RGBA PNG of exactly width × height pixels, the drawing stretched to fill it.
-    // Creates `destination`; returns false when `onBand` stopped it (the file is then partial).
+    // Creates `destination`; returns false when `onBand` or the options' stop stopped it (the
+    // file is then partial).
     // Throws SvgFailure: TooLarge over maxPixels or when memory is refused, WriteFailed,
     // EncodeFailed, Unreadable.
     bool writePng(const std::filesystem::path& destination, int width, int height, const BandCallback& onBand) const;

@@ -4,9 +4,11 @@
 // (a font size in the millions, say) then ends this process only, and the caller reads the file
 // as unreadable. One process serves one document.
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/svg/private/render_protocol.h"
 #include "platform/svg/private/svg_renderer.h"
@@ -86,7 +88,11 @@ bool answer(const ProtocolLine& request, std::optional<Renderer>& renderer) {
 
 }  // namespace
 
-int main() {
+int main(int argumentCount, char** arguments) {
+    // "--threads N": librsvg's filters run on a pool of rayon threads, one per core unless told;
+    // several renderers at once share the cores instead.
+    if (argumentCount == 3 && std::string_view(arguments[1]) == "--threads")
+        ::setenv("RAYON_NUM_THREADS", arguments[2], 1);
     std::optional<Renderer> renderer;
     while (const auto request = receiveLine()) {
         try {
