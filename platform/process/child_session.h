@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -31,10 +32,10 @@ public:
         // How long the helper may keep the caller waiting, for each send and each receive.
         std::chrono::milliseconds waitLimit{60'000};
         // As in RunOptions.
-        std::optional<std::uint64_t> addressSpaceLimit;
+        std::optional<std::uint64_t> addressSpaceLimit{};
         // Polled while waiting; returning true kills the helper, and the session is over as
         // KilledByStop.
-        std::function<bool()> shouldStop;
+        std::function<bool()> shouldStop{};
     };
 
     ChildSession(const std::vector<std::string>& arguments, const Options& options);
@@ -59,6 +60,10 @@ public:
     bool receive(void* target, std::size_t size);
     // Kills the helper's group now; the session is over, as KilledByStop.
     void stop() { end(Outcome::KilledByStop); }
+
+    // For the waits from now on, as in Options.
+    void setWaitLimit(std::chrono::milliseconds waitLimit) { m_waitLimit = waitLimit; }
+    void setShouldStop(std::function<bool()> shouldStop) { m_shouldStop = std::move(shouldStop); }
 
 private:
     bool waitUntilReady(short events);

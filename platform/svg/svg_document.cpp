@@ -1,6 +1,8 @@
 #include "platform/svg/svg_document.h"
 
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,32 +42,66 @@ stdfs::path rendererProgram() {
     return QUARRIX_SVG_RENDERER_BUILT;
 }
 
-std::vector<std::string> rendererCommand(const RenderOptions& options) {
+// What a renderer is started with. A renderer kept from an earlier document serves a document
+// that asks for the same address space; its threads are only a share of the cores, and a share
+// off by a little costs less than a fresh renderer (the last files of a batch get larger shares).
+struct RendererSetup {
+    int threads = 0;
+    std::optional<std::uint64_t> addressSpace;
+    bool canServe(const RendererSetup& wanted) const { return addressSpace == wanted.addressSpace; }
+};
+
+std::unique_ptr<process::ChildSession> startRenderer(const RendererSetup& setup) {
     std::vector<std::string> command = {rendererProgram().string()};
-    if (options.threads > 0) command.insert(command.end(), {"--threads", std::to_string(options.threads)});
-    return command;
+    if (setup.threads > 0) command.insert(command.end(), {"--threads", std::to_string(setup.threads)});
+    process::ChildSession::Options options;
+    options.addressSpaceLimit = setup.addressSpace;
+    return std::make_unique<process::ChildSession>(command, options);
 }
+
+// Starting a renderer costs far more than drawing an icon, so each thread keeps the renderer of
+// its last document for its next one. Only on that thread: a renderer dies with the thread that
+// started it. The thread's end ends it too, and a renderer kept idle ends by itself after a few
+// seconds, so none outlives the work that wanted it.
+struct KeptRenderer {
+    RendererSetup setup;
+    std::unique_ptr<process::ChildSession> session;
+};
+thread_local std::optional<KeptRenderer> keptRenderer;
 
 }  // namespace
 
 struct SvgDocument::Handle {
     explicit Handle(const RenderOptions& options)
-        : session(rendererCommand(options),
-                  {.waitLimit = options.stepTime,
-                   .addressSpaceLimit = canLimitAddressSpace ? std::optional(options.addressSpace) : std::nullopt,
-                   .shouldStop = options.shouldStop}) {}
+        : setup{options.threads, canLimitAddressSpace ? std::optional(options.addressSpace) : std::nullopt},
+          stepTime(options.stepTime), shouldStop(options.shouldStop) {}
 
-    process::ChildSession session;
+    // A renderer that has answered everything goes back to this thread for its next document.
+    ~Handle() {
+        if (!session || !session->isOpen() || isMidRequest || std::this_thread::get_id() != thread) return;
+        session->setShouldStop({});
+        if (session->send(detail::protocolLine("close"))) keptRenderer = KeptRenderer{setup, std::move(session)};
+    }
+
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    RendererSetup setup;
+    std::chrono::milliseconds stepTime;
+    std::function<bool()> shouldStop;
+    std::thread::id thread = std::this_thread::get_id();
+    std::unique_ptr<process::ChildSession> session;
+    bool isMidRequest = false;  // a request sent whose last reply hasn't come
     DrawingSize size;
 
     // Why the renderer is gone, as the document's failure. One still running has said what it
     // shouldn't: it is killed first.
     [[noreturn]] void fail() {
-        if (session.isOpen()) {
-            session.stop();
+        if (session->isOpen()) {
+            session->stop();
             throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer went wrong");
         }
-        switch (session.outcome()) {
+        switch (session->outcome()) {
         case process::Outcome::NotStarted: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer could not be started");
         case process::Outcome::TimedOut: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer ran out of time");
         case process::Outcome::Crashed:
@@ -76,19 +112,24 @@ struct SvgDocument::Handle {
     }
 
     void send(std::string_view request, std::string_view bytes = {}) {
-        if (!session.send(request) || !session.send(bytes)) fail();
+        isMidRequest = true;
+        if (!session->send(request) || !session->send(bytes)) fail();
     }
 
     // The next reply other than a failure, which is thrown as the renderer reported it.
     detail::ProtocolLine receive() {
-        const auto text = session.receiveLine();
+        const auto text = session->receiveLine();
         if (!text) fail();
         auto line = detail::parseProtocolLine(*text);
         if (!line) fail();
+        // A band is followed by more, and pixels by their bytes (read by rgba()).
+        if (line->word != "band" && line->word != "pixels") isMidRequest = false;
         if (line->word != "failed") return *line;
+        isMidRequest = true;
         if (line->numbers.size() != 2 || line->numbers[1] < 0 || line->numbers[1] > 4096) fail();
         std::string detail(static_cast<std::size_t>(line->numbers[1]), '\0');
-        if (!session.receive(detail.data(), detail.size())) fail();
+        if (!session->receive(detail.data(), detail.size())) fail();
+        isMidRequest = false;
         const int kind = static_cast<int>(line->numbers[0]);
         if (kind < 0 || kind > static_cast<int>(SvgFailure::Kind::WriteFailed)) fail();
         throw SvgFailure(static_cast<SvgFailure::Kind>(kind), detail);
@@ -101,10 +142,36 @@ struct SvgDocument::Handle {
         return line;
     }
 
+    void use(std::unique_ptr<process::ChildSession> renderer) {
+        session = std::move(renderer);
+        session->setWaitLimit(stepTime);
+        session->setShouldStop(shouldStop);
+    }
+
     void load(std::string_view word, std::string_view bytes) {
-        send(detail::protocolLine(word, {double(bytes.size())}), bytes);
-        const auto reply = receive("size", 2);
-        size = {reply.numbers[0], reply.numbers[1]};
+        const auto exchange = [&] {
+            send(detail::protocolLine(word, {double(bytes.size())}), bytes);
+            const auto reply = receive("size", 2);
+            size = {reply.numbers[0], reply.numbers[1]};
+        };
+        std::optional<KeptRenderer> kept = std::exchange(keptRenderer, std::nullopt);
+        if (kept && kept->setup.canServe(setup)) {
+            setup = kept->setup;
+            use(std::move(kept->session));
+            try {
+                return exchange();
+            } catch (const SvgFailure&) {
+                // A kept renderer may have ended while it waited (idle, or ended from outside),
+                // and a fresh one tries again. What a live renderer reported, a time-out and a stop
+                // stand.
+                const auto outcome = session->outcome();
+                if (session->isOpen() || outcome == process::Outcome::TimedOut || outcome == process::Outcome::KilledByStop)
+                    throw;
+            }
+        }
+        kept.reset();
+        use(startRenderer(setup));
+        exchange();
     }
 };
 
@@ -176,7 +243,8 @@ std::vector<std::uint8_t> SvgDocument::rgba(int width, int height) const {
     } catch (const std::bad_alloc&) {
         throw SvgFailure(SvgFailure::Kind::TooLarge, "out of memory");
     }
-    if (!m_handle->session.receive(pixels.data(), pixels.size())) m_handle->fail();
+    if (!m_handle->session->receive(pixels.data(), pixels.size())) m_handle->fail();
+    m_handle->isMidRequest = false;
     return pixels;
 }
 

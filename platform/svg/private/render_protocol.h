@@ -10,8 +10,9 @@
 //   png <width> <height> <n> + path   band <fraction>, answered go or stop; then done or stopped
 //   rgba <width> <height>             pixels <n> + packed RGBA rows
 //   any of them                       failed <kind> <n> + detail (SvgFailure's kind and words)
+//   close                             (none: the document is dropped, and another may be opened)
 //
-// The renderer ends when its input does.
+// The renderer ends when its input does, or, holding no document, after a few idle seconds.
 #pragma once
 
 #include <initializer_list>

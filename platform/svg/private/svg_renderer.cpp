@@ -10,6 +10,9 @@
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -158,11 +161,13 @@ std::unique_ptr<Renderer::Handle> adopt(RsvgHandle* handle, GError* error) {
 Renderer Renderer::open(const std::filesystem::path& file) {
     // Read as a stream with no base file, as if the text came from memory: librsvg then resolves
     // no link at all, so neither a picture nor an XInclude can pull another file from the folder
-    // into the result. Only data: URLs, which hold what they show, still draw.
-    const ObjectOwner gfile(G_OBJECT(g_file_new_for_path(file.c_str())));
+    // into the result. Only data: URLs, which hold what they show, still draw. The stream reads
+    // our own descriptor rather than a GFile: a GFile would first load GIO's virtual file system
+    // modules, which costs more than drawing a small icon, in every renderer started.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) throw SvgFailure(SvgFailure::Kind::Unreadable, std::strerror(errno));
+    const ObjectOwner stream(G_OBJECT(g_unix_input_stream_new(descriptor, TRUE)));
     GError* error = nullptr;
-    const ObjectOwner stream(G_OBJECT(g_file_read(G_FILE(gfile.get()), nullptr, &error)));
-    if (!stream) return Renderer(adopt(nullptr, error));
     RsvgHandle* handle = rsvg_handle_new_from_stream_sync(G_INPUT_STREAM(stream.get()), nullptr,
                                                           RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     return Renderer(adopt(handle, error));

@@ -2,8 +2,15 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +67,22 @@ std::string base64(const std::string& bytes) {
         for (std::size_t k = 0; k < 4; ++k) text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return text;
+}
+
+// The renderers this process has running (not those that ended and wait to be reaped).
+std::set<pid_t> renderers() {
+    std::set<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string line;
+        std::getline(std::ifstream(entry.path() / "stat"), line);
+        const auto nameEnd = line.rfind(") ");
+        if (nameEnd == std::string::npos || line.find("(quarrix-svg-ren") == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        std::istringstream(line.substr(nameEnd + 2)) >> state >> parent;
+        if (parent == ::getpid() && state != 'Z') found.insert(std::stoi(entry.path().filename()));
+    }
+    return found;
 }
 
 constexpr std::array<int, 4> red{255, 0, 0, 255};
@@ -275,6 +298,29 @@ TEST(SvgDocument, TheRendererStaysWithinItsAddressSpace) {
     // 400 MB of pixels can't be had, 4 KB can.
     EXPECT_EQ(failureOf([&] { document.rgba(10000, 10000); }), SvgFailure::Kind::TooLarge);
     EXPECT_EQ(document.rgba(32, 32).size(), 32u * 32 * 4);
+}
+
+// Starting a renderer costs more than drawing an icon: a thread keeps its renderer for its next
+// document, replaces one that ended meanwhile without a word, and takes it along when it ends.
+TEST(SvgDocument, AThreadKeepsItsRendererForItsNextDocument) {
+    const std::set<pid_t> before = renderers();
+    const auto ownRenderers = [&] {
+        std::set<pid_t> own;
+        for (const pid_t renderer : renderers())
+            if (!before.contains(renderer)) own.insert(renderer);
+        return own;
+    };
+    const std::string square = drawing(R"(width="4" height="4")", R"(<rect width="4" height="4" fill="red"/>)");
+    std::thread([&] {
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+        const std::set<pid_t> kept = ownRenderers();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+        EXPECT_EQ(ownRenderers(), kept);
+        ::kill(*kept.begin(), SIGKILL);
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+    }).join();
+    EXPECT_TRUE(ownRenderers().empty());
 }
 
 }  // namespace quarrix::svg
