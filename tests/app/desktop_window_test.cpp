@@ -464,7 +464,8 @@ TEST(DesktopWindow, ADrawingThatCrashesTheSvgRendererLeavesTheWindowUp) {
         # The thumbnails are made together: once the good one shows, the other has been tried.
         green=0
         for i in $(seq 300); do import -window $id "$home/window.png"
-          green=$(convert "$home/window.png" -fuzz 3% -fill black +opaque '#12c345' -fill white -opaque '#12c345'             -format '%[fx:int(mean*w*h+0.5)]' info:)
+          green=$(convert "$home/window.png" -fuzz 3% -fill black +opaque '#12c345' -fill white -opaque '#12c345' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
           [ "${green:-0}" -gt 100 ] && break; sleep 0.2; done
         echo "green pixels $green"; sleep 3
         kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && echo "still up"
