@@ -262,9 +262,10 @@ for run in "compress-video mov" "video-to-gif mov"; do
 done
 
 # ---- export-svg beside a drawing that makes librsvg panic ---------------------------------------
-# A font size in the millions makes librsvg panic, and a Rust panic aborts the process it runs in.
-# To PNG and to PDF alike, export-svg must fail that file alone, as unreadable, export the good
-# drawings beside it, and end with status 2.
+# A font size in the millions makes librsvg panic (at 1×: at 2× it draws the drawing's empty
+# corner), and a Rust panic aborts the process it runs in. To PNG and to PDF alike, export-svg
+# must fail that file alone, as unreadable, export the good drawings beside it, and end with
+# status 2.
 panic="$work/svg-panic"
 mkdir -p "$panic"
 cp "$v/drawing.svg" "$panic/a.svg"
@@ -272,7 +273,7 @@ cp "$v/drawing.svg" "$panic/c.svg"
 printf '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150"><text x="20" y="40" font-size="4194303.998">Hi</text></svg>' \
   >"$panic/b-huge-font.svg"
 for format in png pdf; do
-  timeout --kill-after=5 "$limit" "$binary" --cli export-svg --svg-format "$format" "$panic" \
+  timeout --kill-after=5 "$limit" "$binary" --cli export-svg --svg-format "$format" --scale 1 "$panic" \
     --out "$work/out-svg-panic-$format" >"$work/svg-panic-$format.out" 2>&1
   status=$?
   [ "$status" -eq 2 ] || report "export-svg to $format beside a drawing that makes librsvg panic: exit status $status"
@@ -286,6 +287,22 @@ for format in png pdf; do
   checkLeaks "export-svg to $format beside a drawing that makes librsvg panic"
   printf '%-16s to %s beside a drawing that makes librsvg panic: status %s, %s\n' export-svg "$format" "$status" \
     "$(grep -E '^(✓|✗|–)' "$work/svg-panic-$format.out" | cut -c1-40 | tr '\n' ' ')"
+done
+# The same drawing with an XML declaration, named as a video and as a sound: FFmpeg reads it by
+# its content and would hand it to librsvg in the program's own process.
+printf '<?xml version="1.0"?>\n' | cat - "$panic/b-huge-font.svg" >"$panic/drawing.mkv"
+cp "$panic/drawing.mkv" "$panic/drawing.mp3"
+for run in "compress-video mkv" "convert-audio mp3"; do
+  set -- $run
+  timeout --kill-after=5 "$limit" "$binary" --cli "$1" "$panic/drawing.$2" --out "$work/out-svg-panic-$1" \
+    >"$work/svg-panic-$1.out" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || report "$1 on a drawing named as .$2 that makes librsvg panic: exit status $status"
+  grep -q '^✓' "$work/svg-panic-$1.out" && falseSuccess "$1 on a drawing named as .$2: $(grep '^✓' "$work/svg-panic-$1.out")"
+  sleep 1
+  checkLeaks "$1 on a drawing named as .$2 that makes librsvg panic"
+  printf '%-16s on a drawing named as .%s that makes librsvg panic: status %s, %s\n' "$1" "$2" "$status" \
+    "$(grep -E '^(✓|✗|–)' "$work/svg-panic-$1.out" | cut -c1-60 | tr '\n' ' ')"
 done
 # ---- end of export-svg beside a drawing that makes librsvg panic -------------------------------
 
