@@ -5,6 +5,7 @@
 #include "convert/documents/svg/svg_export.h"
 #include "convert/documents/vector/vector_ops.h"
 #include "convert/job/staging.h"
+#include "engine/processor.h"
 
 namespace quarrix {
 
@@ -30,7 +31,8 @@ ItemResult exportSVG(const FileJob& job) {
     if (format == SVGExportFormat::Png && scale > 1) base += "@" + std::to_string(scale) + "x";
     const auto output = job.planner.reserveFile(job.outputFolder, base, rawValue(format));
     const bool isFinished = Staging::write(output, [&](const std::filesystem::path& staged) {
-        return MediaOps::exportSVG(job.source, staged, format, scale, job.control, job.progress);
+        return MediaOps::exportSVG(job.source, staged, format, scale, job.control, job.progress,
+                                   Processor::threadsPerFile(job.tool));
     });
     return isFinished ? job.done({output}) : job.stoppedPartway();
 }

@@ -13,7 +13,9 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 namespace quarrix {
 
@@ -67,9 +69,14 @@ QImage pdfPreview(const std::filesystem::path& file, int pixelSize) {
 }
 
 // Rendered straight at the size asked for, never at the drawing's own size: vectors stay sharp
-// whether the drawing is tiny or huge.
+// whether the drawing is tiny or huge. A preview is a few thousand pixels: a renderer that needs
+// long or much memory for one is drawing something no icon can show, and the file keeps its icon.
 QImage svgPreview(const std::filesystem::path& file, int pixelSize) {
-    const svg::SvgDocument document = svg::SvgDocument::open(file);
+    svg::RenderOptions options;
+    options.stepTime = std::chrono::seconds(20);
+    options.addressSpace = std::uint64_t{1} << 30;
+    options.threads = 1;
+    const svg::SvgDocument document = svg::SvgDocument::open(file, options);
     const auto drawing = document.size();
     if (drawing.width <= 0 || drawing.height <= 0) return {};
     const double scale = pixelSize / std::max(drawing.width, drawing.height);

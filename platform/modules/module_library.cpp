@@ -14,20 +14,10 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Where modules are looked for: beside the program first (the build tree), then the folder an
-// installed copy keeps its libraries in.
-std::vector<stdfs::path> searchFolders() {
-    std::error_code error;
-    const stdfs::path program = stdfs::read_symlink("/proc/self/exe", error);
-    if (error || !program.has_parent_path()) return {};
-    const stdfs::path folder = program.parent_path();
-    return {folder, folder.parent_path() / "lib" / "quarrix"};
-}
-
 void* open(const std::string& name) {
     const std::string fileName = "quarrix-" + name + ".so";
     std::string problems;
-    for (const stdfs::path& folder : searchFolders()) {
+    for (const stdfs::path& folder : programFolders()) {
         const stdfs::path candidate = folder / fileName;
         std::error_code error;
         if (!stdfs::exists(candidate, error)) continue;
@@ -42,6 +32,14 @@ void* open(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<stdfs::path> programFolders() {
+    std::error_code error;
+    const stdfs::path program = stdfs::read_symlink("/proc/self/exe", error);
+    if (error || !program.has_parent_path()) return {};
+    const stdfs::path folder = program.parent_path();
+    return {folder, folder.parent_path() / "lib" / "quarrix"};
+}
 
 void* entryPoint(const std::string& name, const char* entry) {
     static std::mutex mutex;

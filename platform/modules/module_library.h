@@ -6,8 +6,10 @@
 // the process ends.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quarrix::modules {
 
@@ -17,6 +19,10 @@ class ModuleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Where the program keeps its own files, modules and helper programs: beside the executable
+// first (the build tree), then the folder an installed copy keeps its libraries in.
+std::vector<std::filesystem::path> programFolders();
 
 // The address of `entry` in the module quarrix-<name>.so, loading the module the first time.
 // Safe to call from several threads. Throws ModuleError.

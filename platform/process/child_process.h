@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +33,10 @@ struct RunOptions {
     std::chrono::milliseconds timeLimit{60'000};
     // Polled while the child runs; returning true kills it.
     std::function<bool()> shouldStop;
+    // The most address space the child may map, in bytes: past it, its allocations fail. None
+    // keeps the system's limit. (Under AddressSanitizer no limit can work: its shadow alone maps
+    // terabytes.)
+    std::optional<std::uint64_t> addressSpaceLimit;
 };
 
 // Runs `arguments` (the program's path first). The child's standard input reads nothing and its

@@ -1,137 +1,177 @@
 #include "platform/svg/svg_document.h"
-#include "platform/free_with.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
-#include "platform/svg/private/png_writer.h"
+#include "platform/modules/module_library.h"
+#include "platform/process/child_session.h"
+#include "platform/svg/private/render_protocol.h"
 #include "platform/svg/svg_failure.h"
 
 namespace quarrix::svg {
 
 namespace {
 
-using ObjectOwner = std::unique_ptr<GObject, FreeWith<g_object_unref>>;
-using ErrorOwner = std::unique_ptr<GError, FreeWith<g_error_free>>;
-using SurfaceOwner = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
-using ContextOwner = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
+namespace stdfs = std::filesystem;
 
-// CSS's reference: 96 pixels to the inch, so "1in", "72pt" and "96px" all mean 96 pixels.
-constexpr double cssPixelsPerInch = 96;
-// Cairo's image surfaces stop at 32,767 pixels a side.
-constexpr int largestSurfaceSide = 32767;
-// Rows are rendered in bands of about this many bytes of pixels.
-constexpr std::int64_t bandBytes = std::int64_t{128} << 20;
+constexpr const char* rendererName = "quarrix-svg-renderer";
 
-std::string messageOf(GError* error) { return error && error->message ? error->message : "unknown error"; }
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool canLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool canLimitAddressSpace = false;
+#else
+constexpr bool canLimitAddressSpace = true;
+#endif
+#else
+constexpr bool canLimitAddressSpace = true;
+#endif
 
-bool isUsable(double side) { return std::isfinite(side) && side > 0; }
-
-DrawingSize measured(RsvgHandle* handle) {
-    DrawingSize size;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &size.width, &size.height) && isUsable(size.width) &&
-        isUsable(size.height))
-        return size;
-    // No width and height (or only percentages): the viewBox gives the drawing's own size.
-    gboolean hasViewBox = FALSE;
-    RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
-    if (hasViewBox && isUsable(viewBox.width) && isUsable(viewBox.height)) return {viewBox.width, viewBox.height};
-    throw SvgFailure(SvgFailure::Kind::Unreadable, "the drawing has no size");
-}
-
-void checkSurface(cairo_surface_t* surface) {
-    const cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_NO_MEMORY || status == CAIRO_STATUS_INVALID_SIZE)
-        throw SvgFailure(SvgFailure::Kind::TooLarge, cairo_status_to_string(status));
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw SvgFailure(SvgFailure::Kind::EncodeFailed, cairo_status_to_string(status));
-}
-
-// Cairo keeps 8-bit ARGB premultiplied in native-endian words; files and callers want RGBA.
-void toStraightRgba(const std::uint8_t* source, int width, std::uint8_t* target) {
-    for (int x = 0; x < width; ++x) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, source + static_cast<std::size_t>(x) * 4, 4);
-        const std::uint32_t alpha = pixel >> 24;
-        std::uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-        if (alpha != 0 && alpha != 255) {
-            red = (red * 255 + alpha / 2) / alpha;
-            green = (green * 255 + alpha / 2) / alpha;
-            blue = (blue * 255 + alpha / 2) / alpha;
-        }
-        target[x * 4 + 0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(red, 255));
-        target[x * 4 + 1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(green, 255));
-        target[x * 4 + 2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(blue, 255));
-        target[x * 4 + 3] = static_cast<std::uint8_t>(alpha);
+// Beside the program, where the build and an installed copy keep it. Programs that link this
+// library statically from elsewhere in the build tree (tests, benchmarks) use the one the build
+// made.
+stdfs::path rendererProgram() {
+    for (const stdfs::path& folder : modules::programFolders()) {
+        std::error_code error;
+        if (stdfs::is_regular_file(folder / rendererName, error)) return folder / rendererName;
     }
+    return QUARRIX_SVG_RENDERER_BUILT;
 }
 
-void checkPixelCount(int width, int height) {
-    if (width <= 0 || height <= 0 || std::int64_t{width} * height > maxPixels)
-        throw SvgFailure(SvgFailure::Kind::TooLarge, std::to_string(width) + " × " + std::to_string(height));
+// What a renderer is started with. A renderer kept from an earlier document serves a document
+// that asks for the same address space; its threads are only a share of the cores, and a share
+// off by a little costs less than a fresh renderer (the last files of a batch get larger shares).
+struct RendererSetup {
+    int threads = 0;
+    std::optional<std::uint64_t> addressSpace;
+    bool canServe(const RendererSetup& wanted) const { return addressSpace == wanted.addressSpace; }
+};
+
+std::unique_ptr<process::ChildSession> startRenderer(const RendererSetup& setup) {
+    std::vector<std::string> command = {rendererProgram().string()};
+    if (setup.threads > 0) command.insert(command.end(), {"--threads", std::to_string(setup.threads)});
+    process::ChildSession::Options options;
+    options.addressSpaceLimit = setup.addressSpace;
+    return std::make_unique<process::ChildSession>(command, options);
 }
 
-int bandHeight(int width, int height) {
-    const std::int64_t rows = bandBytes / (std::int64_t{width} * 4);
-    return static_cast<int>(std::clamp<std::int64_t>(rows, 1, std::min(height, largestSurfaceSide)));
-}
-
-std::vector<std::uint8_t> rowBuffer(int width, int rows) {
-    try {
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(width) * rows * 4);
-    } catch (const std::bad_alloc&) {
-        throw SvgFailure(SvgFailure::Kind::TooLarge, "out of memory");
-    }
-}
+// Starting a renderer costs far more than drawing an icon, so each thread keeps the renderer of
+// its last document for its next one. Only on that thread: a renderer dies with the thread that
+// started it. The thread's end ends it too, and a renderer kept idle ends by itself after a few
+// seconds, so none outlives the work that wanted it.
+struct KeptRenderer {
+    RendererSetup setup;
+    std::unique_ptr<process::ChildSession> session;
+};
+thread_local std::optional<KeptRenderer> keptRenderer;
 
 }  // namespace
 
 struct SvgDocument::Handle {
-    ObjectOwner object;
-    DrawingSize size;
+    explicit Handle(const RenderOptions& options)
+        : setup{options.threads, canLimitAddressSpace ? std::optional(options.addressSpace) : std::nullopt},
+          stepTime(options.stepTime), shouldStop(options.shouldStop) {}
 
-    RsvgHandle* rsvg() const { return RSVG_HANDLE(object.get()); }
-
-    void draw(cairo_t* context, double width, double height) const {
-        GError* error = nullptr;
-        const RsvgRectangle viewport{0, 0, width, height};
-        const bool isDrawn = rsvg_handle_render_document(rsvg(), context, &viewport, &error);
-        const ErrorOwner owner(error);
-        // librsvg refuses to draw what breaks its limits (references nested too deep, say).
-        if (!isDrawn) throw SvgFailure(SvgFailure::Kind::Unreadable, messageOf(error));
+    // A renderer that has answered everything goes back to this thread for its next document.
+    ~Handle() {
+        if (!session || !session->isOpen() || isMidRequest || std::this_thread::get_id() != thread) return;
+        session->setShouldStop({});
+        if (session->send(detail::protocolLine("close"))) keptRenderer = KeptRenderer{setup, std::move(session)};
     }
 
-    // Rows [firstRow, firstRow + rows) of the drawing stretched over width × height pixels, as
-    // straight RGBA, in columns no wider than cairo allows.
-    void renderRows(int width, int height, int firstRow, int rows, std::uint8_t* target) const {
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-        for (int firstColumn = 0; firstColumn < width; firstColumn += largestSurfaceSide) {
-            const int columns = std::min(largestSurfaceSide, width - firstColumn);
-            const SurfaceOwner surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, rows));
-            checkSurface(surface.get());
-            const ContextOwner context(cairo_create(surface.get()));
-            cairo_translate(context.get(), -firstColumn, -firstRow);
-            cairo_scale(context.get(), width / size.width, height / size.height);
-            draw(context.get(), size.width, size.height);
-            cairo_surface_flush(surface.get());
-            checkSurface(surface.get());
-            const std::uint8_t* pixels = cairo_image_surface_get_data(surface.get());
-            const int stride = cairo_image_surface_get_stride(surface.get());
-            for (int row = 0; row < rows; ++row)
-                toStraightRgba(pixels + static_cast<std::size_t>(row) * stride, columns,
-                               target + row * rowBytes + static_cast<std::size_t>(firstColumn) * 4);
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    RendererSetup setup;
+    std::chrono::milliseconds stepTime;
+    std::function<bool()> shouldStop;
+    std::thread::id thread = std::this_thread::get_id();
+    std::unique_ptr<process::ChildSession> session;
+    bool isMidRequest = false;  // a request sent whose last reply hasn't come
+    DrawingSize size;
+
+    // Why the renderer is gone, as the document's failure. One still running has said what it
+    // shouldn't: it is killed first.
+    [[noreturn]] void fail() {
+        if (session->isOpen()) {
+            session->stop();
+            throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer went wrong");
         }
+        switch (session->outcome()) {
+        case process::Outcome::NotStarted: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer could not be started");
+        case process::Outcome::TimedOut: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer ran out of time");
+        case process::Outcome::Crashed:
+        case process::Outcome::Exited: throw SvgFailure(SvgFailure::Kind::Unreadable, "the SVG renderer ended partway");
+        case process::Outcome::KilledByStop: break;
+        }
+        throw SvgFailure(SvgFailure::Kind::Stopped, "stopped");
+    }
+
+    void send(std::string_view request, std::string_view bytes = {}) {
+        isMidRequest = true;
+        if (!session->send(request) || !session->send(bytes)) fail();
+    }
+
+    // The next reply other than a failure, which is thrown as the renderer reported it.
+    detail::ProtocolLine receive() {
+        const auto text = session->receiveLine();
+        if (!text) fail();
+        auto line = detail::parseProtocolLine(*text);
+        if (!line) fail();
+        // A band is followed by more, and pixels by their bytes (read by rgba()).
+        if (line->word != "band" && line->word != "pixels") isMidRequest = false;
+        if (line->word != "failed") return *line;
+        isMidRequest = true;
+        if (line->numbers.size() != 2 || line->numbers[1] < 0 || line->numbers[1] > 4096) fail();
+        std::string detail(static_cast<std::size_t>(line->numbers[1]), '\0');
+        if (!session->receive(detail.data(), detail.size())) fail();
+        isMidRequest = false;
+        const int kind = static_cast<int>(line->numbers[0]);
+        if (kind < 0 || kind > static_cast<int>(SvgFailure::Kind::WriteFailed)) fail();
+        throw SvgFailure(static_cast<SvgFailure::Kind>(kind), detail);
+    }
+
+    // A reply that must be `word`; anything else means the renderer went wrong.
+    detail::ProtocolLine receive(std::string_view word, std::size_t numberCount) {
+        auto line = receive();
+        if (line.word != word || line.numbers.size() != numberCount) fail();
+        return line;
+    }
+
+    void use(std::unique_ptr<process::ChildSession> renderer) {
+        session = std::move(renderer);
+        session->setWaitLimit(stepTime);
+        session->setShouldStop(shouldStop);
+    }
+
+    void load(std::string_view word, std::string_view bytes) {
+        const auto exchange = [&] {
+            send(detail::protocolLine(word, {double(bytes.size())}), bytes);
+            const auto reply = receive("size", 2);
+            size = {reply.numbers[0], reply.numbers[1]};
+        };
+        std::optional<KeptRenderer> kept = std::exchange(keptRenderer, std::nullopt);
+        if (kept && kept->setup.canServe(setup)) {
+            setup = kept->setup;
+            use(std::move(kept->session));
+            try {
+                return exchange();
+            } catch (const SvgFailure&) {
+                // A kept renderer may have ended while it waited (idle, or ended from outside),
+                // and a fresh one tries again. What a live renderer reported, a time-out and a stop
+                // stand.
+                const auto outcome = session->outcome();
+                if (session->isOpen() || outcome == process::Outcome::TimedOut || outcome == process::Outcome::KilledByStop)
+                    throw;
+            }
+        }
+        kept.reset();
+        use(startRenderer(setup));
+        exchange();
     }
 };
 
@@ -140,124 +180,71 @@ SvgDocument::SvgDocument(SvgDocument&&) noexcept = default;
 SvgDocument& SvgDocument::operator=(SvgDocument&&) noexcept = default;
 SvgDocument::~SvgDocument() = default;
 
-namespace {
-
-// No RSVG_HANDLE_FLAG_UNLIMITED: libxml2's limits on depth and size stay on for untrusted files.
-std::unique_ptr<SvgDocument::Handle> adopt(RsvgHandle* handle, GError* error) {
-    const ErrorOwner errorOwner(error);
-    if (!handle) throw SvgFailure(SvgFailure::Kind::Unreadable, messageOf(error));
-    auto result = std::make_unique<SvgDocument::Handle>();
-    result->object.reset(G_OBJECT(handle));
-    rsvg_handle_set_dpi(handle, cssPixelsPerInch);
-    result->size = measured(handle);
-    return result;
+SvgDocument SvgDocument::open(const std::filesystem::path& file, const RenderOptions& options) {
+    auto handle = std::make_unique<Handle>(options);
+    handle->load("open", file.native());
+    return SvgDocument(std::move(handle));
 }
 
-}  // namespace
-
-SvgDocument SvgDocument::open(const std::filesystem::path& file) {
-    // Read as a stream with no base file, as if the text came from memory: librsvg then resolves
-    // no link at all, so neither a picture nor an XInclude can pull another file from the folder
-    // into the result. Only data: URLs, which hold what they show, still draw.
-    const ObjectOwner gfile(G_OBJECT(g_file_new_for_path(file.c_str())));
-    GError* error = nullptr;
-    const ObjectOwner stream(G_OBJECT(g_file_read(G_FILE(gfile.get()), nullptr, &error)));
-    if (!stream) return SvgDocument(adopt(nullptr, error));
-    RsvgHandle* handle = rsvg_handle_new_from_stream_sync(G_INPUT_STREAM(stream.get()), nullptr,
-                                                          RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
-    return SvgDocument(adopt(handle, error));
-}
-
-SvgDocument SvgDocument::fromText(std::string_view text) {
-    GError* error = nullptr;
-    // No base file: every reference to another file is refused.
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
-    return SvgDocument(adopt(handle, error));
+SvgDocument SvgDocument::fromText(std::string_view text, const RenderOptions& options) {
+    auto handle = std::make_unique<Handle>(options);
+    handle->load("text", text);
+    return SvgDocument(std::move(handle));
 }
 
 DrawingSize SvgDocument::size() const { return m_handle->size; }
 
 namespace {
 
-// The PDF's bytes go through our own file rather than cairo's: cairo's stream keeps no errno, and
-// a full disk must reach the user as such.
-class PdfFile {
-public:
-    explicit PdfFile(const std::filesystem::path& destination) : m_file(std::fopen(destination.c_str(), "wb")) {
-        if (!m_file) throw SvgFailure(SvgFailure::Kind::WriteFailed, std::strerror(errno));
+// Work that ends as false when the caller's stop ends it.
+template <class Work>
+bool unlessStopped(Work&& work) {
+    try {
+        return work();
+    } catch (const SvgFailure& failure) {
+        if (failure.kind() == SvgFailure::Kind::Stopped) return false;
+        throw;
     }
-    ~PdfFile() {
-        if (m_file) std::fclose(m_file);
-    }
-    PdfFile(const PdfFile&) = delete;
-    PdfFile& operator=(const PdfFile&) = delete;
-
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* file = static_cast<PdfFile*>(closure);
-        if (file->m_error == 0 && std::fwrite(data, 1, length, file->m_file) != length) file->m_error = errno ? errno : EIO;
-        return file->m_error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    }
-
-    // The first write error, else that of the final flush and close: the data reaches the disk
-    // only then, and a full volume may show there alone.
-    void close() {
-        std::FILE* file = std::exchange(m_file, nullptr);
-        if (m_error == 0 && std::fflush(file) != 0) m_error = errno ? errno : EIO;
-        if (std::fclose(file) != 0 && m_error == 0) m_error = errno ? errno : EIO;
-        if (m_error != 0) throw SvgFailure(SvgFailure::Kind::WriteFailed, std::strerror(m_error));
-    }
-
-    bool hasFailed() const { return m_error != 0; }
-    std::string reason() const { return std::strerror(m_error); }
-
-private:
-    std::FILE* m_file;
-    int m_error = 0;
-};
+}
 
 }  // namespace
 
-void SvgDocument::writePdf(const std::filesystem::path& destination) const {
-    const DrawingSize size = m_handle->size;
-    PdfFile file(destination);
-    {
-        const SurfaceOwner surface(cairo_pdf_surface_create_for_stream(&PdfFile::write, &file, size.width, size.height));
-        checkSurface(surface.get());
-        const ContextOwner context(cairo_create(surface.get()));
-        m_handle->draw(context.get(), size.width, size.height);
-        cairo_show_page(context.get());
-        // The document is complete only once the surface is finished.
-        cairo_surface_finish(surface.get());
-        if (file.hasFailed()) throw SvgFailure(SvgFailure::Kind::WriteFailed, file.reason());
-        checkSurface(surface.get());
-    }
-    file.close();
+bool SvgDocument::writePdf(const std::filesystem::path& destination) const {
+    return unlessStopped([&] {
+        m_handle->send(detail::protocolLine("pdf", {double(destination.native().size())}), destination.native());
+        m_handle->receive("done", 0);
+        return true;
+    });
 }
 
 bool SvgDocument::writePng(const std::filesystem::path& destination, int width, int height,
                            const BandCallback& onBand) const {
-    checkPixelCount(width, height);
-    const int band = bandHeight(width, height);
-    std::vector<std::uint8_t> rows = rowBuffer(width, band);
-    detail::PngWriter writer(destination, width, height);
-    for (int firstRow = 0; firstRow < height; firstRow += band) {
-        const int count = std::min(band, height - firstRow);
-        m_handle->renderRows(width, height, firstRow, count, rows.data());
-        writer.writeRows(rows.data(), count);
-        if (onBand && !onBand(static_cast<double>(firstRow + count) / height)) return false;
-    }
-    writer.finish();
-    return true;
+    return unlessStopped([&] {
+        const std::string& path = destination.native();
+        m_handle->send(detail::protocolLine("png", {double(width), double(height), double(path.size())}), path);
+        while (true) {
+            const auto reply = m_handle->receive();
+            if (reply.word == "done" || reply.word == "stopped") return reply.word == "done";
+            if (reply.word != "band" || reply.numbers.size() != 1) m_handle->fail();
+            const bool goesOn = !onBand || onBand(reply.numbers[0]);
+            m_handle->send(detail::protocolLine(goesOn ? "go" : "stop"));
+        }
+    });
 }
 
 std::vector<std::uint8_t> SvgDocument::rgba(int width, int height) const {
-    checkPixelCount(width, height);
-    std::vector<std::uint8_t> pixels = rowBuffer(width, height);
-    const int band = bandHeight(width, height);
-    for (int firstRow = 0; firstRow < height; firstRow += band)
-        m_handle->renderRows(width, height, firstRow, std::min(band, height - firstRow),
-                             pixels.data() + static_cast<std::size_t>(firstRow) * width * 4);
+    m_handle->send(detail::protocolLine("rgba", {double(width), double(height)}));
+    const auto reply = m_handle->receive("pixels", 1);
+    // The renderer checked the size against maxPixels before it drew.
+    if (reply.numbers[0] != double(width) * height * 4) m_handle->fail();
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(static_cast<std::size_t>(reply.numbers[0]));
+    } catch (const std::bad_alloc&) {
+        throw SvgFailure(SvgFailure::Kind::TooLarge, "out of memory");
+    }
+    if (!m_handle->session->receive(pixels.data(), pixels.size())) m_handle->fail();
+    m_handle->isMidRequest = false;
     return pixels;
 }
 

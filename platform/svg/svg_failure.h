@@ -15,6 +15,7 @@ public:
         TooLarge,      // a rendering over the pixel cap, or memory for it refused
         EncodeFailed,  // the PNG or PDF writer failed for a reason of its own
         WriteFailed,   // the output file could not be written; the detail is the system's reason
+        Stopped,       // the caller's stop ended the renderer partway
     };
 
     SvgFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), m_kind(kind) {}

@@ -176,8 +176,9 @@ report() { echo "PROBLEM $*"; problems=$((problems + 1)); }
 falseSuccess() { report "false success: $*"; falseSuccesses=$((falseSuccesses + 1)); }
 leak() { report "leak: $*"; leaks=$((leaks + 1)); }
 
-# Our helper processes still running: any process whose command line names this run's folders.
-helpersLeft() { pgrep -f -- "$work" | grep -vx "$$" | head -3 | tr '\n' ' '; }
+# Our helper processes still running: any process whose command line names this run's folders,
+# and the SVG renderer beside the program (it is told its files over a socket, not by name).
+helpersLeft() { pgrep -f -- "$work|^$(dirname "$binary")/quarrix-svg-renderer" | grep -vx "$$" | head -3 | tr '\n' ' '; }
 
 # Leftovers of one run: hidden staging folders and write files beside the files, anything in
 # the temporary folder, helper processes.
@@ -321,6 +322,51 @@ for run in "compress-video mov" "video-to-gif mov"; do
     esac
   done
 done
+
+# ---- export-svg beside a drawing that makes librsvg panic ---------------------------------------
+# A font size in the millions makes librsvg panic (at 1×: at 2× it draws the drawing's empty
+# corner), and a Rust panic aborts the process it runs in. To PNG and to PDF alike, export-svg
+# must fail that file alone, as unreadable, export the good drawings beside it, and end with
+# status 2.
+panic="$work/svg-panic"
+mkdir -p "$panic"
+cp "$v/drawing.svg" "$panic/a.svg"
+cp "$v/drawing.svg" "$panic/c.svg"
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150"><text x="20" y="40" font-size="4194303.998">Hi</text></svg>' \
+  >"$panic/b-huge-font.svg"
+for format in png pdf; do
+  timeout --kill-after=5 "$limit" "$binary" --cli export-svg --svg-format "$format" --scale 1 "$panic" \
+    --out "$work/out-svg-panic-$format" >"$work/svg-panic-$format.out" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || report "export-svg to $format beside a drawing that makes librsvg panic: exit status $status"
+  grep -q '^✓ b-huge-font' "$work/svg-panic-$format.out" &&
+    falseSuccess "export-svg to $format: $(grep '^✓ b-huge-font' "$work/svg-panic-$format.out")"
+  grep -q '^✗ b-huge-font\.svg: Couldn.t read this SVG$' "$work/svg-panic-$format.out" ||
+    report "export-svg to $format: the drawing that makes librsvg panic did not fail as unreadable"
+  [ "$(grep -c '^✓ [ac]\.svg' "$work/svg-panic-$format.out")" -eq 2 ] ||
+    report "export-svg to $format: the good drawings beside a drawing that makes librsvg panic were not all done"
+  sleep 1
+  checkLeaks "export-svg to $format beside a drawing that makes librsvg panic"
+  printf '%-16s to %s beside a drawing that makes librsvg panic: status %s, %s\n' export-svg "$format" "$status" \
+    "$(grep -E '^(✓|✗|–)' "$work/svg-panic-$format.out" | cut -c1-40 | tr '\n' ' ')"
+done
+# The same drawing with an XML declaration, named as a video and as a sound: FFmpeg reads it by
+# its content and would hand it to librsvg in the program's own process.
+printf '<?xml version="1.0"?>\n' | cat - "$panic/b-huge-font.svg" >"$panic/drawing.mkv"
+cp "$panic/drawing.mkv" "$panic/drawing.mp3"
+for run in "compress-video mkv" "convert-audio mp3"; do
+  set -- $run
+  timeout --kill-after=5 "$limit" "$binary" --cli "$1" "$panic/drawing.$2" --out "$work/out-svg-panic-$1" \
+    >"$work/svg-panic-$1.out" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || report "$1 on a drawing named as .$2 that makes librsvg panic: exit status $status"
+  grep -q '^✓' "$work/svg-panic-$1.out" && falseSuccess "$1 on a drawing named as .$2: $(grep '^✓' "$work/svg-panic-$1.out")"
+  sleep 1
+  checkLeaks "$1 on a drawing named as .$2 that makes librsvg panic"
+  printf '%-16s on a drawing named as .%s that makes librsvg panic: status %s, %s\n' "$1" "$2" "$status" \
+    "$(grep -E '^(✓|✗|–)' "$work/svg-panic-$1.out" | cut -c1-60 | tr '\n' ' ')"
+done
+# ---- end of export-svg beside a drawing that makes librsvg panic -------------------------------
 
 # ---- strip-metadata on a JPEG cut in half --------------------------------------------------
 # A lossless copy of a picture no reader can decode is no result: it must fail as unreadable.

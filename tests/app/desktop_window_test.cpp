@@ -29,19 +29,19 @@ bool hasTools(const PrivateDisplay& display) {
                          "echo missing; done").empty();
 }
 
-// Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
-// startHidden (starts it without a window and waits until it takes requests, its process in
-// $app), stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id
-// in $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
-// start in the background to $extra; they end with the session. Tesseract reads the screen on
-// one thread: its OpenMP workers spin while they wait, and on a machine busy with other work
-// that turns a read of a second into minutes.
+// Runs `steps` with the program's helpers defined: start (its arguments go to the program; waits
+// for the window, its id in $id), startHidden (starts it without a window and waits until it takes
+// requests, its process in $app), stop, geometry (its "WxH X,Y") and waitFor (a visible window
+// whose name matches, its id in $found). Everything is private: display, bus, settings, runtime.
+// Steps add the processes they start in the background to $extra; they end with the session.
+// Tesseract reads the screen on one thread: its OpenMP workers spin while they wait, and on a
+// machine busy with other work that turns a read of a second into minutes.
 std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
     const std::string script =
         "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
         "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
-        "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
+        "start() { " + shellQuoted(QUARRIX_BINARY) + " \"$@\" >/dev/null 2>&1 & app=$!; id=; "
         "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
         "startHidden() { " + shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
@@ -539,4 +539,38 @@ TEST(DesktopWindow, TheActivityPillsWindowIsOnlyThePill) {
     // The compact pill: its two 70-wide wings and top corners, as high as the top bar.
     EXPECT_LE(std::stoi(found[1]), 160) << out;
     EXPECT_LE(std::stoi(found[2]), 40) << out;
+}
+
+// A drawing that crashes the SVG renderer (librsvg panics on a font size in the millions), opened
+// with a good one: the window shows, draws the good drawing's thumbnail, and stays up.
+TEST(DesktopWindow, ADrawingThatCrashesTheSvgRendererLeavesTheWindowUp) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    home.file("drawings/huge-font.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150">)"
+                                        R"(<text x="20" y="40" font-size="4194303.998">Hi</text></svg>)");
+    home.file("drawings/green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+                                    R"(<rect width="40" height="40" fill="#12c345"/></svg>)");
+    const std::string out = session(
+        display, home,
+        "home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        start "$home/drawings/huge-font.svg" "$home/drawings/green.svg"; pid=$(xdotool getwindowpid $id)
+        # The thumbnails are made together: once the good one shows, the other has been tried.
+        green=0
+        for i in $(seq 300); do import -window $id "$home/window.png"
+          green=$(convert "$home/window.png" -fuzz 3% -fill black +opaque '#12c345' -fill white -opaque '#12c345' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+          [ "${green:-0}" -gt 100 ] && break; sleep 0.2; done
+        echo "green pixels $green"; sleep 3
+        kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Quarrix$' >/dev/null && echo "still up"
+        import -window $id "$home/window.png"
+        stop)sh");
+    std::error_code missing;
+    std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
+    std::filesystem::copy_file(home / "window.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "svg-thumbnails.png",
+                               std::filesystem::copy_options::overwrite_existing, missing);
+    std::smatch green;
+    ASSERT_TRUE(std::regex_search(out, green, std::regex("green pixels (\\d+)"))) << out;
+    EXPECT_GT(std::stoi(green[1]), 100) << out;
+    EXPECT_NE(out.find("still up"), std::string::npos) << out;
 }

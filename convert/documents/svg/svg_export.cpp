@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "catalog/media_error.h"
 #include "platform/svg/svg_document.h"
@@ -17,12 +18,15 @@ constexpr const char* tooLargeReason = "the image would be too large";
 
 MediaError tooLarge() { return MediaError::writeFailed(tooLargeReason); }
 
+// A renderer that crashed or ran out of time or memory drawing the file reads as unreadable:
+// the file, not the output, is what it could not take.
 MediaError pngError(const svg::SvgFailure& failure) {
     switch (failure.kind()) {
     case svg::SvgFailure::Kind::Unreadable: return MediaError::unreadable("SVG");
     case svg::SvgFailure::Kind::TooLarge: return tooLarge();
     case svg::SvgFailure::Kind::WriteFailed: return MediaError::writeFailed(failure.detail());
-    case svg::SvgFailure::Kind::EncodeFailed: break;
+    case svg::SvgFailure::Kind::EncodeFailed:
+    case svg::SvgFailure::Kind::Stopped: break;
     }
     return MediaError::writeFailed("PNG");
 }
@@ -35,10 +39,12 @@ MediaError pdfError(const svg::SvgFailure& failure) {
     return MediaError::writeFailed("PDF");
 }
 
-svg::SvgDocument opened(const std::filesystem::path& source) {
+// None when the job was stopped while the drawing was read.
+std::optional<svg::SvgDocument> opened(const std::filesystem::path& source, const svg::RenderOptions& options) {
     try {
-        return svg::SvgDocument::open(source);
-    } catch (const svg::SvgFailure&) {
+        return svg::SvgDocument::open(source, options);
+    } catch (const svg::SvgFailure& failure) {
+        if (failure.kind() == svg::SvgFailure::Kind::Stopped) return std::nullopt;
         throw MediaError::unreadable("SVG");
     }
 }
@@ -78,12 +84,17 @@ int clampedSVGScale(std::int64_t scale) {
 }
 
 bool exportSVG(const std::filesystem::path& source, const std::filesystem::path& destination, SVGExportFormat format,
-               std::int64_t scale, const JobControl* control, const ProgressCallback& progress) {
-    const svg::SvgDocument document = opened(source);
+               std::int64_t scale, const JobControl* control, const ProgressCallback& progress, int threads) {
+    svg::RenderOptions options;
+    options.threads = threads;
+    // A stop ends the renderer at once, even in the middle of a long band or page.
+    if (control) options.shouldStop = [control] { return isStopped(control); };
+    const auto document = opened(source, options);
+    if (!document) return false;
     if (format == SVGExportFormat::Png)
-        return exportPng(document, destination, clampedSVGScale(scale), control, progress);
+        return exportPng(*document, destination, clampedSVGScale(scale), control, progress);
     try {
-        document.writePdf(destination);
+        if (!document->writePdf(destination)) return false;
     } catch (const svg::SvgFailure& failure) {
         throw pdfError(failure);
     }

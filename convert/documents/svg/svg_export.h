@@ -20,10 +20,13 @@ int clampedSVGScale(std::int64_t scale);
 // taken as points. PNG: the scale clamped, each side rounded half away from zero, the drawing
 // stretched over every pixel, rendered in bands; between bands it waits while `control` is
 // paused, reports the share of rows done to `progress`, and returns false when stopped (the
-// partial file is the caller's to discard). PDF: the scale is ignored.
-// Throws MediaError: unreadable "SVG"; writeFailed "the image would be too large" over
-// maxExportPixels, "PNG" or "PDF" when encoding fails, or the system's reason when writing does.
+// partial file is the caller's to discard). PDF: the scale is ignored. A stop also ends the
+// drawing midway, as PNG or PDF. The renderer's filters use `threads` threads (0: one per core).
+// Throws MediaError: unreadable "SVG", also when the renderer crashes or passes its time or
+// memory limit on this file; writeFailed "the image would be too large" over maxExportPixels,
+// "PNG" or "PDF" when encoding fails, or the system's reason when writing does.
 bool exportSVG(const std::filesystem::path& source, const std::filesystem::path& destination, SVGExportFormat format,
-               std::int64_t scale, const JobControl* control = nullptr, const ProgressCallback& progress = {});
+               std::int64_t scale, const JobControl* control = nullptr, const ProgressCallback& progress = {},
+               int threads = 0);
 
 }  // namespace quarrix::MediaOps

@@ -4,6 +4,7 @@
 #include "platform/media/private/av_failure.h"
 
 #include <mutex>
+#include <string>
 
 namespace quarrix::av {
 
@@ -12,6 +13,43 @@ void quietLibraries() {
     // With the debug log on, FFmpeg's own warnings join it on standard error.
     std::call_once(once, [] { av_log_set_level(diagnostics::isDebugLogOn() ? AV_LOG_WARNING : AV_LOG_QUIET); });
 }
+
+namespace {
+
+// FFmpeg draws SVG through librsvg, which can abort the process that calls it (some drawings make
+// it panic, and a Rust panic can't cross into C). An SVG named as a video or a sound is read by
+// content, so no decoder of SVG may ever run here: drawings go to our own renderer's process.
+bool isSafeDecoder(const AVCodec* codec) { return codec->id != AV_CODEC_ID_SVG; }
+
+// Every safe decoder FFmpeg has, as the comma-separated list its codec_whitelist takes: FFmpeg
+// has no list of decoders to refuse, only one of those to allow.
+const std::string& safeDecoderNames() {
+    static const std::string names = [] {
+        std::string list;
+        void* state = nullptr;
+        while (const AVCodec* codec = av_codec_iterate(&state)) {
+            if (!av_codec_is_decoder(codec) || !isSafeDecoder(codec)) continue;
+            if (!list.empty()) list += ',';
+            list += codec->name;
+        }
+        return list;
+    }();
+    return names;
+}
+
+// A demuxing context whose stream probe (which decodes a few frames) opens safe decoders only.
+AVFormatContext* contextDecodingSafely() {
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) fail(MediaFailure::Kind::Unreadable, AVERROR(ENOMEM));
+    context->codec_whitelist = av_strdup(safeDecoderNames().c_str());
+    if (!context->codec_whitelist) {
+        avformat_free_context(context);
+        fail(MediaFailure::Kind::Unreadable, AVERROR(ENOMEM));
+    }
+    return context;
+}
+
+}  // namespace
 
 Frame makeFrame() {
     Frame frame(av_frame_alloc());
@@ -27,7 +65,7 @@ Packet makePacket() {
 
 Input openInput(const char* path) {
     quietLibraries();
-    AVFormatContext* raw = nullptr;
+    AVFormatContext* raw = contextDecodingSafely();
     // On failure avformat_open_input frees the context itself.
     const int opened = avformat_open_input(&raw, path, nullptr, nullptr);
     if (opened < 0) fail(inputKind(opened), opened, std::string("opening ") + path);
@@ -39,7 +77,7 @@ Input openInput(const char* path) {
 
 Codec openDecoder(const AVStream* stream, int threads) {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!decoder) fail(MediaFailure::Kind::Unsupported, AVERROR_DECODER_NOT_FOUND);
+    if (!decoder || !isSafeDecoder(decoder)) fail(MediaFailure::Kind::Unsupported, AVERROR_DECODER_NOT_FOUND);
     Codec context(avcodec_alloc_context3(decoder));
     if (!context) fail(MediaFailure::Kind::Unreadable, AVERROR(ENOMEM));
     check(avcodec_parameters_to_context(context.get(), stream->codecpar), MediaFailure::Kind::Unreadable);

@@ -120,4 +120,29 @@ TEST(ExportSvgTool, ExportsADrawingWiderThanOneSurface) {
     EXPECT_EQ(alphaAt(39999, 0), 255);
 }
 
+// A drawing that crashes the renderer (librsvg panics on a font size in the millions) fails
+// alone: the drawings before and after it are exported, to PNG and to PDF alike, and the run ends
+// with status 2.
+TEST(ExportSvgTool, ADrawingThatCrashesTheRendererFailsAloneAndTheRestAreDone) {
+    const std::string good = R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="16">)"
+                             R"(<circle cx="12" cy="8" r="6" fill="#c03030"/></svg>)";
+    const std::string crashing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150">)"
+                                 R"(<text x="20" y="40" font-size="4194303.998">Hi</text></svg>)";
+    for (const std::string format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        TempFolder folder;
+        for (const char* name : {"a.svg", "c.svg", "d.svg"}) folder.file(std::string("drawings/") + name, good);
+        folder.file("drawings/b.svg", crashing);
+        const CliRun run = runCli({"export-svg", "--svg-format", format, "--scale", "1", (folder / "drawings").string()});
+        EXPECT_EQ(run.status, 2) << run.out;
+        const std::string done = " → [^\n]*\." + format + "\n";
+        EXPECT_TRUE(std::regex_match(run.out, std::regex("✓ a\\.svg" + done + "✗ b\\.svg: Couldn't read this SVG\n"
+                                                         "✓ c\\.svg" + done + "✓ d\\.svg" + done +
+                                                         "Finished in [^\n]*\n")))
+            << run.out;
+        EXPECT_EQ(entries(folder / "drawings"), (std::vector<std::string>{"a." + format, "a.svg", "b.svg", "c." + format,
+                                                                          "c.svg", "d." + format, "d.svg"}));
+    }
+}
+
 }  // namespace quarrix

@@ -1,13 +1,22 @@
 #include "platform/svg/svg_document.h"
 
 #include <array>
+#include <atomic>
+#include <csignal>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/image/image_decoder.h"
 #include "platform/svg/svg_failure.h"
+#include "support/sanitizers.h"
 #include "support/shell.h"
 #include "support/temp_folder.h"
 
@@ -58,6 +67,22 @@ std::string base64(const std::string& bytes) {
         for (std::size_t k = 0; k < 4; ++k) text += k <= count ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return text;
+}
+
+// The renderers this process has running (not those that ended and wait to be reaped).
+std::set<pid_t> renderers() {
+    std::set<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string line;
+        std::getline(std::ifstream(entry.path() / "stat"), line);
+        const auto nameEnd = line.rfind(") ");
+        if (nameEnd == std::string::npos || line.find("(quarrix-svg-ren") == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        std::istringstream(line.substr(nameEnd + 2)) >> state >> parent;
+        if (parent == ::getpid() && state != 'Z') found.insert(std::stoi(entry.path().filename()));
+    }
+    return found;
 }
 
 constexpr std::array<int, 4> red{255, 0, 0, 255};
@@ -218,6 +243,84 @@ TEST(SvgDocument, WritesAOnePagePdfAtTheDrawingsSizeInPoints) {
     const std::string info = testing::commandOutput("pdfinfo " + testing::quoted(folder / "logo.pdf"));
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+300 x 150.5 pts)"))) << info;
+}
+
+// A font size in the millions makes librsvg panic, which aborts the process it runs in: only the
+// renderer's. Each call on the drawing fails as unreadable, and the next document draws as ever.
+TEST(SvgDocument, ADrawingThatCrashesTheRendererFailsAloneAsUnreadable) {
+    const std::string panicking =
+        drawing(R"(width="200" height="150")", R"(<text x="20" y="40" font-size="4194303.998">Hi</text>)");
+    TempFolder folder;
+    const std::pair<const char*, std::function<void(const SvgDocument&)>> calls[] = {
+        {"PDF", [&](const SvgDocument& document) { document.writePdf(folder / "huge.pdf"); }},
+        {"PNG", [&](const SvgDocument& document) { document.writePng(folder / "huge.png", 200, 150, {}); }},
+        {"pixels", [&](const SvgDocument& document) { document.rgba(200, 150); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        const auto document = SvgDocument::fromText(panicking);
+        EXPECT_EQ(failureOf([&] { call(document); }), SvgFailure::Kind::Unreadable);
+        EXPECT_EQ(failureOf([&] { call(document); }), SvgFailure::Kind::Unreadable);
+    }
+    const auto square = SvgDocument::fromText(drawing(R"(width="4" height="4")", R"(<rect width="4" height="4" fill="red"/>)"));
+    EXPECT_EQ(square.rgba(4, 4)[0], 255);
+}
+
+// Noise of two dozen octaves over 16 million pixels keeps the renderer busy for a minute or more,
+// in little memory: the time limit, or a stop, ends it first.
+TEST(SvgDocument, ASlowRenderingEndsAtTheTimeLimitOrAtAStop) {
+    const std::string slow = drawing(R"(width="4096" height="4096")",
+                                     R"(<filter id="noise" x="0" y="0" width="1" height="1">)"
+                                     R"(<feTurbulence baseFrequency="0.01" numOctaves="24"/></filter>)"
+                                     R"svg(<rect width="4096" height="4096" filter="url(#noise)"/>)svg");
+    TempFolder folder;
+    RenderOptions limited;
+    limited.stepTime = std::chrono::seconds(3);
+    const auto late = SvgDocument::fromText(slow, limited);
+    EXPECT_EQ(failureOf([&] { late.writePng(folder / "late.png", 4096, 4096, {}); }), SvgFailure::Kind::Unreadable);
+
+    // Stopped a few polls into the rendering; the document stays stopped.
+    std::atomic<bool> isRendering = false;
+    std::atomic<int> polls = 0;
+    RenderOptions stoppable;
+    stoppable.shouldStop = [&] { return isRendering && ++polls > 4; };
+    const auto stopped = SvgDocument::fromText(slow, stoppable);
+    isRendering = true;
+    EXPECT_FALSE(stopped.writePng(folder / "stopped.png", 4096, 4096, {}));
+    EXPECT_FALSE(stopped.writePdf(folder / "stopped.pdf"));
+}
+
+TEST(SvgDocument, TheRendererStaysWithinItsAddressSpace) {
+    if (testing::isUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow fills any address space limit";
+    RenderOptions small;
+    small.addressSpace = std::uint64_t{256} << 20;
+    const auto document = SvgDocument::fromText(drawing(R"(width="10" height="10")"), small);
+    // 400 MB of pixels can't be had, 4 KB can.
+    EXPECT_EQ(failureOf([&] { document.rgba(10000, 10000); }), SvgFailure::Kind::TooLarge);
+    EXPECT_EQ(document.rgba(32, 32).size(), 32u * 32 * 4);
+}
+
+// Starting a renderer costs more than drawing an icon: a thread keeps its renderer for its next
+// document, replaces one that ended meanwhile without a word, and takes it along when it ends.
+TEST(SvgDocument, AThreadKeepsItsRendererForItsNextDocument) {
+    const std::set<pid_t> before = renderers();
+    const auto ownRenderers = [&] {
+        std::set<pid_t> own;
+        for (const pid_t renderer : renderers())
+            if (!before.contains(renderer)) own.insert(renderer);
+        return own;
+    };
+    const std::string square = drawing(R"(width="4" height="4")", R"(<rect width="4" height="4" fill="red"/>)");
+    std::thread([&] {
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+        const std::set<pid_t> kept = ownRenderers();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+        EXPECT_EQ(ownRenderers(), kept);
+        ::kill(*kept.begin(), SIGKILL);
+        EXPECT_EQ(SvgDocument::fromText(square).rgba(4, 4)[0], 255);
+    }).join();
+    EXPECT_TRUE(ownRenderers().empty());
 }
 
 }  // namespace quarrix::svg

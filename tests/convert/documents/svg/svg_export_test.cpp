@@ -82,11 +82,22 @@ TEST(SvgExport, RefusesPngsOverTheLimitBeforeWritingAnything) {
     }
 }
 
-TEST(SvgExport, ReadsOnlySvgDrawings) {
+TEST(SvgExport, ReadsOnlySvgDrawingsThatCanBeDrawn) {
     TempFolder folder;
-    const auto notSvg = folder.file("notes.svg", "just words");
-    for (const auto format : {SVGExportFormat::Png, SVGExportFormat::Pdf})
-        EXPECT_EQ(failureText([&] { exportSVG(notSvg, folder / "out", format, 2); }), "Couldn't read this SVG");
+    const std::pair<const char*, std::string> sources[] = {
+        {"not SVG", "just words"},
+        // A font size in the millions crashes the renderer (librsvg panics), at 1×.
+        {"crashes the renderer", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150">)"
+                                 R"(<text x="20" y="40" font-size="4194303.998">Hi</text></svg>)"},
+    };
+    for (const auto& [name, text] : sources) {
+        const auto source = folder.file("drawing.svg", text);
+        for (const auto format : {SVGExportFormat::Png, SVGExportFormat::Pdf}) {
+            const std::string label = std::string(name) + (format == SVGExportFormat::Png ? " to PNG" : " to PDF");
+            SCOPED_TRACE(label);
+            EXPECT_EQ(failureText([&] { exportSVG(source, folder / label, format, 1); }), "Couldn't read this SVG");
+        }
+    }
 }
 
 TEST(SvgExport, PdfPageIsTheDrawingsSizeWhateverTheScale) {
