@@ -327,8 +327,8 @@ private:
     bool m_keepsAll = false;
 };
 
-// The subroutines of an INDEX with those no kept glyph calls emptied (to a bare return), so the
-// others keep their numbers.
+// The subroutines of an INDEX with those no kept glyph calls emptied (to a bare return: readers
+// refuse a font with an empty one), so the others keep their numbers.
 std::string keptSubroutines(const Index& subroutines, const std::vector<bool>& used, bool keepsAll) {
     static const std::string emptySubroutine(1, char(11));  // return
     std::vector<std::string_view> kept;
@@ -527,6 +527,19 @@ std::string subsetCff(std::string_view cff, const std::set<int>& glyphs) {
     return result;
 }
 
+// The horizontal metrics of the glyphs left out become zeros: the copy's text takes its widths
+// from the PDF's own, and a CJK face's sixty-five thousand varied metrics would otherwise weigh
+// more than the glyphs kept.
+void forgetDroppedMetrics(std::string& metrics, size_t longMetrics, const std::set<int>& glyphs) {
+    const size_t count = longMetrics + (metrics.size() - std::min(metrics.size(), 4 * longMetrics)) / 2;
+    for (size_t glyph = 1; glyph < count; ++glyph) {
+        if (glyphs.count(static_cast<int>(glyph))) continue;
+        const size_t at = glyph < longMetrics ? 4 * glyph : 4 * longMetrics + 2 * (glyph - longMetrics);
+        const size_t length = glyph < longMetrics ? 4 : 2;
+        if (at + length <= metrics.size()) metrics.replace(at, length, length, '\0');
+    }
+}
+
 // The tables a reader needs to draw glyphs by number. The cmap stays behind: it would claim
 // characters whose glyphs are now empty.
 bool isKept(const std::string& tag) {
@@ -548,6 +561,7 @@ std::string subsetOpenTypeCff(const std::string& font, const std::set<int>& glyp
     for (const auto& [tag, table] : tables)
         if (isKept(tag)) written[tag] = std::string(table);
     written["CFF "] = std::move(outlines);
+    if (written.count("hmtx") && written.count("hhea")) forgetDroppedMetrics(written["hmtx"], read16(written["hhea"], 34), glyphs);
     return sfntProgram(0x4F54544F, std::move(written));
 }
 

@@ -43,9 +43,10 @@ TEST(CffSubset, KeepsTheGlyphsUsedAsTheyWereAndEmptiesTheRest) {
     };
     const Case cases[] = {
         // Its charstrings call local and global subroutines, which the subset thins out too.
-        {"name-keyed", "NimbusSans-Regular", "Quarrix0.5", 'Z'},
+        {"name-keyed", "NimbusSans-Regular", "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                             "abcdefghijklmnopqrstuvwxyz{|}~", U'€'},
         // Sixty-five thousand glyphs under several font dictionaries, in a collection.
-        {"CID-keyed", "NotoSansCJKsc-Regular", "中文字日本語", U'漢'},
+        {"CID-keyed", "NotoSansCJKsc-Regular", "中文字日本語鬱龍ありがとう한국어ÅЖ", U'漢'},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
