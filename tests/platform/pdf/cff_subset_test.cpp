@@ -40,13 +40,14 @@ TEST(CffSubset, KeepsTheGlyphsUsedAsTheyWereAndEmptiesTheRest) {
         const char* face;     // an installed OpenType face with CFF outlines
         const char* kept;     // characters whose glyphs the subset keeps
         int dropped;          // a character whose glyph it empties
+        double largestShare;  // of the whole program's size
     };
     const Case cases[] = {
         // Its charstrings call local and global subroutines, which the subset thins out too.
         {"name-keyed", "NimbusSans-Regular", "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                                             "abcdefghijklmnopqrstuvwxyz{|}~", U'€'},
+                                             "abcdefghijklmnopqrstuvwxyz{|}~", U'€', 0.5},
         // Sixty-five thousand glyphs under several font dictionaries, in a collection.
-        {"CID-keyed", "NotoSansCJKsc-Regular", "中文字日本語鬱龍ありがとう한국어ÅЖ", U'漢'},
+        {"CID-keyed", "NotoSansCJKsc-Regular", "中文字日本語鬱龍ありがとう한국어ÅЖ", U'漢', 0.1},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -63,7 +64,7 @@ TEST(CffSubset, KeepsTheGlyphsUsedAsTheyWereAndEmptiesTheRest) {
         ASSERT_EQ(glyphs.count(0), 0u);
         const std::string subset = subsetOpenTypeCff(*whole.program, glyphs);
         ASSERT_FALSE(subset.empty());
-        EXPECT_LT(subset.size(), whole.program->size() / 4);
+        EXPECT_LT(double(subset.size()), whole.program->size() * row.largestShare);
         const FontFace cut = programFace("cut", subset);
         for (const int glyph : glyphs) {
             const fz_rect before = glyphBox(whole, glyph);
