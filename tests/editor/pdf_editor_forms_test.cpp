@@ -502,7 +502,8 @@ TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
 // (/NeedAppearances), and only the text field "name" (Ada) has a look of its own. The list box
 // "colour" (Green chosen) has an empty appearance, the combo box "city" (Oslo) one holding only
 // the variable-text wrapper, the ticked check box "agree" empty looks for both states, and the
-// radio button "size" (chosen) none. With `pushButton`, a push button without a look too.
+// radio button "size" (chosen) none, and the ticked check box "copy" is shown on under a state
+// its looks do not name (/Yes beside /on). With `pushButton`, a push button without a look too.
 std::string officeFormPdf(bool pushButton = false) {
     const auto stream = [](const std::string& data) {
         return "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length " + std::to_string(data.size()) +
@@ -511,10 +512,11 @@ std::string officeFormPdf(bool pushButton = false) {
     const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/F1 12 Tf 0 g) /MK << /BC [0] >>";
     const std::string button = pushButton ? " 12 0 R" : "";
     return pdfFromObjects({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R" + button +
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 14 0 R" + button +
             "] /DR << /Font << /F1 9 0 R >> >> /NeedAppearances true >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R" + button + "] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 14 0 R" + button +
+            "] >>",
         "<< " + widget + " /FT /Tx /T (name) /V (Ada) /Rect [100 700 300 720] /AP << /N 10 0 R >> >>",
         "<< " + widget + " /FT /Ch /T (colour) /Opt [(Red) (Green) (Blue)] /V (Green) /I [1] /Rect [100 600 200 650] "
         "/AP << /N 11 0 R >> >>",
@@ -528,11 +530,14 @@ std::string officeFormPdf(bool pushButton = false) {
         stream(""),
         "<< " + widget + " /FT /Btn /Ff 65536 /T (send) /Rect [300 450 360 470] >>",
         stream("/Tx BMC\nEMC"),
+        "<< " + widget + " /FT /Btn /T (copy) /V /Yes /AS /Yes /Rect [150 500 166 516] "
+        "/AP << /N << /on 15 0 R /Off 11 0 R >> >> >>",
+        stream("0 g 2 2 12 12 re f"),
     });
 }
 
 TEST(PdfEditorForms, AnOfficeFormsFieldsAreDrawnEvenWhenNoneWasTouched) {
-    const pdf::Rect checkBox{102, 502, 12, 12}, radioButton{102, 452, 12, 12};
+    const pdf::Rect checkBox{102, 502, 12, 12}, radioButton{102, 452, 12, 12}, onUnderAnotherName{152, 502, 12, 12};
     for (const bool flatten : {true, false}) {
         SCOPED_TRACE(flatten ? "flattened" : "annotations");
         EditorFixture fixture;
@@ -550,6 +555,7 @@ TEST(PdfEditorForms, AnOfficeFormsFieldsAreDrawnEvenWhenNoneWasTouched) {
         ASSERT_EQ(page.width, 612);
         EXPECT_GT(darkPixels(page, checkBox), 10);
         EXPECT_GT(darkPixels(page, radioButton), 10);
+        EXPECT_GT(darkPixels(page, onUnderAnotherName), 10);
         // Every field has a look of its own now: a flattened copy has no form left, another no
         // longer asks readers to draw the fields.
         const std::string objects = qdfText(copy);

@@ -406,6 +406,12 @@ FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageI
             for (int i = 0; i < pdf_dict_len(context, states) && !shown; ++i)
                 if (!pdf_name_eq(context, pdf_dict_get_key(context, states, i), PDF_NAME(Off)))
                     shown = pdf_dict_get_val(context, states, i);
+            // A button shown on under a state it has no look for (office suites write /AS /Yes
+            // beside looks named /on) shows nothing where readers keep to its looks.
+            pdf_obj* current = pdf_dict_get(context, widget, PDF_NAME(AS));
+            if (pdf_is_name(context, current) && !pdf_name_eq(context, current, PDF_NAME(Off)) &&
+                !pdf_dict_get(context, states, current))
+                shown = nullptr;
         }
         if (!pdf_is_stream(context, shown)) shown = nullptr;
     });
