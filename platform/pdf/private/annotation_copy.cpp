@@ -351,6 +351,23 @@ pdf_obj* topField(fz_context* context, pdf_obj* widget) {
     return top;
 }
 
+// Enters the resources `renames` renamed under their new names too in the /DR a copied field
+// carries of its own (office suites give every widget one), which some readers look in first.
+void renameInOwnResources(fz_context* context, pdf_obj* widget, pdf_obj* renames) {
+    pdf_obj* resources = pdf_dict_get_inheritable(context, widget, PDF_NAME(DR));
+    if (!pdf_is_dict(context, resources)) return;
+    for (int index = 0; index < pdf_dict_len(context, renames); ++index) {
+        pdf_obj* own = pdf_dict_get(context, resources, pdf_dict_get_key(context, renames, index));
+        pdf_obj* renamed = pdf_dict_get_val(context, renames, index);
+        if (!pdf_is_dict(context, own)) continue;
+        for (int entry = 0; entry < pdf_dict_len(context, renamed); ++entry) {
+            pdf_obj* value = pdf_dict_get(context, own, pdf_dict_get_key(context, renamed, entry));
+            pdf_obj* newName = pdf_dict_get_val(context, renamed, entry);
+            if (value && !pdf_dict_get(context, own, newName)) pdf_dict_put(context, own, newName, value);
+        }
+    }
+}
+
 // Points the /DA of each copied field at this document's resources under the names they have
 // now. A field that took the source form's /DA, for which an earlier document's now stands,
 // gets the source's own on its topmost field.
@@ -368,6 +385,7 @@ void renameFieldResources(fz_context* context, Grafting* grafting, pdf_obj* sour
             pdf_obj* widget = pdf_array_get(context, widgets, index);
             if (pdf_obj* holder = ownDefaultAppearance(context, widget)) renameInDefaultAppearance(context, holder, renames);
             else if (formDefaultsDiffer) pdf_dict_put(context, topField(context, widget), PDF_NAME(DA), ownDefaults);
+            renameInOwnResources(context, widget, renames);
         }
     }
     fz_always(context) { pdf_drop_obj(context, sourceDefaults); }

@@ -595,8 +595,9 @@ TEST(PDFOps, MergeAndSplitKeepFormFieldsWithTheirPages) {
 }
 
 // A one-page form whose /DR names its font /F1 and its colour space /C0, as two forms from
-// different programs may both do: the field "name+own" has a /DA of its own, the field
-// "name+form" takes the form's, which also sets the colour by /C0.
+// different programs may both do: the field "name+own" has a /DA of its own and, as office
+// suites write it, a /DR of its own too; the field "name+form" takes the form's /DA, which also
+// sets the colour by /C0.
 std::string formNamingF1(const std::string& fieldPrefix, const std::string& baseFont, const std::string& colorSpace) {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R /F 4";
     return testing::pdfFromObjects({
@@ -604,14 +605,16 @@ std::string formNamingF1(const std::string& fieldPrefix, const std::string& base
         "/DR << /Font << /F1 6 0 R >> /ColorSpace << /C0 " + colorSpace + " >> >> /NeedAppearances true >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
-        "<< " + widget + " /T (" + fieldPrefix + "own) /V (12345) /DA (/F1 12 Tf 0 g) /Rect [72 700 300 720] >>",
+        "<< " + widget + " /T (" + fieldPrefix + "own) /V (12345) /DA (/F1 12 Tf 0 g) "
+        "/DR << /Font << /F1 6 0 R >> >> /Rect [72 700 300 720] >>",
         "<< " + widget + " /T (" + fieldPrefix + "form) /V (Ada) /Rect [72 650 300 670] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding >>",
     });
 }
 
 // Each field of a file by name: the /BaseFont of the font its /DA (or the form's) names in the
-// form's /DR, and the colour space that /DA names, if any.
+// form's /DR, and the colour space that /DA names, if any. A field with a /DR of its own where
+// that font is another (or missing) gets " but its own /DR: " and that font's.
 std::map<std::string, std::string> fieldResources(const stdfs::path& file) {
     using nlohmann::json;
     // Not const: a key that is missing reads as null, which fails the test where it is used.
@@ -633,8 +636,13 @@ std::map<std::string, std::string> fieldResources(const stdfs::path& file) {
         const std::vector<std::string> words{std::istream_iterator<std::string>(text), std::istream_iterator<std::string>()};
         std::string described;
         for (size_t i = 1; i < words.size(); ++i) {
-            if (words[i] == "Tf" && i >= 2)
+            if (words[i] == "Tf" && i >= 2) {
                 described = resolve(resolve(resources["/Font"])[words[i - 2]])["/BaseFont"].get<std::string>();
+                if (!field.contains("/DR")) continue;
+                json& own = resolve(resolve(resolve(field["/DR"])["/Font"])[words[i - 2]]);
+                const std::string ownFont = own.is_object() ? own["/BaseFont"].get<std::string>() : "none";
+                if (ownFont != described) described += " but its own /DR: " + ownFont;
+            }
             if (words[i] == "cs") described += " " + resolve(resources["/ColorSpace"])[words[i - 1]].get<std::string>();
         }
         found[field["/T"].get<std::string>().substr(2)] = described;
