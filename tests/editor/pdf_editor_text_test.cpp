@@ -164,6 +164,17 @@ std::string trimmedLine(std::string text) {
     return text;
 }
 
+// Saves the editor's copy, flattened or not, in the fixture's folder and checks that it was saved
+// without an alert and reads as a sound PDF.
+std::filesystem::path checkedCopy(EditorFixture& fixture, PdfEditor& editor, bool flatten) {
+    const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
+    editor.setFlatten(flatten);
+    editor.saveCopy(copy);
+    EXPECT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+    EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+    return copy;
+}
+
 TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
     const std::string sample = "Zoë paid 50 € — Łódź Привет";
     EditorFixture fixture;
@@ -184,11 +195,7 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
 
     for (const bool flatten : {true, false}) {
         SCOPED_TRACE(flatten ? "flattened" : "annotations");
-        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
-        editor.setFlatten(flatten);
-        editor.saveCopy(copy);
-        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
-        EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+        const auto copy = checkedCopy(fixture, editor, flatten);
         // Each of the three comes back exactly, in its own place (the replaced words stay under
         // their cover until the copy is flattened).
         std::vector<pdf::Rect> areas{boxArea, page->annotations[3]->mark.bounds, page->annotations[4]->mark.bounds};
@@ -379,11 +386,7 @@ TEST(PdfEditorText, ChineseAndJapaneseAreSetInAnInstalledCjkFaceEmbeddedAsASubse
                                        {100, 700, 200, 20}};
     for (const bool flatten : {false, true}) {
         SCOPED_TRACE(flatten ? "flattened" : "annotations");
-        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
-        editor.setFlatten(flatten);
-        editor.saveCopy(copy);
-        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
-        EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+        const auto copy = checkedCopy(fixture, editor, flatten);
         const std::vector<std::string> texts{boxed, name, typed};
         for (size_t i = 0; i < areas.size(); ++i) {
             EXPECT_EQ(trimmedLine(lineNear(copy, areas[i])), texts[i]) << i;
