@@ -42,9 +42,14 @@ int main(int argc, char** argv) {
     if (!editor) return 1;
     if (opening) {
         const auto& first = editor->pages().front();
-        const auto bitmap = pdf::Document::open(file).render(first->sourceIndex, static_cast<int>(first->box.width),
-                                                             static_cast<int>(first->box.height));
-        return bitmap.width() > 0 ? 0 : 1;
+        try {
+            const auto bitmap = pdf::Document::open(file).render(first->sourceIndex, static_cast<int>(first->box.width),
+                                                                 static_cast<int>(first->box.height));
+            return bitmap.width() > 0 ? 0 : 1;
+        } catch (const pdf::PdfFailure& failure) {
+            std::fprintf(stderr, "couldn't draw the first page: %s\n", failure.what());
+            return 1;
+        }
     }
     const int marks = std::atoi(argv[2]);
     editor->setFlatten(std::string(argv[3]) == "flat");

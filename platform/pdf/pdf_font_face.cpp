@@ -1,16 +1,15 @@
 #include "platform/pdf/pdf_font_face.h"
 
+#include "platform/pdf/private/installed_faces.h"
 #include "platform/pdf/private/loaded_fonts.h"
 #include "platform/pdf/private/shaping_fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace quarrix::pdf {
@@ -21,35 +20,6 @@ std::string_view programBytes(const FontFace& face) {
     return face.program ? std::string_view(*face.program) : std::string_view();
 }
 
-// The installed file of the font with this PostScript name, asked of fontconfig.
-std::filesystem::path fileNamed(const std::string& postScriptName) {
-    static std::mutex lock;
-    static std::map<std::string, std::filesystem::path> found;
-    const std::lock_guard guard(lock);
-    if (const auto known = found.find(postScriptName); known != found.end()) return known->second;
-    std::filesystem::path file;
-    if (FcInit()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
-        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-        for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-        }
-        if (fonts) FcFontSetDestroy(fonts);
-        FcObjectSetDestroy(objects);
-        FcPatternDestroy(pattern);
-    }
-    found.emplace(postScriptName, file);
-    return file;
-}
-
-}  // namespace
-
-namespace {
-
 bool sameCharacters(const FontFace& one, const FontFace& other) {
     if (one.glyphsByCharacter == other.glyphsByCharacter) return true;
     if (!one.glyphsByCharacter || !other.glyphsByCharacter) return false;
@@ -59,12 +29,16 @@ bool sameCharacters(const FontFace& one, const FontFace& other) {
 }  // namespace
 
 bool FontFace::operator==(const FontFace& other) const {
-    return name == other.name && file == other.file && programBytes(*this) == programBytes(other) &&
-           sameCharacters(*this, other);
+    if (name != other.name || file != other.file || index != other.index) return false;
+    // An installed face is known by its file (a collection's face carries its program too).
+    if (!file.empty()) return true;
+    return programBytes(*this) == programBytes(other) && sameCharacters(*this, other);
 }
 
 std::string FontFace::key() const {
-    if (!program) return "file:" + file.string();
+    // Hashing a program the size of a CJK face on every lookup would cost more than the lookup.
+    if (!file.empty()) return "file:" + file.string() + (index ? "#" + std::to_string(index) : std::string());
+    if (!program) return "file:";
     std::string key = "program:" + name + ":" + std::to_string(program->size()) + ":" +
                       std::to_string(std::hash<std::string_view>{}(*program));
     if (glyphsByCharacter) {
@@ -78,12 +52,7 @@ std::string FontFace::key() const {
 
 std::optional<FontFace> installedFace(const std::string& postScriptName) {
     if (postScriptName.empty()) return std::nullopt;
-    std::filesystem::path file = fileNamed(postScriptName);
-    if (file.empty()) return std::nullopt;
-    FontFace face;
-    face.name = postScriptName;
-    face.file = std::move(file);
-    return face;
+    return detail::installedFaceNamed(postScriptName);
 }
 
 const std::vector<FontFace>& standardFaces() {
@@ -112,6 +81,25 @@ FaceChain FaceChain::startingWith(const std::optional<FontFace>& face) {
         none.name = "Helvetica";
         chain.faces.push_back(std::move(none));
     }
+    return chain;
+}
+
+FaceChain FaceChain::forText(const std::optional<FontFace>& face, const std::string& text) {
+    FaceChain chain = startingWith(face);
+    std::vector<int> uncovered;
+    std::set<int> seen;
+    for (const char* at = text.c_str(); *at;) {
+        int rune = 0;
+        at += fz_chartorune(&rune, at);
+        if (rune < ' ' || !seen.insert(rune).second) continue;
+        const bool isCovered = std::any_of(chain.faces.begin(), chain.faces.end(),
+                                           [&](const FontFace& one) { return detail::glyphOf(one, rune) != 0; });
+        if (!isCovered) uncovered.push_back(rune);
+    }
+    if (uncovered.empty()) return chain;
+    for (const auto& covering : detail::facesCovering(uncovered))
+        if (covering && std::find(chain.faces.begin(), chain.faces.end(), *covering) == chain.faces.end())
+            chain.faces.push_back(*covering);
     return chain;
 }
 
@@ -158,60 +146,19 @@ std::string familyOfName(std::string name) {
     return family;
 }
 
-bool isEmbeddableFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::string head(12, '\0');
-    return stream.read(head.data(), 12) && isEmbeddable(head);
-}
-
-// The first installed face fontconfig ranks for these families, weight and slant that the copy
-// can embed (a whole TrueType or OpenType file). Called under the fontconfig lock.
-std::optional<FontFace> bestInstalled(const std::vector<std::string>& families, const FontFace& style) {
-    FcPattern* pattern = FcPatternCreate();
-    for (const std::string& family : families)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, style.isBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, style.isItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    std::optional<FontFace> found;
-    for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
-        FcChar8* path = nullptr;
-        FcChar8* postScriptName = nullptr;
-        if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
-        if (FcPatternGetString(sorted->fonts[i], FC_POSTSCRIPT_NAME, 0, &postScriptName) != FcResultMatch) continue;
-        int index = 0;
-        FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-        const std::filesystem::path file = reinterpret_cast<const char*>(path);
-        if (index != 0 || !isEmbeddableFile(file)) continue;
-        FontFace installed;
-        installed.name = reinterpret_cast<const char*>(postScriptName);
-        installed.file = file;
-        found = std::move(installed);
-    }
-    if (sorted) FcFontSetDestroy(sorted);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
 }  // namespace
 
 std::optional<FontFace> closestInstalledFace(const FontFace& face) {
     if (!face.file.empty()) return face;
     if (auto same = installedFace(face.name)) return same;
     const std::string family = familyOfName(face.name);
-    if (family.empty() || !FcInit()) return std::nullopt;
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
+    if (family.empty()) return std::nullopt;
     // When the family itself is not installed, the generic family of its kind stands in.
     const std::string generic = face.isSerif ? "serif" : "sans-serif";
-    auto found = bestInstalled({family, generic}, face);
+    auto found = detail::bestInstalledFace({family, generic}, face);
     // A sans that fontconfig knows nothing of gets its default sans, no closer to it than the
     // standard faces the text boxes use: those keep it then. A serif is better off with a serif.
-    if (found && !face.isSerif && found == bestInstalled({generic}, face)) return std::nullopt;
+    if (found && !face.isSerif && found == detail::bestInstalledFace({generic}, face)) return std::nullopt;
     return found;
 }
 
@@ -238,6 +185,7 @@ public:
         const std::string name = face.name;
         const std::string file = face.file.string();
         const std::string* program = face.program.get();
+        const int index = face.index;
         guarded(context, [&] {
             if (program) {
                 fz_buffer* bytes = fz_new_buffer_from_copied_data(
@@ -246,7 +194,7 @@ public:
                 fz_always(context) { fz_drop_buffer(context, bytes); }
                 fz_catch(context) { fz_rethrow(context); }
             } else if (!file.empty()) {
-                font = fz_new_font_from_file(context, name.c_str(), file.c_str(), 0, 0);
+                font = fz_new_font_from_file(context, name.c_str(), file.c_str(), index, 0);
             } else {
                 // No face installed at all: measure with the built-in Helvetica, which a copy
                 // cannot embed, so saving reports the text as uncovered.

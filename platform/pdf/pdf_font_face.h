@@ -19,7 +19,10 @@ namespace quarrix::pdf {
 struct FontFace {
     std::string name;                             // the PostScript name
     std::filesystem::path file;                   // an installed font file, or empty
-    std::shared_ptr<const std::string> program;   // the font program itself, when taken from a PDF
+    int index = 0;                                // the face's place in a collection file (.ttc)
+    // The font program itself: when taken from a PDF, or an installed collection's face cut out of
+    // it, so that it loads, draws and embeds like a file of one face.
+    std::shared_ptr<const std::string> program;
     // A program taken from a PDF: which glyph the page drew for each character, read from the
     // font's ToUnicode map (or its encoding's glyph names). The subsets other programs embed
     // often number their characters by codes of their own, so this is the only way to know which
@@ -30,7 +33,7 @@ struct FontFace {
     bool isBold = false;
     bool isItalic = false;
 
-    // The same face: the same file, or font programs with the same bytes.
+    // The same face: the same face of the same file, or font programs with the same bytes.
     bool operator==(const FontFace& other) const;
     // Identifies the face among others in caches and in a copy's font table.
     std::string key() const;
@@ -54,6 +57,10 @@ bool isEmbeddable(const std::string& program);
 struct FaceChain {
     std::vector<FontFace> faces;
     static FaceChain startingWith(const std::optional<FontFace>& face);
+    // The same, then for each character of `text` (UTF-8) that none of those faces has, the
+    // installed face fontconfig finds for it (a CJK face for Chinese, say), so that only a
+    // character no installed face has is left without one.
+    static FaceChain forText(const std::optional<FontFace>& face, const std::string& text);
 };
 
 // Whether every character of `text` (UTF-8) has a glyph in `face`, line breaks aside, and the

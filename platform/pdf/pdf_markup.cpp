@@ -3,6 +3,7 @@
 
 #include "platform/pdf/private/content_operands.h"
 #include "platform/pdf/private/content_redaction.h"
+#include "platform/pdf/private/document_repair.h"
 #include "platform/pdf/private/existing_marks.h"
 #include "platform/pdf/private/field_appearance.h"
 #include "platform/pdf/private/font_embedding.h"
@@ -181,13 +182,12 @@ MarkupSource MarkupSource::open(const std::filesystem::path& file) {
     fz_context* context = threadContext();
     pdf_document* document = nullptr;
     const std::string name = file.string();
-    guarded(context, [&] {
-        document = pdf_open_document(context, name.c_str());
-        // A file whose page tree cannot be walked is as broken as one that does not parse.
-        if (!pdf_needs_password(context, document)) pdf_count_pages(context, document);
-    });
+    guarded(context, [&] { document = pdf_open_document(context, name.c_str()); });
     MarkupSource source(context, document);
     source.m_file = file;
+    // A file whose page tree cannot be walked is as broken as one that does not parse, and is
+    // judged as every other PDF tool (and the editor's own page drawing) judges it.
+    detail::settlePageTree(context, document);
     return source;
 }
 
@@ -584,8 +584,19 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
     std::vector<std::vector<pdf_obj*>> existingScratch;
     if (options.document && options.document->m_document) sources.push_back(options.document);
     detail::FontCollection fonts;
+    // A form that asks readers to draw its fields gets ours for every field instead (a reader's
+    // own would set right-to-left text left to right, or an empty list show nothing), so that the
+    // copy can stop asking.
+    bool asksReadersToDraw = false;
     for (const CopyPage& page : pages) {
         if (!page.source || !page.source->m_document) throw PdfFailure(PdfFailure::Kind::Failed, "page without a source");
+        guarded(context, [&] {
+            asksReadersToDraw = asksReadersToDraw || detail::asksReadersToDraw(context, page.source->m_document);
+        });
+    }
+    const detail::FieldDrawing drawing{.drawsEveryField = asksReadersToDraw, .drawsMissing = options.flatten};
+    bool leavesFieldsUndrawn = false;
+    for (const CopyPage& page : pages) {
         std::vector<PreparedMark> marks;
         std::vector<Rect> pageCovers;
         detail::ExistingMarksPlan plan =
@@ -601,9 +612,10 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
         covers.push_back(std::move(pageCovers));
         // Fields are drawn in the same embedded faces as the marks; a flattened copy draws the
         // fields that came without an appearance too.
-        if (page.fieldValues.empty() && !options.flatten) forms.emplace_back();
+        if (page.fieldValues.empty() && !drawing.drawsEveryField && !drawing.drawsMissing) forms.emplace_back();
         else forms.push_back(detail::prepareForm(context, page.source->m_document, page.index, page.source->widgets(page.index),
-                                                 page.fieldValues, options.flatten, fonts));
+                                                 page.fieldValues, drawing, fonts));
+        leavesFieldsUndrawn = leavesFieldsUndrawn || forms.back().leavesUndrawn;
         auto known = std::find(sources.begin(), sources.end(), page.source);
         if (known == sources.end()) known = sources.insert(sources.end(), page.source);
         order.push_back({static_cast<size_t>(known - sources.begin()), page.index, page.rotation});
@@ -687,6 +699,7 @@ void MarkupSource::writeCopy(const std::vector<CopyPage>& pages, const CopyOptio
                 }
             }
             if (options.flatten) detail::dropForm(context, output);
+            else if (asksReadersToDraw && !leavesFieldsUndrawn) detail::stopAskingReadersToDraw(context, output);
             if (isTagged) detail::pruneStructure(context, output, marked.before.data(), marked.after.data(), static_cast<int>(pages.size()));
             pdf_save_document(context, output, name.c_str(), &write);
         }

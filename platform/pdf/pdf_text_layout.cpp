@@ -121,7 +121,7 @@ void keepUsedFaces(const FaceChain& chain, TextBlock& block) {
 TextBlock layoutText(const std::string& text, const std::optional<FontFace>& face, double fontSize, double maxWidth) {
     TextBlock block;
     block.lineHeight = fontSize * lineSpacing;
-    const FaceChain chain = FaceChain::startingWith(face);
+    const FaceChain chain = FaceChain::forText(face, text);
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);

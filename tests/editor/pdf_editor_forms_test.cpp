@@ -1,4 +1,5 @@
 #include "editor_fixtures.h"
+#include "support/font_setup.h"
 #include "support/mini_pdf.h"
 
 #include <gtest/gtest.h>
@@ -422,13 +423,19 @@ TEST(PdfEditorForms, FilledFieldsOfEveryScriptAreDrawnInEmbeddedFontsAndTheChoic
 }
 
 TEST(PdfEditorForms, AFieldHoldingACharacterNoFaceHasIsRefusedAndNothingIsWritten) {
+    // Run where fontconfig knows only the standard faces, none of which has Chinese.
+    if (fontSetupName().empty()) {
+        const ChildRun run = runInFontSetup("standard faces", standardFaceFiles());
+        EXPECT_EQ(run.status, 0) << run.output;
+        return;
+    }
     for (const bool flatten : {false, true}) {
         EditorFixture fixture;
         const auto source = fixture.folder / "Form.pdf";
         std::ofstream(source, std::ios::binary) << scriptFormPdf({"S", "M", "L"}, {"Red", "Green", "Blue"});
         const std::string original = readFile(source);
         PdfEditor& editor = fixture.open(source);
-        editor.setFieldText(editor.formFields()[0], "Name 漢字");  // no CJK face installed
+        editor.setFieldText(editor.formFields()[0], "Name 漢字");
         editor.checkFormChanges();
         editor.setFlatten(flatten);
         editor.saveCopy(fixture.folder / "Copy.pdf");
@@ -488,6 +495,102 @@ TEST(PdfEditorForms, FieldsAreDrawnAsTheyAskAndAPasswordNeverShows) {
             if (cell < 4) EXPECT_GT(ink, 5) << "cell " << cell;
             else EXPECT_EQ(ink, 0) << "cell " << cell;
         }
+    }
+}
+
+// A form as office suites export it: the readers are asked to draw the fields
+// (/NeedAppearances), and only the text field "name" (Ada) has a look of its own. The list box
+// "colour" (Green chosen) has an empty appearance, the combo box "city" (Oslo) one holding only
+// the variable-text wrapper, the ticked check box "agree" empty looks for both states, and the
+// radio button "size" (chosen) none, and the ticked check box "copy" is shown on under a state
+// its looks do not name (/Yes beside /on). With `pushButton`, a push button without a look too.
+std::string officeFormPdf(bool pushButton = false) {
+    const auto stream = [](const std::string& data) {
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length " + std::to_string(data.size()) +
+               " >>\nstream\n" + data + "\nendstream";
+    };
+    const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/F1 12 Tf 0 g) /MK << /BC [0] >>";
+    const std::string button = pushButton ? " 12 0 R" : "";
+    return pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 14 0 R" + button +
+            "] /DR << /Font << /F1 9 0 R >> >> /NeedAppearances true >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 14 0 R" + button +
+            "] >>",
+        "<< " + widget + " /FT /Tx /T (name) /V (Ada) /Rect [100 700 300 720] /AP << /N 10 0 R >> >>",
+        "<< " + widget + " /FT /Ch /T (colour) /Opt [(Red) (Green) (Blue)] /V (Green) /I [1] /Rect [100 600 200 650] "
+        "/AP << /N 11 0 R >> >>",
+        "<< " + widget + " /FT /Ch /Ff 131072 /T (city) /Opt [(Oslo) (Bergen)] /V (Oslo) /Rect [100 550 200 570] "
+        "/AP << /N 13 0 R >> >>",
+        "<< " + widget + " /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [100 500 116 516] "
+        "/AP << /N << /Yes 11 0 R /Off 11 0 R >> >> >>",
+        "<< " + widget + " /FT /Btn /Ff 49152 /T (size) /V /L /AS /L /Rect [100 450 116 466] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+        stream("/Tx BMC BT /F1 12 Tf 0 g 2 5 Td (Ada) Tj ET EMC"),
+        stream(""),
+        "<< " + widget + " /FT /Btn /Ff 65536 /T (send) /Rect [300 450 360 470] >>",
+        stream("/Tx BMC\nEMC"),
+        "<< " + widget + " /FT /Btn /T (copy) /V /Yes /AS /Yes /Rect [150 500 166 516] "
+        "/AP << /N << /on 15 0 R /Off 11 0 R >> >> >>",
+        stream("0 g 2 2 12 12 re f"),
+    });
+}
+
+TEST(PdfEditorForms, AnOfficeFormsFieldsAreDrawnEvenWhenNoneWasTouched) {
+    const pdf::Rect checkBox{102, 502, 12, 12}, radioButton{102, 452, 12, 12}, onUnderAnotherName{152, 502, 12, 12};
+    for (const bool flatten : {true, false}) {
+        SCOPED_TRACE(flatten ? "flattened" : "annotations");
+        EditorFixture fixture;
+        std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << officeFormPdf();
+        PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
+        editor.setFlatten(flatten);
+        const auto copy = fixture.folder / "Copy.pdf";
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        // The choices show on the page (and in the flattened file's text), the boxes their marks.
+        const std::string text = pdfTextOf(copy);
+        for (const char* shown : {"Ada", "Green", "Oslo"}) EXPECT_NE(text.find(shown), std::string::npos) << shown << ": " << text;
+        commandOutput("pdftoppm -r 72 -gray -singlefile " + quoted(copy) + " " + quoted(fixture.folder / "page"));
+        const GreyPicture page = readPgm(fixture.folder / "page.pgm");
+        ASSERT_EQ(page.width, 612);
+        EXPECT_GT(darkPixels(page, checkBox), 10);
+        EXPECT_GT(darkPixels(page, radioButton), 10);
+        EXPECT_GT(darkPixels(page, onUnderAnotherName), 10);
+        // Every field has a look of its own now: a flattened copy has no form left, another no
+        // longer asks readers to draw the fields.
+        const std::string objects = qdfText(copy);
+        if (flatten) EXPECT_EQ(objects.find("/AcroForm"), std::string::npos);
+        else EXPECT_EQ(objects.find("/NeedAppearances"), std::string::npos) << objects;
+        EXPECT_EQ(qpdfShow("--check", copy).find("ERROR"), std::string::npos);
+    }
+}
+
+TEST(PdfEditorForms, ARightToLeftValueReadsInTypedOrderWhereReadersWereAskedToDrawTheFields) {
+    // Readers asked to draw the fields set an Arabic value left to right: the copy draws it and
+    // stops asking, unless a field is left that only a reader can draw.
+    struct Case {
+        const char* name;
+        bool pushButton;
+        bool asksReaders;
+    };
+    const Case cases[] = {{"every field drawn", false, false}, {"a push button without a look", true, true}};
+    const std::string typed = "مرحبا بالعالم";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EditorFixture fixture;
+        std::ofstream(fixture.folder / "Form.pdf", std::ios::binary) << officeFormPdf(row.pushButton);
+        PdfEditor& editor = fixture.open(fixture.folder / "Form.pdf");
+        editor.setFieldText(editor.formFields()[0], typed);
+        editor.checkFormChanges();
+        editor.setFlatten(false);
+        const auto copy = fixture.folder / "Copy.pdf";
+        editor.saveCopy(copy);
+        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts[0].message;
+        EXPECT_EQ(qdfText(copy).find("/NeedAppearances true") != std::string::npos, row.asksReaders);
+        if (row.asksReaders) continue;
+        // poppler (Evince, Okular) reads the field's own look, in the order typed.
+        const std::string line = commandOutput("pdftotext -x 100 -y 72 -W 200 -H 20 " + quoted(copy) + " - 2>/dev/null");
+        EXPECT_NE(line.find(typed), std::string::npos) << line;
     }
 }
 

@@ -251,13 +251,24 @@ TEST(PdfEditor, SaveSettingsCarryOverToTheNextEditor) {
 }
 
 TEST(PdfEditor, UnreadableFilesAreRefusedWithAnAlert) {
-    EditorFixture fixture;
-    fixture.folder.file("Broken.pdf", "%PDF-1.7\nthis is not a document");
-    fixture.tryOpen(fixture.folder / "Broken.pdf");
-    EXPECT_FALSE(fixture.editor);
-    ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
-    EXPECT_EQ(fixture.dialogs.alerts[0].message, "Couldn’t open “Broken.pdf”");
-    EXPECT_EQ(fixture.dialogs.alerts[0].informative, "It isn’t a PDF that can be read, or the file is damaged.");
+    // A page tree that lists a page the file lacks, or that loops, is as damaged to the editor as
+    // to every other PDF tool, whose page drawing it shares.
+    const std::pair<const char*, std::string> cases[] = {
+        {"not a document", "%PDF-1.7\nthis is not a document"},
+        {"a page missing", pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 1 >>",
+                                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"})},
+        {"a looping tree", damagedPdf(Damage::TreeLoop)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EditorFixture fixture;
+        fixture.folder.file("Broken.pdf", bytes);
+        fixture.tryOpen(fixture.folder / "Broken.pdf");
+        EXPECT_FALSE(fixture.editor);
+        ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
+        EXPECT_EQ(fixture.dialogs.alerts[0].message, "Couldn’t open “Broken.pdf”");
+        EXPECT_EQ(fixture.dialogs.alerts[0].informative, "It isn’t a PDF that can be read, or the file is damaged.");
+    }
 }
 
 }  // namespace

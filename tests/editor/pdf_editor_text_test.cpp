@@ -1,6 +1,8 @@
 #include "editor/signature.h"
 #include "platform/pdf/pdf_page_raster.h"
 #include "editor_fixtures.h"
+#include "support/font_setup.h"
+#include "support/mini_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,17 @@ std::string trimmedLine(std::string text) {
     return text;
 }
 
+// Saves the editor's copy, flattened or not, in the fixture's folder and checks that it was saved
+// without an alert and reads as a sound PDF.
+std::filesystem::path checkedCopy(EditorFixture& fixture, PdfEditor& editor, bool flatten) {
+    const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
+    editor.setFlatten(flatten);
+    editor.saveCopy(copy);
+    EXPECT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
+    EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+    return copy;
+}
+
 TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
     const std::string sample = "Zoë paid 50 € — Łódź Привет";
     EditorFixture fixture;
@@ -182,11 +195,7 @@ TEST(PdfEditorText, TextBeyondWindowsLatinComesBackFromTheCopyInEmbeddedFaces) {
 
     for (const bool flatten : {true, false}) {
         SCOPED_TRACE(flatten ? "flattened" : "annotations");
-        const auto copy = fixture.folder / (flatten ? "Flat.pdf" : "Loose.pdf");
-        editor.setFlatten(flatten);
-        editor.saveCopy(copy);
-        ASSERT_TRUE(fixture.dialogs.alerts.empty()) << fixture.dialogs.alerts.front().message;
-        EXPECT_NE(qpdfShow("--check", copy).find("No syntax or stream encoding errors"), std::string::npos);
+        const auto copy = checkedCopy(fixture, editor, flatten);
         // Each of the three comes back exactly, in its own place (the replaced words stay under
         // their cover until the copy is flattened).
         std::vector<pdf::Rect> areas{boxArea, page->annotations[3]->mark.bounds, page->annotations[4]->mark.bounds};
@@ -290,14 +299,107 @@ TEST(PdfEditorText, RightToLeftTextReadsInTypedOrderFromTheCopy) {
 }
 
 TEST(PdfEditorText, ACharacterNoFaceHasFailsTheSaveAndWritesNothing) {
+    // Run where fontconfig knows only the standard faces, none of which has Chinese.
+    if (fontSetupName().empty()) {
+        const ChildRun run = runInFontSetup("standard faces", standardFaceFiles());
+        EXPECT_EQ(run.status, 0) << run.output;
+        return;
+    }
     EditorFixture fixture;
     PdfEditor& editor = fixture.open("Report.pdf", letterPages(1));
-    editor.addTextBox("Plain and 漢字", {72, 600}, editor.pages()[0], 14, {0, 0, 0, 1});  // no CJK face installed
+    editor.addTextBox("Plain and 漢字", {72, 600}, editor.pages()[0], 14, {0, 0, 0, 1});
     editor.saveCopy(fixture.folder / "Copy.pdf");
     ASSERT_EQ(fixture.dialogs.alerts.size(), 1u);
     EXPECT_NE(fixture.dialogs.alerts[0].message.find("“漢” (U+6F22)"), std::string::npos) << fixture.dialogs.alerts[0].message;
     EXPECT_FALSE(std::filesystem::exists(fixture.folder / "Copy.pdf"));
     EXPECT_TRUE(editor.isDirty());
+}
+
+// The share of the inked pixels of a page area (page space), as poppler and as MuPDF draw it at
+// 144 dpi, that the other reader inks too, give or take a pixel of anti-aliasing: a face whose
+// glyphs the two readers look up differently draws different shapes.
+double sharedInk(const std::filesystem::path& file, const std::filesystem::path& folder, pdf::Rect area) {
+    commandOutput("pdftoppm -r 144 -gray -singlefile " + quoted(file) + " " + quoted(folder / "poppler"));
+    commandOutput("mutool draw -q -r 144 -c gray -o " + quoted(folder / "mupdf.pgm") + " " + quoted(file) + " 1 2>&1");
+    const GreyPicture poppler = readPgm(folder / "poppler.pgm");
+    const GreyPicture mupdf = readPgm(folder / "mupdf.pgm");
+    if (poppler.width != 1224 || mupdf.width != 1224) return 0;
+    const auto isInked = [](const GreyPicture& picture, int x, int y) {
+        return y >= 0 && y < picture.height && picture.pixels[size_t(y) * 1224 + size_t(x)] < 128;
+    };
+    const auto isNearInk = [&](const GreyPicture& picture, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (isInked(picture, x + dx, y + dy)) return true;
+        return false;
+    };
+    int inked = 0, shared = 0;
+    for (int y = int(2 * (792 - area.y - area.height)); y < int(2 * (792 - area.y)); ++y)
+        for (int x = int(2 * area.x); x < int(2 * (area.x + area.width)); ++x) {
+            for (const auto& [one, other] : {std::pair{&poppler, &mupdf}, std::pair{&mupdf, &poppler}}) {
+                if (!isInked(*one, x, y)) continue;
+                ++inked;
+                shared += isNearInk(*other, x, y);
+            }
+        }
+    return inked < 80 ? 0 : double(shared) / inked;
+}
+
+TEST(PdfEditorText, ChineseAndJapaneseAreSetInAnInstalledCjkFaceEmbeddedAsASubset) {
+    // A text box, a typed signature and a form field, where the one CJK face fontconfig knows is a
+    // TrueType file of its own, or a face of an OpenType collection with CFF outlines.
+    struct Case {
+        const char* name;
+        const char* face;  // the installed face's PostScript name
+        const char* embedded;  // how the copy's font names begin
+    };
+    const Case cases[] = {
+        {"TrueType file", "DroidSansFallback", "DroidSansFallback"},
+        {"CFF collection", "NotoSansCJKsc-Regular", "NotoSansCJK"},
+    };
+    if (fontSetupName().empty()) {
+        for (const Case& row : cases) {
+            const auto face = pdf::installedFace(row.face);
+            ASSERT_TRUE(face) << row.face << " comes with packaging/debian-packages.txt";
+            std::vector<std::filesystem::path> fonts = standardFaceFiles();
+            fonts.push_back(face->file);
+            const ChildRun run = runInFontSetup(row.name, fonts);
+            EXPECT_EQ(run.status, 0) << row.name << ":\n" << run.output;
+        }
+        return;
+    }
+    const Case& row = *std::find_if(std::begin(cases), std::end(cases), [](const Case& one) { return one.name == fontSetupName(); });
+    const std::string boxed = "中文 and 日本語";
+    const std::string name = "王小明";
+    const std::string typed = "北京市";
+    EditorFixture fixture;
+    std::ofstream(fixture.folder / "Order.pdf", std::ios::binary) << formPdf();
+    PdfEditor& editor = fixture.open(fixture.folder / "Order.pdf");
+    const auto page = editor.pages()[0];
+    editor.addTextBox(boxed, {72, 500}, page, 16, {0, 0, 0, 1});
+    const editor::Signature signature = *editor::Signature::typed(name, "Kristi");
+    editor.add({signature.annotation(150, {400, 300}, {0, 0, 0.5, 1}, page->box)}, page, "Sign");
+    for (const auto& field : editor.formFields())
+        if (field->widget.name == "name") editor.setFieldText(field, typed);
+    editor.checkFormChanges();
+    const std::vector<pdf::Rect> areas{page->annotations[0]->mark.bounds, page->annotations[1]->mark.bounds,
+                                       {100, 700, 200, 20}};
+    for (const bool flatten : {false, true}) {
+        SCOPED_TRACE(flatten ? "flattened" : "annotations");
+        const auto copy = checkedCopy(fixture, editor, flatten);
+        const std::vector<std::string> texts{boxed, name, typed};
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_EQ(trimmedLine(lineNear(copy, areas[i])), texts[i]) << i;
+            EXPECT_GT(sharedInk(copy, fixture.folder.path(), areas[i]), 0.9) << i;
+        }
+        // The face is embedded cut down to the glyphs used: the whole of it is megabytes.
+        const std::string fonts = commandOutput("pdffonts " + quoted(copy) + " 2>&1");
+        const size_t at = fonts.find(std::string("+") + row.embedded);
+        ASSERT_NE(at, std::string::npos) << fonts;
+        const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+        EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+        EXPECT_LT(std::filesystem::file_size(copy), 400'000u);
+    }
 }
 
 // One Letter page reading "Monday here" at 18 points on the baseline y = 400, set in an embedded

@@ -230,20 +230,73 @@ void makeNameUnique(fz_context* context, pdf_obj* fields, pdf_obj* field) {
     pdf_dict_put_text_string(context, field, PDF_NAME(T), candidate);
 }
 
-// The form's resources and defaults that the copied fields draw with: the fonts named by their
-// /DA, the default appearance and alignment, and whether a reader must draw appearances anew.
-// Resources of an earlier document win a clash of names.
-void carryFormSettings(fz_context* context, Grafting* grafting, pdf_obj* sourceForm, pdf_obj* form) {
-    static pdf_obj* const plainKeys[] = {PDF_NAME(DA), PDF_NAME(Q), PDF_NAME(SigFlags)};
-    for (pdf_obj* key : plainKeys) {
-        pdf_obj* value = pdf_dict_get(context, sourceForm, key);
-        if (value && !pdf_dict_get(context, form, key))
-            pdf_dict_put_drop(context, form, key, copyObject(context, grafting, value));
+// The resource category the operator `op` of a /DA string takes its name operand from.
+pdf_obj* categoryOfOperator(const char* op) {
+    if (strcmp(op, "Tf") == 0) return PDF_NAME(Font);
+    if (strcmp(op, "cs") == 0 || strcmp(op, "CS") == 0) return PDF_NAME(ColorSpace);
+    if (strcmp(op, "scn") == 0 || strcmp(op, "SCN") == 0) return PDF_NAME(Pattern);
+    if (strcmp(op, "Do") == 0) return PDF_NAME(XObject);
+    if (strcmp(op, "gs") == 0) return PDF_NAME(ExtGState);
+    if (strcmp(op, "sh") == 0) return PDF_NAME(Shading);
+    return nullptr;
+}
+
+bool isDelimiter(char character) { return strchr(" \t\r\n\f()<>[]{}/%", character) != nullptr || character == 0; }
+
+// Rewrites the resource names of the /DA string of `holder` that `renames` (category → old name →
+// new name) renamed; a /DA longer than any a form writes is left as it is.
+void renameInDefaultAppearance(fz_context* context, pdf_obj* holder, pdf_obj* renames) {
+    pdf_obj* appearance = pdf_dict_get(context, holder, PDF_NAME(DA));
+    if (!pdf_is_string(context, appearance)) return;
+    const char* text = pdf_to_str_buf(context, appearance);
+    const size_t length = pdf_to_str_len(context, appearance);
+    char written[2048];
+    size_t used = 0;
+    if (length >= 1024) return;
+    for (size_t at = 0; at < length;) {
+        if (text[at] != '/') {
+            written[used++] = text[at++];
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < length && !isDelimiter(text[end])) ++end;
+        char name[256];
+        fz_strlcpy(name, text + at + 1, std::min<size_t>(sizeof name, end - at));
+        // The operator that takes the name: the first token after it that is neither a number
+        // nor a name.
+        char op[8] = "";
+        for (size_t next = end; next < length;) {
+            if (isDelimiter(text[next]) && text[next] != '/') {
+                ++next;
+                continue;
+            }
+            size_t stop = next + 1;
+            while (stop < length && !isDelimiter(text[stop])) ++stop;
+            const char first = text[next];
+            if (first != '/' && first != '-' && first != '+' && first != '.' && (first < '0' || first > '9')) {
+                fz_strlcpy(op, text + next, std::min<size_t>(sizeof op, stop - next + 1));
+                break;
+            }
+            next = stop;
+        }
+        pdf_obj* category = categoryOfOperator(op);
+        pdf_obj* renamed = category ? pdf_dict_gets(context, pdf_dict_get(context, renames, category), name) : nullptr;
+        const char* shown = renamed ? pdf_to_name(context, renamed) : name;
+        if (used + strlen(shown) + 1 >= sizeof written) return;
+        written[used++] = '/';
+        memcpy(written + used, shown, strlen(shown));
+        used += strlen(shown);
+        at = end;
     }
-    if (pdf_to_bool(context, pdf_dict_gets(context, sourceForm, "NeedAppearances")))
-        pdf_dict_puts(context, form, "NeedAppearances", PDF_TRUE);
-    pdf_obj* sourceResources = pdf_dict_get(context, sourceForm, PDF_NAME(DR));
-    if (!pdf_is_dict(context, sourceResources)) return;
+    pdf_dict_put_string(context, holder, PDF_NAME(DA), written, used);
+}
+
+// Enters the resources of the source's /DR in the destination's. A name another document's
+// resource already takes is given to this document's as name_1 (then _2…), as qpdf names it, and
+// entered in `renames`: the fields copied here are then sent to their own font, not to the
+// earlier document's (whose subset may lack their letters).
+void carryFormResources(fz_context* context, Grafting* grafting, pdf_obj* sourceResources, pdf_obj* form,
+                        pdf_obj* renames) {
     pdf_obj* resources = pdf_dict_get(context, form, PDF_NAME(DR));
     if (!pdf_is_dict(context, resources)) resources = pdf_dict_put_dict(context, form, PDF_NAME(DR), 4);
     for (int index = 0; index < pdf_dict_len(context, sourceResources); ++index) {
@@ -257,11 +310,111 @@ void carryFormSettings(fz_context* context, Grafting* grafting, pdf_obj* sourceF
         if (!target) target = pdf_dict_put_dict(context, resources, key, pdf_dict_len(context, category));
         for (int entry = 0; entry < pdf_dict_len(context, category); ++entry) {
             pdf_obj* name = pdf_dict_get_key(context, category, entry);
-            if (!pdf_dict_get(context, target, name))
-                pdf_dict_put_drop(context, target, name,
-                                  copyObject(context, grafting, pdf_dict_get_val(context, category, entry)));
+            pdf_obj* value = pdf_dict_get_val(context, category, entry);
+            if (!pdf_dict_get(context, target, name)) {
+                pdf_dict_put_drop(context, target, name, copyObject(context, grafting, value));
+                continue;
+            }
+            // A new name neither document uses, so a name written twice stays the same.
+            char candidate[300];
+            for (int number = 1; number < 100000; ++number) {
+                fz_snprintf(candidate, sizeof candidate, "%s_%d", pdf_to_name(context, name), number);
+                if (!pdf_dict_gets(context, target, candidate) && !pdf_dict_gets(context, category, candidate)) break;
+            }
+            pdf_dict_puts_drop(context, target, candidate, copyObject(context, grafting, value));
+            pdf_obj* renamed = pdf_dict_get(context, renames, key);
+            if (!renamed) renamed = pdf_dict_put_dict(context, renames, key, 4);
+            pdf_dict_put_drop(context, renamed, name, pdf_new_name(context, candidate));
         }
     }
+}
+
+// The nearest node of a copied widget's field tree that holds a /DA, or null when it takes the
+// form's.
+pdf_obj* ownDefaultAppearance(fz_context* context, pdf_obj* widget) {
+    pdf_obj* node = widget;
+    for (int depth = 0; pdf_is_dict(context, node) && depth < 32; ++depth) {
+        if (pdf_dict_get(context, node, PDF_NAME(DA))) return node;
+        node = pdf_dict_get(context, node, PDF_NAME(Parent));
+    }
+    return nullptr;
+}
+
+// The topmost field above a copied widget (the widget itself when it has no parent).
+pdf_obj* topField(fz_context* context, pdf_obj* widget) {
+    pdf_obj* top = widget;
+    for (int depth = 0; depth < 32; ++depth) {
+        pdf_obj* parent = pdf_dict_get(context, top, PDF_NAME(Parent));
+        if (!pdf_is_dict(context, parent) || !pdf_is_indirect(context, parent)) break;
+        top = parent;
+    }
+    return top;
+}
+
+// Enters the resources `renames` renamed under their new names too in the /DR a copied field
+// carries of its own (office suites give every widget one), which some readers look in first.
+void renameInOwnResources(fz_context* context, pdf_obj* widget, pdf_obj* renames) {
+    pdf_obj* resources = pdf_dict_get_inheritable(context, widget, PDF_NAME(DR));
+    if (!pdf_is_dict(context, resources)) return;
+    for (int index = 0; index < pdf_dict_len(context, renames); ++index) {
+        pdf_obj* own = pdf_dict_get(context, resources, pdf_dict_get_key(context, renames, index));
+        pdf_obj* renamed = pdf_dict_get_val(context, renames, index);
+        if (!pdf_is_dict(context, own)) continue;
+        for (int entry = 0; entry < pdf_dict_len(context, renamed); ++entry) {
+            pdf_obj* value = pdf_dict_get(context, own, pdf_dict_get_key(context, renamed, entry));
+            pdf_obj* newName = pdf_dict_get_val(context, renamed, entry);
+            if (value && !pdf_dict_get(context, own, newName)) pdf_dict_put(context, own, newName, value);
+        }
+    }
+}
+
+// Points the /DA of each copied field at this document's resources under the names they have
+// now. A field that took the source form's /DA, for which an earlier document's now stands,
+// gets the source's own on its topmost field.
+void renameFieldResources(fz_context* context, Grafting* grafting, pdf_obj* sourceForm, pdf_obj* form,
+                          pdf_obj* renames, pdf_obj* widgets) {
+    pdf_obj* sourceDefaults = pdf_new_dict(context, grafting->destination, 1);
+    fz_try(context) {
+        pdf_obj* defaults = pdf_dict_get(context, sourceForm, PDF_NAME(DA));
+        if (defaults) pdf_dict_put_drop(context, sourceDefaults, PDF_NAME(DA), copyObject(context, grafting, defaults));
+        renameInDefaultAppearance(context, sourceDefaults, renames);
+        pdf_obj* ownDefaults = pdf_dict_get(context, sourceDefaults, PDF_NAME(DA));
+        const bool formDefaultsDiffer =
+            ownDefaults && pdf_objcmp(context, ownDefaults, pdf_dict_get(context, form, PDF_NAME(DA))) != 0;
+        for (int index = 0; index < pdf_array_len(context, widgets); ++index) {
+            pdf_obj* widget = pdf_array_get(context, widgets, index);
+            if (pdf_obj* holder = ownDefaultAppearance(context, widget)) renameInDefaultAppearance(context, holder, renames);
+            else if (formDefaultsDiffer) pdf_dict_put(context, topField(context, widget), PDF_NAME(DA), ownDefaults);
+            renameInOwnResources(context, widget, renames);
+        }
+    }
+    fz_always(context) { pdf_drop_obj(context, sourceDefaults); }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+// The form's resources and defaults that the copied fields draw with: the fonts named by their
+// /DA, the default appearance and alignment, and whether a reader must draw appearances anew.
+void carryFormSettings(fz_context* context, Grafting* grafting, pdf_obj* sourceForm, pdf_obj* form,
+                       pdf_obj* widgets) {
+    const bool takesDefaults = !pdf_dict_get(context, form, PDF_NAME(DA));
+    static pdf_obj* const plainKeys[] = {PDF_NAME(DA), PDF_NAME(Q), PDF_NAME(SigFlags)};
+    for (pdf_obj* key : plainKeys) {
+        pdf_obj* value = pdf_dict_get(context, sourceForm, key);
+        if (value && !pdf_dict_get(context, form, key))
+            pdf_dict_put_drop(context, form, key, copyObject(context, grafting, value));
+    }
+    if (pdf_to_bool(context, pdf_dict_gets(context, sourceForm, "NeedAppearances")))
+        pdf_dict_puts(context, form, "NeedAppearances", PDF_TRUE);
+    pdf_obj* sourceResources = pdf_dict_get(context, sourceForm, PDF_NAME(DR));
+    if (!pdf_is_dict(context, sourceResources)) return;
+    pdf_obj* renames = pdf_new_dict(context, grafting->destination, 4);
+    fz_try(context) {
+        carryFormResources(context, grafting, sourceResources, form, renames);
+        if (takesDefaults) renameInDefaultAppearance(context, form, renames);
+        renameFieldResources(context, grafting, sourceForm, form, renames, widgets);
+    }
+    fz_always(context) { pdf_drop_obj(context, renames); }
+    fz_catch(context) { fz_rethrow(context); }
 }
 
 // Enters the fields of the copied widgets into the destination's form, each under its topmost
@@ -277,15 +430,12 @@ void carryForm(fz_context* context, Grafting* grafting) {
     }
     pdf_obj* fields = pdf_dict_get(context, form, PDF_NAME(Fields));
     if (!pdf_is_array(context, fields)) fields = pdf_dict_put_array(context, form, PDF_NAME(Fields), 8);
-    for (int index = 0; index < grafting->widgetCount; ++index) {
-        pdf_obj* widget = pdf_new_indirect(context, grafting->destination, grafting->widgets[index], 0);
-        fz_try(context) {
-            pdf_obj* top = widget;
-            for (int depth = 0; depth < 32; ++depth) {
-                pdf_obj* parent = pdf_dict_get(context, top, PDF_NAME(Parent));
-                if (!pdf_is_dict(context, parent) || !pdf_is_indirect(context, parent)) break;
-                top = parent;
-            }
+    pdf_obj* widgets = pdf_new_array(context, grafting->destination, grafting->widgetCount);
+    fz_try(context) {
+        for (int index = 0; index < grafting->widgetCount; ++index)
+            pdf_array_push_drop(context, widgets, pdf_new_indirect(context, grafting->destination, grafting->widgets[index], 0));
+        for (int index = 0; index < pdf_array_len(context, widgets); ++index) {
+            pdf_obj* top = topField(context, pdf_array_get(context, widgets, index));
             bool isListed = false;
             for (int field = 0; field < pdf_array_len(context, fields) && !isListed; ++field)
                 isListed = pdf_to_num(context, pdf_array_get(context, fields, field)) == pdf_to_num(context, top);
@@ -294,10 +444,10 @@ void carryForm(fz_context* context, Grafting* grafting) {
                 pdf_array_push(context, fields, top);
             }
         }
-        fz_always(context) { pdf_drop_obj(context, widget); }
-        fz_catch(context) { fz_rethrow(context); }
+        if (pdf_is_dict(context, sourceForm)) carryFormSettings(context, grafting, sourceForm, form, widgets);
     }
-    if (pdf_is_dict(context, sourceForm)) carryFormSettings(context, grafting, sourceForm, form);
+    fz_always(context) { pdf_drop_obj(context, widgets); }
+    fz_catch(context) { fz_rethrow(context); }
 }
 
 int annotationCount(fz_context* context, pdf_document* source, const PageCopy* pages, int pageCount) {

@@ -9,7 +9,8 @@
 // destination is written out as the page and place it names (the destination has no name
 // table). A form field's widgets come along with their pages, and the field with them into the
 // destination's form, pruned to the widgets that came, renamed when a field of that name is
-// there already, with the form's resources and defaults.
+// there already, with the form's resources and defaults; a resource whose name another
+// document's already takes comes under a name of its own, and the fields' /DA follow it.
 #pragma once
 
 #include <string>

@@ -475,6 +475,27 @@ void hookOperators(Level* level);
 pdf_obj* rewrittenForm(fz_context* context, Job* job, pdf_obj* form, pdf_obj* callerResources, fz_matrix toPage,
                        const GraphicsState& caller);
 
+// Draws `form` rewritten for this page under a resource name of its own; false when it could not
+// be rewritten. Its own fz_try, so that nothing its caller reads afterwards lives across the jump.
+bool drawRewrittenForm(fz_context* context, pdf_processor* processor, Level* level, Job* job, pdf_obj* form,
+                       pdf_obj* pageResources, fz_matrix toPage) {
+    char newName[32];
+    uniqueName(job, newName, sizeof newName);
+    pdf_obj* copy = nullptr;
+    bool failed = false;
+    fz_var(copy);
+    fz_try(context) {
+        copy = rewrittenForm(context, job, form, pageResources, toPage, stateOf(level));
+        pdf_obj* forms = pdf_dict_get(context, level->newResources, PDF_NAME(XObject));
+        if (!pdf_is_dict(context, forms)) forms = pdf_dict_put_dict(context, level->newResources, PDF_NAME(XObject), 4);
+        pdf_dict_puts(context, forms, newName, copy);
+        level->original.op_Do_form(context, processor, newName, copy, pageResources);
+    }
+    fz_always(context) { pdf_drop_obj(context, copy); }
+    fz_catch(context) { failed = true; }
+    return !failed;
+}
+
 void hookDoForm(fz_context* context, pdf_processor* processor, const char* name, pdf_obj* form, pdf_obj* pageResources) {
     Level* level = levelOf(processor);
     Job* job = activeJob;
@@ -490,21 +511,7 @@ void hookDoForm(fz_context* context, pdf_processor* processor, const char* name,
         level->original.op_Do_form(context, processor, name, form, pageResources);
         return;
     }
-    char newName[32];
-    uniqueName(job, newName, sizeof newName);
-    pdf_obj* copy = nullptr;
-    bool failed = false;
-    fz_var(copy);
-    fz_try(context) {
-        copy = rewrittenForm(context, job, form, pageResources, toPage, stateOf(level));
-        pdf_obj* forms = pdf_dict_get(context, level->newResources, PDF_NAME(XObject));
-        if (!pdf_is_dict(context, forms)) forms = pdf_dict_put_dict(context, level->newResources, PDF_NAME(XObject), 4);
-        pdf_dict_puts(context, forms, newName, copy);
-        level->original.op_Do_form(context, processor, newName, copy, pageResources);
-    }
-    fz_always(context) { pdf_drop_obj(context, copy); }
-    fz_catch(context) { failed = true; }
-    if (failed) {
+    if (!drawRewrittenForm(context, processor, level, job, form, pageResources, toPage)) {
         fail(job, "a form under a cover could not be rewritten");
         level->original.op_Do_form(context, processor, name, form, pageResources);
     }

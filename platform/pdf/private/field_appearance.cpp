@@ -1,6 +1,8 @@
 #include "platform/pdf/private/field_appearance.h"
 
+#include "platform/pdf/private/button_looks.h"
 #include "platform/pdf/private/content_operands.h"
+#include "platform/pdf/private/drawn_content.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace quarrix::pdf::detail {
 
@@ -59,17 +62,6 @@ DefaultAppearance parseDefaultAppearance(const std::string& text) {
         operands.clear();
     }
     return parsed;
-}
-
-std::string colorOperator(const std::vector<double>& color, bool isStroke) {
-    std::string operands;
-    for (double component : color) operands += decimal(component) + " ";
-    switch (color.size()) {
-    case 1: return operands + (isStroke ? "G" : "g");
-    case 3: return operands + (isStroke ? "RG" : "rg");
-    case 4: return operands + (isStroke ? "K" : "k");
-    default: return isStroke ? "0 G" : "0 g";
-    }
 }
 
 // The installed face standing in for a standard font a form names (Debian's Liberation faces
@@ -317,6 +309,47 @@ PreparedField prepareField(const FormWidget& widget, const FieldStyle& style, in
     return field;
 }
 
+// Whether an appearance stream draws anything; one that cannot be read draws nothing.
+bool drawsSomething(fz_context* context, pdf_obj* appearance) {
+    fz_buffer* buffer = nullptr;
+    try {
+        guarded(context, [&] { buffer = pdf_load_stream(context, appearance); });
+    } catch (const PdfFailure&) {
+        return false;
+    }
+    const BufferHandle owned(buffer, DropWith<fz_drop_buffer>{context});
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, buffer, &data);
+    return contentDrawsSomething(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+bool isTextual(const FormWidget& widget) { return widget.kind == FieldKind::Text || widget.kind == FieldKind::Choice; }
+
+PreparedField prepareButton(const FormWidget& widget, const FieldStyle& style, int index) {
+    PreparedField field;
+    field.index = index;
+    field.isButton = true;
+    // A button shown on names its on state, even when it has no looks that would name it.
+    field.onState = !style.state.empty() && style.state != "Off" ? style.state
+                    : widget.onState.empty()                        ? "Yes"
+                                                                    : widget.onState;
+    field.rotation = style.rotation;
+    const bool isTurned = style.rotation == 90 || style.rotation == 270;
+    field.width = isTurned ? widget.bounds.height : widget.bounds.width;
+    field.height = isTurned ? widget.bounds.width : widget.bounds.height;
+    ButtonStyle look;
+    look.isRadio = widget.kind == FieldKind::RadioButton;
+    look.caption = style.caption;
+    look.markColor = style.textColor;
+    look.background = style.background;
+    look.borderColor = style.borderColor;
+    look.borderWidth = style.borderWidth;
+    ButtonLooks looks = buttonLooks(look, field.width, field.height);
+    field.content = std::move(looks.on);
+    field.offContent = std::move(looks.off);
+    return field;
+}
+
 }  // namespace
 
 FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageIndex, int widgetIndex) {
@@ -332,7 +365,9 @@ FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageI
     int borderCount = 0;
     float borderWidth = 1;
     const char* borderStyle = nullptr;
-    bool hasAppearance = false;
+    const char* caption = nullptr;
+    const char* state = nullptr;
+    pdf_obj* shown = nullptr;
     pdf_obj* widget = nullptr;
     guarded(context, [&] {
         widget = nthWidget(context, pdf_lookup_page_obj(context, document, pageIndex), widgetIndex);
@@ -361,7 +396,24 @@ FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageI
         } else if (pdf_array_len(context, pdf_dict_get(context, widget, PDF_NAME(Border))) >= 3) {
             borderWidth = pdf_array_get_real(context, pdf_dict_get(context, widget, PDF_NAME(Border)), 2);
         }
-        hasAppearance = pdf_dict_getp(context, widget, "AP/N") != nullptr;
+        caption = pdf_to_str_buf(context, pdf_dict_get(context, look, PDF_NAME(CA)));
+        state = pdf_to_name(context, pdf_dict_get(context, widget, PDF_NAME(AS)));
+        // The normal appearance; of a button's states, the on state's, which holds its mark.
+        shown = pdf_dict_getp(context, widget, "AP/N");
+        if (pdf_is_dict(context, shown) && !pdf_is_stream(context, shown)) {
+            pdf_obj* states = shown;
+            shown = nullptr;
+            for (int i = 0; i < pdf_dict_len(context, states) && !shown; ++i)
+                if (!pdf_name_eq(context, pdf_dict_get_key(context, states, i), PDF_NAME(Off)))
+                    shown = pdf_dict_get_val(context, states, i);
+            // A button shown on under a state it has no look for (office suites write /AS /Yes
+            // beside looks named /on) shows nothing where readers keep to its looks.
+            pdf_obj* current = pdf_dict_get(context, widget, PDF_NAME(AS));
+            if (pdf_is_name(context, current) && !pdf_name_eq(context, current, PDF_NAME(Off)) &&
+                !pdf_dict_get(context, states, current))
+                shown = nullptr;
+        }
+        if (!pdf_is_stream(context, shown)) shown = nullptr;
     });
     FieldStyle style;
     if (!widget) return style;
@@ -377,7 +429,9 @@ FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageI
     style.rotation = ((rotation % 360) + 360) % 360 / 90 * 90;
     style.isComb = (flags & PDF_TX_FIELD_IS_COMB) != 0;
     style.topIndex = std::max(0, topIndex);
-    style.hasAppearance = hasAppearance;
+    style.caption = caption ? caption[0] : 0;
+    style.state = state ? state : "";
+    style.hasAppearance = shown && drawsSomething(context, shown);
 
     const char* baseFont = nullptr;
     const std::string& resource = defaults.fontResource;
@@ -395,30 +449,49 @@ FieldStyle readFieldStyle(fz_context* context, pdf_document* document, int pageI
 
 PreparedForm prepareForm(fz_context* context, pdf_document* source, int pageIndex,
                          const std::vector<FormWidget>& widgets, const std::vector<WidgetValue>& values,
-                         bool drawsMissing, FontCollection& fonts) {
+                         FieldDrawing drawing, FontCollection& fonts) {
     PreparedForm form;
     std::vector<bool> isGiven(widgets.size(), false);
-    const auto isTextual = [](const FormWidget& widget) {
-        return widget.kind == FieldKind::Text || widget.kind == FieldKind::Choice;
-    };
     for (const WidgetValue& value : values) {
         if (value.index < 0 || static_cast<size_t>(value.index) >= widgets.size()) continue;
         const FormWidget& widget = widgets[static_cast<size_t>(value.index)];
-        isGiven[static_cast<size_t>(value.index)] = true;
         if (!value.text) {
             form.buttons.push_back({value.index, value.isOn});
         } else if (isTextual(widget)) {
+            isGiven[static_cast<size_t>(value.index)] = true;
             const FieldStyle style = readFieldStyle(context, source, pageIndex, value.index);
             form.fields.push_back(prepareField(widget, style, value.index, *value.text, true, fonts));
         }
     }
-    for (size_t i = 0; drawsMissing && i < widgets.size(); ++i) {
-        if (isGiven[i] || !isTextual(widgets[i]) || widgets[i].isHidden) continue;
+    if (!drawing.drawsEveryField && !drawing.drawsMissing) return form;
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const FormWidget& widget = widgets[i];
+        // An unsigned signature field rightly shows nothing.
+        if (isGiven[i] || widget.isHidden || widget.kind == FieldKind::Signature) continue;
         const int index = static_cast<int>(i);
         const FieldStyle style = readFieldStyle(context, source, pageIndex, index);
-        if (!style.hasAppearance) form.fields.push_back(prepareField(widgets[i], style, index, widgets[i].text, false, fonts));
+        if (isTextual(widget)) {
+            if (style.hasAppearance && !drawing.drawsEveryField) continue;
+            try {
+                form.fields.push_back(prepareField(widget, style, index, widget.text, false, fonts));
+            } catch (const UncoveredText&) {
+                if (style.hasAppearance) continue;  // it keeps the look its own program gave it
+                if (drawing.drawsMissing) throw;
+                form.leavesUndrawn = true;
+            }
+        } else if (style.hasAppearance) {
+            continue;
+        } else if (widget.kind == FieldKind::CheckBox || widget.kind == FieldKind::RadioButton) {
+            form.fields.push_back(prepareButton(widget, style, index));
+        } else {
+            form.leavesUndrawn = true;  // a push button: its caption is the reader's to draw
+        }
     }
     return form;
+}
+
+bool asksReadersToDraw(fz_context* context, pdf_document* document) {
+    return pdf_to_bool(context, pdf_dict_getp(context, pdf_trailer(context, document), "Root/AcroForm/NeedAppearances"));
 }
 
 }  // namespace quarrix::pdf::detail

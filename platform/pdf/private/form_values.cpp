@@ -32,10 +32,16 @@ void setButton(fz_context* context, pdf_obj* widget, bool isOn) {
     }
 }
 
-// Draws a widget that has no appearance from its value, as MuPDF does.
-void redraw(fz_context* context, pdf_annot* annotation) {
-    pdf_dirty_annot(context, annotation);
-    pdf_update_annot(context, annotation);
+// Draws a widget that has no appearance from its value, as MuPDF does; one MuPDF cannot draw
+// stays without, as it came. Its own fz_try, so that nothing the loop around it changes is read
+// after a jump.
+void drawIfMissing(fz_context* context, pdf_annot* widget) {
+    if (pdf_dict_getp(context, pdf_annot_obj(context, widget), "AP/N")) return;
+    fz_try(context) {
+        pdf_dirty_annot(context, widget);
+        pdf_update_annot(context, widget);
+    }
+    fz_catch(context) {}
 }
 
 void giveValue(fz_context* context, pdf_obj* widget, const PreparedField& field) {
@@ -74,11 +80,13 @@ void enterInFormResources(fz_context* context, pdf_document* document, pdf_obj* 
     pdf_dict_puts(context, fonts, name, font);
 }
 
-void giveAppearance(fz_context* context, pdf_document* document, pdf_obj* widget, const PreparedField& field,
-                    pdf_obj* const* copyFonts) {
-    fz_buffer* content = fz_new_buffer_from_copied_data(
-        context, reinterpret_cast<const unsigned char*>(field.content.data()), field.content.size());
+// A form XObject of `content` in the field's box, turned as the field asks; a new reference.
+pdf_obj* appearanceStream(fz_context* context, pdf_document* document, const PreparedField& field,
+                          const std::string& content, pdf_obj* const* copyFonts) {
+    fz_buffer* bytes = fz_new_buffer_from_copied_data(
+        context, reinterpret_cast<const unsigned char*>(content.data()), content.size());
     pdf_obj* form = nullptr;
+    pdf_obj* stream = nullptr;
     fz_var(form);
     fz_try(context) {
         form = pdf_new_dict(context, document, 5);
@@ -93,23 +101,39 @@ void giveAppearance(fz_context* context, pdf_document* document, pdf_obj* widget
             fz_snprintf(name, sizeof name, "F%d", static_cast<int>(i));
             pdf_dict_puts(context, fonts, name, copyFonts[field.fonts[i]]);
         }
-        // The normal appearance replaces every state the widget had: a down or rollover look
-        // would show the old value.
-        pdf_obj* appearances = pdf_dict_put_dict(context, widget, PDF_NAME(AP), 1);
-        pdf_dict_put_drop(context, appearances, PDF_NAME(N), pdf_add_stream(context, document, content, form, 0));
-        if (!field.fonts.empty()) {
-            char name[32];
-            char defaults[96];
-            enterInFormResources(context, document, copyFonts[field.fonts[0]], field.fonts[0], name, sizeof name);
-            fz_snprintf(defaults, sizeof defaults, "/%s%s", name, field.defaultAppearanceTail.c_str());
-            pdf_dict_put_string(context, widget, PDF_NAME(DA), defaults, strlen(defaults));
-        }
+        stream = pdf_add_stream(context, document, bytes, form, 0);
     }
     fz_always(context) {
         pdf_drop_obj(context, form);
-        fz_drop_buffer(context, content);
+        fz_drop_buffer(context, bytes);
     }
     fz_catch(context) { fz_rethrow(context); }
+    return stream;
+}
+
+void giveAppearance(fz_context* context, pdf_document* document, pdf_obj* widget, const PreparedField& field,
+                    pdf_obj* const* copyFonts) {
+    // The normal appearance replaces every state the widget had: a down or rollover look
+    // would show the old value.
+    pdf_obj* appearances = pdf_dict_put_dict(context, widget, PDF_NAME(AP), 1);
+    if (field.isButton) {
+        pdf_obj* states = pdf_dict_put_dict(context, appearances, PDF_NAME(N), 2);
+        pdf_dict_puts_drop(context, states, field.onState.c_str(),
+                           appearanceStream(context, document, field, field.content, copyFonts));
+        pdf_dict_put_drop(context, states, PDF_NAME(Off), appearanceStream(context, document, field, field.offContent, copyFonts));
+        pdf_obj* state = pdf_dict_get(context, widget, PDF_NAME(AS));
+        if (!pdf_name_eq(context, state, PDF_NAME(Off)) && strcmp(pdf_to_name(context, state), field.onState.c_str()) != 0)
+            pdf_dict_put(context, widget, PDF_NAME(AS), PDF_NAME(Off));
+        return;
+    }
+    pdf_dict_put_drop(context, appearances, PDF_NAME(N), appearanceStream(context, document, field, field.content, copyFonts));
+    if (!field.fonts.empty()) {
+        char name[32];
+        char defaults[96];
+        enterInFormResources(context, document, copyFonts[field.fonts[0]], field.fonts[0], name, sizeof name);
+        fz_snprintf(defaults, sizeof defaults, "/%s%s", name, field.defaultAppearanceTail.c_str());
+        pdf_dict_put_string(context, widget, PDF_NAME(DA), defaults, strlen(defaults));
+    }
 }
 
 }  // namespace
@@ -136,7 +160,7 @@ void applyForm(fz_context* context, pdf_document* document, int pageIndex, const
     for (const PreparedField& field : form.fields) {
         pdf_obj* widget = nthWidget(context, pageObject, field.index);
         if (!widget) continue;
-        giveValue(context, widget, field);
+        if (!field.isButton) giveValue(context, widget, field);
         giveAppearance(context, document, widget, field, copyFonts);
     }
 }
@@ -146,14 +170,15 @@ void drawMissingAppearances(fz_context* context, pdf_document* document, int pag
     if (!nthWidget(context, pageObject, 0)) return;  // no need to load a page without widgets
     pdf_page* page = pdf_load_page(context, document, pageIndex);
     fz_try(context) {
-        for (pdf_annot* widget = pdf_first_widget(context, page); widget; widget = pdf_next_widget(context, widget)) {
-            if (pdf_dict_getp(context, pdf_annot_obj(context, widget), "AP/N")) continue;
-            fz_try(context) { redraw(context, widget); }
-            fz_catch(context) {}  // left without an appearance, as it came
-        }
+        for (pdf_annot* widget = pdf_first_widget(context, page); widget; widget = pdf_next_widget(context, widget))
+            drawIfMissing(context, widget);
     }
     fz_always(context) { fz_drop_page(context, &page->super); }
     fz_catch(context) { fz_rethrow(context); }
+}
+
+void stopAskingReadersToDraw(fz_context* context, pdf_document* document) {
+    pdf_dict_dels(context, pdf_dict_getp(context, pdf_trailer(context, document), "Root/AcroForm"), "NeedAppearances");
 }
 
 void dropForm(fz_context* context, pdf_document* document) {

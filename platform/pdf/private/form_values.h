@@ -20,9 +20,9 @@ struct PreparedForm;
 pdf_obj* nthWidget(fz_context* context, pdf_obj* page, int index);
 
 // Sets the values, buttons turned off before any is turned on so that a radio group ends with
-// its chosen button; gives the text and choice widgets their prepared appearances, whose fonts
-// are `copyFonts[n]` for the copy-wide font numbers, and names the font in /DA and the form's
-// /DR. Runs no JavaScript.
+// its chosen button; gives the widgets their prepared appearances (a button both its looks),
+// whose fonts are `copyFonts[n]` for the copy-wide font numbers, and names a text or choice
+// field's font in /DA and the form's /DR. Runs no JavaScript.
 void applyForm(fz_context* context, pdf_document* document, int pageIndex, const PreparedForm& form,
                pdf_obj* const* copyFonts);
 
@@ -30,6 +30,10 @@ void applyForm(fz_context* context, pdf_document* document, int pageIndex, const
 // one made by MuPDF from their value, so that a flattened copy shows them too (a widget MuPDF
 // cannot draw stays without).
 void drawMissingAppearances(fz_context* context, pdf_document* document, int pageIndex);
+
+// Takes back the form's request that readers draw its fields anew (/NeedAppearances), once the
+// copy has drawn every field itself.
+void stopAskingReadersToDraw(fz_context* context, pdf_document* document);
 
 // Removes the interactive form (a flattened copy has drawn its fields into the pages).
 void dropForm(fz_context* context, pdf_document* document);

@@ -48,6 +48,28 @@ std::map<std::string, std::string_view> sfntTables(std::string_view font) {
     return tables;
 }
 
+bool isCollection(std::string_view font) { return font.substr(0, 4) == "ttcf"; }
+
+std::string sfntFace(std::string_view font, int index) {
+    if (!isCollection(font)) return index == 0 && !sfntTables(font).empty() ? std::string(font) : std::string();
+    if (index < 0 || static_cast<std::uint32_t>(index) >= read32(font, 8)) return {};
+    const size_t directory = read32(font, 12 + 4 * static_cast<size_t>(index));
+    if (directory + 12 > font.size()) return {};
+    // The face's directory lies inside the collection, its table offsets counted from the
+    // collection's start.
+    const size_t count = read16(font, directory + 4);
+    if (directory + 12 + count * 16 > font.size()) return {};
+    std::map<std::string, std::string> tables;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 12 + i * 16;
+        const std::uint32_t offset = read32(font, entry + 8);
+        const std::uint32_t length = read32(font, entry + 12);
+        if (offset > font.size() || length > font.size() - offset) return {};
+        tables[std::string(font.substr(entry, 4))] = std::string(font.substr(offset, length));
+    }
+    return sfntProgram(read32(font, directory), std::move(tables));
+}
+
 std::string sfntProgram(std::uint32_t version, std::map<std::string, std::string> tables) {
     if (auto head = tables.find("head"); head != tables.end() && head->second.size() >= 12)
         for (size_t i = 8; i < 12; ++i) head->second[i] = 0;  // checkSumAdjustment, set below

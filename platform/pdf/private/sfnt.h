@@ -17,6 +17,14 @@ void put32(std::string& bytes, std::uint32_t value);
 // The tables of a font program by tag, viewing into `font`; empty when the directory is damaged.
 std::map<std::string, std::string_view> sfntTables(std::string_view font);
 
+// Whether `font` is a collection of faces (a .ttc or .otc file) rather than one face.
+bool isCollection(std::string_view font);
+
+// The face at `index` of a font file as a program of its own: a collection's face with the tables
+// it shares with the others copied in, or the file itself when it holds one face (index 0). Empty
+// when there is no such face or its directory is damaged.
+std::string sfntFace(std::string_view font, int index);
+
 // A font program of these tables under `version` (0x00010000 for TrueType, 'OTTO' for CFF), with
 // the checksums and the head table's checksum adjustment filled in.
 std::string sfntProgram(std::uint32_t version, std::map<std::string, std::string> tables);

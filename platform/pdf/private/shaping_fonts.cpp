@@ -86,7 +86,8 @@ Loaded load(const FontFace& face) {
     } else {
         return loaded;
     }
-    const FaceHandle hbFace(hb_face_create(blob.get(), 0));
+    // A program holds its one face; a file may be a collection.
+    const FaceHandle hbFace(hb_face_create(blob.get(), face.program ? 0 : static_cast<unsigned>(face.index)));
     if (hb_face_get_glyph_count(hbFace.get()) == 0) return loaded;
     loaded.parent.reset(hb_font_create(hbFace.get()));
     const int unitsPerEm = static_cast<int>(hb_face_get_upem(hbFace.get()));

@@ -8,8 +8,12 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <random>
 
 namespace quarrix {
@@ -588,6 +592,83 @@ TEST(PDFOps, MergeAndSplitKeepFormFieldsWithTheirPages) {
     for (const auto& part : parts) EXPECT_EQ(formOf(part), "size=/s2 6 False\n") << part;
     folder.folder("split text");
     EXPECT_EQ(formOf(PDFOps::split(text, folder / "split text", nullptr, {}).at(0)), "name=u:Ada 1 True\n");
+}
+
+// A one-page form whose /DR names its font /F1 and its colour space /C0, as two forms from
+// different programs may both do: the field "name+own" has a /DA of its own and, as office
+// suites write it, a /DR of its own too; the field "name+form" takes the form's /DA, which also
+// sets the colour by /C0.
+std::string formNamingF1(const std::string& fieldPrefix, const std::string& baseFont, const std::string& colorSpace) {
+    const std::string widget = "/Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R /F 4";
+    return testing::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/F1 0 Tf /C0 cs 1 sc) "
+        "/DR << /Font << /F1 6 0 R >> /ColorSpace << /C0 " + colorSpace + " >> >> /NeedAppearances true >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
+        "<< " + widget + " /T (" + fieldPrefix + "own) /V (12345) /DA (/F1 12 Tf 0 g) "
+        "/DR << /Font << /F1 6 0 R >> >> /Rect [72 700 300 720] >>",
+        "<< " + widget + " /T (" + fieldPrefix + "form) /V (Ada) /Rect [72 650 300 670] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding >>",
+    });
+}
+
+// Each field of a file by name: the /BaseFont of the font its /DA (or the form's) names in the
+// form's /DR, and the colour space that /DA names, if any. A field with a /DR of its own where
+// that font is another (or missing) gets " but its own /DR: " and that font's.
+std::map<std::string, std::string> fieldResources(const stdfs::path& file) {
+    using nlohmann::json;
+    // Not const: a key that is missing reads as null, which fails the test where it is used.
+    json document = json::parse(testing::commandOutput("qpdf --json=2 --json-key=qpdf " + testing::quoted(file)), nullptr, false);
+    std::map<std::string, std::string> found;
+    if (document.is_discarded()) return found;
+    json& objects = document["qpdf"][1];
+    const auto resolve = [&](json& value) -> json& {
+        if (value.is_string() && objects.contains("obj:" + value.get<std::string>()))
+            return objects["obj:" + value.get<std::string>()]["value"];
+        return value;
+    };
+    json& form = resolve(resolve(objects["trailer"]["value"]["/Root"])["/AcroForm"]);
+    json& resources = resolve(form["/DR"]);
+    for (json& reference : resolve(form["/Fields"])) {
+        json& field = resolve(reference);
+        // Strings come as "u:" and their text.
+        std::istringstream text((field.contains("/DA") ? field["/DA"] : form["/DA"]).get<std::string>().substr(2));
+        const std::vector<std::string> words{std::istream_iterator<std::string>(text), std::istream_iterator<std::string>()};
+        std::string described;
+        for (size_t i = 1; i < words.size(); ++i) {
+            if (words[i] == "Tf" && i >= 2) {
+                described = resolve(resolve(resources["/Font"])[words[i - 2]])["/BaseFont"].get<std::string>();
+                if (!field.contains("/DR")) continue;
+                json& own = resolve(resolve(resolve(field["/DR"])["/Font"])[words[i - 2]]);
+                const std::string ownFont = own.is_object() ? own["/BaseFont"].get<std::string>() : "none";
+                if (ownFont != described) described += " but its own /DR: " + ownFont;
+            }
+            if (words[i] == "cs") described += " " + resolve(resources["/ColorSpace"])[words[i - 1]].get<std::string>();
+        }
+        found[field["/T"].get<std::string>().substr(2)] = described;
+    }
+    return found;
+}
+
+TEST(PDFOps, MergedFormsKeepEachFieldOnItsOwnSourcesResources) {
+    TempFolder folder;
+    const auto serif = testing::writePdfText(folder / "serif.pdf", formNamingF1("serif ", "Times-Roman", "/DeviceGray"));
+    const auto sans = testing::writePdfText(folder / "sans.pdf", formNamingF1("sans ", "Helvetica", "/DeviceRGB"));
+    PDFOps::merge({serif, sans}, folder / "Merged.pdf", {});
+    const std::map<std::string, std::string> expected = {
+        {"serif own", "/Times-Roman"}, {"serif form", "/Times-Roman /DeviceGray"},
+        {"sans own", "/Helvetica"},    {"sans form", "/Helvetica /DeviceRGB"},
+    };
+    EXPECT_EQ(fieldResources(folder / "Merged.pdf"), expected);
+    EXPECT_NE(testing::commandOutput("qpdf --check " + testing::quoted(folder / "Merged.pdf")).find("No syntax or stream encoding errors"),
+              std::string::npos);
+    // A page split off the merged file keeps its fields on the same resources.
+    folder.folder("split");
+    const auto parts = PDFOps::split(folder / "Merged.pdf", folder / "split", nullptr, {});
+    ASSERT_EQ(parts.size(), 2u);
+    const auto second = fieldResources(parts[1]);
+    EXPECT_EQ(second.at("sans own"), "/Helvetica");
+    EXPECT_EQ(second.at("sans form"), "/Helvetica /DeviceRGB");
 }
 
 // A PDF of `pages` letter pages with an outline: "Intro" on the first page holding "Detail" on
