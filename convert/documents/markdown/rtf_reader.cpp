@@ -78,6 +78,31 @@ std::string listFormat(int numberFormat) {
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
 
+// The Windows code page of a font's \fcharset, or 0 where the document's own (\ansicpg) holds:
+// the ANSI and default sets, and the symbol set, whose bytes name glyphs rather than characters.
+int codePageOfCharset(int charset) {
+    switch (charset) {
+    case 77: return 10000;   // Mac Roman
+    case 128: return 932;    // Shift JIS
+    case 129: return 949;    // Hangul
+    case 130: return 1361;   // Johab
+    case 134: return 936;    // GB2312
+    case 136: return 950;    // Big5
+    case 161: return 1253;   // Greek
+    case 162: return 1254;   // Turkish
+    case 163: return 1258;   // Vietnamese
+    case 177: return 1255;   // Hebrew
+    case 178: return 1256;   // Arabic
+    case 186: return 1257;   // Baltic
+    case 204: return 1251;   // Cyrillic
+    case 222: return 874;    // Thai
+    case 238: return 1250;   // Central European
+    case 254: return 437;    // PC 437
+    case 255: return 850;    // OEM
+    default: return 0;
+    }
+}
+
 class RtfReader {
 public:
     explicit RtfReader(std::string_view bytes) : m_bytes(bytes) {
@@ -92,7 +117,7 @@ public:
             if (c == '{') {
                 flushBytes();
                 m_skip = 0;  // a fallback never reaches over a group's edge
-                if (m_stack.size() >= maxRtfGroupDepth) throw RtfFailure("groups nested too deeply");
+                if (m_stack.size() >= maxRtfGroupDepth) throw RtfFailure("groups nested too deeply", RtfFailure::Kind::NestedTooDeeply);
                 GroupState inner = m_stack.empty() ? GroupState{} : m_stack.back();
                 inner.isStarred = false;
                 inner.isFirstWord = true;
@@ -231,8 +256,13 @@ private:
                 if (!m_fontName.empty()) finishFont();
                 m_font = value;
                 m_fontIsModern = false;
+                m_fontCodePage = 0;
             } else if (word == "fmodern") {
                 m_fontIsModern = true;
+            } else if (word == "fcharset") {
+                m_fontCodePage = codePageOfCharset(value);
+            } else if (word == "cpg") {
+                m_fontCodePage = value > 0 ? value : 0;
             }
             return;
         case Destination::StyleSheet:
@@ -370,7 +400,6 @@ private:
             m_defaultFont = value;
             group.font = value;
         } else if (word == "ansicpg") {
-            if (!m_decoder || value != m_codePage) m_decoder = std::make_unique<text::CodePageDecoder>(value);
             m_codePage = value;
         } else if (word == "uc") {
             group.unicodeSkip = std::clamp(value, 0, 16);
@@ -448,10 +477,18 @@ private:
         m_bytesPending += c;
     }
 
+    // The pending bytes in the code page of the font they are set in (its \fcharset), else in
+    // the document's.
     void flushBytes() {
         if (m_bytesPending.empty()) return;
-        if (!m_decoder) m_decoder = std::make_unique<text::CodePageDecoder>(m_codePage);
-        const std::string decoded = m_decoder->decode(m_bytesPending);
+        int codePage = m_codePage;
+        if (!m_stack.empty()) {
+            const auto font = m_fontCodePages.find(state().font);
+            if (font != m_fontCodePages.end()) codePage = font->second;
+        }
+        auto& decoder = m_decoders[codePage];
+        if (!decoder) decoder = std::make_unique<text::CodePageDecoder>(codePage);
+        const std::string decoded = decoder->decode(m_bytesPending);
         m_bytesPending.clear();
         text(decoded);
     }
@@ -459,6 +496,7 @@ private:
     void finishFont() {
         std::string name(text::trimWhiteSpace(m_fontName));
         m_monospaceFonts[m_font] = m_fontIsModern || isMonospaceFamily(name);
+        if (m_fontCodePage > 0 && m_fontCodePages.size() < 10'000) m_fontCodePages[m_font] = m_fontCodePage;
         m_fontName.clear();
     }
 
@@ -581,15 +619,18 @@ private:
         style->isCode = isCodeStyle && !isHeading;
         const bool dropsMarkers = !style->listMarkerFormats.empty();
         StyledText& out = m_note ? m_note->text : m_text;
+        m_budget.add(sizeof(ParagraphStyle));
         for (auto& [run, isMarker] : m_pending) {
             if (isMarker && dropsMarkers) continue;
             run.paragraph = style;
+            m_budget.add(run);
             out.runs.push_back(std::move(run));
         }
         m_pending.clear();
         StyledRun end;
         end.text = "\n";
         end.paragraph = style;
+        m_budget.add(end);
         out.runs.push_back(std::move(end));
         if (cellEnd == CellEnd::NestedCell) ++m_nested.column;
         if (cellEnd == CellEnd::Cell) {
@@ -600,8 +641,9 @@ private:
 
     std::string_view m_bytes;
     std::size_t m_at = 0;
+    StyledTextBudget m_budget;
     std::vector<GroupState> m_stack;
-    std::unique_ptr<text::CodePageDecoder> m_decoder;
+    std::map<int, std::unique_ptr<text::CodePageDecoder>> m_decoders;  // by code page
     int m_codePage = 1252;
     std::string m_bytesPending;
     std::size_t m_skip = 0;
@@ -610,8 +652,10 @@ private:
     int m_defaultFont = -1;
     int m_font = -1;
     bool m_fontIsModern = false;
+    int m_fontCodePage = 0;  // the font table entry's, 0 for the document's
     std::string m_fontName;
     std::unordered_map<int, bool> m_monospaceFonts;
+    std::unordered_map<int, int> m_fontCodePages;  // fonts whose \fcharset names a code page
 
     struct StyleEntry {
         int number = 0;  // an entry without \s is style 0, the normal style

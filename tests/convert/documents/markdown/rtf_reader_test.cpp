@@ -43,6 +43,19 @@ TEST(RtfReader, ListTablesOldNumberingAndMarkers) {
               "# 1.0\tNumbered heading\n");
 }
 
+// Bytes are read in the code page of the font they are set in (its \fcharset or \cpg), else in
+// the document's (\ansicpg).
+TEST(RtfReader, CodePagesOfDocumentAndFonts) {
+    const auto read = [](const std::string& header, const std::string& body) {
+        return fromStyledText(rtfText("{\\rtf1\\ansi" + header + "{\\fonttbl{\\f0\\fswiss Arial;}"
+                                      "{\\f1\\fnil\\fcharset204 Arial Cyr;}{\\f2\\fnil\\fcharset128 MS Mincho;}"
+                                      "{\\f3\\fnil\\cpg1250 Arial CE;}}" + body + "}"));
+    };
+    EXPECT_EQ(read("\\ansicpg1252", "\\f0 caf\\'e9 {\\f1 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} {\\f2 \\'93\\'fa\\'96\\'7b} {\\f3 \\'a3}\\par"),
+              "café Привет 日本 Ł\n");
+    EXPECT_EQ(read("\\ansicpg1251", "\\f0 \\'cf\\'f0\\'e8\\par"), "При\n");
+}
+
 TEST(RtfReader, TablesCellByCell) {
     const std::string row = R"(\trowd\cellx1000\cellx2000 )";
     EXPECT_EQ(fromRtf(row + R"(\pard\intbl A\cell B\cell\row)" + row +
