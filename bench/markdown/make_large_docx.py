@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes a large Word document the way Word writes one: paragraphs of several runs with revision
 ids, fonts and sizes, headings, bulleted and numbered lists, links, tables and code, so that its
-word/document.xml holds the given number of megabytes. Deterministic, so runs compare.
+word/document.xml holds the given number of megabytes. Deterministic, so runs compare. Table
+cells hold paragraphs only, unless --lists-in-cells: then some hold a list item too (which
+versions before data tables kept their rows wrote as loose paragraphs, so their Markdown differs).
 
-  python3 make_large_docx.py OUT.docx MEGABYTES [SEED]
+  python3 make_large_docx.py OUT.docx MEGABYTES [SEED] [--lists-in-cells]
 """
 import random
 import sys
@@ -11,6 +13,7 @@ import zipfile
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+LISTS_IN_CELLS = False
 WORDS = ("alpha beta gamma delta quarrix file output folder image markdown table list heading code link "
          "render batch convert text value report option default module directive server request").split()
 
@@ -75,7 +78,7 @@ def section(rng, index, links):
         cell(rng, paragraph(rng, run(rng, text)), 3000) for text in ("Name", "Default", "Description")))]
     for _ in range(rng.randint(3, 8)):
         description = paragraph(rng, prose(rng, links))
-        if rng.random() < 0.3:
+        if rng.random() < 0.3 and LISTS_IN_CELLS:
             description += paragraph(rng, run(rng, words(rng, 3), bold=True), "ListParagraph", (0, 1))
         rows.append('<w:tr w:rsidR="%s">%s</w:tr>' % (rsid(rng), cell(rng, paragraph(rng, run(rng, rng.choice(WORDS))), 3000) +
                                                        cell(rng, paragraph(rng, run(rng, str(rng.randint(0, 999)))), 3000) +
@@ -90,8 +93,11 @@ def section(rng, index, links):
 
 
 def main():
-    target, megabytes = sys.argv[1], float(sys.argv[2])
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 7)
+    global LISTS_IN_CELLS
+    LISTS_IN_CELLS = "--lists-in-cells" in sys.argv
+    arguments = [argument for argument in sys.argv[1:] if not argument.startswith("--")]
+    target, megabytes = arguments[0], float(arguments[1])
+    rng = random.Random(int(arguments[2]) if len(arguments) > 2 else 7)
     links = []
     body = []
     size = 0

@@ -33,18 +33,24 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
-// Converts with ICU, failing on any byte sequence the encoding does not define.
-std::optional<std::string> convertStrictly(const char* encoding, std::string_view bytes) {
+// Converts with ICU's converter of that name, `onUndefined` deciding what a byte sequence the
+// encoding does not define becomes (ICU's stop callback fails the conversion). None when the
+// name is unknown or the conversion fails.
+std::optional<std::string> convert(const char* encoding, std::string_view bytes, UConverterToUCallback onUndefined) {
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(encoding, &status));
-    if (U_FAILURE(status)) return std::nullopt;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status) || !converter) return std::nullopt;
+    ucnv_setToUCallBack(converter.get(), onUndefined, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) return std::nullopt;
     icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
     if (U_FAILURE(status)) return std::nullopt;
     std::string utf8;
     text.toUTF8String(utf8);
     return utf8;
+}
+
+std::optional<std::string> convertStrictly(const char* encoding, std::string_view bytes) {
+    return convert(encoding, bytes, UCNV_TO_U_CALLBACK_STOP);
 }
 
 bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
@@ -68,8 +74,6 @@ std::optional<std::string> decodeDetected(std::string_view bytes) {
 }
 
 std::optional<std::string> decodeWindows1252(std::string_view bytes) { return convertStrictly("windows-1252", bytes); }
-
-bool isValidUtf8(std::string_view bytes) { return isUtf8(bytes); }
 
 namespace {
 
@@ -129,16 +133,7 @@ std::optional<std::string> decodeCharset(std::string_view bytes, std::string_vie
         if (isUtf8(bytes)) return std::string(bytes);
     }
     const char* converterName = converterFor(name);
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(converterName ? converterName : name.c_str(), &status));
-    if (U_FAILURE(status) || !converter) return std::nullopt;
-    ucnv_setToUCallBack(converter.get(), writeReplacementCharacter, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
+    return convert(converterName ? converterName : name.c_str(), bytes, writeReplacementCharacter);
 }
 
 }  // namespace quarrix::text

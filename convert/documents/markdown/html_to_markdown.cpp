@@ -21,13 +21,6 @@ namespace {
 // with the nesting, and a page of unclosed <ul> tags could make the output quadratic in size.
 constexpr std::size_t maximumListIndentLevels = MarkdownWriter::maximumMarkedDepth;
 
-// Without spaces (U+0020 only) at both ends.
-std::string_view trimSpaces(std::string_view text) {
-    const auto begin = text.find_first_not_of(' ');
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
-}
-
 // The number an <ol> starts from, when its start attribute gives one.
 std::optional<long long> listStart(std::string_view tag) {
     const auto start = attribute("start", tag);
@@ -254,6 +247,10 @@ void Converter::reopenDeferredLinks() {
 }
 
 void Converter::handleText(std::string_view raw) {
+    // A line of a code block starts where a browser starts it: the source's indentation after a
+    // <br> collapses away, while an indentation of &nbsp; stays.
+    if (m_codeBlock && (m_codeBlock->empty() || m_codeBlock->back() == '\n'))
+        raw.remove_prefix(std::min(raw.size(), raw.find_first_not_of(" \t\n\r\f")));
     std::string text = decodeEntities(raw);
     if (m_preformattedDepth >= 1) {
         m_preformatted += text;
@@ -417,8 +414,8 @@ void Converter::breakCode() {
     if (m_isCodeAtBlockStart && !m_codeHasLink) {
         // Code that opens its block and breaks lines is a code block: what it wrote so far moves
         // into the block's text.
-        std::string& out = m_writer.text();
-        m_codeBlock = out.substr(m_codeStart) + '\n';
+        const std::string_view written = std::string_view(m_writer.text()).substr(m_codeStart);
+        m_codeBlock = std::string(written.substr(std::min(written.size(), written.find_first_not_of(' ')))) + '\n';
         m_writer.eraseLineFrom(m_codeStart);
         return;
     }
@@ -574,8 +571,8 @@ void Converter::closeCell() {
     writeCellCode();
     closeInlines();
     std::string& out = m_writer.text();
-    while (out.size() > m_cellStart && (out.back() == ' ' || out.ends_with("<br>")))
-        out.resize(out.size() - (out.back() == ' ' ? 1 : 4));
+    while (out.size() > m_cellStart && (out.back() == ' ' || out.ends_with(cellLineBreak)))
+        out.resize(out.size() - (out.back() == ' ' ? 1 : cellLineBreak.size()));
     m_cellLists.clear();
     m_writer.write(" |");
     m_isInCell = false;
@@ -750,11 +747,11 @@ void Converter::writeCodeBlock(std::string_view content, std::string_view langua
     m_writer.newline();
 }
 
-// Inline code of several lines as a browser shows it: blanks at the ends of each line go, as do
-// empty lines at the block's ends.
+// Inline code of several lines as a browser shows it: blanks at the end of each line go (those at
+// a line's start were left behind as it was gathered), as do empty lines at the block's ends.
 void Converter::writeCodeLines(std::string_view content) {
     std::vector<std::string_view> lines;
-    for (const auto line : splitLines(content)) lines.push_back(trimSpaces(line));
+    for (const auto line : splitLines(content)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     std::size_t first = 0;
     while (first < lines.size() && lines[first].empty()) ++first;

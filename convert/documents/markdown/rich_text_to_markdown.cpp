@@ -80,6 +80,12 @@ bool opensWithNumber(std::string_view text) {
     return (text[at] == '.' || text[at] == ')') && at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\t');
 }
 
+// Whether the first character after the blanks is a bullet glyph ("•", "-"…).
+bool opensWithBullet(std::string_view text) {
+    std::size_t position = text.find_first_not_of(" \t");
+    return position != std::string_view::npos && isBulletGlyph(text::nextCodePoint(text, position));
+}
+
 bool isOrderedFormat(std::string_view format) {
     return format.find("decimal") != std::string_view::npos || format.find("alpha") != std::string_view::npos ||
            format.find("roman") != std::string_view::npos;
@@ -224,13 +230,9 @@ private:
                                     isCodeBlock ? fencedCode(codeText(paragraph.plain)) : itemText()});
             return;
         }
-        if (markerLength > 0) {
-            const std::string_view blankTrimmed = std::string_view(paragraph.plain).substr(paragraph.plain.find_first_not_of(" \t"));
-            std::size_t position = 0;
-            if (isBulletGlyph(text::nextCodePoint(blankTrimmed, position))) {
-                m_blocks.push_back(Item{0, false, itemText()});
-                return;
-            }
+        if (markerLength > 0 && opensWithBullet(paragraph.plain)) {
+            m_blocks.push_back(Item{0, false, itemText()});
+            return;
         }
         if (const int level = headingLevel(paragraph, m_bodySize); level > 0) {
             std::string marks;
@@ -283,11 +285,7 @@ private:
             const bool isNumbered = isOrderedFormat(style->listMarkerFormats.back());
             return {isNumbered ? CellLine::Kind::NumberedItem : CellLine::Kind::Item, itemText()};
         }
-        if (markerLength > 0) {
-            const std::string_view blankTrimmed = std::string_view(paragraph.plain).substr(paragraph.plain.find_first_not_of(" \t"));
-            std::size_t position = 0;
-            if (isBulletGlyph(text::nextCodePoint(blankTrimmed, position))) return {CellLine::Kind::Item, itemText()};
-        }
+        if (markerLength > 0 && opensWithBullet(paragraph.plain)) return {CellLine::Kind::Item, itemText()};
         return {CellLine::Kind::Text, inlineMarkdown(paragraph.text, {0, length})};
     }
 
@@ -311,8 +309,8 @@ private:
         auto& held = row[cell.column];
         const bool isLine = line.kind != CellLine::Kind::Text;
         if (line.kind == CellLine::Kind::NumberedItem) {
-            held.nextNumber = held.lastKind == CellLine::Kind::NumberedItem ? held.nextNumber + 1 : 1;
-            line.text = cellItemMarker(held.nextNumber) + line.text;
+            held.lastNumber = held.lastKind == CellLine::Kind::NumberedItem ? held.lastNumber + 1 : 1;
+            line.text = cellItemMarker(held.lastNumber) + line.text;
         } else if (line.kind == CellLine::Kind::Item) {
             line.text = cellItemMarker(std::nullopt) + line.text;
         }
@@ -385,7 +383,7 @@ private:
         std::string text;
         std::optional<ParagraphStyle::Cell::Nested> nested;  // where its last paragraph stood
         CellLine::Kind lastKind = CellLine::Kind::Text;
-        long long nextNumber = 0;  // the number of the last numbered item
+        long long lastNumber = 0;  // of the last numbered item
     };
 
     double m_bodySize;

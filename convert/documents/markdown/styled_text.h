@@ -93,7 +93,7 @@ public:
 
 class StyledTextBudget {
 public:
-    static constexpr std::size_t maximumBytes = std::size_t{384} << 20;
+    static constexpr std::size_t maximumBytes = std::size_t{256} << 20;
 
     // Throws StyledTextTooLarge once the bytes held pass the maximum.
     void add(std::size_t bytes) {
