@@ -180,10 +180,10 @@ public:
             flushCode();
             addCell(*style->cell, cellLine(paragraph));
             m_tableParagraphs.push_back(&paragraph);
-            // Styles say what a paragraph is: a heading lays out a page, while list items and
-            // code are lines of a data table's cell; a large cell without a heading style is
-            // still a cell.
-            if (style->headerLevel > 0) m_isLayoutTable = true;
+            // Styles say what a paragraph is: a heading lays out a page, as does a table in a
+            // cell, while list items and code are lines of a data table's cell; a large cell
+            // without a heading style is still a cell.
+            if (style->headerLevel > 0 || style->cell->nested) m_isLayoutTable = true;
             return;
         }
         flushTable();
@@ -295,8 +295,8 @@ private:
     }
 
     // Paragraphs of one cell are joined by spaces, list items and code lines by <br>, items marked
-    // "• " or numbered. A table nested in the cell keeps its shape as far as a cell can hold one:
-    // each of its rows a line of its own, its cells parted by "|".
+    // "• " or numbered. (A table nested in a cell makes the table one that lays out the page: its
+    // cells' text is never written.)
     void addCell(const ParagraphStyle::Cell& cell, CellLine line) {
         if (!m_table || *m_table != cell.table) {
             flushTable();
@@ -314,24 +314,14 @@ private:
         } else if (line.kind == CellLine::Kind::Item) {
             line.text = cellItemMarker(std::nullopt) + line.text;
         }
-        if (!held.text.empty()) {
-            const auto& before = held.nested;
-            const auto& now = cell.nested;
-            if (!before && !now) {
-                held.text += isLine || held.lastKind != CellLine::Kind::Text ? cellLineBreak : " ";
-            } else if (before && now && before->table == now->table && before->row == now->row) {
-                held.text += before->column == now->column ? " " : " | ";
-            } else {
-                held.text += "<br>";
-            }
-        }
+        if (!held.text.empty()) held.text += isLine || held.lastKind != CellLine::Kind::Text ? cellLineBreak : " ";
         held.text += line.text;
-        held.nested = cell.nested;
         held.lastKind = line.kind;
     }
 
-    // A table of one column, or whose cells hold headings, lays out the page: its paragraphs are
-    // written in reading order instead, as a GFM cell cannot hold a heading.
+    // A table of one column, or whose cells hold headings or tables, lays out the page: its
+    // paragraphs are written in reading order instead, as a GFM cell cannot hold those, and the
+    // tables nested in its cells become tables of their own.
     void flushTable() {
         std::size_t columns = 0;
         for (const auto& row : m_rows) columns = std::max(columns, row.size());
@@ -381,7 +371,6 @@ private:
 
     struct HeldCell {
         std::string text;
-        std::optional<ParagraphStyle::Cell::Nested> nested;  // where its last paragraph stood
         CellLine::Kind lastKind = CellLine::Kind::Text;
         long long lastNumber = 0;  // of the last numbered item
     };

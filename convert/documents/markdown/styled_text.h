@@ -43,8 +43,8 @@ struct ParagraphStyle {
             bool operator==(const Nested&) const = default;
         };
         std::optional<Nested> nested{};
-        // Its places in tables nested deeper still, outermost first: a cell keeps them to itself,
-        // but a table that only lays out the page gives them back when it is unwrapped.
+        // Its places in tables nested deeper still, outermost first: a table holding a table
+        // lays out the page, and gives them back, one level a time, as it is unwrapped.
         std::vector<Nested> deeper{};
     };
     std::optional<Cell> cell;

@@ -52,9 +52,9 @@ TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
               "D\n");
 }
 
-// A table inside a cell keeps its rows apart: each row a line of the cell, its cells parted by
-// "|", so that no two cells' text runs together.
-TEST(RichTextToMarkdown, NestedTablesKeepTheirCellsApart) {
+// A table inside a cell makes the table around it one that lays out the page: its cells are read
+// in order, and the table inside becomes a table of its own.
+TEST(RichTextToMarkdown, TablesInCellsLayOutThePage) {
     const auto nested = [](std::size_t column, std::size_t innerRow, std::size_t innerColumn) {
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = ParagraphStyle::Cell{0, 1, column, ParagraphStyle::Cell::Nested{1, innerRow, innerColumn}};
@@ -65,7 +65,7 @@ TEST(RichTextToMarkdown, NestedTablesKeepTheirCellsApart) {
                            run("0\n", 12, nested(1, 0, 0)), run("North\n", 12, nested(1, 0, 1)),
                            run("latitude\n", 12, nested(1, 0, 1)), run("1\n", 12, nested(1, 1, 0)),
                            run("South\n", 12, nested(1, 1, 1)), run("After\n", 12, inCell(0, 1, 1))}};
-    EXPECT_EQ(fromStyledText(text), "| Tag | Values |\n| --- | --- |\n| GPS | Before<br>0 \\| North latitude<br>1 \\| South<br>After |\n");
+    EXPECT_EQ(fromStyledText(text), "Tag\n\nValues\n\nGPS\n\nBefore\n\n| 0 | North latitude |\n| --- | --- |\n| 1 | South |\n\nAfter\n");
 }
 
 // A data table keeps its rows whatever its cells hold: list items and code are lines of the cell;

@@ -72,7 +72,7 @@ TEST(RtfReader, NotesNestedTablesAndTagLikeText) {
                       R"(\pard\intbl\itap2 0\nestcell North\nestcell)" + nestedRow +
                       R"(\pard\intbl\itap2 1\nestcell South\nestcell)" + nestedRow + R"(\pard\intbl\itap1\cell\row\pard\par)"),
               "Put \\<mime-type> in[^1] here[^2]\n\n"
-              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "Tag\n\nValues\n\nGPS\n\n| 0 | North |\n| --- | --- |\n| 1 | South |\n\n"
               "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 
