@@ -151,10 +151,6 @@ StyledText readRichText(const std::filesystem::path& document, std::string_view 
     } catch (const xml::XmlFailure& failure) {
         if (failure.kind() == xml::XmlFailure::Kind::NestedTooDeeply) throw ToolError::nestedTooDeeply(name);
         throw ToolError::unreadable(name);
-    } catch (const StyledTextTooLarge&) {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(document, error);
-        throw ToolError::tooLargeToConvert(name, megabytes(error ? 0 : size));
     } catch (const RtfFailure& failure) {
         if (failure.kind() == RtfFailure::Kind::NestedTooDeeply) throw ToolError::nestedTooDeeply(name);
         throw ToolError::unreadable(name);
