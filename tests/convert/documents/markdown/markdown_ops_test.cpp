@@ -102,20 +102,23 @@ TEST(MarkdownOps, ReadsTheCharsetAPageDeclares) {
     for (const auto& sample : samples) {
         std::string capitals = sample.charset;
         for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string declarations[] = {
-            "<meta charset=\"" + sample.charset + "\">",
-            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" + capitals + "\">",
+        // A page saved again as UTF-8 with its mark keeps the declaration it was first written with.
+        const std::string meta = "<meta charset=\"" + sample.charset + "\">";
+        const std::string pages[] = {
+            "<html><head><title>T</title>" + meta + "</head><body><p>" + sample.bytes + "</p></body></html>",
+            "<html><head><title>T</title><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" + capitals +
+                "\"></head><body><p>" + sample.bytes + "</p></body></html>",
+            "\xEF\xBB\xBF<html><head>" + meta + "</head><body><p>" + sample.text + "</p></body></html>",
         };
-        for (const auto& declaration : declarations) {
-            SCOPED_TRACE(declaration);
-            const auto page = folder.file("page.html", "<html><head><title>T</title>" + declaration + "</head><body><p>" +
-                                                           sample.bytes + "</p></body></html>");
+        for (const auto& bytes : pages) {
+            SCOPED_TRACE(bytes);
+            const auto page = folder.file("page.html", bytes);
             EXPECT_EQ(markdown(page, nullptr, {}), std::string(sample.text) + "\n");
         }
     }
     const std::pair<std::string, std::string> marked[] = {
-        {"\xEF\xBB\xBF<meta charset=koi8-r><p>Привет</p>", "Привет\n"},
         {std::string("\xFF\xFE<\0p\0>\0\x1F\x04@\x04", 12), "Пр\n"},
+        {std::string("\xFE\xFF\0<\0p\0>\x04\x1F\x04@", 12), "Пр\n"},
         {"<p>caf\xE9 \x93q\x94</p>", "café “q”\n"},  // nothing declared, not UTF-8: Windows-1252
     };
     for (const auto& [bytes, expected] : marked) {
