@@ -295,8 +295,9 @@ private:
             group.destination = Destination::Skip;
         } else if (word == "nesttableprops") {
             // The row properties of a nested table close each of its rows.
-            ++m_nested.row;
-            m_nested.column = 0;
+            const std::size_t depth = nestingDepth(group.paragraph.tableDepth, true);
+            ++nestedPlace(depth).row;
+            nestedPlace(depth).column = 0;
             group.destination = Destination::Skip;
         } else if (word == "footnote") {
             openNote();
@@ -592,10 +593,13 @@ private:
                 m_isInTable = true;
                 m_row = 0;
                 m_column = 0;
-                m_nested = {};
+                m_nested.clear();
             }
             style->cell = ParagraphStyle::Cell{m_table, m_row, m_column, std::nullopt};
-            if (paragraph.tableDepth >= 2 || cellEnd == CellEnd::NestedCell) style->cell->nested = m_nested;
+            if (const std::size_t depth = nestingDepth(paragraph.tableDepth, cellEnd == CellEnd::NestedCell); depth > 0) {
+                style->cell->nested = nestedPlace(depth);
+                style->cell->deeper.assign(m_nested.begin() + 1, m_nested.begin() + static_cast<std::ptrdiff_t>(depth));
+            }
         } else if (m_isInTable) {
             m_isInTable = false;
             ++m_table;
@@ -632,11 +636,32 @@ private:
         end.paragraph = style;
         m_budget.add(end);
         out.runs.push_back(std::move(end));
-        if (cellEnd == CellEnd::NestedCell) ++m_nested.column;
+        if (cellEnd == CellEnd::NestedCell) {
+            const std::size_t depth = nestingDepth(paragraph.tableDepth, true);
+            ++nestedPlace(depth).column;
+            endNestedTables(depth);
+        }
         if (cellEnd == CellEnd::Cell) {
             ++m_column;
-            m_nested = {m_nested.table + 1, 0, 0};
+            endNestedTables(0);
         }
+    }
+
+    // How many tables deep below the outermost a paragraph stands (\itap 2 is one), at most as
+    // deep as we keep; a nested cell's end is at least one.
+    static std::size_t nestingDepth(int tableDepth, bool isNestedCell) {
+        const int depth = std::max(tableDepth - 1, isNestedCell ? 1 : 0);
+        return std::min(static_cast<std::size_t>(depth), maxNestedTables);
+    }
+
+    ParagraphStyle::Cell::Nested& nestedPlace(std::size_t depth) {
+        if (m_nested.size() < depth) m_nested.resize(depth);
+        return m_nested[depth - 1];
+    }
+
+    // A cell's end ends the tables nested in it: text after it at those depths is in new ones.
+    void endNestedTables(std::size_t depth) {
+        for (std::size_t level = depth; level < m_nested.size(); ++level) m_nested[level] = {m_nested[level].table + 1, 0, 0};
     }
 
     std::string_view m_bytes;
@@ -677,11 +702,13 @@ private:
     std::vector<std::pair<StyledRun, bool>> m_pending;  // the open paragraph; true for marker runs
     bool m_isInTable = false;
     std::size_t m_table = 0, m_row = 0, m_column = 0;
-    ParagraphStyle::Cell::Nested m_nested;  // the place in a table nested in the current cell
+    static constexpr std::size_t maxNestedTables = 32;
+    // The places in the tables nested in the current cell, outermost first.
+    std::vector<ParagraphStyle::Cell::Nested> m_nested;
     struct Note {
         StyledText text;
         std::vector<std::pair<StyledRun, bool>> pending;  // the document's paragraph around the mark
-        std::tuple<bool, std::size_t, std::size_t, std::size_t, ParagraphStyle::Cell::Nested> table;
+        std::tuple<bool, std::size_t, std::size_t, std::size_t, std::vector<ParagraphStyle::Cell::Nested>> table;
     };
     std::optional<Note> m_note;  // the footnote being read
     StyledText m_text;

@@ -76,6 +76,18 @@ TEST(RtfReader, NotesNestedTablesAndTagLikeText) {
               "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 
+// Tables nested two deep, as word processors write a page laid out in tables: each level keeps
+// its own rows, so the data table at the bottom comes out whole.
+TEST(RtfReader, TablesNestedTwoDeep) {
+    const std::string deepRow = R"({\*\nesttableprops\trowd\itap3\cellx250\cellx500\nestrow})";
+    const std::string menuRow = R"({\*\nesttableprops\trowd\itap2\cellx500\nestrow})";
+    EXPECT_EQ(fromRtf(R"(\trowd\cellx1000\cellx2000 \pard\intbl\itap2 Menu\nestcell)" + menuRow +
+                      R"(\pard\intbl\itap3 k\nestcell v\nestcell)" + deepRow +
+                      R"(\pard\intbl\itap3 a\nestcell 1\nestcell)" + deepRow +
+                      R"(\pard\intbl\itap2\nestcell)" + menuRow + R"(\pard\intbl\itap1\cell Content\cell\row\pard\par)"),
+              "Menu\n\n| k | v |\n| --- | --- |\n| a | 1 |\n\nContent\n");
+}
+
 TEST(RtfReader, MalformedInput) {
     EXPECT_THROW((void)rtfText("plain text"), RtfFailure);
     EXPECT_THROW((void)rtfText(""), RtfFailure);
