@@ -1,5 +1,7 @@
 #include "catalog/tool_error.h"
 
+#include <string>
+
 namespace quarrix {
 
 ToolError ToolError::unreadable(const std::string& name, const std::optional<std::string>& reason) {
@@ -20,6 +22,21 @@ ToolError ToolError::tooLargeToCutOut(const std::string& sizeText, const std::st
 ToolError ToolError::notWritable(const std::string& folderName) {
     return {Kind::NotWritable, folderName,
             "Quarrix can’t save in “" + folderName + "” (it’s read-only or locked). " + chooseAnotherFolderAdvice};
+}
+ToolError ToolError::tooLargeToConvert(const std::string& name, std::uint64_t megabytesOfText) {
+    return {Kind::TooLarge, name,
+            "Couldn’t read “" + name + "” (too large to convert safely: " + std::to_string(megabytesOfText) +
+                " MB of text)."};
+}
+ToolError ToolError::tooManyParts(const std::string& name, std::uint64_t parts) {
+    return {Kind::TooLarge, name,
+            "Couldn’t read “" + name + "” (too many parts to convert safely: " + std::to_string(parts) + ")."};
+}
+ToolError ToolError::nestedTooDeeply(const std::string& name) {
+    return {Kind::Unreadable, name, "Couldn’t read “" + name + "” (nested too deeply to convert safely)."};
+}
+ToolError ToolError::notText(const std::string& name) {
+    return {Kind::Unreadable, name, "Couldn’t read “" + name + "” (it isn’t text)."};
 }
 ToolError ToolError::unsupported(const std::string& sentence) { return {Kind::Unsupported, sentence, sentence}; }
 ToolError ToolError::noSubject() { return {Kind::NoSubject, {}, "No subject found to cut out."}; }

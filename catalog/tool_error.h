@@ -3,6 +3,7 @@
 // them but the per-file processing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,14 @@ public:
     // A picture past what a tool can take in memory: its size, and the most the tool takes.
     static ToolError tooLargeToCutOut(const std::string& sizeText, const std::string& limitText);
     static ToolError notWritable(const std::string& folderName);
+    // A document refused before reading it could exhaust memory or time, and why: the text it
+    // unpacks to, in megabytes; more parts than a document ever has; structure nested deeper
+    // than any real document's.
+    static ToolError tooLargeToConvert(const std::string& name, std::uint64_t megabytesOfText);
+    static ToolError tooManyParts(const std::string& name, std::uint64_t parts);
+    static ToolError nestedTooDeeply(const std::string& name);
+    // A file named as a text document that holds no text (NUL characters, mostly control bytes).
+    static ToolError notText(const std::string& name);
     static ToolError unsupported(const std::string& sentence);
     static ToolError noSubject();
     static ToolError lockedPDF();

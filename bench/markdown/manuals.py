@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Real HTML manuals to Markdown, Quarrix beside pandoc, scored on what a reader of the Markdown sees.
 
-Debian's own HTML manuals (git, sqlite, valgrind, libxslt, libvorbis, expat; installed by
-manuals-setup.sh), none written for Quarrix, are converted as they stand, and also as documents made
+Debian's own HTML manuals (git, sqlite, valgrind, libxslt, libvorbis, expat, the Apache HTTP
+Server's in English and in Korean (EUC-KR), Python's; installed by manuals-setup.sh), none written
+for Quarrix, are converted as they stand, and also as documents made
 from them: pandoc writes DOCX and ODT, LibreOffice turns pandoc's DOCX into RTF and DOC. Every
 Markdown text (Quarrix's, and pandoc -t gfm's where pandoc reads the kind) is rendered by cmark-gfm
 with tables and compared with the manual as a browser shows it:
@@ -10,7 +11,8 @@ with tables and compared with the manual as a browser shows it:
   words        visible words of the page found in the rendered Markdown (as a multiset)
   list items   items of the page whose own words stand as a rendered list item
   table cells  cells of the page's data tables whose words stand as one rendered cell (tables that
-               only lay out the page, one column or cells holding blocks, are not counted)
+               only lay out the page, one column or cells holding headings or tables, are not
+               counted; a cell's paragraphs, lists and code are its own)
   code kept    preformatted blocks of the page whose text stands inside one rendered code block
   links        links of the page (words and target) rendered as the same link
   headings     headings of the page whose words stand as a rendered heading
@@ -55,11 +57,18 @@ PAGES = [
     "/usr/share/doc/libvorbis-dev/html/v-comment.html",
     "/usr/share/doc/libvorbis-dev/html/vorbisfile/ov_open.html",
     "/usr/share/doc/libexpat1-dev/expat.html/reference.html",
+    "/usr/share/doc/apache2-doc/manual/en/mod/mod_rewrite.html",
+    "/usr/share/doc/apache2-doc/manual/en/mod/quickreference.html",
+    "/usr/share/doc/apache2-doc/manual/en/developer/API.html",
+    "/usr/share/doc/apache2-doc/manual/ko/bind.html",
+    "/usr/share/doc/apache2-doc/manual/ko/mod/mod_alias.html",
+    "/usr/share/doc/python3.11/html/library/argparse.html",
+    "/usr/share/doc/python3.11/html/tutorial/datastructures.html",
 ]
 
 SKIPPED = {"script", "style", "head", "title", "noscript", "template", "svg"}
 HEADINGS = {"h1", "h2", "h3", "h4", "h5", "h6"}
-BLOCKS = {"table", "ul", "ol", "dl", "pre"} | HEADINGS
+LAYOUT = {"table"} | HEADINGS  # what a data table's cell never holds
 
 
 def words(text):
@@ -89,7 +98,7 @@ class Page(html.parser.HTMLParser):
         if self.skip:
             return
         attributes = dict(attrs)
-        if self.tables and tag in BLOCKS and self.cell is not None:
+        if self.tables and tag in LAYOUT and self.cell is not None:
             self.tables[-1]["layout"] = True
         if tag in ("ul", "ol", "dl", "pre", "table") and self.open_items:
             self.open_items[-1][2] = True  # a block inside an item ends the item's own text
@@ -173,6 +182,18 @@ class Page(html.parser.HTMLParser):
         for link in self.open_links:
             if link:
                 link[1].append(data)
+
+
+def page_text(path):
+    """A page's text in the character set its head declares, as a browser reads it."""
+    data = open(path, "rb").read()
+    declared = re.search(rb"<meta[^>]*charset=[\"']?([A-Za-z0-9_.:-]+)", data[:65536], re.IGNORECASE)
+    charset = declared.group(1).decode("ascii").lower() if declared else "utf-8"
+    charset = {"euc-kr": "cp949", "iso-8859-1": "cp1252", "latin1": "cp1252", "us-ascii": "cp1252"}.get(charset, charset)
+    try:
+        return data.decode(charset, errors="replace")
+    except LookupError:
+        return data.decode("utf-8", errors="replace")
 
 
 def seen(page_html):
@@ -277,15 +298,18 @@ def main():
             continue
         # The package's folder names the page: valgrind's and libxslt's pages both sit in "html".
         name = path.split("/")[4].replace("-dev", "").replace("-doc", "") + "-" + os.path.basename(path)
+        if "/apache2-doc/manual/" in path:  # a page of one language's manual
+            name = "apache2-" + path.split("/manual/")[1].split("/")[0] + "-" + os.path.basename(path)
         copy = os.path.join(folders["html"], name)
         shutil.copy(path, copy)
-        pages[os.path.splitext(name)[0]] = seen(open(copy, encoding="utf-8", errors="replace").read())
+        pages[os.path.splitext(name)[0]] = seen(page_text(copy))
         stem = os.path.splitext(name)[0]
         for kind in ("docx", "odt"):
             target = os.path.join(folders[kind], stem + "." + kind)
             if not os.path.exists(target):
-                subprocess.run(["pandoc", "-f", "html", copy, "-o", target], capture_output=True,
-                               cwd=os.path.dirname(path))
+                # From the page's text: pandoc reads every page as UTF-8, whatever it declares.
+                subprocess.run(["pandoc", "-f", "html", "-", "-o", target], capture_output=True,
+                               input=page_text(copy).encode("utf-8"), cwd=os.path.dirname(path))
     if with_office:
         docxs = sorted(glob.glob(os.path.join(folders["docx"], "*.docx")))
         profile = "file://" + os.path.join(work, "lo-profile")

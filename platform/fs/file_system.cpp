@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,6 +130,15 @@ void writeFileNoReplace(const stdfs::path& to, std::string_view bytes) {
 
 bool isWritableFolder(const stdfs::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+stdfs::path temporaryFolder() {
+    const char* variable = std::getenv("TMPDIR");
+    if (variable && *variable) {
+        struct stat info;
+        if (::stat(variable, &info) == 0 && S_ISDIR(info.st_mode) && isWritableFolder(variable)) return variable;
+    }
+    return "/tmp";
 }
 
 bool entryExists(const stdfs::path& path) noexcept {

@@ -40,6 +40,11 @@ void writeFileNoReplace(const stdfs::path& to, std::string_view bytes);
 // Whether the current user may create entries in `folder` (an existing directory).
 bool isWritableFolder(const stdfs::path& folder);
 
+// The folder for a helper's temporary files: $TMPDIR when it names a folder the user may write
+// in, else /tmp, as the system's own tools fall back. Never fails: a TMPDIR set to a folder that
+// was removed must not cost a conversion.
+stdfs::path temporaryFolder();
+
 // Whether any entry exists at `path`, a dangling symbolic link included: a name is only free
 // when nothing at all stands there, since a no-replace move refuses any existing entry.
 bool entryExists(const stdfs::path& path) noexcept;

@@ -36,6 +36,35 @@ FontStyle styleOf(fz_context* context, fz_font* font) {
     return style;
 }
 
+struct WebLink {
+    fz_rect area;
+    std::string uri;
+};
+
+// The page's links to web addresses and their areas; links to places in the document are left
+// out, as the page's text cannot point at them.
+std::vector<WebLink> webLinks(fz_context* context, fz_page* page) {
+    fz_link* first = nullptr;
+    guarded(context, [&] { first = fz_load_links(context, page); });
+    const std::unique_ptr<fz_link, DropWith<fz_drop_link>> owner(first, {context});
+    std::vector<WebLink> links;
+    for (fz_link* link = first; link; link = link->next) {
+        if (!link->uri || fz_is_empty_rect(link->rect)) continue;
+        int isExternal = 0;
+        guarded(context, [&] { isExternal = fz_is_external_link(context, link->uri); });
+        if (isExternal) links.push_back({link->rect, link->uri});
+    }
+    return links;
+}
+
+// The link whose area holds the middle of a character's box, or none.
+const WebLink* linkAt(const std::vector<WebLink>& links, const fz_quad& quad) {
+    const fz_point middle{(quad.ul.x + quad.ur.x + quad.ll.x + quad.lr.x) / 4, (quad.ul.y + quad.ur.y + quad.ll.y + quad.lr.y) / 4};
+    for (const WebLink& link : links)
+        if (fz_is_point_inside_rect(middle, link.area)) return &link;
+    return nullptr;
+}
+
 }  // namespace
 
 PageTextReader::PageTextReader(const std::filesystem::path& file) : m_context(threadContext()) {
@@ -71,9 +100,13 @@ int PageTextReader::pageCount() const {
 }
 
 std::vector<TextLine> PageTextReader::lines(int index) const {
+    fz_page* loaded = nullptr;
+    guarded(m_context, [&] { loaded = fz_load_page(m_context, m_document, index); });
+    const std::unique_ptr<fz_page, DropWith<fz_drop_page>> pageOwner(loaded, {m_context});
     fz_stext_page* page = nullptr;
-    guarded(m_context, [&] { page = fz_new_stext_page_from_page_number(m_context, m_document, index, nullptr); });
+    guarded(m_context, [&] { page = fz_new_stext_page_from_page(m_context, loaded, nullptr); });
     StextHandle owner(page, {m_context});
+    const std::vector<WebLink> links = webLinks(m_context, loaded);
     std::vector<TextLine> lines;
     for (fz_stext_block* block = page->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
@@ -82,14 +115,18 @@ std::vector<TextLine> PageTextReader::lines(int index) const {
             made.bounds = {line->bbox.x0, line->bbox.y0, line->bbox.x1 - line->bbox.x0, line->bbox.y1 - line->bbox.y0};
             FontStyle lastStyle;
             fz_font* lastFont = nullptr;
+            const WebLink* lastLink = nullptr;
             for (fz_stext_char* character = line->first_char; character; character = character->next) {
                 const double size = std::isfinite(character->size) ? character->size : 0;
-                if (made.spans.empty() || character->font != lastFont || made.spans.back().size != size) {
+                const WebLink* link = linkAt(links, character->quad);
+                if (made.spans.empty() || character->font != lastFont || made.spans.back().size != size || link != lastLink) {
                     const FontStyle style = character->font == lastFont ? lastStyle : styleOf(m_context, character->font);
                     lastFont = character->font;
                     lastStyle = style;
-                    if (made.spans.empty() || made.spans.back().size != size || !(style == FontStyle{made.spans.back().isBold, made.spans.back().isItalic, made.spans.back().isMonospace}))
-                        made.spans.push_back({{}, size, style.isBold, style.isItalic, style.isMonospace});
+                    if (made.spans.empty() || made.spans.back().size != size || link != lastLink ||
+                        !(style == FontStyle{made.spans.back().isBold, made.spans.back().isItalic, made.spans.back().isMonospace}))
+                        made.spans.push_back({{}, size, style.isBold, style.isItalic, style.isMonospace, link ? link->uri : std::string()});
+                    lastLink = link;
                 }
                 appendUtf8(made.spans.back().text, character->c);
             }

@@ -21,6 +21,9 @@ struct TextSpan {
     bool isBold = false;
     bool isItalic = false;
     bool isMonospace = false;
+    // The address of the web link (a link annotation to a URI) the span's characters stand
+    // under; empty for none. Links to places in the document are not followed.
+    std::string link{};
 };
 
 struct TextLine {
@@ -40,7 +43,7 @@ public:
 
     int pageCount() const;
     // The page's lines in MuPDF's reading order, block by block; lines without characters are
-    // left out.
+    // left out. Spans end where a web link's area does.
     std::vector<TextLine> lines(int index) const;
 
 private:

@@ -13,4 +13,11 @@ namespace quarrix::text {
 std::optional<std::string> decodeDetected(std::string_view bytes);
 std::optional<std::string> decodeWindows1252(std::string_view bytes);
 
+// The bytes read in the character set a web page names by `label` ("koi8-r", "Shift_JIS",
+// "euc-kr"…, any letter case), as browsers read it: labels of Latin-1 and ASCII mean
+// Windows-1252, "euc-kr" Windows-949, "gb2312" GB18030, and labels of UTF-16 mean UTF-8 (a page
+// that says so in its text is not really UTF-16). Byte sequences the set does not define become
+// U+FFFD. None when no converter knows the label.
+std::optional<std::string> decodeCharset(std::string_view bytes, std::string_view label);
+
 }  // namespace quarrix::text

@@ -12,7 +12,7 @@ std::string_view localName(std::string_view name) {
 }
 
 void copyChildren(const pugi::xml_node& from, Node& to, int depth) {
-    if (depth > maxDepth) throw XmlFailure("nested too deeply");
+    if (depth > maxDepth) throw XmlFailure("nested too deeply", XmlFailure::Kind::NestedTooDeeply);
     for (const pugi::xml_node& child : from.children()) {
         const auto type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {

@@ -14,7 +14,15 @@ namespace quarrix::xml {
 
 class XmlFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        Malformed,        // not well-formed XML, or a construct this reader refuses (entity declarations)
+        NestedTooDeeply,  // elements nested deeper than maxDepth
+    };
+    explicit XmlFailure(const std::string& detail, Kind kind = Kind::Malformed) : std::runtime_error(detail), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // An element, or a run of character data (an empty name).

@@ -65,26 +65,6 @@ std::optional<mode_t> unixFileType(zip_t* archive, zip_uint64_t index) {
     return type;
 }
 
-std::string readData(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
-    ZipFileHandle file(zip_fopen_index(archive, index, 0));
-    if (!file) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_get_error(archive)));
-    std::string data(size, '\0');
-    zip_uint64_t done = 0;
-    while (done < size) {
-        const zip_int64_t count = zip_fread(file.get(), data.data() + done, size - done);
-        if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_file_get_error(file.get())));
-        if (count == 0) throw ZipFailure(ZipFailure::Kind::Damaged, "entry shorter than declared");
-        done += static_cast<zip_uint64_t>(count);
-    }
-    // Reading on to the end makes libzip check the CRC and that nothing follows the declared size.
-    char probe = 0;
-    const zip_int64_t extra = zip_fread(file.get(), &probe, 1);
-    if (extra != 0)
-        throw ZipFailure(ZipFailure::Kind::Damaged,
-                         extra < 0 ? describe(zip_file_get_error(file.get())) : "entry longer than declared");
-    return data;
-}
-
 bool isCompressedPicture(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return false;
@@ -141,33 +121,29 @@ std::optional<std::string> safeEntryName(std::string_view name) {
 
 namespace {
 
-std::vector<Entry> readChosen(const std::filesystem::path& file, const ReadLimits& limits,
-                              const std::vector<std::string>* chosen) {
-    const ZipHandle archive = openForReading(file);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, "no entry count");
-    if (static_cast<std::uint64_t>(count) > limits.maxEntries)
-        throw ZipFailure(ZipFailure::Kind::TooManyEntries, "too many entries");
+struct Planned {
+    zip_uint64_t index;
+    std::string name;
+    zip_uint64_t size;
+    bool isFolder;
+};
 
-    struct Planned {
-        zip_uint64_t index;
-        std::string name;
-        zip_uint64_t size;
-        bool isFolder;
-    };
-    // Every entry is checked, and the sizes added up, before a single byte is inflated.
-    std::vector<Planned> planned;
-    planned.reserve(static_cast<std::size_t>(count));
-    std::uint64_t total = 0;
+// Opens the archive and checks every entry, before a single byte is inflated.
+std::vector<Planned> checkedEntries(zip_t* archive, std::size_t maxEntries) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, "no entry count");
+    if (static_cast<std::uint64_t>(count) > maxEntries)
+        throw ZipFailure(ZipFailure::Kind::TooManyEntries, "too many entries", static_cast<std::uint64_t>(count));
+    std::vector<Planned> entries;
+    entries.reserve(static_cast<std::size_t>(count));
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-            !(stat.valid & ZIP_STAT_SIZE))
-            throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_get_error(archive.get())));
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_get_error(archive)));
         const std::string_view rawName = stat.name;
         const bool isFolder = rawName.back() == '/';
-        if (const auto type = unixFileType(archive.get(), index)) {
+        if (const auto type = unixFileType(archive, index)) {
             if (*type != S_IFREG && *type != S_IFDIR) throw ZipFailure(ZipFailure::Kind::UnsafeEntry, std::string(rawName));
             if ((*type == S_IFDIR) != isFolder) throw ZipFailure(ZipFailure::Kind::UnsafeEntry, std::string(rawName));
         }
@@ -175,31 +151,126 @@ std::vector<Entry> readChosen(const std::filesystem::path& file, const ReadLimit
         if (!name) throw ZipFailure(ZipFailure::Kind::UnsafeName, std::string(rawName));
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             throw ZipFailure(ZipFailure::Kind::Encrypted, *name);
-        if (chosen && std::find(chosen->begin(), chosen->end(), *name) == chosen->end()) continue;
-        if (stat.size > limits.maxTotalBytes - total) throw ZipFailure(ZipFailure::Kind::TooLarge, *name);
-        total += stat.size;
-        planned.push_back({index, std::move(*name), isFolder ? 0 : stat.size, isFolder});
-    }
-
-    // Two entries of one name would make "the file" ambiguous.
-    std::vector<std::string_view> names;
-    for (const auto& item : planned)
-        if (!item.isFolder) names.push_back(item.name);
-    std::sort(names.begin(), names.end());
-    if (std::adjacent_find(names.begin(), names.end()) != names.end())
-        throw ZipFailure(ZipFailure::Kind::Damaged, "duplicate entry names");
-
-    std::vector<Entry> entries;
-    entries.reserve(planned.size());
-    for (auto& item : planned) {
-        Entry entry{std::move(item.name), {}, item.isFolder};
-        if (!item.isFolder) entry.data = readData(archive.get(), item.index, item.size);
-        entries.push_back(std::move(entry));
+        entries.push_back({index, std::move(*name), isFolder ? 0 : stat.size, isFolder});
     }
     return entries;
 }
 
+// Two files of one name would make "the file" ambiguous.
+void checkNamesDiffer(const std::vector<const Planned*>& chosen) {
+    std::vector<std::string_view> names;
+    for (const Planned* item : chosen)
+        if (!item->isFolder) names.push_back(item->name);
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end())
+        throw ZipFailure(ZipFailure::Kind::Damaged, "duplicate entry names");
+}
+
+// The entry's bytes, in pieces of at most `pieceSize`, checked against the size it declares:
+// reading on to the end makes libzip check the CRC and that nothing follows the declared size.
+void inflate(zip_t* archive, const Planned& entry, std::size_t pieceSize,
+             const std::function<void(std::string_view)>& sink) {
+    ZipFileHandle file(zip_fopen_index(archive, entry.index, 0));
+    if (!file) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_get_error(archive)));
+    std::string piece(static_cast<std::size_t>(std::min<zip_uint64_t>(pieceSize, entry.size + 1)), '\0');
+    zip_uint64_t done = 0;
+    while (true) {
+        const zip_int64_t count = zip_fread(file.get(), piece.data(), piece.size());
+        if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_file_get_error(file.get())));
+        if (count == 0) break;
+        done += static_cast<zip_uint64_t>(count);
+        if (done > entry.size) throw ZipFailure(ZipFailure::Kind::Damaged, "entry longer than declared");
+        sink(std::string_view(piece.data(), static_cast<std::size_t>(count)));
+    }
+    if (done < entry.size) throw ZipFailure(ZipFailure::Kind::Damaged, "entry shorter than declared");
+}
+
+constexpr std::size_t streamPieceSize = 64 * 1024;
+
+std::string readWhole(zip_t* archive, const Planned& entry) {
+    ZipFileHandle file(zip_fopen_index(archive, entry.index, 0));
+    if (!file) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_get_error(archive)));
+    std::string data(static_cast<std::size_t>(entry.size), '\0');
+    zip_uint64_t done = 0;
+    while (done < entry.size) {
+        const zip_int64_t count = zip_fread(file.get(), data.data() + done, entry.size - done);
+        if (count < 0) throw ZipFailure(ZipFailure::Kind::Damaged, describe(zip_file_get_error(file.get())));
+        if (count == 0) throw ZipFailure(ZipFailure::Kind::Damaged, "entry shorter than declared");
+        done += static_cast<zip_uint64_t>(count);
+    }
+    char probe = 0;
+    const zip_int64_t extra = zip_fread(file.get(), &probe, 1);
+    if (extra != 0)
+        throw ZipFailure(ZipFailure::Kind::Damaged,
+                         extra < 0 ? describe(zip_file_get_error(file.get())) : "entry longer than declared");
+    return data;
+}
+
+std::vector<Entry> readChosen(const std::filesystem::path& file, const ReadLimits& limits,
+                              const std::vector<std::string>* chosen) {
+    const ZipHandle archive = openForReading(file);
+    const std::vector<Planned> entries = checkedEntries(archive.get(), limits.maxEntries);
+    std::vector<const Planned*> planned;
+    std::uint64_t total = 0;
+    for (const Planned& entry : entries) {
+        if (chosen && std::find(chosen->begin(), chosen->end(), entry.name) == chosen->end()) continue;
+        if (entry.size > limits.maxTotalBytes - total)
+            throw ZipFailure(ZipFailure::Kind::TooLarge, entry.name, total + entry.size);
+        total += entry.size;
+        planned.push_back(&entry);
+    }
+    checkNamesDiffer(planned);
+
+    std::vector<Entry> read;
+    read.reserve(planned.size());
+    for (const Planned* item : planned) {
+        Entry entry{item->name, {}, item->isFolder};
+        if (!item->isFolder) entry.data = readWhole(archive.get(), *item);
+        read.push_back(std::move(entry));
+    }
+    return read;
+}
+
 }  // namespace
+
+struct ArchiveReader::Contents {
+    ZipHandle archive;
+    std::vector<Planned> entries;
+
+    const Planned* find(std::string_view name) const {
+        std::vector<const Planned*> found;
+        for (const Planned& entry : entries)
+            if (!entry.isFolder && entry.name == name) found.push_back(&entry);
+        checkNamesDiffer(found);
+        return found.empty() ? nullptr : found.front();
+    }
+};
+
+ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::size_t maxEntries)
+    : m_contents(std::make_unique<Contents>()) {
+    m_contents->archive = openForReading(file);
+    m_contents->entries = checkedEntries(m_contents->archive.get(), maxEntries);
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+std::optional<std::uint64_t> ArchiveReader::fileSize(std::string_view name) const {
+    const Planned* entry = m_contents->find(name);
+    if (!entry) return std::nullopt;
+    return entry->size;
+}
+
+std::string ArchiveReader::read(std::string_view name) const {
+    const Planned* entry = m_contents->find(name);
+    if (!entry) return {};
+    return readWhole(m_contents->archive.get(), *entry);
+}
+
+void ArchiveReader::stream(std::string_view name, const std::function<void(std::string_view)>& sink) const {
+    const Planned* entry = m_contents->find(name);
+    if (!entry) return;
+    inflate(m_contents->archive.get(), *entry, streamPieceSize, sink);
+}
 
 std::vector<Entry> readArchive(const std::filesystem::path& file, const ReadLimits& limits) {
     return readChosen(file, limits, nullptr);

@@ -165,6 +165,27 @@ for name in aes128 rc4-40 aes128-raw; do
 done
 # ---- end of the encrypted PDFs cut before their trailer ----
 
+# ---- Markdown's shapes: a picture named as a page, Word documents that unpack to gigabytes or
+# nest deeper than any real one ----
+cp "$v/picture.png" "$d/picture-as-page.html"
+python3 - "$d" <<'PYTHON'
+import struct, sys, zipfile, zlib
+folder = sys.argv[1]
+# A stored document.xml that declares 3 GB: refused before anything is inflated.
+name, data, declared = b'word/document.xml', b'<w:document/>', 3_000_000_000
+crc = zlib.crc32(data) & 0xffffffff
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0, crc, len(data), declared, len(name), 0) + name + data
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0, crc, len(data), declared, len(name), 0, 0, 0, 0,
+                      0o100644 << 16, 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local), 0)
+with open(f'{folder}/unpacks-to-gigabytes.docx', 'wb') as out:
+    out.write(local + central + end)
+with zipfile.ZipFile(f'{folder}/nested-deeply.docx', 'w') as package:
+    package.writestr('word/document.xml', '<w:document><w:body>' + '<w:p>' * 5000 + '</w:body></w:document>')
+PYTHON
+mustNotSucceedMarkdown='(^|/)picture-as-page\.html|(^|/)unpacks-to-gigabytes\.docx|(^|/)nested-deeply\.docx'
+# ---- end of Markdown's shapes ----
+
 find "$corpus" -type f -exec sha256sum {} + | sort >"$work/before.sha"
 
 tools=$("$binary" --cli 2>/dev/null | sed -n 's/^Tools: //p' | tr -d ',')
@@ -195,6 +216,7 @@ checkLeaks() {
 # Files that can yield no whole result, whichever tool takes them.
 # Names are shown from the folder given (damaged/cut10.mkv), so a name's start is after a slash.
 mustNotSucceed='-empty\.|(^|/)cut10\.|(^|/)cut10-tone\.|(^|/)million-pages\.pdf|(^|/)memo-random\.doc'
+mustNotSucceed="$mustNotSucceed|$mustNotSucceedMarkdown"
 checkResults() {
   local tool="$1" output="$2" line name
   while IFS= read -r line; do

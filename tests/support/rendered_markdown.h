@@ -1,8 +1,8 @@
-// What a reader sees of Markdown: the text rendered by cmark-gfm with its table extension, as
-// one line per block — "h2: Title", "p: text", "li: item", "head: A | B" and "row: 1 | 2" for a
-// table, "pre: code" with the code's own line feeds, "quote:" before a quote's blocks — with
-// links as "[text](target)". Tests
-// compare this rather than the Markdown itself, so that they check what the Markdown shows.
+// What a reader sees of Markdown: the text rendered by cmark-gfm with its table extension (raw
+// HTML passed through), as one line per block — "h2: Title", "p: text", "li: item", "head: A | B"
+// and "row: 1 | 2" for a table, "pre: code" with the code's own line feeds, "quote:" before a
+// quote's blocks — with links as "[text](target)". Tests compare this rather than the Markdown
+// itself, so that they check what the Markdown shows.
 #pragma once
 
 #include "support/shell.h"
@@ -128,7 +128,8 @@ inline std::string blocksOf(std::string_view html) {
 inline std::string renderedBlocks(const std::string& markdown) {
     TempFolder folder;
     const auto file = folder.file("page.md", markdown);
-    const std::string html = commandOutput("cmark-gfm -e table " + quoted(file) + " 2>/dev/null");
+    // Raw HTML passes, as a viewer such as GitHub's shows the "<br>" that parts a table cell's lines.
+    const std::string html = commandOutput("cmark-gfm --unsafe -e table " + quoted(file) + " 2>/dev/null");
     if (html.empty() && !markdown.empty()) ADD_FAILURE() << "cmark-gfm gave nothing (apt-get install cmark-gfm)";
     return rendered_detail::blocksOf(html);
 }

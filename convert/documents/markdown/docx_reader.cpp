@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/docx_reader.h"
 
 #include "convert/documents/markdown/word_documents.h"
+#include "platform/xml/xml_stream.h"
 #include "platform/xml/xml_tree.h"
 
 #include <algorithm>
@@ -97,9 +98,10 @@ public:
         if (!parts.relationships.empty()) readRelationships(xml::parse(parts.relationships));
         if (!parts.footnotes.empty()) m_footnotes = readNotes(xml::parse(parts.footnotes), "footnote");
         if (!parts.endnotes.empty()) m_endnotes = readNotes(xml::parse(parts.endnotes), "endnote");
-        const Node document = xml::parse(parts.document);
-        if (const Node* body = document.child("body")) walkBlocks(*body, std::nullopt);
     }
+
+    // One element of the document's body: a paragraph, a table, a content control…
+    void block(const Node& node) { walkBlock(node, std::nullopt); }
 
     StyledText take() { return std::move(m_text); }
 
@@ -211,16 +213,18 @@ private:
     }
 
     void walkBlocks(const Node& parent, const std::optional<ParagraphStyle::Cell>& cell) {
-        for (const Node& node : parent.children) {
-            if (node.name == "p") {
-                paragraph(node, cell);
-            } else if (node.name == "tbl") {
-                table(node, cell);
-            } else if (node.name == "sdt") {
-                if (const Node* content = node.child("sdtContent")) walkBlocks(*content, cell);
-            } else if (node.name == "customXml" || node.name == "ins") {
-                walkBlocks(node, cell);
-            }
+        for (const Node& node : parent.children) walkBlock(node, cell);
+    }
+
+    void walkBlock(const Node& node, const std::optional<ParagraphStyle::Cell>& cell) {
+        if (node.name == "p") {
+            paragraph(node, cell);
+        } else if (node.name == "tbl") {
+            table(node, cell);
+        } else if (node.name == "sdt") {
+            if (const Node* content = node.child("sdtContent")) walkBlocks(*content, cell);
+        } else if (node.name == "customXml" || node.name == "ins") {
+            walkBlocks(node, cell);
         }
     }
 
@@ -284,6 +288,7 @@ private:
             if (formats != m_listFormats.end() && !formats->second[static_cast<std::size_t>(list->level)].empty())
                 style->listMarkerFormats.assign(formats->second.begin(), formats->second.begin() + list->level + 1);
         }
+        m_budget.add(sizeof(ParagraphStyle) + style->listMarkerFormats.size() * sizeof(std::string));
         m_paragraphStyle = style;
         m_fields.clear();
         walkInline(paragraphNode, base, std::nullopt);
@@ -365,6 +370,7 @@ private:
         // A line feed inside a run's text would split the paragraph; it is a space in Word.
         if (text != "\n") std::replace(text.begin(), text.end(), '\n', ' ');
         m_out->runs.push_back(styledRun(std::move(text), properties, 10, link, m_paragraphStyle));
+        m_budget.add(m_out->runs.back());
     }
 
     struct Field {
@@ -372,6 +378,7 @@ private:
         bool isResult = false;
     };
 
+    StyledTextBudget m_budget;
     CharacterStyle m_defaultRun;
     std::map<std::string, StyleDefinition> m_styles;
     std::map<std::string, std::vector<std::string>> m_listFormats;
@@ -388,6 +395,18 @@ private:
 
 }  // namespace
 
-StyledText docxText(const DocxParts& parts) { return DocxWalker(parts).take(); }
+StyledText docxText(const DocxParts& parts) {
+    return docxText(parts, [&](const std::function<void(std::string_view)>& sink) { sink(parts.document); });
+}
+
+StyledText docxText(const DocxParts& parts, const PartSource& document) {
+    DocxWalker walker(parts);
+    xml::StreamReader reader({"document", "body"}, [&](xml::Node&& node, std::size_t parentDepth) {
+        if (parentDepth == 2) walker.block(node);
+    });
+    document([&](std::string_view piece) { reader.feed(piece); });
+    reader.finish();
+    return walker.take();
+}
 
 }  // namespace quarrix::MarkdownOps

@@ -4,15 +4,17 @@
 // and endnotes where their marks stand.
 #pragma once
 
-#include "convert/documents/markdown/styled_text.h"
+#include "convert/documents/markdown/word_documents.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace quarrix::MarkdownOps {
 
 // The XML parts of a package that the text needs; all but the document may be empty.
 struct DocxParts {
-    std::string document;       // word/document.xml
+    std::string document;       // word/document.xml (unless it is streamed)
     std::string styles;         // word/styles.xml
     std::string numbering;      // word/numbering.xml
     std::string relationships;  // word/_rels/document.xml.rels
@@ -20,7 +22,11 @@ struct DocxParts {
     std::string endnotes;       // word/endnotes.xml
 };
 
-// Throws xml::XmlFailure for XML that does not parse or nests too deeply.
+// Throws xml::XmlFailure for XML that does not parse or nests too deeply, StyledTextTooLarge when
+// the text would pass what a document may hold.
 StyledText docxText(const DocxParts& parts);
+// The same with the document part read from `document` as it comes (`parts.document` is not
+// read): only one paragraph or table of the body is held as XML at a time.
+StyledText docxText(const DocxParts& parts, const PartSource& document);
 
 }  // namespace quarrix::MarkdownOps

@@ -23,11 +23,9 @@ std::optional<std::size_t> number(std::string_view name, std::string_view tag) {
     return value;
 }
 
-// Blocks that a GFM table cell cannot hold.
-bool isBlockContent(std::string_view name) {
-    return isHeading(name) || name == "ul" || name == "ol" || name == "li" || name == "dl" || name == "pre" ||
-           name == "table";
-}
+// What only a table laying out a page holds in its cells: headings, and whole tables. Paragraphs,
+// lists and code go into a data table's cell as its lines.
+bool isLayoutContent(std::string_view name) { return isHeading(name) || name == "table"; }
 
 // Follows the tags as the converter will: the same skipped elements, and nothing counted inside
 // preformatted text.
@@ -48,13 +46,12 @@ public:
         }
         if (m_skipDepth > 0) return;
         if (name == "pre") {
-            if (m_preformattedDepth == 0 && !isClosing && !m_open.empty()) m_open.back().hasBlockContent = true;
             if (!isClosing) ++m_preformattedDepth;
             else if (m_preformattedDepth > 0) --m_preformattedDepth;
             return;
         }
         if (m_preformattedDepth > 0) return;
-        if (!isClosing && isBlockContent(name) && !m_open.empty()) m_open.back().hasBlockContent = true;
+        if (!isClosing && isLayoutContent(name) && !m_open.empty()) m_open.back().hasLayoutContent = true;
         if (name == "table") {
             if (isClosing) {
                 if (!m_open.empty()) closeTable();
@@ -98,7 +95,7 @@ private:
         std::size_t columns = 0;
         std::size_t firstRowCells = 0;
         CellSpan firstSpan{};
-        bool hasBlockContent = false;
+        bool hasLayoutContent = false;
     };
 
     static void endRow(Open& table) {
@@ -114,13 +111,13 @@ private:
         endRow(table);
         TableShape shape;
         shape.columns = table.columns;
-        shape.isLayout = table.columns <= 1 || table.columns > SpanGrid::maximumColumns || table.hasBlockContent;
+        shape.isLayout = table.columns <= 1 || table.columns > SpanGrid::maximumColumns || table.hasLayoutContent;
         shape.hasTitleRow = !shape.isLayout && table.rows >= 2 && table.firstRowCells == 1 &&
                             table.firstSpan.columns >= table.columns && table.firstSpan.rows == 1;
         m_shapes[table.offset] = shape;
         m_open.pop_back();
         // A table inside a cell is a block that cell cannot hold either.
-        if (!m_open.empty()) m_open.back().hasBlockContent = true;
+        if (!m_open.empty()) m_open.back().hasLayoutContent = true;
     }
 
     TableShapes m_shapes;

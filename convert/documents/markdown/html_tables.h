@@ -14,8 +14,8 @@ namespace quarrix::MarkdownOps {
 
 struct TableShape {
     std::size_t columns = 0;
-    // One column, or cells holding blocks a GFM cell can't (headings, lists, code, other tables),
-    // or too wide to read as a table: its blocks are written in reading order instead.
+    // One column, or cells holding headings or whole tables, or too wide to read as a table: its
+    // blocks are written in reading order instead.
     bool isLayout = true;
     // The first row is a single cell spanning every column above further rows: it is written as
     // a paragraph above the table rather than as a one-cell header.

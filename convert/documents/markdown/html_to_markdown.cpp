@@ -5,6 +5,7 @@
 #include "convert/documents/markdown/html_tokens.h"
 #include "convert/documents/markdown/markdown_escapes.h"
 #include "convert/documents/markdown/markdown_writer.h"
+#include "convert/documents/markdown/table_cells.h"
 #include "convert/documents/markdown/text_lines.h"
 #include "platform/text/unicode_characters.h"
 
@@ -19,6 +20,15 @@ namespace {
 // Deeper lists than this are written at this depth: each item's indentation would otherwise grow
 // with the nesting, and a page of unclosed <ul> tags could make the output quadratic in size.
 constexpr std::size_t maximumListIndentLevels = MarkdownWriter::maximumMarkedDepth;
+
+// The number an <ol> starts from, when its start attribute gives one.
+std::optional<long long> listStart(std::string_view tag) {
+    const auto start = attribute("start", tag);
+    if (!start) return std::nullopt;
+    const std::string number = start->substr(0, start->find_first_not_of("0123456789"));
+    if (number.empty() || number.size() > 9) return std::nullopt;
+    return std::stoll(number);
+}
 
 bool isParagraphLike(std::string_view name) {
     return name == "p" || name == "section" || name == "article" || name == "header" || name == "footer" ||
@@ -89,11 +99,20 @@ private:
     // right after another.
     void breakInCell();
     void closeList();
+    // A block tag inside a table cell.
+    void handleCellBlockTag(std::string_view name, std::string_view tag, bool isClosing);
+    // The gathered text of a <pre> in a cell, each line a code span, the lines parted by <br>.
+    void writeCellCode();
     void writePreformatted();
     void writeText(std::string_view text);
     void reopenDeferredLinks();
     // Wraps the code written since the span (or its last part) began in backquotes.
     void flushCodeSpan();
+    // A line break inside inline code: a code span cannot hold one.
+    void breakCode();
+    // A fenced code block holding `content` line for line.
+    void writeCodeBlock(std::string_view content, std::string_view language);
+    void writeCodeLines(std::string_view content);
 
     MarkdownWriter m_writer;
     int m_skipDepth = 0;
@@ -102,6 +121,12 @@ private:
     std::string m_codeLanguage;
     int m_codeDepth = 0;
     std::size_t m_codeStart = 0;
+    // Whether the code element opened a block (nothing but markers before it on its line), and
+    // whether a link stands inside it: such code that breaks lines becomes a code block.
+    bool m_isCodeAtBlockStart = false;
+    bool m_codeHasLink = false;
+    // The text of inline code that turned out to hold several lines, gathered for a code block.
+    std::optional<std::string> m_codeBlock;
     std::vector<Emphasis> m_emphasis;
     std::vector<Link> m_links;
     std::size_t m_openLinkTexts = 0;
@@ -113,7 +138,15 @@ private:
     List m_endedList;
     bool m_needsSeparation = false;  // a container just closed: text must not run on into it
     bool m_isInCell = false;
-    int m_cellPreformattedDepth = 0;  // <pre> inside a cell: its lines are parted by <br>
+    // A cell holds one line of Markdown: the lists in it write their items' markers inline, and
+    // the text of a <pre> in it is gathered, to be written as a code span a line.
+    struct CellList {
+        bool isNumbered = false;
+        long long nextNumber = 1;
+    };
+    std::vector<CellList> m_cellLists;
+    std::optional<std::string> m_cellCode;
+    int m_cellCodeDepth = 0;
     std::size_t m_cellStart = 0;
     // The tables open around the current tag, innermost last. Data tables hold no tables (a cell
     // cannot), so only the innermost one of layout tables writes rows.
@@ -175,8 +208,8 @@ void Converter::breakInCell() {
     std::size_t floor = m_cellStart;
     if (!m_emphasis.empty()) floor = std::max(floor, m_emphasis.back().contentStart);
     while (out.size() > floor && out.back() == ' ') out.pop_back();
-    if (out.size() <= m_cellStart || out.ends_with("<br>")) return;
-    m_writer.write("<br>");
+    if (out.size() <= m_cellStart || out.ends_with(cellLineBreak)) return;
+    m_writer.write(cellLineBreak);
 }
 
 void Converter::closeInlines() {
@@ -214,21 +247,17 @@ void Converter::reopenDeferredLinks() {
 }
 
 void Converter::handleText(std::string_view raw) {
+    // A line of a code block starts where a browser starts it: the source's indentation after a
+    // <br> collapses away, while an indentation of &nbsp; stays.
+    if (m_codeBlock && (m_codeBlock->empty() || m_codeBlock->back() == '\n'))
+        raw.remove_prefix(std::min(raw.size(), raw.find_first_not_of(" \t\n\r\f")));
     std::string text = decodeEntities(raw);
     if (m_preformattedDepth >= 1) {
         m_preformatted += text;
         return;
     }
-    if (m_isInCell && m_cellPreformattedDepth > 0 && text.find('\n') != std::string::npos) {
-        const std::string lines = normalizeLineBreaks(text);
-        std::string_view rest = lines;
-        while (true) {
-            const auto end = rest.find('\n');
-            if (!rest.substr(0, end).empty()) handleText(rest.substr(0, end));
-            if (end == std::string_view::npos) break;
-            breakInCell();
-            rest = rest.substr(end + 1);
-        }
+    if (m_cellCode) {
+        *m_cellCode += text;
         return;
     }
     std::string collapsed;
@@ -260,7 +289,16 @@ void Converter::handleText(std::string_view raw) {
         run = first == std::string_view::npos ? std::string_view{} : run.substr(first);
     }
     if (run.empty()) return;
+    if (m_codeBlock) {
+        *m_codeBlock += run;
+        return;
+    }
     if (m_codeDepth > 0) {
+        // After a line break in the code, its next span starts on the new line.
+        if (m_writer.isAtLineStart()) {
+            m_writer.openLine();
+            m_codeStart = m_writer.text().size();
+        }
         // Code keeps its characters: a backslash inside backquotes would show up literally.
         std::string code(run);
         if (m_isInCell) {
@@ -349,13 +387,43 @@ void Converter::handleCode(std::string_view tag, bool isClosing) {
     }
     if (!isClosing) {
         if (m_codeDepth++ == 0) {
+            m_isCodeAtBlockStart = m_writer.isAtLineStart() && !m_isInCell && !m_isInHeading && m_openLinkTexts == 0;
+            m_codeHasLink = false;
             m_writer.openLine();
             m_codeStart = m_writer.text().size();
         }
         return;
     }
     if (m_codeDepth == 0 || --m_codeDepth > 0) return;
+    if (m_codeBlock) {
+        std::string content = std::move(*m_codeBlock);
+        m_codeBlock.reset();
+        writeCodeLines(content);
+        // Text after the code starts a paragraph of its own below the block.
+        m_needsSeparation = true;
+        return;
+    }
     flushCodeSpan();
+}
+
+void Converter::breakCode() {
+    if (m_codeBlock) {
+        *m_codeBlock += '\n';
+        return;
+    }
+    if (m_isCodeAtBlockStart && !m_codeHasLink) {
+        // Code that opens its block and breaks lines is a code block: what it wrote so far moves
+        // into the block's text.
+        const std::string_view written = std::string_view(m_writer.text()).substr(m_codeStart);
+        m_codeBlock = std::string(written.substr(std::min(written.size(), written.find_first_not_of(' ')))) + '\n';
+        m_writer.eraseLineFrom(m_codeStart);
+        return;
+    }
+    // In running text, a span for each line. A blank line would end the paragraph, so breaks in a
+    // row make one.
+    flushCodeSpan();
+    if (!m_writer.isAtLineStart()) m_writer.hardBreak();
+    m_codeStart = m_writer.text().size();
 }
 
 void Converter::flushCodeSpan() {
@@ -382,10 +450,11 @@ void Converter::handleLinkTag(std::string_view tag, bool isClosing) {
     Link link;
     // Markdown links cannot hold links, nor preformatted text any markup; a link inside code goes
     // around its part of the code span.
-    if (m_openLinkTexts == 0 && m_preformattedDepth == 0) {
+    if (m_openLinkTexts == 0 && m_preformattedDepth == 0 && !m_codeBlock) {
         link.target = attribute("href", tag);
         if (link.target) link.title = attribute("title", tag);
     }
+    if (link.target && m_codeDepth > 0) m_codeHasLink = true;
     if (link.target) {
         if (m_codeDepth > 0) flushCodeSpan();
         std::string& out = m_writer.text();
@@ -406,6 +475,10 @@ void Converter::handleImage(std::string_view tag) {
     const std::string description = attribute("alt", tag).value_or("");
     if (m_preformattedDepth > 0) {
         m_preformatted += description;
+        return;
+    }
+    if (m_codeBlock) {
+        *m_codeBlock += description;
         return;
     }
     if (m_codeDepth > 0) {
@@ -467,13 +540,9 @@ void Converter::handleListTag(std::string_view name, std::string_view tag, bool 
     list.mark = list.isNumbered ? '.' : '-';
     list.containerDepth = m_writer.depth();
     if (list.isNumbered) {
-        if (const auto start = attribute("start", tag)) {
-            const auto digits = start->find_first_not_of("0123456789");
-            const std::string number = start->substr(0, digits);
-            if (!number.empty() && number.size() <= 9) {
-                list.hasStart = true;
-                list.nextNumber = std::stoll(number);
-            }
+        if (const auto start = listStart(tag)) {
+            list.hasStart = true;
+            list.nextNumber = *start;
         }
     }
     // Two lists in a row with the same marker would read as one.
@@ -499,15 +568,48 @@ void Converter::closeList() {
 }
 
 void Converter::closeCell() {
+    writeCellCode();
     closeInlines();
     std::string& out = m_writer.text();
-    while (out.size() > m_cellStart && (out.back() == ' ' || out.ends_with("<br>")))
-        out.resize(out.size() - (out.back() == ' ' ? 1 : 4));
-    m_cellPreformattedDepth = 0;
+    while (out.size() > m_cellStart && (out.back() == ' ' || out.ends_with(cellLineBreak)))
+        out.resize(out.size() - (out.back() == ' ' ? 1 : cellLineBreak.size()));
+    m_cellLists.clear();
     m_writer.write(" |");
     m_isInCell = false;
     // A spanned cell's text stands in its first column; the others are empty.
     if (!m_tables.empty()) writeEmptyCells(m_tables.back().cellColumns - 1);
+}
+
+void Converter::handleCellBlockTag(std::string_view name, std::string_view tag, bool isClosing) {
+    // Inside code the break ends the span's part: "<br>" in backquotes would show as written.
+    if (m_codeDepth > 0) flushCodeSpan();
+    breakInCell();
+    if (m_codeDepth > 0) m_codeStart = m_writer.text().size();
+    if (name == "ul" || name == "ol") {
+        if (isClosing) {
+            if (!m_cellLists.empty()) m_cellLists.pop_back();
+        } else {
+            m_cellLists.push_back({name == "ol", listStart(tag).value_or(1)});
+        }
+    } else if (name == "li" && !isClosing) {
+        closeInlines();
+        const bool isNumbered = !m_cellLists.empty() && m_cellLists.back().isNumbered;
+        m_writer.write(cellItemMarker(isNumbered ? std::optional(m_cellLists.back().nextNumber++) : std::nullopt));
+    } else if (name == "pre" && !isClosing) {
+        closeInlines();
+        m_cellCode.emplace();
+        m_cellCodeDepth = 1;
+    }
+}
+
+void Converter::writeCellCode() {
+    if (!m_cellCode) return;
+    const std::string code = cellCode(*m_cellCode, CellPipes::EscapeNow);
+    m_cellCode.reset();
+    m_cellCodeDepth = 0;
+    if (code.empty()) return;
+    breakInCell();
+    m_writer.write(code);
 }
 
 void Converter::writeEmptyCells(std::size_t count) {
@@ -620,7 +722,7 @@ void Converter::handleTableTag(std::string_view name, std::string_view tag, std:
         }
         m_writer.write(" ");
         m_isInCell = true;
-        m_cellPreformattedDepth = 0;
+        m_cellLists.clear();
         m_cellStart = m_writer.text().size();
     }
 }
@@ -628,17 +730,38 @@ void Converter::handleTableTag(std::string_view name, std::string_view tag, std:
 void Converter::writePreformatted() {
     std::string_view content = m_preformatted;
     if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
+    writeCodeBlock(content, m_codeLanguage);
+    m_preformatted.clear();
+    m_codeLanguage.clear();
+}
+
+void Converter::writeCodeBlock(std::string_view content, std::string_view language) {
     const std::string fence = codeFence(content);
     m_writer.newline();
-    m_writer.write(fence + m_codeLanguage);
+    m_writer.write(fence + std::string(language));
     m_writer.newline();
-    if (!m_preformatted.empty()) {
+    if (!content.empty()) {
         for (const auto line : splitLines(content)) m_writer.verbatimLine(line);
     }
     m_writer.write(fence);
     m_writer.newline();
-    m_preformatted.clear();
-    m_codeLanguage.clear();
+}
+
+// Inline code of several lines as a browser shows it: blanks at the end of each line go (those at
+// a line's start were left behind as it was gathered), as do empty lines at the block's ends.
+void Converter::writeCodeLines(std::string_view content) {
+    std::vector<std::string_view> lines;
+    for (const auto line : splitLines(content)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    if (first == lines.size()) return;
+    std::string code;
+    for (std::size_t index = first; index < lines.size(); ++index) {
+        if (index > first) code += '\n';
+        code += lines[index];
+    }
+    writeCodeBlock(code, {});
 }
 
 void Converter::onTag(std::string_view tag, std::size_t offset) {
@@ -654,13 +777,26 @@ void Converter::onTag(std::string_view tag, std::size_t offset) {
     }
     if (m_skipDepth > 0) return;
 
+    if (m_cellCode) {
+        // Preformatted text in a cell keeps only its characters and line breaks, up to its end or
+        // the cell's.
+        if (name == "pre") {
+            m_cellCodeDepth += isClosing ? -1 : 1;
+            if (m_cellCodeDepth > 0) return;
+            writeCellCode();
+            breakInCell();
+            return;
+        }
+        if (name == "br") *m_cellCode += '\n';
+        if (name == "img" && !isClosing) *m_cellCode += attribute("alt", tag).value_or("");
+        if (name != "td" && name != "th" && name != "tr" && name != "table") return;
+    }
     // A table row is one line: the blocks inside a cell are parted by <br> line breaks.
     if (m_isInCell && m_preformattedDepth == 0 &&
         (name == "ul" || name == "ol" || name == "li" || name == "blockquote" || name == "pre" || name == "hr" ||
          name == "br" || isHeading(name) || isParagraphLike(name) || name == "div" || name == "dl" || name == "dt" ||
          name == "dd")) {
-        if (name == "pre") m_cellPreformattedDepth = std::max(0, m_cellPreformattedDepth + (isClosing ? -1 : 1));
-        breakInCell();
+        handleCellBlockTag(name, tag, isClosing);
         return;
     }
     if (name == "pre") {
@@ -708,6 +844,8 @@ void Converter::onTag(std::string_view tag, std::size_t offset) {
     } else if (name == "br") {
         if (m_isInHeading) {
             m_writer.write(" ");
+        } else if (m_codeDepth > 0) {
+            breakCode();
         } else {
             m_writer.hardBreak();
         }

@@ -357,10 +357,11 @@ void Reader::closeBracket() {
     }
     processEmphasis(opener);
     m_nodes[opener].text.clear();
-    // A link reads as its text and its target in parentheses; an image as its text alone.
+    // A link reads as its text and its target in parentheses; an image as its text alone, and so
+    // does a link to a place in the same page ("#section"), which no reader of the text can follow.
     if (isImage) return;
     m_lastLinkOpener = opener;
-    if (!target.empty()) appendText(" (" + decodedTarget(target) + ")");
+    if (!target.empty() && !target.starts_with('#')) appendText(" (" + decodedTarget(target) + ")");
 }
 
 // "<": an automatic link, which reads as its address, or raw HTML, which goes; else text.

@@ -35,7 +35,7 @@ std::string markdown(const std::filesystem::path& document, const JobControl* co
     // PDF polls for a stop and reports progress page by page; Word 97 polls while LibreOffice
     // converts it; text is converted at once.
     const auto extension = lowercaseExtension(document);
-    if (extension == "html" || extension == "htm") return fromHTML(readTextFile(document));
+    if (extension == "html" || extension == "htm") return fromHTML(readHtmlFile(document));
     if (extension == "txt" || extension == "text") return assemble(plainBlocks(readTextFile(document)));
     if (isRichTextExtension(extension)) return fromStyledText(readRichText(document, extension, control, scope));
     if (extension == "pdf") return fromPDF(document, control, progress);

@@ -36,10 +36,12 @@ struct Table {
     std::size_t quoteDepth = 0;
 };
 
-// The line without its quote markers ("> ", ">", each after up to three spaces), and how many.
-std::pair<std::string_view, std::size_t> withoutQuoteMarkers(std::string_view line) {
+// The line without its quote markers ("> ", ">", each after up to three spaces), and how many;
+// no more than `most` of them.
+std::pair<std::string_view, std::size_t> withoutQuoteMarkers(std::string_view line,
+                                                             std::size_t most = std::string_view::npos) {
     std::size_t depth = 0;
-    while (true) {
+    while (depth < most) {
         std::size_t position = 0;
         while (position < line.size() && position < 3 && line[position] == ' ') ++position;
         if (position >= line.size() || line[position] != '>') return {line, depth};
@@ -48,6 +50,7 @@ std::pair<std::string_view, std::size_t> withoutQuoteMarkers(std::string_view li
         if (position < line.size() && (line[position] == ' ' || line[position] == '\t')) ++position;
         line.remove_prefix(position);
     }
+    return {line, depth};
 }
 
 // The column at which a line's text starts, tabs counted to the next multiple of four.
@@ -196,6 +199,22 @@ public:
         m_isFirstLine = false;
     }
 
+    // A line of an HTML block. A tag may run over several lines of the block ("<table class=t"
+    // then "border=1>"), so the block's text shows only once the block has ended.
+    void addHtmlLine(std::string_view line) {
+        if (m_hasHtmlBlock) m_htmlBlock += '\n';
+        m_htmlBlock += line;
+        m_hasHtmlBlock = true;
+    }
+
+    void endHtmlBlock() {
+        if (!m_hasHtmlBlock) return;
+        const std::string shown = decodeEntities(removeHtmlTags(m_htmlBlock));
+        m_htmlBlock.clear();
+        m_hasHtmlBlock = false;
+        for (const std::string_view line : splitLines(shown)) keep(line);
+    }
+
     // A line of a paragraph, its block markers already rewritten; inline markup may span lines.
     void addParagraphLine(std::string line) { m_paragraph.push_back(std::move(line)); }
     bool hasParagraph() const { return !m_paragraph.empty(); }
@@ -220,6 +239,7 @@ public:
     }
 
     std::string finish() {
+        endHtmlBlock();
         endParagraph();
         std::string result(text::trimWhiteSpace(collapseBlankLines(m_text)));
         if (!result.empty()) result += '\n';
@@ -231,6 +251,8 @@ private:
     std::string m_text;
     bool m_isFirstLine = true;
     std::vector<std::string> m_paragraph;
+    std::string m_htmlBlock;
+    bool m_hasHtmlBlock = false;
 };
 
 }  // namespace
@@ -271,24 +293,33 @@ std::string toPlainText(std::string_view markdown) {
     std::size_t listIndent = 0;  // the text column of the last list item's first line
     bool isParagraphInItem = false;  // the open paragraph started on a list item's line
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const auto [body, quoteDepth] = withoutQuoteMarkers(lines[index]);
-        const std::string_view trimmed = trimBlanks(body);
         if (fence) {
-            if (isClosingFence(trimmed, *fence)) {
+            // A code line is text: only the markers of the quotes the fence stands in go, so that
+            // ">>> x = 1" or "> quoted?" keep every character.
+            const std::string_view code = withoutQuoteMarkers(lines[index], fence->quoteDepth).first;
+            if (isClosingFence(trimBlanks(code), *fence)) {
                 fence.reset();
             } else {
-                writer.keep(withoutIndent(body, fence->indent));
+                writer.keep(withoutIndent(code, fence->indent));
             }
             continue;
         }
-        if (htmlBlock && htmlBlock->end.empty() && trimmed.empty()) htmlBlock.reset();
+        const auto [body, quoteDepth] = withoutQuoteMarkers(lines[index]);
+        const std::string_view trimmed = trimBlanks(body);
+        if (htmlBlock && htmlBlock->end.empty() && trimmed.empty()) {
+            htmlBlock.reset();
+            writer.endHtmlBlock();
+        }
         if (!htmlBlock && indentColumns(body) < 4) {
             htmlBlock = htmlBlockStart(trimmed, writer.hasParagraph());
             if (htmlBlock) writer.endParagraph();
         }
         if (htmlBlock) {
-            writer.keep(decodeEntities(removeHtmlTags(body)));
-            if (endsHtmlBlock(body, *htmlBlock)) htmlBlock.reset();
+            writer.addHtmlLine(body);
+            if (endsHtmlBlock(body, *htmlBlock)) {
+                htmlBlock.reset();
+                writer.endHtmlBlock();
+            }
             continue;
         }
         if (isDefinition[index]) continue;

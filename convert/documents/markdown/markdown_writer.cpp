@@ -127,6 +127,11 @@ void MarkdownWriter::verbatimLine(std::string_view text) {
     m_hasLineContent = false;
 }
 
+void MarkdownWriter::eraseLineFrom(std::size_t position) {
+    if (position < m_out.size()) m_out.resize(position);
+    m_hasLineContent = false;
+}
+
 std::string MarkdownWriter::finish() {
     newline();
     const auto end = m_out.find_last_not_of(" \t\n");

@@ -54,6 +54,10 @@ public:
     // A whole line written as it stands (a line of code): markers, the text, a line feed.
     void verbatimLine(std::string_view text);
 
+    // Takes back what the current line holds from `position` on, which must lie past the line's
+    // markers: the line is left as if only its markers had been written.
+    void eraseLineFrom(std::size_t position);
+
     // The text so far, for edits at the end of the current line (wrapping a code span in its
     // backquotes, moving blanks out of emphasis).
     std::string& text() { return m_out; }

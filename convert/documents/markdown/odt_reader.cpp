@@ -1,6 +1,7 @@
 #include "convert/documents/markdown/odt_reader.h"
 
 #include "convert/documents/markdown/word_documents.h"
+#include "platform/xml/xml_stream.h"
 #include "platform/xml/xml_tree.h"
 
 #include <algorithm>
@@ -49,27 +50,31 @@ std::string listFormat(const Node& level) {
 
 class OdtWalker {
 public:
-    OdtWalker(std::string_view content, std::string_view styles) {
-        if (!styles.empty()) readStyleSheet(xml::parse(styles));
-        const Node document = xml::parse(content);
-        readStyleSheet(document);
-        if (const Node* body = document.child("body"))
-            if (const Node* text = body->child("text")) walkBlocks(*text, {}, std::nullopt);
+    explicit OdtWalker(std::string_view styles) {
+        if (!styles.empty()) {
+            const Node document = xml::parse(styles);
+            for (const Node& section : document.children) readStyleSection(section);
+        }
     }
+
+    // A child of the content's document element: its fonts and automatic styles come before
+    // its body.
+    void section(const Node& node) { readStyleSection(node); }
+    // One element of the body's text: a paragraph, a heading, a list, a table…
+    void block(const Node& node) { walkBlock(node, {}, std::nullopt); }
 
     StyledText take() { return std::move(m_text); }
 
 private:
-    void readStyleSheet(const Node& document) {
-        if (const Node* fonts = document.child("font-face-decls"))
-            for (const Node& face : fonts->children)
+    void readStyleSection(const Node& section) {
+        if (section.name == "font-face-decls") {
+            for (const Node& face : section.children)
                 if (face.name == "font-face" && (attributeOr(face, "font-pitch") == "fixed" ||
                                                  isMonospaceFamily(attributeOr(face, "font-family"))))
                     m_monospaceFaces.insert(attributeOr(face, "name"));
-        for (const char* section : {"styles", "automatic-styles"}) {
-            const Node* styles = document.child(section);
-            if (!styles) continue;
-            for (const Node& style : styles->children) {
+        }
+        if (section.name == "styles" || section.name == "automatic-styles") {
+            for (const Node& style : section.children) {
                 if (style.name == "default-style" && attributeOr(style, "family") == "paragraph") {
                     m_defaultText.apply(textProperties(style));
                 } else if (style.name == "style") {
@@ -134,28 +139,30 @@ private:
     };
 
     void walkBlocks(const Node& parent, const ListContext& list, const std::optional<ParagraphStyle::Cell>& cell) {
-        for (const Node& node : parent.children) {
-            if (node.name == "p" || node.name == "h") {
-                paragraph(node, list, cell);
-            } else if (node.name == "list") {
-                ListContext inner = list;
-                if (const std::string* name = node.attribute("style-name")) inner.styleName = *name;
-                const auto formats = m_listFormats.find(inner.styleName);
-                const std::size_t depth = std::min<std::size_t>(inner.formats.size(), 9);
-                inner.formats.push_back(formats != m_listFormats.end() ? formats->second[depth] : "{disc}");
-                for (const Node& item : node.children) {
-                    if (item.name != "list-item" && item.name != "list-header") continue;
-                    m_isItemStart = true;
-                    walkBlocks(item, inner, cell);
-                }
-            } else if (node.name == "table") {
-                table(node, cell);
-            } else if (node.name == "section" || node.name == "index-body" || node.name == "table-of-content" ||
-                       node.name == "alphabetical-index" || node.name == "illustration-index" ||
-                       node.name == "bibliography" || node.name == "user-index" || node.name == "object-index" ||
-                       node.name == "table-index") {
-                walkBlocks(node, list, cell);
+        for (const Node& node : parent.children) walkBlock(node, list, cell);
+    }
+
+    void walkBlock(const Node& node, const ListContext& list, const std::optional<ParagraphStyle::Cell>& cell) {
+        if (node.name == "p" || node.name == "h") {
+            paragraph(node, list, cell);
+        } else if (node.name == "list") {
+            ListContext inner = list;
+            if (const std::string* name = node.attribute("style-name")) inner.styleName = *name;
+            const auto formats = m_listFormats.find(inner.styleName);
+            const std::size_t depth = std::min<std::size_t>(inner.formats.size(), 9);
+            inner.formats.push_back(formats != m_listFormats.end() ? formats->second[depth] : "{disc}");
+            for (const Node& item : node.children) {
+                if (item.name != "list-item" && item.name != "list-header") continue;
+                m_isItemStart = true;
+                walkBlocks(item, inner, cell);
             }
+        } else if (node.name == "table") {
+            table(node, cell);
+        } else if (node.name == "section" || node.name == "index-body" || node.name == "table-of-content" ||
+                   node.name == "alphabetical-index" || node.name == "illustration-index" ||
+                   node.name == "bibliography" || node.name == "user-index" || node.name == "object-index" ||
+                   node.name == "table-index") {
+            walkBlocks(node, list, cell);
         }
     }
 
@@ -192,6 +199,7 @@ private:
         if (node.name == "h") style->headerLevel = std::clamp(integerValue(node.attribute("outline-level")).value_or(1), 1, 10);
         const std::string styleName = attributeOr(node, "style-name");
         style->isCode = node.name == "p" && isCodeStyle(styleName);
+        m_budget.add(sizeof(ParagraphStyle) + style->listMarkerFormats.size() * sizeof(std::string));
         m_paragraphStyle = style;
         const CharacterStyle base = resolved(styleName, m_defaultText);
         walkInline(node, base, std::nullopt);
@@ -261,8 +269,10 @@ private:
     void append(std::string text, const CharacterStyle& properties, const std::optional<std::string>& link) {
         if (text.empty()) return;
         m_out->runs.push_back(styledRun(std::move(text), properties, 12, link, m_paragraphStyle));
+        m_budget.add(m_out->runs.back());
     }
 
+    StyledTextBudget m_budget;
     CharacterStyle m_defaultText;
     std::set<std::string> m_monospaceFaces;
     std::map<std::string, StyleDefinition> m_styles;
@@ -277,6 +287,19 @@ private:
 
 }  // namespace
 
-StyledText odtText(std::string_view content, std::string_view styles) { return OdtWalker(content, styles).take(); }
+StyledText odtText(std::string_view content, std::string_view styles) {
+    return odtText([&](const std::function<void(std::string_view)>& sink) { sink(content); }, styles);
+}
+
+StyledText odtText(const PartSource& content, std::string_view styles) {
+    OdtWalker walker(styles);
+    xml::StreamReader reader({"document-content", "body", "text"}, [&](xml::Node&& node, std::size_t parentDepth) {
+        if (parentDepth == 1) walker.section(node);
+        if (parentDepth == 3) walker.block(node);
+    });
+    content([&](std::string_view piece) { reader.feed(piece); });
+    reader.finish();
+    return walker.take();
+}
 
 }  // namespace quarrix::MarkdownOps

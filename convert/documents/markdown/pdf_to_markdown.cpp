@@ -265,7 +265,10 @@ std::string fromPDF(const std::filesystem::path& file, const JobControl* control
         for (const auto& line : placed) {
             PdfLine made{{}, line.bounds.x, line.bounds.y, line.bounds.width, line.bounds.height};
             for (const auto& span : line.spans) {
-                made.text.runs.push_back({span.text, FontTraits{span.size, span.isBold, span.isItalic, span.isMonospace}});
+                StyledRun& run = made.text.runs.emplace_back();
+                run.text = span.text;
+                run.font = FontTraits{span.size, span.isBold, span.isItalic, span.isMonospace};
+                if (!span.link.empty()) run.link = span.link;
                 layer += span.text;
             }
             layer += '\n';

@@ -19,30 +19,61 @@ namespace quarrix::MarkdownOps {
 
 namespace {
 
-// Only the XML parts are inflated, and together they may not pass this: a real document's text
-// stays far below, while a small archive that inflates to gigabytes fails at once.
-constexpr zip::ReadLimits packageLimits{10'000, 64ull << 20};
+// A document over what can be converted safely, with the bytes of text it unpacks to.
+struct TooMuchText {
+    std::uint64_t bytes = 0;
+};
 
-std::string partData(const std::vector<zip::Entry>& entries, std::string_view name) {
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const zip::Entry& entry) { return entry.name == name; });
-    return found == entries.end() ? std::string() : found->data;
+// Sizes as the refusal names them: in megabytes, rounded up so that a refused size never reads 0.
+std::uint64_t megabytes(std::uint64_t bytes) { return (bytes + 999'999) / 1'000'000; }
+
+// Only the XML parts are inflated. The parts read whole (styles, numbering, notes) may not pass
+// this together; the body (word/document.xml, content.xml) is streamed, so it may be larger, up
+// to the second limit, and what its text takes once read is bounded by StyledTextBudget. A real
+// document's text stays far below, while a small archive that inflates to gigabytes fails before
+// anything is inflated.
+constexpr zip::ReadLimits packageLimits{10'000, 64ull << 20};
+constexpr std::uint64_t maxStreamedBytes = 1ull << 30;
+
+// The parts of `names` that the archive holds, read whole, within the limit for such parts.
+std::vector<std::string> smallParts(const zip::ArchiveReader& archive, const std::vector<std::string>& names) {
+    std::uint64_t total = 0;
+    for (const auto& name : names) total += archive.fileSize(name).value_or(0);
+    if (total > packageLimits.maxTotalBytes) throw TooMuchText{total};
+    std::vector<std::string> parts;
+    for (const auto& name : names) parts.push_back(archive.read(name));
+    return parts;
 }
 
 StyledText readDocx(const std::filesystem::path& document) {
-    const std::vector<std::string> names = {"word/document.xml", "word/styles.xml", "word/numbering.xml",
-                                            "word/_rels/document.xml.rels", "word/footnotes.xml", "word/endnotes.xml"};
-    const auto entries = zip::readEntries(document, names, packageLimits);
-    DocxParts parts{partData(entries, names[0]), partData(entries, names[1]), partData(entries, names[2]),
-                    partData(entries, names[3]), partData(entries, names[4]), partData(entries, names[5])};
-    if (parts.document.empty()) throw xml::XmlFailure("no main document part");
-    return docxText(parts);
+    constexpr std::string_view body = "word/document.xml";
+    const zip::ArchiveReader archive(document, packageLimits.maxEntries);
+    const auto bodySize = archive.fileSize(body);
+    if (!bodySize || *bodySize == 0) throw xml::XmlFailure("no main document part");
+    if (*bodySize > maxStreamedBytes) throw TooMuchText{*bodySize};
+    auto parts = smallParts(archive, {"word/styles.xml", "word/numbering.xml", "word/_rels/document.xml.rels",
+                                      "word/footnotes.xml", "word/endnotes.xml"});
+    const DocxParts docx{{}, std::move(parts[0]), std::move(parts[1]), std::move(parts[2]), std::move(parts[3]),
+                         std::move(parts[4])};
+    try {
+        return docxText(docx, [&](const auto& sink) { archive.stream(body, sink); });
+    } catch (const StyledTextTooLarge&) {
+        throw TooMuchText{*bodySize};
+    }
 }
 
 StyledText readOdt(const std::filesystem::path& document) {
-    const auto entries = zip::readEntries(document, {"content.xml", "styles.xml"}, packageLimits);
-    const std::string content = partData(entries, "content.xml");
-    if (content.empty()) throw xml::XmlFailure("no content part");
-    return odtText(content, partData(entries, "styles.xml"));
+    constexpr std::string_view content = "content.xml";
+    const zip::ArchiveReader archive(document, packageLimits.maxEntries);
+    const auto contentSize = archive.fileSize(content);
+    if (!contentSize || *contentSize == 0) throw xml::XmlFailure("no content part");
+    if (*contentSize > maxStreamedBytes) throw TooMuchText{*contentSize};
+    const auto parts = smallParts(archive, {"styles.xml"});
+    try {
+        return odtText([&](const auto& sink) { archive.stream(content, sink); }, parts[0]);
+    } catch (const StyledTextTooLarge&) {
+        throw TooMuchText{*contentSize};
+    }
 }
 
 // RTF files hold their pictures as hexadecimal text, so a long report can be large; past this the
@@ -52,12 +83,17 @@ constexpr std::uintmax_t maxRtfBytes = 512ull << 20;
 StyledText readRtf(const std::filesystem::path& file) {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
-    if (error || size > maxRtfBytes) throw RtfFailure("unreadable or too large");
+    if (error) throw RtfFailure("unreadable");
+    if (size > maxRtfBytes) throw TooMuchText{size};
     std::ifstream stream(file, std::ios::binary);
     if (!stream) throw RtfFailure("cannot open");
     const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (stream.bad()) throw RtfFailure("cannot read");
-    return rtfText(bytes);
+    try {
+        return rtfText(bytes);
+    } catch (const StyledTextTooLarge&) {
+        throw TooMuchText{size};
+    }
 }
 
 // The first bytes of every Word 97 file: an OLE2 compound file.
@@ -85,13 +121,13 @@ StyledText readWord97(const std::filesystem::path& document, const JobControl* c
         if (readWord97InJob(*scope, document, control, [&](const std::filesystem::path& docx) { text = readDocx(docx); }))
             return std::move(*text);
     }
-    const fs::StagingFolder folder(std::filesystem::temp_directory_path());
+    const fs::StagingFolder folder(fs::temporaryFolder());
     return readDocx(convertWord97ToDocx(document, folder.path(), control));
 }
 
 }  // namespace
 
-bool isRichTextExtension(std::string_view extension) { 
+bool isRichTextExtension(std::string_view extension) {
     return extension == "docx" || extension == "odt" || extension == "rtf" || extension == "rtfd" || extension == "doc";
 }
 
@@ -105,11 +141,18 @@ StyledText readRichText(const std::filesystem::path& document, std::string_view 
         // A rich-text package is a folder with the text in TXT.rtf beside its pictures.
         if (extension == "rtfd") return readRtf(document / "TXT.rtf");
         if (extension == "doc") return readWord97(document, control, scope);
-    } catch (const zip::ZipFailure&) {
+    } catch (const TooMuchText& tooMuch) {
+        throw ToolError::tooLargeToConvert(name, megabytes(tooMuch.bytes));
+    } catch (const zip::ZipFailure& failure) {
+        if (failure.kind() == zip::ZipFailure::Kind::TooLarge)
+            throw ToolError::tooLargeToConvert(name, megabytes(failure.amount()));
+        if (failure.kind() == zip::ZipFailure::Kind::TooManyEntries) throw ToolError::tooManyParts(name, failure.amount());
         throw ToolError::unreadable(name);
-    } catch (const xml::XmlFailure&) {
+    } catch (const xml::XmlFailure& failure) {
+        if (failure.kind() == xml::XmlFailure::Kind::NestedTooDeeply) throw ToolError::nestedTooDeeply(name);
         throw ToolError::unreadable(name);
-    } catch (const RtfFailure&) {
+    } catch (const RtfFailure& failure) {
+        if (failure.kind() == RtfFailure::Kind::NestedTooDeeply) throw ToolError::nestedTooDeeply(name);
         throw ToolError::unreadable(name);
     } catch (const Word97Failure&) {
         throw ToolError::unreadable(name);

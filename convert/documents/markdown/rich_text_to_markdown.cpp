@@ -3,6 +3,8 @@
 #include "convert/documents/markdown/list_markers.h"
 #include "convert/documents/markdown/markdown_blocks.h"
 #include "convert/documents/markdown/markdown_escapes.h"
+#include "convert/documents/markdown/table_cells.h"
+#include "convert/documents/markdown/text_lines.h"
 #include "platform/text/text.h"
 #include "platform/text/unicode_characters.h"
 
@@ -21,10 +23,22 @@ struct Paragraph {
     std::shared_ptr<const ParagraphStyle> style;
 };
 
-std::vector<Paragraph> splitParagraphs(const StyledText& text) {
+// The runs are taken from `text` as they are used: a document's text is held once, not twice.
+std::vector<Paragraph> splitParagraphs(StyledText& text) {
     std::vector<Paragraph> paragraphs(1);
     bool atStart = true;
-    for (const auto& run : text.runs) {
+    for (auto& run : text.runs) {
+        if (run.text.find('\n') == std::string::npos) {
+            if (atStart && !run.text.empty()) {
+                paragraphs.back().style = run.paragraph;
+                atStart = false;
+            }
+            if (!run.text.empty()) {
+                paragraphs.back().plain += run.text;
+                paragraphs.back().text.runs.push_back(std::move(run));
+            }
+            continue;
+        }
         std::string_view rest = run.text;
         while (true) {
             if (atStart && !rest.empty()) {
@@ -46,7 +60,9 @@ std::vector<Paragraph> splitParagraphs(const StyledText& text) {
             atStart = true;
             rest = rest.substr(end + 1);
         }
+        run = StyledRun{};
     }
+    text.runs = {};
     return paragraphs;
 }
 
@@ -62,6 +78,12 @@ bool opensWithNumber(std::string_view text) {
     if (at >= text.size()) return false;
     if (text[at] == '\t') return true;
     return (text[at] == '.' || text[at] == ')') && at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\t');
+}
+
+// Whether the first character after the blanks is a bullet glyph ("•", "-"…).
+bool opensWithBullet(std::string_view text) {
+    std::size_t position = text.find_first_not_of(" \t");
+    return position != std::string_view::npos && isBulletGlyph(text::nextCodePoint(text, position));
 }
 
 bool isOrderedFormat(std::string_view format) {
@@ -85,7 +107,7 @@ std::string withoutNoteMarks(std::string_view text) {
 
 // A note's paragraphs as a Markdown footnote: "[^n]: " before the first, later ones indented
 // under it.
-std::string footnote(std::size_t number, const StyledText& note) {
+std::string footnote(std::size_t number, StyledText note) {
     std::string body;
     for (const auto& paragraph : splitParagraphs(note)) {
         const std::string text = inlineMarkdown(paragraph.text, {0, text::utf16Length(paragraph.plain)});
@@ -154,23 +176,25 @@ public:
             return;
         }
         const ParagraphStyle* style = paragraph.style.get();
-        const std::size_t length = text::utf16Length(paragraph.plain);
         if (style && style->cell) {
             flushCode();
-            addCell(*style->cell, inlineMarkdown(paragraph.text, {0, length}));
+            addCell(*style->cell, cellLine(paragraph));
             m_tableParagraphs.push_back(&paragraph);
-            // Styles say what a paragraph is; a monospace cell or a large one is still a cell.
-            if (!style->listMarkerFormats.empty() || style->headerLevel > 0 || style->isCode) m_isLayoutTable = true;
+            // Styles say what a paragraph is: a heading lays out a page, as does a table in a
+            // cell, while list items and code are lines of a data table's cell; a large cell
+            // without a heading style is still a cell.
+            if (style->headerLevel > 0 || style->cell->nested) m_isLayoutTable = true;
             return;
         }
         flushTable();
         addBlock(paragraph);
     }
 
-    std::string finish(const std::vector<StyledText>& notes) {
+    std::string finish(std::vector<StyledText>& notes) {
         flushTable();
         flushCode();
-        for (std::size_t index = 0; index < notes.size(); ++index) m_blocks.push_back(Raw{footnote(index + 1, notes[index])});
+        for (std::size_t index = 0; index < notes.size(); ++index)
+            m_blocks.push_back(Raw{footnote(index + 1, std::move(notes[index]))});
         return assemble(m_blocks);
     }
 
@@ -206,13 +230,9 @@ private:
                                     isCodeBlock ? fencedCode(codeText(paragraph.plain)) : itemText()});
             return;
         }
-        if (markerLength > 0) {
-            const std::string_view blankTrimmed = std::string_view(paragraph.plain).substr(paragraph.plain.find_first_not_of(" \t"));
-            std::size_t position = 0;
-            if (isBulletGlyph(text::nextCodePoint(blankTrimmed, position))) {
-                m_blocks.push_back(Item{0, false, itemText()});
-                return;
-            }
+        if (markerLength > 0 && opensWithBullet(paragraph.plain)) {
+            m_blocks.push_back(Item{0, false, itemText()});
+            return;
         }
         if (const int level = headingLevel(paragraph, m_bodySize); level > 0) {
             std::string marks;
@@ -247,14 +267,37 @@ private:
         m_code.clear();
     }
 
+    // What a paragraph adds to a cell: list items and code are lines of their own, parted from
+    // what stands before and after them by <br>.
+    struct CellLine {
+        enum class Kind { Text, Item, NumberedItem, Code };
+        Kind kind = Kind::Text;
+        std::string text;
+    };
+
+    CellLine cellLine(const Paragraph& paragraph) const {
+        const ParagraphStyle* style = paragraph.style.get();
+        const std::size_t length = text::utf16Length(paragraph.plain);
+        if (isCodeLine(paragraph)) return {CellLine::Kind::Code, cellCode(codeText(paragraph.plain), CellPipes::EscapedLater)};
+        const std::size_t markerLength = std::min(listMarkerLength(paragraph.plain).value_or(0), length);
+        const auto itemText = [&] { return inlineMarkdown(paragraph.text, {markerLength, length - markerLength}); };
+        if (style && !style->listMarkerFormats.empty()) {
+            const bool isNumbered = isOrderedFormat(style->listMarkerFormats.back());
+            return {isNumbered ? CellLine::Kind::NumberedItem : CellLine::Kind::Item, itemText()};
+        }
+        if (markerLength > 0 && opensWithBullet(paragraph.plain)) return {CellLine::Kind::Item, itemText()};
+        return {CellLine::Kind::Text, inlineMarkdown(paragraph.text, {0, length})};
+    }
+
     // Tells a nested table apart from the document's own tables and from those nested elsewhere.
     static std::size_t nestedTableKey(const ParagraphStyle::Cell& cell) {
         return (cell.table + 1) * 1'000'003 + cell.nested->table + 1;
     }
 
-    // Paragraphs of one cell are joined by spaces. A table nested in the cell keeps its shape as
-    // far as a cell can hold one: each of its rows a line of its own, its cells parted by "|".
-    void addCell(const ParagraphStyle::Cell& cell, std::string text) {
+    // Paragraphs of one cell are joined by spaces, list items and code lines by <br>, items marked
+    // "• " or numbered. (A table nested in a cell makes the table one that lays out the page: its
+    // cells' text is never written.)
+    void addCell(const ParagraphStyle::Cell& cell, CellLine line) {
         if (!m_table || *m_table != cell.table) {
             flushTable();
             m_table = cell.table;
@@ -262,25 +305,23 @@ private:
         if (m_rows.size() <= cell.row) m_rows.resize(cell.row + 1);
         auto& row = m_rows[cell.row];
         if (row.size() <= cell.column) row.resize(cell.column + 1);
-        if (text.empty()) return;
+        if (line.text.empty()) return;
         auto& held = row[cell.column];
-        if (!held.text.empty()) {
-            const auto& before = held.nested;
-            const auto& now = cell.nested;
-            if (!before && !now) {
-                held.text += ' ';
-            } else if (before && now && before->table == now->table && before->row == now->row) {
-                held.text += before->column == now->column ? " " : " | ";
-            } else {
-                held.text += "<br>";
-            }
+        const bool isLine = line.kind != CellLine::Kind::Text;
+        if (line.kind == CellLine::Kind::NumberedItem) {
+            held.lastNumber = held.lastKind == CellLine::Kind::NumberedItem ? held.lastNumber + 1 : 1;
+            line.text = cellItemMarker(held.lastNumber) + line.text;
+        } else if (line.kind == CellLine::Kind::Item) {
+            line.text = cellItemMarker(std::nullopt) + line.text;
         }
-        held.text += text;
-        held.nested = cell.nested;
+        if (!held.text.empty()) held.text += isLine || held.lastKind != CellLine::Kind::Text ? cellLineBreak : " ";
+        held.text += line.text;
+        held.lastKind = line.kind;
     }
 
-    // A table of one column, or whose cells hold headings, lists or code, lays out the page: its
-    // paragraphs are written in reading order instead, as a GFM cell cannot hold those blocks.
+    // A table of one column, or whose cells hold headings or tables, lays out the page: its
+    // paragraphs are written in reading order instead, as a GFM cell cannot hold those, and the
+    // tables nested in its cells become tables of their own.
     void flushTable() {
         std::size_t columns = 0;
         for (const auto& row : m_rows) columns = std::max(columns, row.size());
@@ -330,7 +371,8 @@ private:
 
     struct HeldCell {
         std::string text;
-        std::optional<ParagraphStyle::Cell::Nested> nested;  // where its last paragraph stood
+        CellLine::Kind lastKind = CellLine::Kind::Text;
+        long long lastNumber = 0;  // of the last numbered item
     };
 
     double m_bodySize;
@@ -392,7 +434,7 @@ std::string markdownTable(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
-std::string fromStyledText(const StyledText& text) {
+std::string fromStyledText(StyledText text) {
     Converter converter(bodyFontSize(text));
     const auto paragraphs = splitParagraphs(text);  // kept: a layout table points into them
     for (const auto& paragraph : paragraphs) converter.add(paragraph);

@@ -10,8 +10,9 @@
 
 namespace quarrix::MarkdownOps {
 
-// Paragraphs end at each "\n" of the text.
-std::string fromStyledText(const StyledText& text);
+// Paragraphs end at each "\n" of the text. The text is taken apart as it is converted: pass it
+// on (std::move) rather than copying a whole document's.
+std::string fromStyledText(StyledText text);
 
 // Gathered table rows as a pipe table: the first row is the header, short rows are padded with
 // empty cells, "|" is escaped and hard line breaks become spaces. No trailing line feed.

@@ -78,6 +78,31 @@ std::string listFormat(int numberFormat) {
 
 constexpr std::string_view lineSeparator = "\xE2\x80\xA8";  // U+2028
 
+// The Windows code page of a font's \fcharset, or 0 where the document's own (\ansicpg) holds:
+// the ANSI and default sets, and the symbol set, whose bytes name glyphs rather than characters.
+int codePageOfCharset(int charset) {
+    switch (charset) {
+    case 77: return 10000;   // Mac Roman
+    case 128: return 932;    // Shift JIS
+    case 129: return 949;    // Hangul
+    case 130: return 1361;   // Johab
+    case 134: return 936;    // GB2312
+    case 136: return 950;    // Big5
+    case 161: return 1253;   // Greek
+    case 162: return 1254;   // Turkish
+    case 163: return 1258;   // Vietnamese
+    case 177: return 1255;   // Hebrew
+    case 178: return 1256;   // Arabic
+    case 186: return 1257;   // Baltic
+    case 204: return 1251;   // Cyrillic
+    case 222: return 874;    // Thai
+    case 238: return 1250;   // Central European
+    case 254: return 437;    // PC 437
+    case 255: return 850;    // OEM
+    default: return 0;
+    }
+}
+
 class RtfReader {
 public:
     explicit RtfReader(std::string_view bytes) : m_bytes(bytes) {
@@ -92,7 +117,7 @@ public:
             if (c == '{') {
                 flushBytes();
                 m_skip = 0;  // a fallback never reaches over a group's edge
-                if (m_stack.size() >= maxRtfGroupDepth) throw RtfFailure("groups nested too deeply");
+                if (m_stack.size() >= maxRtfGroupDepth) throw RtfFailure("groups nested too deeply", RtfFailure::Kind::NestedTooDeeply);
                 GroupState inner = m_stack.empty() ? GroupState{} : m_stack.back();
                 inner.isStarred = false;
                 inner.isFirstWord = true;
@@ -231,8 +256,13 @@ private:
                 if (!m_fontName.empty()) finishFont();
                 m_font = value;
                 m_fontIsModern = false;
+                m_fontCodePage = 0;
             } else if (word == "fmodern") {
                 m_fontIsModern = true;
+            } else if (word == "fcharset") {
+                m_fontCodePage = codePageOfCharset(value);
+            } else if (word == "cpg") {
+                m_fontCodePage = value > 0 ? value : 0;
             }
             return;
         case Destination::StyleSheet:
@@ -265,8 +295,9 @@ private:
             group.destination = Destination::Skip;
         } else if (word == "nesttableprops") {
             // The row properties of a nested table close each of its rows.
-            ++m_nested.row;
-            m_nested.column = 0;
+            const std::size_t depth = nestingDepth(group.paragraph.tableDepth, true);
+            ++nestedPlace(depth).row;
+            nestedPlace(depth).column = 0;
             group.destination = Destination::Skip;
         } else if (word == "footnote") {
             openNote();
@@ -370,7 +401,6 @@ private:
             m_defaultFont = value;
             group.font = value;
         } else if (word == "ansicpg") {
-            if (!m_decoder || value != m_codePage) m_decoder = std::make_unique<text::CodePageDecoder>(value);
             m_codePage = value;
         } else if (word == "uc") {
             group.unicodeSkip = std::clamp(value, 0, 16);
@@ -448,10 +478,18 @@ private:
         m_bytesPending += c;
     }
 
+    // The pending bytes in the code page of the font they are set in (its \fcharset), else in
+    // the document's.
     void flushBytes() {
         if (m_bytesPending.empty()) return;
-        if (!m_decoder) m_decoder = std::make_unique<text::CodePageDecoder>(m_codePage);
-        const std::string decoded = m_decoder->decode(m_bytesPending);
+        int codePage = m_codePage;
+        if (!m_stack.empty()) {
+            const auto font = m_fontCodePages.find(state().font);
+            if (font != m_fontCodePages.end()) codePage = font->second;
+        }
+        auto& decoder = m_decoders[codePage];
+        if (!decoder) decoder = std::make_unique<text::CodePageDecoder>(codePage);
+        const std::string decoded = decoder->decode(m_bytesPending);
         m_bytesPending.clear();
         text(decoded);
     }
@@ -459,6 +497,7 @@ private:
     void finishFont() {
         std::string name(text::trimWhiteSpace(m_fontName));
         m_monospaceFonts[m_font] = m_fontIsModern || isMonospaceFamily(name);
+        if (m_fontCodePage > 0 && m_fontCodePages.size() < 10'000) m_fontCodePages[m_font] = m_fontCodePage;
         m_fontName.clear();
     }
 
@@ -554,10 +593,13 @@ private:
                 m_isInTable = true;
                 m_row = 0;
                 m_column = 0;
-                m_nested = {};
+                m_nested.clear();
             }
             style->cell = ParagraphStyle::Cell{m_table, m_row, m_column, std::nullopt};
-            if (paragraph.tableDepth >= 2 || cellEnd == CellEnd::NestedCell) style->cell->nested = m_nested;
+            if (const std::size_t depth = nestingDepth(paragraph.tableDepth, cellEnd == CellEnd::NestedCell); depth > 0) {
+                style->cell->nested = nestedPlace(depth);
+                style->cell->deeper.assign(m_nested.begin() + 1, m_nested.begin() + static_cast<std::ptrdiff_t>(depth));
+            }
         } else if (m_isInTable) {
             m_isInTable = false;
             ++m_table;
@@ -581,27 +623,52 @@ private:
         style->isCode = isCodeStyle && !isHeading;
         const bool dropsMarkers = !style->listMarkerFormats.empty();
         StyledText& out = m_note ? m_note->text : m_text;
+        m_budget.add(sizeof(ParagraphStyle));
         for (auto& [run, isMarker] : m_pending) {
             if (isMarker && dropsMarkers) continue;
             run.paragraph = style;
+            m_budget.add(run);
             out.runs.push_back(std::move(run));
         }
         m_pending.clear();
         StyledRun end;
         end.text = "\n";
         end.paragraph = style;
+        m_budget.add(end);
         out.runs.push_back(std::move(end));
-        if (cellEnd == CellEnd::NestedCell) ++m_nested.column;
+        if (cellEnd == CellEnd::NestedCell) {
+            const std::size_t depth = nestingDepth(paragraph.tableDepth, true);
+            ++nestedPlace(depth).column;
+            endNestedTables(depth);
+        }
         if (cellEnd == CellEnd::Cell) {
             ++m_column;
-            m_nested = {m_nested.table + 1, 0, 0};
+            endNestedTables(0);
         }
+    }
+
+    // How many tables deep below the outermost a paragraph stands (\itap 2 is one), at most as
+    // deep as we keep; a nested cell's end is at least one.
+    static std::size_t nestingDepth(int tableDepth, bool isNestedCell) {
+        const int depth = std::max(tableDepth - 1, isNestedCell ? 1 : 0);
+        return std::min(static_cast<std::size_t>(depth), maxNestedTables);
+    }
+
+    ParagraphStyle::Cell::Nested& nestedPlace(std::size_t depth) {
+        if (m_nested.size() < depth) m_nested.resize(depth);
+        return m_nested[depth - 1];
+    }
+
+    // A cell's end ends the tables nested in it: text after it at those depths is in new ones.
+    void endNestedTables(std::size_t depth) {
+        for (std::size_t level = depth; level < m_nested.size(); ++level) m_nested[level] = {m_nested[level].table + 1, 0, 0};
     }
 
     std::string_view m_bytes;
     std::size_t m_at = 0;
+    StyledTextBudget m_budget;
     std::vector<GroupState> m_stack;
-    std::unique_ptr<text::CodePageDecoder> m_decoder;
+    std::map<int, std::unique_ptr<text::CodePageDecoder>> m_decoders;  // by code page
     int m_codePage = 1252;
     std::string m_bytesPending;
     std::size_t m_skip = 0;
@@ -610,8 +677,10 @@ private:
     int m_defaultFont = -1;
     int m_font = -1;
     bool m_fontIsModern = false;
+    int m_fontCodePage = 0;  // the font table entry's, 0 for the document's
     std::string m_fontName;
     std::unordered_map<int, bool> m_monospaceFonts;
+    std::unordered_map<int, int> m_fontCodePages;  // fonts whose \fcharset names a code page
 
     struct StyleEntry {
         int number = 0;  // an entry without \s is style 0, the normal style
@@ -633,11 +702,13 @@ private:
     std::vector<std::pair<StyledRun, bool>> m_pending;  // the open paragraph; true for marker runs
     bool m_isInTable = false;
     std::size_t m_table = 0, m_row = 0, m_column = 0;
-    ParagraphStyle::Cell::Nested m_nested;  // the place in a table nested in the current cell
+    static constexpr std::size_t maxNestedTables = 32;
+    // The places in the tables nested in the current cell, outermost first.
+    std::vector<ParagraphStyle::Cell::Nested> m_nested;
     struct Note {
         StyledText text;
         std::vector<std::pair<StyledRun, bool>> pending;  // the document's paragraph around the mark
-        std::tuple<bool, std::size_t, std::size_t, std::size_t, ParagraphStyle::Cell::Nested> table;
+        std::tuple<bool, std::size_t, std::size_t, std::size_t, std::vector<ParagraphStyle::Cell::Nested>> table;
     };
     std::optional<Note> m_note;  // the footnote being read
     StyledText m_text;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,8 @@ struct ParagraphStyle {
             bool operator==(const Nested&) const = default;
         };
         std::optional<Nested> nested{};
-        // Its places in tables nested deeper still, outermost first: a cell keeps them to itself,
-        // but a table that only lays out the page gives them back when it is unwrapped.
+        // Its places in tables nested deeper still, outermost first: a table holding a table
+        // lays out the page, and gives them back, one level a time, as it is unwrapped.
         std::vector<Nested> deeper{};
     };
     std::optional<Cell> cell;
@@ -79,6 +80,32 @@ struct StyledText {
         for (const auto& run : runs) text += run.text;
         return text;
     }
+};
+
+// What a reader may hold of one document's styled text. A document's text costs a few times its
+// characters in memory once styled (each run and paragraph carries its attributes), so a small
+// file that unpacks to a great deal of text, or to very many empty paragraphs, is refused before
+// it can exhaust memory; several files are converted side by side.
+class StyledTextTooLarge : public std::runtime_error {
+public:
+    StyledTextTooLarge() : std::runtime_error("styled text over its limit") {}
+};
+
+class StyledTextBudget {
+public:
+    static constexpr std::size_t maximumBytes = std::size_t{256} << 20;
+
+    // Throws StyledTextTooLarge once the bytes held pass the maximum.
+    void add(std::size_t bytes) {
+        m_bytes += bytes;
+        if (m_bytes > maximumBytes) throw StyledTextTooLarge();
+    }
+    void add(const StyledRun& run) {
+        add(sizeof(StyledRun) + run.text.capacity() + (run.link ? run.link->capacity() : 0));
+    }
+
+private:
+    std::size_t m_bytes = 0;
 };
 
 // A range of styled text in UTF-16 code units.

@@ -35,7 +35,7 @@ public:
 
     // The profile as the URL LibreOffice takes in -env:UserInstallation.
     std::string url() {
-        if (!m_folder) m_folder.emplace(std::filesystem::temp_directory_path());
+        if (!m_folder) m_folder.emplace(fs::temporaryFolder());
         return "file://" + percentEncoded(m_folder->path().string());
     }
 
@@ -247,7 +247,7 @@ private:
                 sources.push_back(m_documents[next].file);
             }
             if (!sources.empty()) {
-                run->folder.emplace(std::filesystem::temp_directory_path());
+                run->folder.emplace(fs::temporaryFolder());
                 const auto outputFolder = run->folder->path() / "docx";
                 fs::createFolders(outputFolder);
                 const auto result = runOffice(sources, outputFolder, control,

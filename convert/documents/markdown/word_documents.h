@@ -1,13 +1,18 @@
-// What the word-processor readers share: fonts and link fields.
+// What the word-processor readers share: fonts, link fields and their parts' sources.
 #pragma once
 
 #include "convert/documents/markdown/styled_text.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quarrix::MarkdownOps {
+
+// Hands a package part's bytes to `sink` piece by piece, in order: a part being inflated need not
+// be held whole.
+using PartSource = std::function<void(const std::function<void(std::string_view)>& sink)>;
 
 // Character formatting as a style sheet gives it: each field unset until some level sets it, so
 // that a style applied over its parent changes only what it names.

@@ -125,6 +125,17 @@ TEST_F(Word97Job, OneRunConvertsTheJobAndADamagedFileFailsAlone) {
     EXPECT_EQ(m_folder.entries("tmp"), std::vector<std::string>{});
 }
 
+// TMPDIR naming a folder that is gone: the conversion works in /tmp instead of failing on it.
+TEST_F(Word97Job, AMissingTemporaryFolderFallsBack) {
+    const auto files = makeWord97({"solo"});
+    const ScopedEnvironment gone("TMPDIR", (m_folder / "gone").string());
+    std::vector<ItemResult> results;
+    std::thread([&] { results = Processor::run(Tool::Markdown, files, files, {}, nullptr, {}); }).join();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, ItemResult::Status::Done) << results[0].message.value_or("");
+    EXPECT_EQ(testing::readFile(m_folder / "documents" / "solo.md"), "# Notes on solo\n\nThe solo paragraph.\n");
+}
+
 TEST_F(Word97Job, AStopKillsTheRunAndLeavesNothing) {
     const auto files = makeWord97({"one", "two", "three"});
     JobControl control;

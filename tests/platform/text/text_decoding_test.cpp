@@ -33,5 +33,30 @@ TEST(TextDecoding, Windows1252) {
     EXPECT_EQ(decodeWindows1252("\x81"), "\u0081");  // unassigned bytes pass as C1 controls
 }
 
+// Labels as web pages write them, read as browsers read them.
+TEST(TextDecoding, CharsetsByTheirWebLabels) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* label;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"koi8-r in capitals", "\xF0\xD2\xC9\xD7\xC5\xD4", " KOI8-R ", "Привет"},
+        {"latin1 means Windows-1252", "\x80 caf\xE9", "iso-8859-1", "€ café"},
+        {"euc-kr reads the Windows superset", "\xB0\xA1\x81\x41", "euc-kr", "가갂"},
+        {"gb2312 reads GB18030", "\xD6\xD0\x81\x40", "gb2312", "中丂"},
+        {"a UTF-16 label in the text means UTF-8", "caf\xC3\xA9", "utf-16", "café"},
+        {"undefined bytes become U+FFFD", "a\xA1" "b", "iso-8859-8", "a\uFFFDb"},
+        {"invalid UTF-8 becomes U+FFFD", "caf\xE9!", "utf-8", "caf\uFFFD!"},
+        {"unknown label", "abc", "no-such-charset", std::nullopt},
+        {"empty label", "abc", " ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeCharset(c.bytes, c.label), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quarrix::text

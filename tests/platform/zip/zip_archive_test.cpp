@@ -113,15 +113,49 @@ TEST(ZipArchive, LimitsCountEntriesAndTotalSize) {
     TempFolder folder;
     const auto file = ZipBuilder().add("a", std::string(600, 'a')).add("b", std::string(600, 'b')).write(folder / "in.zip");
     EXPECT_EQ(readArchive(file, {2, 1200}).size(), 2u);
-    const std::pair<ReadLimits, ZipFailure::Kind> cases[] = {{{1, 1200}, ZipFailure::Kind::TooManyEntries},
-                                                             {{2, 1199}, ZipFailure::Kind::TooLarge}};
-    for (const auto& [limits, kind] : cases) {
+    struct Case {
+        ReadLimits limits;
+        ZipFailure::Kind kind;
+        std::uint64_t amount;  // what the refusal names: entries or bytes
+    };
+    const Case cases[] = {{{1, 1200}, ZipFailure::Kind::TooManyEntries, 2}, {{2, 1199}, ZipFailure::Kind::TooLarge, 1200}};
+    for (const auto& c : cases) {
         try {
-            readArchive(file, limits);
+            readArchive(file, c.limits);
             ADD_FAILURE() << "read over the limits";
         } catch (const ZipFailure& failure) {
-            EXPECT_EQ(failure.kind(), kind);
+            EXPECT_EQ(failure.kind(), c.kind);
+            EXPECT_EQ(failure.amount(), c.amount);
         }
+    }
+}
+
+// A large entry is read in pieces as it is inflated; what comes out is checked against what the
+// archive declares as it comes.
+TEST(ZipArchive, ReaderStreamsOneEntryInPieces) {
+    TempFolder folder;
+    std::string large;
+    for (int line = 0; large.size() < 300'000; ++line) large += "line " + std::to_string(line) + "\n";
+    writeArchive(folder / "in.zip", {{"small.txt", "hello", false}, {"large.txt", large, false}});
+    const ArchiveReader reader(folder / "in.zip");
+    EXPECT_EQ(reader.fileSize("large.txt"), large.size());
+    EXPECT_EQ(reader.fileSize("missing.txt"), std::nullopt);
+    EXPECT_EQ(reader.read("small.txt"), "hello");
+    std::string streamed;
+    std::size_t pieces = 0;
+    reader.stream("large.txt", [&](std::string_view piece) {
+        streamed += piece;
+        ++pieces;
+    });
+    EXPECT_EQ(streamed, large);
+    EXPECT_GT(pieces, 1u);
+
+    const ArchiveReader lying(ZipBuilder().add("a.xml", "0123456789", ZipBuilder::regularFile, 4).write(folder / "lying.zip"));
+    try {
+        lying.stream("a.xml", [](std::string_view) {});
+        ADD_FAILURE() << "read past its declared size";
+    } catch (const ZipFailure& failure) {
+        EXPECT_EQ(failure.kind(), ZipFailure::Kind::Damaged);
     }
 }
 

@@ -108,7 +108,8 @@ TEST(DocxReader, CellsWithSeveralParagraphsAndSpans) {
 }
 
 // Footnotes and endnotes stand where their marks are and at the end as Markdown footnotes; a
-// table nested in a cell keeps its cells apart; text that looks like a tag is escaped.
+// table nested in a cell becomes a table of its own, keeping its cells apart; text that looks
+// like a tag is escaped.
 TEST(DocxReader, NotesNestedTablesAndTagLikeText) {
     TempFolder folder;
     const std::string notes = std::string("<w:footnotes ") + namespaces + ">" +
@@ -130,7 +131,7 @@ TEST(DocxReader, NotesNestedTablesAndTagLikeText) {
                                            {"word/endnotes.xml", endnotes}});
     EXPECT_EQ(markdown(file, nullptr, {}),
               "Put \\<mime-type> in[^1] here[^2]\n\n"
-              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "Tag\n\nValues\n\nGPS\n\n| 0 | North |\n| --- | --- |\n| 1 | South |\n\n"
               "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 

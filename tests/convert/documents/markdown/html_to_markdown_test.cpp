@@ -157,9 +157,42 @@ TEST(HtmlToMarkdown, StrayMarkupIsText) {
     }
 }
 
-// A cell is one line of a Markdown table: the paragraphs it holds are parted by <br>.
-TEST(HtmlToMarkdown, ParagraphsInCellsKeepTheirRow) {
-    EXPECT_EQ(fromHTML("<table><tr><td><p>x</p></td><td><div>y</div><br></td></tr></table>"), "| x | y |\n| --- | --- |\n");
+// A cell is one line of a Markdown table: the paragraphs, list items and code lines it holds are
+// parted by <br>, items marked, each line of code a code span.
+TEST(HtmlToMarkdown, BlocksInCellsKeepTheirRow) {
+    const Case cases[] = {
+        {"paragraphs", "<table><tr><td><p>x</p></td><td><div>y</div><br></td></tr></table>", "| x | y |\n| --- | --- |\n"},
+        {"paragraph and code",
+         "<table><tr><td>level</td><td><p>How deep.</p><pre>x = 1\n  y | 2\n\n</pre></td></tr></table>",
+         "| level | How deep.<br>`x = 1`<br>`  y \\| 2` |\n| --- | --- |\n"},
+        {"lists", "<table><tr><td><ul><li>a</li><li><b>b</b></li></ul></td><td><ol start=3><li>c</li><li>d</li></ol></td></tr></table>",
+         "| • a<br>• **b** | 3. c<br>4. d |\n| --- | --- |\n"},
+        {"code that breaks lines", "<table><tr><td><code>a<br>b</code></td><td>x</td></tr></table>",
+         "| `a`<br>`b` | x |\n| --- | --- |\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+}
+
+// Inline code that breaks lines: a code span cannot hold a line break (a blank line inside one
+// ends the paragraph, showing the backquotes and turning "*" into emphasis).
+TEST(HtmlToMarkdown, CodeThatBreaksLines) {
+    const Case cases[] = {
+        {"opening its paragraph: a code block", "<p><code>/* Declarations */<br><br>int f (request_rec *);<br></code></p>",
+         "```\n/* Declarations */\n\nint f (request_rec *);\n```\n"},
+        {"text after the block is a paragraph", "<p><code>a<br>\n  b</code> after</p>", "```\na\nb\n```\n\nafter\n"},
+        {"in a list item", "<ul><li><code>a<br>b</code></li></ul>", "- ```\n  a\n  b\n  ```\n"},
+        {"in running text: a span a line", "<p>Use <code>a *b<br><br>c</code> now</p>", "Use `a *b`  \n`c` now\n"},
+        {"with a link inside: a span a line", "<p><code><a href=\"#f\">f</a><br>g</code></p>", "[`f`](#f)  \n`g`\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromHTML(c.html), c.expected);
+    }
+    EXPECT_EQ(testing::renderedBlocks(fromHTML(cases[0].html)), "pre: /* Declarations */\n\nint f (request_rec *);\n");
+    EXPECT_EQ(testing::renderedBlocks(fromHTML(cases[3].html)), "p: Use a *b c now\n");
 }
 
 // Tables as a reader sees them once cmark-gfm renders the Markdown: every row keeps its columns,
@@ -191,6 +224,17 @@ TEST(HtmlToMarkdown, TablesReadAsThePageDid) {
         {"navigation beside content",
          "<table><tr><td><ul><li><a href=a.html>A</a></li></ul></td><td><h1>Title</h1><ol><li>step</li></ol></td></tr></table>",
          "li: [A](a.html)\nh1: Title\nli: step\n"},
+        {"parameter table with paragraphs and code in a cell",
+         "<table><tr><th>Name</th><th>Default</th><th>Description</th></tr>"
+         "<tr><td>level</td><td>1</td><td><p>How deep.</p><pre>x = 1</pre></td></tr>"
+         "<tr><td>mode</td><td>on</td><td>Plain.</td></tr></table>",
+         "head: Name | Default | Description\nrow: level | 1 | How deep. x = 1\nrow: mode | on | Plain.\n"},
+        {"two lists side by side keep their pairing",
+         "<table><tr><th>Modules</th><th>Directives</th></tr>"
+         "<tr><td><ul><li>mod_alias</li><li>mod_rewrite</li></ul></td><td><ul><li>Alias</li><li>RewriteRule</li></ul></td></tr></table>",
+         "head: Modules | Directives\nrow: • mod_alias • mod_rewrite | • Alias • RewriteRule\n"},
+        {"definitions in a cell", "<table><tr><td>opt</td><td><dl><dt>-v</dt><dd>verbose</dd></dl></td></tr></table>",
+         "head: opt | -v verbose\n"},
         {"data table nested in a layout cell stays a table",
          "<table><tr><td><h2>Sizes</h2><table><tr><th>k</th><th>v</th></tr><tr><td>a</td><td>1</td></tr></table></td></tr></table>",
          "h2: Sizes\nhead: k | v\nrow: a | 1\n"},

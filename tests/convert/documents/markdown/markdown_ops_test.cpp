@@ -3,14 +3,18 @@
 #include "catalog/tool_error.h"
 #include "support/rendered_markdown.h"
 #include "support/temp_folder.h"
+#include "support/zip_builder.h"
 #include "support/zip_package.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace quarrix::MarkdownOps {
 namespace {
 
 using testing::TempFolder;
+using testing::ZipBuilder;
 
 TEST(MarkdownOps, DispatchesByExtensionInAnyCase) {
     TempFolder folder;
@@ -31,6 +35,10 @@ TEST(MarkdownOps, ReadsOldEncodings) {
 
 TEST(MarkdownOps, Failures) {
     TempFolder folder;
+    ZipBuilder manyParts;
+    for (int part = 0; part <= 10'000; ++part) manyParts.add("p" + std::to_string(part), "");
+    std::string deep;
+    for (int level = 0; level < 300; ++level) deep += "<x>";
     struct Case {
         const char* name;
         std::filesystem::path file;
@@ -44,6 +52,22 @@ TEST(MarkdownOps, Failures) {
         {"not a package", folder.file("a.docx", "PK"), ToolError::Kind::Unreadable, "Couldn’t read “a.docx”."},
         {"other kinds", folder.file("a.pages", "x"), ToolError::Kind::Unsupported,
          "Converting PAGES files to Markdown isn’t supported yet."},
+        {"binary under a page's name", folder.file("shot.html", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR<p>", 19)),
+         ToolError::Kind::Unreadable, "Couldn’t read “shot.html” (it isn’t text)."},
+        {"body that unpacks to gigabytes",
+         ZipBuilder().add("word/document.xml", "<w:document/>", ZipBuilder::regularFile, 3'000'000'000ull).write(folder / "bomb.docx"),
+         ToolError::Kind::TooLarge, "Couldn’t read “bomb.docx” (too large to convert safely: 3000 MB of text)."},
+        {"styles that unpack to 100 MB",
+         ZipBuilder().add("word/document.xml", "<w:document/>").add("word/styles.xml", "<s/>", ZipBuilder::regularFile, 100'000'000)
+             .write(folder / "styles.docx"),
+         ToolError::Kind::TooLarge, "Couldn’t read “styles.docx” (too large to convert safely: 100 MB of text)."},
+        {"more parts than a document has", manyParts.write(folder / "parts.odt"), ToolError::Kind::TooLarge,
+         "Couldn’t read “parts.odt” (too many parts to convert safely: 10001)."},
+        {"Word body nested too deeply",
+         testing::zipPackage(folder, "deep.docx", {{"word/document.xml", "<document><body>" + deep + "</body></document>"}}),
+         ToolError::Kind::Unreadable, "Couldn’t read “deep.docx” (nested too deeply to convert safely)."},
+        {"RTF groups nested too deeply", folder.file("deep.rtf", "{\\rtf1" + std::string(600, '{') + "x"), ToolError::Kind::Unreadable,
+         "Couldn’t read “deep.rtf” (nested too deeply to convert safely)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +80,51 @@ TEST(MarkdownOps, Failures) {
         }
     }
     EXPECT_THROW((void)plainText(folder / "gone.md"), ToolError);
+}
+
+// A page reads as it shows in a browser, whatever character set it declares and however it
+// declares it: <meta charset>, http-equiv in capitals, or a byte-order mark, which wins.
+TEST(MarkdownOps, ReadsTheCharsetAPageDeclares) {
+    TempFolder folder;
+    struct Sample {
+        std::string charset;
+        std::string bytes;
+        const char* text;
+    };
+    const Sample samples[] = {
+        {"koi8-r", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"euc-kr", "\xBE\xC8\xB3\xE7\xC7\xCF\xBC\xBC\xBF\xE4", "안녕하세요"},
+        {"shift_jis", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+        {"gb2312", "\xD6\xD0\xCE\xC4", "中文"},
+        {"iso-8859-2", "\xA3\xF3\x64\xBC", "Łódź"},
+    };
+    for (const auto& sample : samples) {
+        std::string capitals = sample.charset;
+        for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // A page saved again as UTF-8 with its mark keeps the declaration it was first written with.
+        const std::string meta = "<meta charset=\"" + sample.charset + "\">";
+        const std::string pages[] = {
+            "<html><head><title>T</title>" + meta + "</head><body><p>" + sample.bytes + "</p></body></html>",
+            "<html><head><title>T</title><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=" + capitals +
+                "\"></head><body><p>" + sample.bytes + "</p></body></html>",
+            "\xEF\xBB\xBF<html><head>" + meta + "</head><body><p>" + sample.text + "</p></body></html>",
+        };
+        for (const auto& bytes : pages) {
+            SCOPED_TRACE(bytes);
+            const auto page = folder.file("page.html", bytes);
+            EXPECT_EQ(markdown(page, nullptr, {}), std::string(sample.text) + "\n");
+        }
+    }
+    const std::pair<std::string, std::string> marked[] = {
+        {std::string("\xFF\xFE<\0p\0>\0\x1F\x04@\x04", 12), "Пр\n"},
+        {std::string("\xFE\xFF\0<\0p\0>\x04\x1F\x04@", 12), "Пр\n"},
+        {"<p>caf\xE9 \x93q\x94</p>", "café “q”\n"},  // nothing declared, not UTF-8: Windows-1252
+    };
+    for (const auto& [bytes, expected] : marked) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(markdown(folder.file("marked.html", bytes), nullptr, {}), expected);
+    }
 }
 
 // Word-processor documents as a reader sees their Markdown: code paragraphs become one code block
@@ -90,6 +159,9 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
         return R"(<w:p><w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)" + runs + "</w:p>";
     };
     const std::string mono = R"(<w:rFonts w:ascii="Courier New"/>)";
+    const auto item = [&](const std::string& text) {
+        return R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" + run(text) + "</w:p>";
+    };
     const auto field = [&](const std::string& instruction, const std::string& text) {
         return R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>)" + instruction +
                R"(</w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + run(text) +
@@ -99,6 +171,7 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
     const std::string odfNamespaces = R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
                                       R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
                                       R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+                                      R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
                                       R"(xmlns:xlink="http://www.w3.org/1999/xlink")";
     const auto odt = [&](const std::string& name, const std::string& body) {
         const std::string styles = "<office:document-styles " + odfNamespaces + "><office:styles>"
@@ -154,6 +227,19 @@ TEST(MarkdownOps, WordProcessorCodeAndLinksReadAsWritten) {
                                  styled("Normal", run("a")) + "</w:tc><w:tc>" + styled("Normal", run("1")) +
                                  "</w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"),
          "h3: Sizes\nhead: k | v\nrow: a | 1\n"},
+        {"Word data table with list items and code in its cells",
+         docx("data.docx", "<w:tbl><w:tr><w:tc>" + styled("Normal", run("Name")) + "</w:tc><w:tc>" + styled("Normal", run("Values")) +
+                               "</w:tc></w:tr><w:tr><w:tc>" + styled("Normal", run("list")) + "</w:tc><w:tc>" + item("x") + item("y") +
+                               "</w:tc></w:tr><w:tr><w:tc>" + styled("Normal", run("code")) + "</w:tc><w:tc>" +
+                               styled("SourceCode", run("int f();")) + "</w:tc></w:tr></w:tbl>"),
+         "head: Name | Values\nrow: list | • x • y\nrow: code | int f();\n"},
+        {"OpenDocument data table with a list in a cell",
+         odt("data.odt", "<table:table><table:table-row><table:table-cell><text:p>Name</text:p></table:table-cell>"
+                         "<table:table-cell><text:p>Values</text:p></table:table-cell></table:table-row>"
+                         "<table:table-row><table:table-cell><text:p>list</text:p></table:table-cell><table:table-cell>"
+                         "<text:list><text:list-item><text:p>x</text:p></text:list-item><text:list-item><text:p>y</text:p>"
+                         "</text:list-item></text:list></table:table-cell></table:table-row></table:table>"),
+         "head: Name | Values\nrow: list | • x • y\n"},
         {"Word tables nested three deep under layout tables",
          docx("deep.docx", "<w:tbl><w:tr><w:tc>" + styled("Heading3", run("Outer")) + "<w:tbl><w:tr><w:tc>" +
                                styled("Heading3", run("Middle")) + "<w:tbl><w:tr><w:tc>" + styled("Normal", run("k")) + "</w:tc><w:tc>" +

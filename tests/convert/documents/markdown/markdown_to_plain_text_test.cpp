@@ -35,6 +35,11 @@ TEST(MarkdownToPlainText, BlockRules) {
         {"only blank lines", "\n \n\t\n", ""},
         {"carriage returns", "a\r\n\r\nb\rc", "a\n\nb\nc\n"},
         {"numbered items stay", "1. first", "1. first\n"},
+        {"code lines keep every line-start marker", "```\n>>> x = 1\n> quoted?\n# not a heading\n* star\n1. one\n| a | b |\n```",
+         ">>> x = 1\n> quoted?\n# not a heading\n* star\n1. one\n| a | b |\n"},
+        {"code in a quote loses only the quote's markers", "> ```\n> >>> x\n>  > y\n> ```", ">>> x\n > y\n"},
+        {"link into the page reads as its text", "See [ArgumentParser](#argparse.ArgumentParser).", "See ArgumentParser.\n"},
+        {"tag over two lines goes whole", "<table class=\"t\"\ndata-border=\"1\">\n<tr><td>cell</td></tr>\n</table>", "cell\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

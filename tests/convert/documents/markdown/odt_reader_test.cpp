@@ -92,7 +92,7 @@ TEST(OdtReader, NotesNestedTablesAndTagLikeText) {
   </table:table-cell></table:table-row></table:table>)";
     EXPECT_EQ(markdown(odt(folder, body), nullptr, {}),
               "```\nchmod TAG\n```\n\nPut \\<mime-type> in[^1] here[^2]\n\n"
-              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "Tag\n\nValues\n\nGPS\n\n| 0 | North |\n| --- | --- |\n| 1 | South |\n\n"
               "[^1]: See \\[this].\n\n    Second paragraph.\n\n[^2]: At the end.\n");
 }
 

@@ -14,9 +14,16 @@ namespace {
 
 using testing::TempFolder;
 
+// A link annotation of the first page: its area in PDF space (y up) and its action.
+struct PageLink {
+    double x0, y0, x1, y1;
+    std::string action;  // "<< /S /URI /URI (…) >>"
+};
+
 // A PDF whose pages draw the given content streams with Helvetica (F1), Helvetica-Bold (F2) and
 // Courier (F3), on Letter pages.
-std::filesystem::path writeTextPdf(const std::filesystem::path& file, const std::vector<std::string>& contents) {
+std::filesystem::path writeTextPdf(const std::filesystem::path& file, const std::vector<std::string>& contents,
+                                   const std::vector<PageLink>& firstPageLinks = {}) {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
@@ -29,6 +36,17 @@ std::filesystem::path writeTextPdf(const std::filesystem::path& file, const std:
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
+    if (!firstPageLinks.empty()) {
+        std::string annotations;
+        for (const auto& link : firstPageLinks) {
+            objects.push_back("<< /Type /Annot /Subtype /Link /Rect [" + std::to_string(link.x0) + " " + std::to_string(link.y0) +
+                              " " + std::to_string(link.x1) + " " + std::to_string(link.y1) + "] /Border [0 0 0] /A " +
+                              link.action + " >>");
+            annotations += std::to_string(objects.size()) + " 0 R ";
+        }
+        std::string& page = objects[5];
+        page.insert(page.size() - 2, "/Annots [" + annotations + "] ");
+    }
     std::string pdf = "%PDF-1.7\n";
     std::vector<std::size_t> offsets;
     for (std::size_t index = 0; index < objects.size(); ++index) {
@@ -104,6 +122,17 @@ TEST(PdfToMarkdown, LoneBulletsJoinTheTextOnTheirBaseline) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(assemble(pdfBlocks(c.lines)), c.expected);
     }
+}
+
+// Text under a link to a web address becomes a Markdown link; a link to a page of the document
+// leaves its text as it is.
+TEST(PdfToMarkdown, WebLinksKeepTheirAddress) {
+    TempFolder folder;
+    const std::string page = line("Visit the site today and read on in the rest of this long line", 100) + line("Short.", 115);
+    const auto file = writeTextPdf(folder / "links.pdf", {page},
+                                   {{97, 685, 136, 705, "<< /S /URI /URI (https://example.com/docs) >>"},
+                                    {140, 685, 170, 705, "<< /S /GoTo /D [6 0 R /Fit] >>"}});
+    EXPECT_EQ(markdown(file, nullptr, {}), "Visit [the site](https://example.com/docs) today and read on in the rest of this long line Short.\n");
 }
 
 TEST(PdfToMarkdown, PagesWithoutTextAreRecognised) {

@@ -52,9 +52,9 @@ TEST(RichTextToMarkdown, TablesEndAtOtherParagraphsAndTellTablesApart) {
               "D\n");
 }
 
-// A table inside a cell keeps its rows apart: each row a line of the cell, its cells parted by
-// "|", so that no two cells' text runs together.
-TEST(RichTextToMarkdown, NestedTablesKeepTheirCellsApart) {
+// A table inside a cell makes the table around it one that lays out the page: its cells are read
+// in order, and the table inside becomes a table of its own.
+TEST(RichTextToMarkdown, TablesInCellsLayOutThePage) {
     const auto nested = [](std::size_t column, std::size_t innerRow, std::size_t innerColumn) {
         auto style = std::make_shared<ParagraphStyle>();
         style->cell = ParagraphStyle::Cell{0, 1, column, ParagraphStyle::Cell::Nested{1, innerRow, innerColumn}};
@@ -65,7 +65,32 @@ TEST(RichTextToMarkdown, NestedTablesKeepTheirCellsApart) {
                            run("0\n", 12, nested(1, 0, 0)), run("North\n", 12, nested(1, 0, 1)),
                            run("latitude\n", 12, nested(1, 0, 1)), run("1\n", 12, nested(1, 1, 0)),
                            run("South\n", 12, nested(1, 1, 1)), run("After\n", 12, inCell(0, 1, 1))}};
-    EXPECT_EQ(fromStyledText(text), "| Tag | Values |\n| --- | --- |\n| GPS | Before<br>0 \\| North latitude<br>1 \\| South<br>After |\n");
+    EXPECT_EQ(fromStyledText(text), "Tag\n\nValues\n\nGPS\n\nBefore\n\n| 0 | North latitude |\n| --- | --- |\n| 1 | South |\n\nAfter\n");
+}
+
+// A data table keeps its rows whatever its cells hold: list items and code are lines of the cell;
+// only a heading in a cell makes the table one that lays out the page.
+TEST(RichTextToMarkdown, CellsHoldListItemsAndCode) {
+    const auto cell = [](std::size_t row, std::size_t column, std::vector<std::string> list, bool isCode, int heading = 0) {
+        auto style = std::make_shared<ParagraphStyle>();
+        style->cell = ParagraphStyle::Cell{0, row, column};
+        style->listMarkerFormats = std::move(list);
+        style->isCode = isCode;
+        style->headerLevel = heading;
+        return style;
+    };
+    const StyledText table{{run("Name\n", 12, cell(0, 0, {}, false)), run("Values\n", 12, cell(0, 1, {}, false)),
+                            run("list\n", 12, cell(1, 0, {}, false)), run("Pick one:\n", 12, cell(1, 1, {}, false)),
+                            run("x\n", 12, cell(1, 1, {"{disc}"}, false)), run("y\n", 12, cell(1, 1, {"{disc}"}, false)),
+                            run("steps\n", 12, cell(2, 0, {}, false)), run("a\n", 12, cell(2, 1, {"{decimal}"}, false)),
+                            run("b\n", 12, cell(2, 1, {"{decimal}"}, false)), run("code\n", 12, cell(3, 0, {}, false)),
+                            run("int f();\xE2\x80\xA8return 0;\n", 12, cell(3, 1, {}, true)),
+                            run("Plain\n", 12, cell(3, 1, {}, false)), run("more\n", 12, cell(3, 1, {}, false))}};
+    EXPECT_EQ(fromStyledText(table), "| Name | Values |\n| --- | --- |\n| list | Pick one:<br>• x<br>• y |\n"
+                                     "| steps | 1. a<br>2. b |\n| code | `int f();`<br>`return 0;`<br>Plain more |\n");
+    const StyledText layout{{run("Intro\n", 12, cell(0, 0, {}, false, 2)), run("Text\n", 12, cell(0, 1, {}, false)),
+                             run("x\n", 12, cell(0, 1, {"{disc}"}, false))}};
+    EXPECT_EQ(fromStyledText(layout), "## Intro\n\nText\n\n- x\n");
 }
 
 TEST(RichTextToMarkdown, NotesBecomeFootnotes) {

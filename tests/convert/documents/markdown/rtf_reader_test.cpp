@@ -43,6 +43,19 @@ TEST(RtfReader, ListTablesOldNumberingAndMarkers) {
               "# 1.0\tNumbered heading\n");
 }
 
+// Bytes are read in the code page of the font they are set in (its \fcharset or \cpg), else in
+// the document's (\ansicpg).
+TEST(RtfReader, CodePagesOfDocumentAndFonts) {
+    const auto read = [](const std::string& header, const std::string& body) {
+        return fromStyledText(rtfText("{\\rtf1\\ansi" + header + "{\\fonttbl{\\f0\\fswiss Arial;}"
+                                      "{\\f1\\fnil\\fcharset204 Arial Cyr;}{\\f2\\fnil\\fcharset128 MS Mincho;}"
+                                      "{\\f3\\fnil\\cpg1250 Arial CE;}}" + body + "}"));
+    };
+    EXPECT_EQ(read("\\ansicpg1252", "\\f0 caf\\'e9 {\\f1 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} {\\f2 \\'93\\'fa\\'96\\'7b} {\\f3 \\'a3}\\par"),
+              "café Привет 日本 Ł\n");
+    EXPECT_EQ(read("\\ansicpg1251", "\\f0 \\'cf\\'f0\\'e8\\par"), "При\n");
+}
+
 TEST(RtfReader, TablesCellByCell) {
     const std::string row = R"(\trowd\cellx1000\cellx2000 )";
     EXPECT_EQ(fromRtf(row + R"(\pard\intbl A\cell B\cell\row)" + row +
@@ -59,8 +72,20 @@ TEST(RtfReader, NotesNestedTablesAndTagLikeText) {
                       R"(\pard\intbl\itap2 0\nestcell North\nestcell)" + nestedRow +
                       R"(\pard\intbl\itap2 1\nestcell South\nestcell)" + nestedRow + R"(\pard\intbl\itap1\cell\row\pard\par)"),
               "Put \\<mime-type> in[^1] here[^2]\n\n"
-              "| Tag | Values |\n| --- | --- |\n| GPS | 0 \\| North<br>1 \\| South |\n\n"
+              "Tag\n\nValues\n\nGPS\n\n| 0 | North |\n| --- | --- |\n| 1 | South |\n\n"
               "[^1]: See \\<b>.\n\n    Second paragraph.\n\n[^2]: At the end.\n");
+}
+
+// Tables nested two deep, as word processors write a page laid out in tables: each level keeps
+// its own rows, so the data table at the bottom comes out whole.
+TEST(RtfReader, TablesNestedTwoDeep) {
+    const std::string deepRow = R"({\*\nesttableprops\trowd\itap3\cellx250\cellx500\nestrow})";
+    const std::string menuRow = R"({\*\nesttableprops\trowd\itap2\cellx500\nestrow})";
+    EXPECT_EQ(fromRtf(R"(\trowd\cellx1000\cellx2000 \pard\intbl\itap2 Menu\nestcell)" + menuRow +
+                      R"(\pard\intbl\itap3 k\nestcell v\nestcell)" + deepRow +
+                      R"(\pard\intbl\itap3 a\nestcell 1\nestcell)" + deepRow +
+                      R"(\pard\intbl\itap2\nestcell)" + menuRow + R"(\pard\intbl\itap1\cell Content\cell\row\pard\par)"),
+              "Menu\n\n| k | v |\n| --- | --- |\n| a | 1 |\n\nContent\n");
 }
 
 TEST(RtfReader, MalformedInput) {
