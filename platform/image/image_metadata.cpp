@@ -177,7 +177,7 @@ long orientationOf(Exiv2::Image& picture) {
 
 // JPEG, PNG and GIF: our own block filter over the file's `bytes`. Returns false for data that
 // is not well formed.
-bool rewriteContainer(const std::string& bytes, const std::filesystem::path& destination, Codec codec) {
+bool rewriteContainer(std::string_view bytes, const std::filesystem::path& destination, Codec codec) {
     std::optional<std::string> clean;
     if (codec == Codec::Gif) {
         clean = gifWithoutMetadata(bytes);
@@ -213,11 +213,12 @@ CleanCopy copyWithoutMetadata(const std::filesystem::path& source, const std::fi
     ensureExiv2();
     try {
         if (hasOwnFilter(*codec)) {
-            const std::optional<std::string> bytes = fileBytes(source);
+            const std::optional<FileBytes> bytes = fileBytes(source);
             if (!bytes) return CleanCopy::Damaged;
-            const bool isWhole = *codec == Codec::Jpeg ? jpegDecodesCompletely(*bytes) : decodesCompletely(source);
+            const bool isWhole =
+                *codec == Codec::Jpeg ? jpegDecodesCompletely(bytes->view()) : decodesCompletely(source);
             if (!isWhole) return CleanCopy::Damaged;
-            if (rewriteContainer(*bytes, destination, *codec)) return CleanCopy::Written;
+            if (rewriteContainer(bytes->view(), destination, *codec)) return CleanCopy::Written;
             throw std::runtime_error("malformed container");
         }
         if (!decodesCompletely(source)) return CleanCopy::Damaged;

@@ -94,6 +94,9 @@ std::optional<std::size_t> scanEnd(std::string_view jpeg, std::size_t at) {
 std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std::string& exifBlock) {
     if (jpeg.size() < 4 || std::uint8_t(jpeg[0]) != 0xFF || std::uint8_t(jpeg[1]) != 0xD8) return std::nullopt;
     std::string out("\xFF\xD8", 2);
+    // Never longer than the source and the new Exif segment: one allocation, no copies as it
+    // grows (a photo's scans are megabytes).
+    out.reserve(jpeg.size() + exifBlock.size() + 10);
     bool isExifPlaced = exifBlock.empty();
     // Right after the JFIF header, which must come first when there is one.
     const auto placeExif = [&] {
