@@ -272,8 +272,8 @@ bool decodesCompletely(const std::filesystem::path& file) {
     ensureRuntime();
     try {
         if (*codec == Codec::Jpeg) {
-            const std::optional<std::string> bytes = fileBytes(file);
-            return bytes && jpegDecodesCompletely(*bytes);
+            const std::optional<FileBytes> bytes = fileBytes(file);
+            return bytes && jpegDecodesCompletely(bytes->view());
         }
         // Every frame of an animation: damage in a later one spoils the file as much.
         const vips::VImage first =

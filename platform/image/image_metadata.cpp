@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <exiv2/exiv2.hpp>
 
@@ -177,8 +178,10 @@ long orientationOf(Exiv2::Image& picture) {
 
 // JPEG, PNG and GIF: our own block filter over the file's `bytes`. Returns false for data that
 // is not well formed.
-bool rewriteContainer(const std::string& bytes, const std::filesystem::path& destination, Codec codec) {
+bool rewriteContainer(std::string_view bytes, const std::filesystem::path& destination, Codec codec) {
     std::optional<std::string> clean;
+    std::optional<std::vector<std::string_view>> pieces;
+    std::string exifSegment;
     if (codec == Codec::Gif) {
         clean = gifWithoutMetadata(bytes);
     } else {
@@ -192,11 +195,15 @@ bool rewriteContainer(const std::string& bytes, const std::filesystem::path& des
             orientation = 1;  // unreadable metadata: there is nothing of it to keep
         }
         const std::string exif = orientationOnlyExif(orientation);
-        clean = codec == Codec::Jpeg ? jpegWithoutMetadata(bytes, exif) : pngWithoutMetadata(bytes, exif);
+        // A JPEG is written straight from the pieces of the source it keeps: a copy of a photo
+        // in new memory would cost a page fault for every 4 KB of it.
+        if (codec == Codec::Jpeg) pieces = jpegPiecesWithoutMetadata(bytes, exif, exifSegment);
+        else clean = pngWithoutMetadata(bytes, exif);
     }
-    if (!clean) return false;
+    if (clean) pieces.emplace({std::string_view(*clean)});
+    if (!pieces) return false;
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out.write(clean->data(), static_cast<std::streamsize>(clean->size()));
+    for (const std::string_view piece : *pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     out.close();
     return static_cast<bool>(out);
 }
@@ -213,11 +220,12 @@ CleanCopy copyWithoutMetadata(const std::filesystem::path& source, const std::fi
     ensureExiv2();
     try {
         if (hasOwnFilter(*codec)) {
-            const std::optional<std::string> bytes = fileBytes(source);
+            const std::optional<FileBytes> bytes = fileBytes(source);
             if (!bytes) return CleanCopy::Damaged;
-            const bool isWhole = *codec == Codec::Jpeg ? jpegDecodesCompletely(*bytes) : decodesCompletely(source);
+            const bool isWhole =
+                *codec == Codec::Jpeg ? jpegDecodesCompletely(bytes->view()) : decodesCompletely(source);
             if (!isWhole) return CleanCopy::Damaged;
-            if (rewriteContainer(*bytes, destination, *codec)) return CleanCopy::Written;
+            if (rewriteContainer(bytes->view(), destination, *codec)) return CleanCopy::Written;
             throw std::runtime_error("malformed container");
         }
         if (!decodesCompletely(source)) return CleanCopy::Damaged;

@@ -5,7 +5,11 @@
 #include "platform/pdf/private/mupdf.h"
 #include "platform/pdf/private/picture_streams.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <map>
 #include <span>
 #include <string>
@@ -161,8 +165,22 @@ Image Image::load(const std::filesystem::path& file) {
     fz_context* context = threadContext();
     const std::string name = file.string();
     fz_buffer* buffer = nullptr;
-    guarded(context, [&] { buffer = fz_read_file(context, name.c_str()); });
+    // Sized to the file at once and filled by large reads: a photo is megabytes, and MuPDF's own
+    // reader takes it 4 KB at a time into a buffer that doubles as it goes.
+    std::error_code sizeError;
+    const auto measured = std::filesystem::file_size(file, sizeError);
+    const std::unique_ptr<std::FILE, decltype([](std::FILE* stream) { std::fclose(stream); })> stream(
+        std::fopen(name.c_str(), "rb"));
+    if (!stream) throw PdfFailure(PdfFailure::Kind::Failed, "cannot open " + name + ": " + std::strerror(errno));
+    guarded(context, [&] { buffer = fz_new_buffer(context, sizeError ? 65536 : static_cast<size_t>(measured) + 1); });
     BufferHandle bufferOwner(buffer, {context});
+    while (true) {
+        buffer->len += std::fread(buffer->data + buffer->len, 1, buffer->cap - buffer->len, stream.get());
+        if (buffer->len < buffer->cap) break;
+        // Grown since it was measured, or not a regular file: read on to its end.
+        guarded(context, [&] { fz_grow_buffer(context, buffer); });
+    }
+    if (std::ferror(stream.get())) throw PdfFailure(PdfFailure::Kind::Failed, "cannot read " + name + ": " + std::strerror(errno));
 
     unsigned char* data = nullptr;
     const size_t size = fz_buffer_storage(context, buffer, &data);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <zlib.h>
 
@@ -91,9 +92,21 @@ std::optional<std::size_t> scanEnd(std::string_view jpeg, std::size_t at) {
 
 }  // namespace
 
-std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std::string& exifBlock) {
+std::optional<std::vector<std::string_view>> jpegPiecesWithoutMetadata(std::string_view jpeg,
+                                                                       const std::string& exifBlock,
+                                                                       std::string& exifSegment) {
     if (jpeg.size() < 4 || std::uint8_t(jpeg[0]) != 0xFF || std::uint8_t(jpeg[1]) != 0xD8) return std::nullopt;
-    std::string out("\xFF\xD8", 2);
+    std::vector<std::string_view> pieces;
+    // Runs of the source that follow each other make one piece.
+    const auto keep = [&](std::string_view piece) {
+        if (!pieces.empty() && pieces.back().data() + pieces.back().size() == piece.data() &&
+            piece.data() != exifSegment.data())
+            pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + piece.size());
+        else
+            pieces.push_back(piece);
+    };
+    keep(jpeg.substr(0, 2));
+    exifSegment.clear();
     bool isExifPlaced = exifBlock.empty();
     // Right after the JFIF header, which must come first when there is one.
     const auto placeExif = [&] {
@@ -101,21 +114,24 @@ std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std:
         isExifPlaced = true;
         const std::string payload = std::string("Exif\0\0", 6) + exifBlock;
         if (payload.size() + 2 > 0xFFFF) return;
-        out += "\xFF\xE1";
-        out += char((payload.size() + 2) >> 8);
-        out += char((payload.size() + 2) & 0xFF);
-        out += payload;
+        exifSegment = "\xFF\xE1";
+        exifSegment += char((payload.size() + 2) >> 8);
+        exifSegment += char((payload.size() + 2) & 0xFF);
+        exifSegment += payload;
+        keep(exifSegment);
     };
     std::size_t at = 2;
     while (true) {
         if (at >= jpeg.size() || std::uint8_t(jpeg[at]) != 0xFF) return std::nullopt;
         while (at < jpeg.size() && std::uint8_t(jpeg[at]) == 0xFF) ++at;  // fill bytes
         if (at >= jpeg.size()) return std::nullopt;
+        // The marker with the one 0xFF before it; fill bytes before that are left out.
+        const std::size_t markerAt = at - 1;
         const std::uint8_t marker = std::uint8_t(jpeg[at++]);
         if (marker == 0xD9) {
             placeExif();
-            out += "\xFF\xD9";
-            return out;  // whatever follows the end is not part of the picture
+            keep(jpeg.substr(markerAt, 2));
+            return pieces;  // whatever follows the end is not part of the picture
         }
         // Markers without a length have no place between segments.
         if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
@@ -128,16 +144,26 @@ std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std:
         const bool isMetadata = marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
         if (isMetadata && !isPictureSegment(marker, segment.substr(2))) continue;
         if (marker != 0xE0) placeExif();
-        out += char(0xFF);
-        out += char(marker);
-        out.append(segment);
+        keep(jpeg.substr(markerAt, 2 + length));
         if (marker == 0xDA) {
             const auto end = scanEnd(jpeg, at);
             if (!end) return std::nullopt;
-            out.append(jpeg.substr(at, *end - at));
+            keep(jpeg.substr(at, *end - at));
             at = *end;
         }
     }
+}
+
+std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std::string& exifBlock) {
+    std::string exifSegment;
+    const auto pieces = jpegPiecesWithoutMetadata(jpeg, exifBlock, exifSegment);
+    if (!pieces) return std::nullopt;
+    std::size_t size = 0;
+    for (const std::string_view piece : *pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string_view piece : *pieces) out.append(piece);
+    return out;
 }
 
 std::optional<std::string> gifWithoutMetadata(std::string_view gif) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrix::image {
 
@@ -21,6 +22,12 @@ std::optional<std::string> pngWithoutMetadata(std::string_view png, const std::s
 // (a TIFF-structured Exif block) as its only metadata when given. None when the data is not a
 // well-formed JPEG.
 std::optional<std::string> jpegWithoutMetadata(std::string_view jpeg, const std::string& exifBlock);
+
+// The same JPEG as the pieces that make it up, in order, for writing without building it in
+// memory first: views into `jpeg`, and into `exifSegment` (filled here) for the new Exif segment.
+std::optional<std::vector<std::string_view>> jpegPiecesWithoutMetadata(std::string_view jpeg,
+                                                                       const std::string& exifBlock,
+                                                                       std::string& exifSegment);
 
 // The WebP with its EXIF chunk holding the TIFF structure directly, as the container defines it,
 // rather than after the "Exif\0\0" that heads a JPEG's Exif segment (libvips' saver writes the

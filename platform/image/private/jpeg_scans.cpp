@@ -1,5 +1,7 @@
 #include "platform/image/private/jpeg_scans.h"
 
+#include "platform/image/private/jpeg_coefficient_memory.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -105,14 +107,15 @@ void onDamage(j_common_ptr info, int level) {
     }
 }
 
-// Plain C work only, as transcode.
-bool decodeEighth(const unsigned char* input, unsigned long inputSize) {
+// Plain C work only, as transcode; `coefficients` outlives the decompressor.
+bool decodeEighth(const unsigned char* input, unsigned long inputSize, CoefficientMemory& coefficients) {
     jpeg_decompress_struct source;
     ErrorTrap trap;
     source.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leave;
     trap.manager.emit_message = onDamage;
     jpeg_create_decompress(&source);
+    coefficients.serve(source);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&source);
         return false;
@@ -136,7 +139,9 @@ bool decodeEighth(const unsigned char* input, unsigned long inputSize) {
 }  // namespace
 
 bool jpegDecodesCompletely(std::string_view jpeg) {
-    return decodeEighth(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    CoefficientMemory coefficients;
+    return decodeEighth(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()),
+                        coefficients);
 }
 
 }  // namespace quarrix::image

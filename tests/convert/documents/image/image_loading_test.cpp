@@ -144,8 +144,18 @@ TEST(ImageLoading, JpegScansMustDecodeWholeToPassTheCheck) {
     const auto garbled = [](std::string bytes, std::string_view garbage) {
         return bytes.replace(bytes.size() / 2, garbage.size(), garbage);
     };
+    // Progressive pictures keep one coefficient array per channel, each of its own size: grey
+    // has one, subsampled colour has arrays of two sizes.
+    const auto grey = folder / "grey.jpg";
+    const auto subsampled = folder / "subsampled.jpg";
+    commandOutput("vips colourspace " + shellQuoted(source) + " " + shellQuoted(grey.string() + "[Q=90,interlace]") +
+                  " b-w");
+    commandOutput("vips copy " + shellQuoted(source) + " " +
+                  shellQuoted(subsampled.string() + "[Q=90,interlace,subsample-mode=on]"));
     const std::string base = readFile(baseline);
     const std::string steps = readFile(progressive);
+    const std::string greySteps = readFile(grey);
+    const std::string subsampledSteps = readFile(subsampled);
     struct Case {
         const char* name;
         std::string bytes;
@@ -161,6 +171,10 @@ TEST(ImageLoading, JpegScansMustDecodeWholeToPassTheCheck) {
         // or bring a marker into the data show, as these do.
         {"garbled.jpg", garbled(base, "\xff\xd4\xff\xd4\xff\xd4\xff\xd4"), false},
         {"garbled-progressive.jpg", garbled(steps, "\x13\x57\x9b\xdf\x24\x68"), false},
+        {"grey-progressive.jpg", greySteps, true},
+        {"cut-grey-progressive.jpg", greySteps.substr(0, greySteps.size() * 3 / 4), false},
+        {"subsampled-progressive.jpg", subsampledSteps, true},
+        {"garbled-subsampled.jpg", garbled(subsampledSteps, "\x13\x57\x9b\xdf\x24\x68"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
