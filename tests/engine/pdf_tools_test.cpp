@@ -164,6 +164,20 @@ TEST(PdfTools, ImagesToPdfEmbedsTheJpegOnFittingPages) {
     EXPECT_TRUE(contains(info(quoted(folder / "y.pdf")), "631.5 x 842 pts"));
 }
 
+TEST(PdfTools, ImagesToPdfNamesThePicturesItLeftOut) {
+    TempFolder folder;
+    const auto jpeg = picture(folder, "x.jpg", 40, 30);
+    const std::string whole = testing::readFile(jpeg);
+    const auto cut = folder.file("cut.jpg", whole.substr(0, whole.size() / 2));
+    const auto notAPicture = folder.file("notes.png", "not a picture");
+    const Transcript run = runCli({"images-to-pdf", jpeg.string(), cut.string(), notAPicture.string()});
+    // The document holds what could be read, and the run says what it left out and fails.
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(contains(run.out, "(1 image → 1 PDF · Skipped: cut.jpg: ")) << run.out;
+    EXPECT_TRUE(contains(run.out, "; notes.png: ")) << run.out;
+    EXPECT_TRUE(contains(info(quoted(folder / "Images.pdf")), "Pages: 1")) << run.out;
+}
+
 TEST(PdfTools, CompressShrinksAScanAndSkipsTextOnly) {
     TempFolder folder;
     pdf::Document scan = pdf::Document::create();

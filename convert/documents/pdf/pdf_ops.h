@@ -92,11 +92,12 @@ std::vector<std::string> merge(const std::vector<stdfs::path>& pdfFiles, const s
 
 // One page per readable picture (one per page of a multi-page TIFF), in order; a JPEG is
 // embedded as its own bytes. The pictures are checked and decoded on up to `threads` threads,
-// a few ahead of the page being added. Throws the first picture's error when none could be
-// used, emptyInput for an empty list, stopped when onPageDone answers false (also after the
-// last picture).
-void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination, PDFPageSize pageSize,
-             Margins margins, const GoOn& onPageDone, const JobControl* control = nullptr, int threads = 1);
+// a few ahead of the page being added. Returns one problem text per skipped picture
+// ("name: message"); throws the first picture's error when none could be used, emptyInput for
+// an empty list, stopped when onPageDone answers false (also after the last picture).
+std::vector<std::string> makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination,
+                                 PDFPageSize pageSize, Margins margins, const GoOn& onPageDone,
+                                 const JobControl* control = nullptr, int threads = 1);
 
 // The page and picture boxes of makePDF, in points (exposed for its tests and the editor).
 struct ImagePageLayout {

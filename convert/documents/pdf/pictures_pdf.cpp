@@ -161,11 +161,13 @@ private:
 
 }  // namespace
 
-void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination, PDFPageSize pageSize,
-             Margins margins, const GoOn& onPageDone, const JobControl* control, int threads) {
+std::vector<std::string> makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination,
+                                 PDFPageSize pageSize, Margins margins, const GoOn& onPageDone,
+                                 const JobControl* control, int threads) {
     if (pictures.empty()) throw ToolError::emptyInput();
     pdf::Document document = pdf::Document::create();
     std::optional<ToolError> firstError;
+    std::vector<std::string> problems;
     int pageCount = 0;
     std::int64_t expectedBytes = 0;
     PicturesAhead ahead(pictures, threads);
@@ -183,12 +185,14 @@ void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destin
             expectedBytes += detail::sizeOf(file);
         } catch (const ToolError& error) {
             if (!firstError) firstError = error;
+            problems.push_back(nameOf(file) + ": " + error.what());
         }
         if (onPageDone && !onPageDone()) throw ToolError::stopped();
     }
     if (pageCount == 0) throw firstError ? *firstError : ToolError::emptyInput();
     document.setCreator("Quarrix");
     detail::writeCombined(document, destination, control, expectedBytes, false);
+    return problems;
 }
 
 }  // namespace quarrix::PDFOps

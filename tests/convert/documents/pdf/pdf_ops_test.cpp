@@ -268,9 +268,11 @@ TEST(PDFOps, MakePdfEmbedsAJpegAsItsOwnBytes) {
     const auto jpeg = picture(folder, "x.jpg", 80, 60);
     const auto png = picture(folder, "y.png", 40, 50);
     int calls = 0;
-    PDFOps::makePDF({jpeg, folder.file("broken.png", "nope"), png}, folder / "Images.pdf", PDFPageSize::A4,
-                    PDFOps::Margins::Around, [&] { return ++calls > 0; });
+    const std::vector<std::string> problems =
+        PDFOps::makePDF({jpeg, folder.file("broken.png", "nope"), png}, folder / "Images.pdf", PDFPageSize::A4,
+                        PDFOps::Margins::Around, [&] { return ++calls > 0; });
     EXPECT_EQ(calls, 3);
+    EXPECT_EQ(problems, std::vector<std::string>{"broken.png: Couldn’t read “broken.png”."});
     const pdf::Document made = PDFOps::openDocument(folder / "Images.pdf");
     ASSERT_EQ(made.pageCount(), 2);
     EXPECT_NEAR(made.pageSize(0).width, 842, 0.01);  // landscape picture, landscape page
