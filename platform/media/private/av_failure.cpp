@@ -23,7 +23,6 @@ std::optional<std::string> systemReason(int code) {
     case AVERROR(EDQUOT):
     case AVERROR(EFBIG):
     case AVERROR(EACCES):
-    case AVERROR(EPERM):
     case AVERROR(EROFS):
     case AVERROR(ENOENT):
     case AVERROR(ENOMEM):
@@ -43,12 +42,25 @@ std::optional<std::string> failureReason(const std::string& step, int code) {
 MediaFailure::Kind inputKind(int code) {
     switch (code) {
     case AVERROR(EACCES):
-    case AVERROR(EPERM):
     case AVERROR(ENOENT):
     case AVERROR(ENOMEM):
         return MediaFailure::Kind::Unreadable;
     default:
         return MediaFailure::Kind::Unsupported;
+    }
+}
+
+MediaFailure::Kind writingKind(int code) {
+    switch (code) {
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+    case AVERROR(EFBIG):
+    case AVERROR(EACCES):
+    case AVERROR(EROFS):
+    case AVERROR(ENOENT):
+        return MediaFailure::Kind::WriteRefused;
+    default:
+        return MediaFailure::Kind::WriteFailed;
     }
 }
 
