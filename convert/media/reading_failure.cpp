@@ -21,6 +21,11 @@ MediaError cutShort(double reached, double claimed) {
     return MediaError::unreadable("file (" + std::string(MediaPipeline::StoppedPartway) + ")");
 }
 
+MediaError damaged() {
+    diagnostics::debugLog("media", "the decoder refused part of the sound as damaged");
+    return MediaError::unreadable("file (" + std::string(MediaReason::Damaged) + ")");
+}
+
 double shortfallAllowed(const TrackRead& track) {
     if (track.check == LengthCheck::Half) return track.claimedDuration / 2;
     if (track.reader->hasPassedOverDamage()) return TimestampRounding;
@@ -55,6 +60,9 @@ std::optional<MediaError> MediaPipeline::readingFailure(std::initializer_list<Tr
             hasUnclaimed = true;
             reachedByUnclaimed = std::max(reachedByUnclaimed, reached);
         }
+        // Sound whose decoder refused a frame as damaged has a gap or a click where it was,
+        // however long it runs: no whole copy of its source.
+        if (track.check == LengthCheck::Whole && track.reader->hasPassedOverDamage()) return damaged();
     }
     if (hasUnclaimed && reachedByUnclaimed < fileClaim / 2) return cutShort(reachedByUnclaimed, fileClaim);
     return std::nullopt;

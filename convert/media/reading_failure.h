@@ -24,7 +24,7 @@ enum class LengthCheck {
     // All of it but the rounding of the last coded frame (a sound frame, a packet): sound, whose
     // containers state its length to the sample (AIFF's frame count, WAV's data size, FLAC's
     // sample count, an MP3's frame count). Sound the decoder refused as damaged leaves no
-    // rounding to allow.
+    // rounding to allow, and fails as damaged even when it runs its whole length.
     Whole,
 };
 

@@ -48,6 +48,7 @@ struct AudioReader::State {
         int streamIndex = 0;
         av::Codec decoder;
         AVFilterContext* buffer = nullptr;
+        bool hasCleanFrame = false;  // the decoder has given a whole frame
     };
 
     av::Input input;
@@ -73,7 +74,9 @@ struct AudioReader::State {
 
     // Moves every frame the decoder has ready into the mixing graph. A frame the decoder
     // refuses is passed over, as players do, and noted: decoders give many codes for damaged
-    // data (an AAC channel layout cut off gives -1), and none of them is the system's.
+    // data (an AAC channel layout cut off gives -1), and none of them is the system's. Before
+    // the first whole frame a refusal is only the start of a stream cut mid-frame (a recording
+    // of a broadcast), which players skip too.
     int drain(Source& source) {
         int refusals = 0;
         for (;;) {
@@ -81,12 +84,13 @@ struct AudioReader::State {
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
             if (received == AVERROR(ENOMEM)) return received;
             if (received < 0) {
-                isDamaged = true;
+                noteRefusal(source);
                 // A decoder that refuses frame after frame has nothing more to give.
                 if (++refusals > maximumRefusals) return received;
                 continue;
             }
-            if (decoded->decode_error_flags || (decoded->flags & AV_FRAME_FLAG_CORRUPT)) isDamaged = true;
+            if (decoded->decode_error_flags || (decoded->flags & AV_FRAME_FLAG_CORRUPT)) noteRefusal(source);
+            else source.hasCleanFrame = true;
             if (decoded->sample_rate > 0)
                 longestFrame = std::max(longestFrame, double(decoded->nb_samples) / decoded->sample_rate);
             decoded->pts = decoded->best_effort_timestamp;
@@ -94,6 +98,10 @@ struct AudioReader::State {
             av_frame_unref(decoded.get());
             if (added < 0) return added;
         }
+    }
+
+    void noteRefusal(const Source& source) {
+        if (source.hasCleanFrame) isDamaged = true;
     }
 
     void buildGraph(const AudioReaderSettings& settings) {
@@ -234,7 +242,7 @@ std::optional<AudioBlock> AudioReader::next() {
             const int sent = avcodec_send_packet(source->decoder.get(), state.packet.get());
             av_packet_unref(state.packet.get());
             if (sent == AVERROR(ENOMEM)) return failWith(sent);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) state.isDamaged = true;
+            if (sent < 0 && sent != AVERROR(EAGAIN)) state.noteRefusal(*source);
             if (const int drained = state.drain(*source); drained < 0) return failWith(drained);
         } else {
             av_packet_unref(state.packet.get());

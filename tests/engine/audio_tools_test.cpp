@@ -269,9 +269,10 @@ TEST(AudioTools, AHeaderClaimingHoursFailsWithinSeconds) {
     }
 }
 
-// What is wrong with a source that won't open is named: damaged data of a format we know, a file
-// cut off inside its opening tag, or a format we don't read at all.
-TEST(AudioTools, ASourceThatWontOpenSaysWhy) {
+// What is wrong with a source that can't be read is named: damaged data of a format we know, a
+// file cut off inside its opening tag, or a format we don't read at all. Sound the decoder refused
+// in part fails as damaged even though it runs its whole length: it has a gap where the damage was.
+TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
     TempFolder temp;
     const auto sources = temp.folder("sources");
     ASSERT_FALSE(testing::makeTone(sources / "song.m4a", 44100, 2, "-c:a aac", 2).empty());
@@ -282,6 +283,10 @@ TEST(AudioTools, ASourceThatWontOpenSaysWhy) {
     // An ID3 tag stating 40000 bytes, of which the file holds the first 3000.
     temp.file("tag-cut.mp3", std::string("ID3\x03\x00\x00\x00\x02\x38\x40", 10) + std::string(3000, 'A'));
     temp.file("noise.m4a", testing::noise(5000));
+    // Bytes overwritten in the middle of the sound, as a bad sector or transfer leaves them.
+    std::string bytes = testing::readFile(sources / "song.m4a");
+    for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
+    temp.file("overwritten.m4a", bytes);
 
     struct Case {
         const char* name;
@@ -296,6 +301,8 @@ TEST(AudioTools, ASourceThatWontOpenSaysWhy) {
         {"the sound of an MP4 cut in half", {"video-to-mp3"}, "cut.mp4", "Couldn't read this file (it’s damaged)"},
         {"an MP3 cut inside its tag", toWAV, "tag-cut.mp3", "Couldn't read this file (it stopped partway)"},
         {"random bytes", toWAV, "noise.m4a", "Couldn't read this file (this format isn’t supported)"},
+        {"an M4A overwritten in its middle", toWAV, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
+        {"the same, as a video", {"audio-to-mp4"}, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

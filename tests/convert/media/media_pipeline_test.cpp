@@ -230,9 +230,11 @@ TEST(MediaPipeline, MediaFarShorterThanTheSourceClaimsIsAReadingFailure) {
 }
 
 // Sound containers state their length to the sample: only the last coded frame's rounding may
-// be missing, and none once the decoder refused something as damaged.
+// be missing, and none once the decoder refused something as damaged, which fails the sound
+// even when nothing is missing.
 TEST(MediaPipeline, SoundMustReachItsWholeLengthButTheLastFrame) {
     constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    constexpr const char* Damaged = "Couldn't read this file (it’s damaged)";
     constexpr double Frame = 1152.0 / 44100;  // an MP3 frame
     using Damage = ReadReader::Damage;
     struct Case {
@@ -251,7 +253,7 @@ TEST(MediaPipeline, SoundMustReachItsWholeLengthButTheLastFrame) {
         {"cut at 60 %", 4.2, 7.0, Frame, Damage::Clean, CutShort},
         {"short by less than a large frame", 6.95, 7.0, 0.1, Damage::Clean, nullptr},
         {"the same, with damage passed over", 6.95, 7.0, 0.1, Damage::Damaged, CutShort},
-        {"damage passed over, nothing missing", 7.0, 7.0, 0.1, Damage::Damaged, nullptr},
+        {"damage passed over, nothing missing", 7.0, 7.0, 0.1, Damage::Damaged, Damaged},
         {"a header claiming eight hours", 3.0, 8 * 3600.0, Frame, Damage::Clean, CutShort},
     };
     for (const auto& c : cases) {
