@@ -287,6 +287,10 @@ TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
     std::string bytes = testing::readFile(sources / "song.m4a");
     for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
     temp.file("overwritten.m4a", bytes);
+    ASSERT_FALSE(testing::makeTone(sources / "song.flac", 44100, 2, "", 2).empty());
+    bytes = testing::readFile(sources / "song.flac");
+    for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
+    temp.file("overwritten.flac", bytes);
 
     struct Case {
         const char* name;
@@ -303,6 +307,11 @@ TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
         {"random bytes", toWAV, "noise.m4a", "Couldn't read this file (this format isn’t supported)"},
         {"an M4A overwritten in its middle", toWAV, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
         {"the same, as a video", {"audio-to-mp4"}, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
+        // A FLAC frame whose checksum fails would decode to noise unchecked; checked, it is
+        // dropped, and the sound falls short of the length the file states.
+        {"a FLAC overwritten in its middle", {"convert-audio", "--audio-format", "m4a"}, "overwritten.flac",
+         "Couldn't read this file (it stopped partway)"},
+        {"the same, as a video", {"audio-to-mp4"}, "overwritten.flac", "Couldn't read this file (it stopped partway)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

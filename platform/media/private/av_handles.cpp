@@ -73,6 +73,9 @@ Codec openDecoder(const AVStream* stream, int threads) {
     check(avcodec_parameters_to_context(context.get(), stream->codecpar), MediaFailure::Kind::Unreadable);
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    // Sound formats that carry checksums (FLAC's frames) are only checked when asked: without
+    // it a damaged frame decodes to noise, and passes for whole sound.
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) context->err_recognition |= AV_EF_CRCCHECK;
     check(avcodec_open2(context.get(), decoder, nullptr), inputKind(AVERROR_INVALIDDATA));
     return context;
 }
