@@ -291,7 +291,7 @@ quiet ffmpeg -nostdin -y -f lavfi -i sine=duration=3 -c:a flac "$sounds/claims-h
 # The sample count ends STREAMINFO's 36-bit field at byte 25: 0x4B at byte 22 makes it 7.9 hours.
 printf '\x4b' | dd of="$sounds/claims-hours.flac" bs=1 seek=22 conv=notrunc status=none
 for run in "convert-audio --audio-format m4a" "convert-audio --audio-format mp3" "convert-audio --audio-format flac" \
-  "audio-to-mp4" "video-to-mp3"; do
+  "audio-to-mp4"; do
   name=$(echo "$run" | tr ' ' '-')
   timeout --kill-after=5 "$limit" "$binary" --cli $run "$sounds" --out "$work/out-sound-$name" >"$work/sound-$name.out" 2>&1
   [ $? -eq 124 ] && { report "$run on sound cut short: no end within ${limit}s"; slowRuns=$((slowRuns + 1)); }

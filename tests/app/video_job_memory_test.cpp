@@ -29,7 +29,7 @@ bool hasTools(const PrivateDisplay& display) {
 TEST(VideoJobMemory, ABackgroundCompressVideoJobGivesItsMemoryBack) {
     if (quarrix::testing::isUnderAddressSanitizer) GTEST_SKIP() << "a sanitizer build's memory is not the program's";
     const PrivateDisplay display;
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, dbus-run-session and ffmpeg";
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, dbus-run-session, dbus-send and ffmpeg";
     TempFolder home;
     const auto clip = home / "clip.mp4";
     // Three seconds of 1080p with grain: enough for the encoder to fill its look-ahead with
