@@ -308,9 +308,16 @@ quiet ffmpeg -nostdin -y -i "$v/clip.mp4" -i "$work/words.srt" -i "$work/picture
   -c:s:0 srt "$copies/subtitled.mkv"
 quiet ffmpeg -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast \
   -pix_fmt yuv420p "$work/pictures.mkv"
-cp "$work/pictures.mkv" "$copies/overwritten.mkv"
-head -c 64 /dev/urandom | dd of="$copies/overwritten.mkv" bs=1 seek=$(( $(stat -c %s "$work/pictures.mkv") / 2 )) \
-  conv=notrunc status=none
+# 64 bytes overwritten in the middle of the pictures, the same bytes on every run: random ones
+# may happen to form pictures the decoder takes without a word, which no check can tell apart.
+python3 - "$work/pictures.mkv" "$copies/overwritten.mkv" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+middle = len(data) // 2
+for at in range(middle, middle + 64):
+    data[at] = (at * 37) & 0xff
+open(sys.argv[2], 'wb').write(data)
+PYTHON
 timeout --kill-after=5 "$limit" "$binary" --cli video-to-mp4 "$copies" --out "$work/out-copies" >"$work/copies.out" 2>&1
 grep -q '^✓ .*subtitled\.mkv.*no quality lost' "$work/copies.out" &&
   falseSuccess "video-to-mp4: subtitles left out behind $(grep '^✓ .*subtitled' "$work/copies.out")"
