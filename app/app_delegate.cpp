@@ -13,6 +13,7 @@
 #include "look/alert.h"
 #include "look/pastel_background.h"
 #include "look/surface.h"
+#include "look/theme.h"
 #include "look/theme_center.h"
 #include "menubar/notch_controller.h"
 #include "menubar/status_bar_controller.h"
@@ -141,6 +142,9 @@ void AppDelegate::showWindow() {
         GlassUI::prepareWindow(window, AppState::shared().options().glassUI);
         m_window = window;
     }
+    // The middle of the window's backdrop, from the moment the window is on screen: a loaded
+    // machine maps it well before its first frame, which would show black until then.
+    if (!m_window->isVisible()) fillUntilFirstFrame(m_window, Theme::backdrop(1));
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -1,5 +1,8 @@
 #include "app/first_frame.h"
 
+#include "platform/desktop/native_window.h"
+
+#include <QColor>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -17,10 +20,12 @@ constexpr int patienceMilliseconds = 2000;
 // that is before it paints and hands the frame to the display, so `then` is posted behind it.
 class FirstFrameWatch : public QObject {
 public:
-    FirstFrameWatch(QWindow* window, QObject* context, std::function<void()> then)
+    enum class Wait { AtMostPatience, AsLongAsTheWindowLives };
+
+    FirstFrameWatch(QWindow* window, QObject* context, std::function<void()> then, Wait wait = Wait::AtMostPatience)
         : QObject(window), m_window(window), m_context(context), m_then(std::move(then)) {
         window->installEventFilter(this);
-        QTimer::singleShot(patienceMilliseconds, this, [this] { finish(); });
+        if (wait == Wait::AtMostPatience) QTimer::singleShot(patienceMilliseconds, this, [this] { finish(); });
     }
 
 protected:
@@ -53,6 +58,19 @@ void afterFirstFrame(QWidget* widget, QObject* context, std::function<void()> th
         return;
     }
     new FirstFrameWatch(window, context, std::move(then));
+}
+
+void fillUntilFirstFrame(QWidget* widget, const QColor& color) {
+    if (!widget) return;
+    QWidget* top = widget->window();
+    top->winId();  // the colour is set on the window the display knows, before it is mapped
+    QWindow* window = top->windowHandle();
+    if (!window) return;
+    NativeWindow::setBackgroundColor(window, color);
+    // However long the first frame takes: dropping the colour early would show the black again.
+    new FirstFrameWatch(
+        window, window, [window] { NativeWindow::setBackgroundColor(window, std::nullopt); },
+        FirstFrameWatch::Wait::AsLongAsTheWindowLives);
 }
 
 }  // namespace quarrix

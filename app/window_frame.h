@@ -1,11 +1,13 @@
 // Keeps a window's size and place between runs under a name ("QuarrixWindow.v2"): a window with
 // no saved frame opens at its default size, centred on the screen; one with a saved frame comes
 // back where the user left it. The frame is saved a moment after each move or resize settles,
-// when the window hides and when the autosave goes.
+// when the window hides and when the autosave goes. Each time the window is shown, it is brought
+// wholly onto its screen, frame and title bar included, once the window manager has framed it.
 #pragma once
 
 #include "platform/defaults/defaults.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,10 +32,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void settle();
+
     QPointer<QWidget> m_window;
     QString m_name;
     Defaults m_settings;
     QTimer m_saveSoon;
+    bool m_settling = false;  // shown, and the window manager's frame not yet seen
+    QElapsedTimer m_settleUntil;
+    QTimer m_settleCheck;
 };
 
 }  // namespace quarrix

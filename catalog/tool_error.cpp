@@ -2,7 +2,8 @@
 
 namespace quarrix {
 
-ToolError ToolError::unreadable(const std::string& name) {
+ToolError ToolError::unreadable(const std::string& name, const std::optional<std::string>& reason) {
+    if (reason) return {Kind::Unreadable, name, "Couldn’t read “" + name + "” (" + *reason + ")."};
     return {Kind::Unreadable, name, "Couldn’t read “" + name + "”."};
 }
 ToolError ToolError::writeFailed(const std::string& name, const std::optional<std::string>& reason) {

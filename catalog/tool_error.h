@@ -13,7 +13,9 @@ class ToolError : public std::runtime_error {
 public:
     enum class Kind { Unreadable, WriteFailed, TooLarge, NotWritable, Unsupported, NoSubject, LockedPDF, EmptyInput, Stopped };
 
-    static ToolError unreadable(const std::string& name);
+    // With the system's `reason` when the file could not be opened at all ("No such file or
+    // directory"), so that a mistyped name is not taken for a damaged file.
+    static ToolError unreadable(const std::string& name, const std::optional<std::string>& reason = std::nullopt);
     // With the system's `reason` ("No space left on device") when it is known: a write that
     // failed names why, so that nobody takes it for a fault of the file.
     static ToolError writeFailed(const std::string& name, const std::optional<std::string>& reason = std::nullopt);

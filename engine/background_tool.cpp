@@ -4,6 +4,7 @@
 
 #include "convert/documents/background/remove_background.h"
 #include "convert/documents/image/image_ops.h"
+#include "engine/image_notes.h"
 #include "engine/processor.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ ItemResult runBackgroundTool(const FileJob& job) {
     // On one core, compressing the PNG of a 12-megapixel cut-out takes longer than the model's
     // pass on all of them: it gets the same cores.
     ImageOps::write(cutOut, output, ImageFormat::Png, std::nullopt, nullptr, threads);
-    return job.done({output});
+    // The subject is cut out of the first frame or page alone.
+    return job.done({output}, leftOutNote(picture, ImageFormat::Png));
 }
 
 }  // namespace quarrix

@@ -9,11 +9,13 @@
 #include "platform/fs/file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -42,6 +44,10 @@ struct OptionSpec {
 };
 
 [[noreturn]] void fail(const std::string& message) { throw Cli::UsageError(message, Cli::UsageError::Usage::Show); }
+
+std::string unknownOption(std::string_view argument) {
+    return "Unknown option “" + std::string(argument) + "”. Put -- before a file whose name starts with -.";
+}
 
 // "An optional sign and digits only, within 64 bits", read the same way in every locale.
 std::optional<std::int64_t> parseInteger(std::string_view text) {
@@ -85,6 +91,12 @@ constexpr std::size_t maximumPasswordBytes = 1024;
 
 [[noreturn]] void failPasswordFile(const std::string& message) {
     throw Cli::UsageError(message, Cli::UsageError::Usage::Omit, Cli::UsageError::Stream::Error);
+}
+
+// Why a password file can't be used, in the system's words: "(No such file or directory)",
+// "(Is a directory)", "(Permission denied)".
+std::string unreadablePasswordFile(const std::string& path, int errorNumber) {
+    return "Can't read the password file " + path + " (" + std::strerror(errorNumber) + ")";
 }
 
 // The first line of `stream`. A file that can't be read, holds no password or holds one over
@@ -164,8 +176,12 @@ const OptionSpec optionTable[] = {
              return;
          }
          // A folder opens as a stream and only fails on reading; name the mistake at once.
+         const fs::ItemInfo item = fs::itemInfo(v);
+         const int problem = !item.exists ? item.errorNumber : item.isFolder ? EISDIR : 0;
+         if (problem) failPasswordFile(unreadablePasswordFile(v, problem));
+         errno = 0;
          std::ifstream file(v, std::ios::binary);
-         if (!file || fs::itemInfo(v).isFolder) failPasswordFile("Can't read the password file " + v);
+         if (!file) failPasswordFile(unreadablePasswordFile(v, errno ? errno : EACCES));
          c.options.pdfPassword = readPasswordLine(file, v);
      }},
     {"--dpi", "--dpi <n>", "pdf-to-images resolution", true,
@@ -424,10 +440,21 @@ Cli::Command Cli::parse(const std::vector<std::string>& arguments, std::istream&
     Command command{*tool, ToolOptions(), {}};
     command.options.outputLocation = OutputLocation::NextToOriginal;
     Context context{command.options, input};
+    bool areOptionsOver = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const OptionSpec* option = findOption(argument);
+        // After "--" every argument is a file, whatever it looks like.
+        if (!areOptionsOver && argument == "--") {
+            areOptionsOver = true;
+            continue;
+        }
+        const OptionSpec* option = areOptionsOver ? nullptr : findOption(argument);
         if (!option) {
+            // A misspelt option taken for a file would be dropped as missing and the run go on
+            // without it ("--sise 100" resizing to the default size); a file of that name is
+            // still a file.
+            if (!areOptionsOver && argument.starts_with("--") && !fs::entryExists(argument))
+                throw UsageError(unknownOption(argument), UsageError::Usage::Show);
             command.paths.push_back(fs::standardized(argument));
             continue;
         }
@@ -469,20 +496,40 @@ int Cli::run(const std::vector<std::string>& arguments) {
 
     JobControl control;
     const InterruptWatch interrupts(control);
+    const SourceNames names(command.paths);
+    // A name given that leads nowhere (mistyped, or gone) fails at once, before the others run:
+    // dropped quietly, it would leave a merge one document short with a ✓.
+    std::vector<std::filesystem::path> inputs;
+    inputs.reserve(command.paths.size());
+    for (const auto& path : command.paths) {
+        const fs::ItemInfo item = fs::itemInfo(path);
+        if (item.exists) {
+            inputs.push_back(path);
+            continue;
+        }
+        const std::string name(names(path));
+        const std::string reason = std::strerror(item.errorNumber ? item.errorNumber : ENOENT);
+        printLine(printable(joined("✗ ", name, ToolError::unreadable(name, reason).what())));
+    }
+    std::fflush(stdout);
+    const bool hasMissingInputs = inputs.size() < command.paths.size();
     const Subfolders subfolders = command.options.includeSubfolders ? Subfolders::Include : Subfolders::Skip;
     const std::vector<std::filesystem::path> files =
-        FileCollector::files(command.tool, FileCollector::expand(command.paths, subfolders));
+        FileCollector::files(command.tool, FileCollector::expand(inputs, subfolders));
     if (files.empty()) {
-        printLine("No " + std::string(pluralName(inputKind(command.tool))) + " found.");
+        // "No PDFs found." speaks of places that are there; names that aren't have had their lines.
+        if (!inputs.empty() || !hasMissingInputs)
+            printLine("No " + std::string(pluralName(inputKind(command.tool))) + " found.");
         std::fflush(stdout);
-        return interrupts.signalNumber() ? interrupts.exitStatus() : exitNoInput;
+        if (interrupts.signalNumber()) return interrupts.exitStatus();
+        return hasMissingInputs ? exitFailures : exitNoInput;
     }
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<ItemResult> results;
     {
         ProgressPrinter printer{std::string(title(command.tool))};
-        results = Processor::run(command.tool, files, command.paths, command.options, &control,
+        results = Processor::run(command.tool, files, inputs, command.options, &control,
                                  [&printer](int finished, int total, double fraction) {
                                      printer.report(finished, total, fraction);
                                  });
@@ -490,8 +537,7 @@ int Cli::run(const std::vector<std::string>& arguments) {
     }
     writeProgress("\n");
 
-    bool hasFailures = false;
-    const SourceNames names(command.paths);
+    bool hasFailures = hasMissingInputs;
     for (const auto& result : results) {
         printLine(printable(forTheCommandLine(resultLineNamed(result, names(result.source)))));
         hasFailures = hasFailures || result.status == ItemResult::Status::Failed || result.hasSkippedInputs;

@@ -29,9 +29,15 @@ bool isPackageName(std::string_view name) {
 
 bool isPackageName(const stdfs::path& path) { return isPackageName(std::string_view(path.filename().native())); }
 
-// The regular files below one folder, as path texts that start with the folder's own.
-std::vector<std::string> listFiles(const stdfs::path& folder, Subfolders subfolders) {
+// The regular files below one folder, as path texts that start with the folder's own, each with
+// its identity.
+struct Listing {
     std::vector<std::string> files;
+    std::vector<fs::FileId> ids;
+};
+
+Listing listFiles(const stdfs::path& folder, Subfolders subfolders) {
+    Listing listing;
     const auto& outputFolderNames = OutputPlanner::allSubfolderNames();
     std::vector<std::string> pending{folder.native()};
     while (!pending.empty()) {
@@ -40,17 +46,18 @@ std::vector<std::string> listFiles(const stdfs::path& folder, Subfolders subfold
         if (current.empty() || current.back() != '/') current += '/';
         // Links are never followed or kept. The type of everything else comes from the
         // directory data itself, with no stat per entry; a folder that can't be read is left out.
-        fs::forEachEntry(current, [&](std::string_view name, fs::EntryType type) {
+        fs::forEachEntry(current, [&](std::string_view name, fs::EntryType type, fs::FileId id) {
             if (type == fs::EntryType::Link || type == fs::EntryType::Other) return;
             if (name.front() == '.' || outputFolderNames.count(name)) return;
             if (type == fs::EntryType::Folder) {
                 if (subfolders == Subfolders::Include && !isPackageName(name)) pending.push_back(current + std::string(name));
                 return;
             }
-            files.push_back(current + std::string(name));
+            listing.files.push_back(current + std::string(name));
+            listing.ids.push_back(id);
         });
     }
-    return files;
+    return listing;
 }
 
 // One collation key per file rather than a collation per comparison: a folder of 20,000 files
@@ -79,20 +86,36 @@ std::vector<std::string> sortKeys(const std::vector<std::string>& files, std::si
     return keys;
 }
 
-// The regular files inside one folder, sorted by full path in the file manager's order.
-std::vector<stdfs::path> folderFiles(const stdfs::path& folder, Subfolders subfolders) {
-    std::vector<std::string> files = listFiles(folder, subfolders);
+// The regular files inside one folder, sorted by full path in the file manager's order, with
+// their identities in the same order.
+struct FolderFiles {
+    std::vector<stdfs::path> paths;
+    std::vector<fs::FileId> ids;
+};
+
+FolderFiles folderFiles(const stdfs::path& folder, Subfolders subfolders) {
+    Listing listing = listFiles(folder, subfolders);
     // Every path starts with the folder's own, up to a separator, so the part after it orders
     // them alike.
-    const std::vector<std::string> keys = sortKeys(files, folder.native().size());
-    std::vector<std::size_t> order(files.size());
+    const std::vector<std::string> keys = sortKeys(listing.files, folder.native().size());
+    std::vector<std::size_t> order(listing.files.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    std::vector<stdfs::path> kept;
-    kept.reserve(files.size());
-    for (const std::size_t i : order) kept.emplace_back(std::move(files[i]));
+    FolderFiles kept;
+    kept.paths.reserve(order.size());
+    kept.ids.reserve(order.size());
+    for (const std::size_t i : order) {
+        kept.paths.emplace_back(std::move(listing.files[i]));
+        kept.ids.push_back(listing.ids[i]);
+    }
     return kept;
 }
+
+struct FileIdHash {
+    std::size_t operator()(const fs::FileId& id) const noexcept {
+        return std::hash<std::uint64_t>()(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};
 
 }  // namespace
 
@@ -102,29 +125,20 @@ bool FileCollector::isDirectory(const stdfs::path& path) {
 
 std::vector<stdfs::path> FileCollector::expand(const std::vector<stdfs::path>& items, Subfolders subfolders) {
     std::vector<stdfs::path> result;
-    std::unordered_set<std::string> seen;
+    // Each file once, by what it is rather than by the path that led to it: a folder reached
+    // again through a link beside it (a link back to "."), or a file given both directly and
+    // through a linked folder, would otherwise be worked on twice (one picture, two pages).
+    std::unordered_set<fs::FileId, FileIdHash> seen;
     for (const auto& item : items) {
-        if (isDirectory(item)) {
-            // A folder's entries are its path plus names that hold no "." or ".." part, so the
-            // standard form of each is the folder's own plus the rest: one standardizing per
-            // folder handed over, not one per file.
-            std::vector<stdfs::path> files = folderFiles(item, subfolders);
-            // A folder lists each of its files once: a lone folder needs no check for repeats.
-            if (items.size() == 1) return files;
-            const std::string root = fs::standardized(item).native();
-            const std::size_t given = item.native().size();
-            for (auto& file : files) {
-                std::string_view rest = std::string_view(file.native()).substr(std::min(given, file.native().size()));
-                while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-                std::string key = root;
-                if (key.empty() || key.back() != '/') key += '/';
-                key += rest;
-                if (seen.insert(std::move(key)).second) result.push_back(std::move(file));
-            }
+        const fs::ItemInfo info = fs::itemInfo(item);
+        if (!info.exists) continue;
+        if (info.isFolder && !isPackageName(item.filename())) {
+            FolderFiles files = folderFiles(item, subfolders);
+            for (std::size_t i = 0; i < files.paths.size(); ++i)
+                if (seen.insert(files.ids[i]).second) result.push_back(std::move(files.paths[i]));
             continue;
         }
-        std::error_code error;
-        if (stdfs::exists(item, error) && seen.insert(fs::standardized(item).native()).second) result.push_back(item);
+        if (seen.insert(info.id).second) result.push_back(item);
     }
     return result;
 }
@@ -148,7 +162,7 @@ std::int64_t FileCollector::fileSize(const stdfs::path& path) {
     const fs::ItemInfo info = fs::itemInfo(path);
     if (info.isFolder && !isPackageName(path.filename())) {
         std::int64_t total = 0;
-        for (const auto& file : folderFiles(path, Subfolders::Include)) total += fileSize(file);
+        for (const auto& file : folderFiles(path, Subfolders::Include).paths) total += fileSize(file);
         return total;
     }
     // A package is measured as the item itself, as file managers show it.

@@ -2,7 +2,9 @@
 // and filters that list down to what one tool accepts. Folders are read in one pass of directory
 // data only (no file is opened): hidden entries, document packages and output folders are
 // skipped, a folder's files are listed in the file manager's order (numbers by value, case
-// ignored) in the place the folder had, and a file met twice keeps its first place.
+// ignored) in the place the folder had, and a file met twice keeps its first place: twice by
+// what it is (device and inode), whatever path led to it, so a link back into a folder, a
+// folder given beside a link to it, or a second hard link adds nothing.
 #pragma once
 
 #include "catalog/tool.h"

@@ -8,6 +8,7 @@
 #include "catalog/option_enums.h"
 #include "convert/documents/image/image_ops.h"
 #include "convert/job/staging.h"
+#include "engine/image_notes.h"
 #include "engine/tool_branches.h"
 
 namespace quarrix {
@@ -29,14 +30,6 @@ ImageFormat keptFormat(const std::optional<ImageFormat>& detected) {
     return detected && ImageOps::isWritable(*detected) ? *detected : ImageFormat::Png;
 }
 
-// An animation written to a format of single pictures keeps its first frame: said, not done in
-// silence.
-std::optional<std::string> firstFrameNote(const image::Bitmap& picture, ImageFormat format) {
-    if (picture.frameCount() <= 1 || format == ImageFormat::Gif || format == ImageFormat::Webp) return std::nullopt;
-    const std::string name = format == ImageFormat::Jpg ? "JPEG" : std::string(title(format));
-    return "First frame only: " + name + " holds no animation";
-}
-
 std::filesystem::path writeOutput(const FileJob& job, const image::Bitmap& picture, const std::string& base,
                                   ImageFormat format, std::optional<double> quality,
                                   const image::Metadata* metadata) {
@@ -55,7 +48,7 @@ ItemResult convert(const FileJob& job, const std::optional<ImageFormat>& detecte
     const auto loaded = ImageOps::load(job.source);
     return job.done({writeOutput(job, loaded.image, job.baseName, options.convertFormat, options.convertQuality,
                                  options.keepMetadata ? &loaded.metadata : nullptr)},
-                    firstFrameNote(loaded.image, options.convertFormat));
+                    leftOutNote(loaded.image, options.convertFormat));
 }
 
 ItemResult resize(const FileJob& job, const std::optional<ImageFormat>& detected) {
@@ -70,7 +63,7 @@ ItemResult resize(const FileJob& job, const std::optional<ImageFormat>& detected
         job.baseName + "-" + std::to_string(resized.width()) + "x" + std::to_string(resized.height());
     const ImageFormat format = keptFormat(detected);
     return job.done({writeOutput(job, resized, base, format, resizeQuality, &loaded.metadata)},
-                    firstFrameNote(resized, format));
+                    leftOutNote(resized, format));
 }
 
 ItemResult compress(const FileJob& job) {
@@ -83,9 +76,13 @@ ItemResult compress(const FileJob& job) {
                                                100, ImageOps::Enlargement::Forbidden);
         if (size) picture = ImageOps::resize(picture, *size);
     }
+    // The default format has no alpha: a logo on transparency would come out a white square
+    // with a tick and no word of why.
+    std::optional<std::string> note = joinedNotes(leftOutNote(picture, options.compressFormat),
+                                                  filledTransparencyNote(picture, options.compressFormat));
     return job.done({writeOutput(job, picture, job.baseName + "-compressed", options.compressFormat,
                                  options.compressQuality, &loaded.metadata)},
-                    firstFrameNote(picture, options.compressFormat));
+                    std::move(note));
 }
 
 ItemResult rotate(const FileJob& job, ImageFormat kept) {
@@ -95,14 +92,14 @@ ItemResult rotate(const FileJob& job, ImageFormat kept) {
     const bool isFlip = action == TransformAction::FlipHorizontal || action == TransformAction::FlipVertical;
     return job.done({writeOutput(job, turned, job.baseName + (isFlip ? "-flipped" : "-rotated"), kept, turnQuality,
                                  &loaded.metadata)},
-                    firstFrameNote(turned, kept));
+                    leftOutNote(turned, kept));
 }
 
 ItemResult grayscale(const FileJob& job, ImageFormat kept) {
     const auto loaded = ImageOps::load(job.source);
     const auto grey = ImageOps::grayscale(loaded.image);
     return job.done({writeOutput(job, grey, job.baseName + "-bw", kept, grayscaleQuality, &loaded.metadata)},
-                    firstFrameNote(grey, kept));
+                    leftOutNote(grey, kept));
 }
 
 ItemResult stripMetadata(const FileJob& job) {

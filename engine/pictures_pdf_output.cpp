@@ -2,6 +2,7 @@
 #include "engine/tool_branches.h"
 
 #include "convert/documents/pdf/pdf_ops.h"
+#include "engine/processor.h"
 #include "engine/text_layer.h"
 
 namespace quarrix {
@@ -9,7 +10,10 @@ namespace quarrix {
 CombinedOutput writePicturesPdf(const CombinedOutputJob& job) {
     const size_t count = job.files.size();
     const auto margins = job.options.pdfMargins ? PDFOps::Margins::Around : PDFOps::Margins::None;
-    PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control);
+    // One document, but its pictures are checked and decoded on as many threads as a job of
+    // separate files would use.
+    PDFOps::makePDF(job.files, job.output, job.options.pdfPageSize, margins, job.tick, job.control,
+                    Processor::width(job.tool));
     std::string message = std::to_string(count) + (count == 1 ? " image" : " images") + " → 1 PDF";
     if (job.options.pdfOCR) message = withTextLayer(job.planner.finalPath(job.output), job.control, std::move(message));
     return {std::move(message)};

@@ -17,7 +17,10 @@ ThemeCenter& ThemeCenter::shared() {
 }
 
 ThemeCenter::ThemeCenter() {
-    updateColorScheme();
+    // The scheme alone: the application palette is built from the theme tokens, which ask the
+    // shared centre, the one being made right now (asking it here would wait on its own
+    // construction for ever). The first apply() sets the palette.
+    m_colorScheme = SystemAppearance::shared().prefersDark() ? ColorScheme::Dark : ColorScheme::Light;
     connect(&SystemAppearance::shared(), &SystemAppearance::prefersDarkChanged, this,
             [this] { updateColorScheme(); });
 }

@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 
 namespace quarrix {
 
@@ -167,14 +166,8 @@ void NotchController::trackMouse() {
 }
 
 void NotchController::setAcceptsMouse(bool accepts) {
-    // While the pill is compact, clicks on the bar beneath it pass through. Only a change reaches
-    // the window system: this runs on every pointer tick.
-    if (m_acceptsMouse == accepts) return;
-    m_acceptsMouse = accepts;
-    if (QWindow* window = m_panel->windowHandle())
-        window->setFlag(Qt::WindowTransparentForInput, !accepts);
-    else
-        m_panel->setWindowFlag(Qt::WindowTransparentForInput, !accepts);
+    // While the pill is compact, clicks on what lies beneath it pass through.
+    m_panel->setAcceptsMouse(accepts);
 }
 
 }  // namespace quarrix

@@ -73,7 +73,6 @@ private:
     std::optional<JobRecord> m_lastFinished;
     qreal m_centerX = 0;
     qreal m_top = 0;  // the pill's top edge: the bottom of the top bar
-    std::optional<bool> m_acceptsMouse;
 };
 
 }  // namespace quarrix

@@ -9,11 +9,13 @@
 #include "look/tool_colors.h"
 #include "menubar/notch_texts.h"
 #include "menubar/status_item_look.h"
+#include "platform/desktop/native_window.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWindow>
 
 namespace quarrix {
 
@@ -73,6 +75,7 @@ NotchView::NotchView(NotchModel& model, AppState& state, std::function<void()> o
     connect(&m_size, &QVariantAnimation::valueChanged, this, [this] {
         fitWindow();
         updateMask();
+        updateInputRegion();
         update();
     });
     connect(&m_opacity, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -100,6 +103,7 @@ void NotchView::modelChanged() {
     if (!showDetails()) m_hoveredButton = -1;
     fitWindow();
     updateMask();
+    updateInputRegion();
     update();
 }
 
@@ -112,6 +116,7 @@ void NotchView::finishAnimations() {
     Motion::animate(m_opacity, m_model.phase().isHidden() ? 0.0 : 1.0, std::nullopt);
     fitWindow();
     updateMask();
+    updateInputRegion();
     update();
 }
 
@@ -146,6 +151,12 @@ QRectF NotchView::shapeRect() const {
     return {(this->width() - width) / 2, 0, width, body.height()};
 }
 
+QRegion NotchView::shapeRegion() const {
+    return QRegion(notchShapePath(shapeRect(), topRadius(showDetails()), bottomRadius(showDetails()))
+                       .toFillPolygon()
+                       .toPolygon());
+}
+
 void NotchView::updateMask() {
     // With a compositor the transparent corners show the desktop; without one they would be
     // black, so the window is cut to the shape (and its shadow is given up).
@@ -153,10 +164,37 @@ void NotchView::updateMask() {
         if (!mask().isEmpty()) clearMask();
         return;
     }
-    const QRectF shape = shapeRect();
-    setMask(QRegion(notchShapePath(shape, topRadius(showDetails()), bottomRadius(showDetails()))
-                        .toFillPolygon()
-                        .toPolygon()));
+    setMask(shapeRegion());
+}
+
+void NotchView::setAcceptsMouse(bool accepts) {
+    if (accepts == m_acceptsMouse) return;
+    m_acceptsMouse = accepts;
+    updateInputRegion();
+}
+
+QRegion NotchView::inputRegion() const { return m_acceptsMouse ? shapeRegion() : QRegion(); }
+
+void NotchView::updateInputRegion() {
+    // The window system keeps the region as set while the window grows with the card, so it
+    // follows every step of the shape. Toggling Qt's transparent-for-input flag instead leaves
+    // a shown X11 window with the input area it had when the flag went off (the compact
+    // pill's, or none), and the card's buttons never get the click. Only a change is sent: every
+    // step of the size animation calls this, and a pill that takes no clicks changes nothing.
+    QWindow* window = windowHandle();
+    if (!window || !window->handle()) return;
+    const QRegion region = inputRegion();
+    if (m_appliedInputRegion == region) return;
+    m_appliedInputRegion = region;
+    NativeWindow::setInputRegion(window, region);
+}
+
+void NotchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window exists on the display now; a window made anew has the default region (all of
+    // it), so the region is sent again.
+    m_appliedInputRegion.reset();
+    updateInputRegion();
 }
 
 QRectF NotchView::detailsRect() const {
@@ -340,6 +378,10 @@ void NotchView::mousePressEvent(QMouseEvent* event) {
 }
 
 bool NotchView::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) {
+        m_appliedInputRegion.reset();
+        updateInputRegion();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = buttonAt(help->pos());

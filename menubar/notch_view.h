@@ -4,7 +4,8 @@
 // into a card with the tool's chip, a title and a subtitle, round buttons (pause or resume and
 // stop, or show the outputs, and open the window) and a progress bar. The window is frameless,
 // always on top and never takes focus; without a compositor it is masked to the shape so no
-// black rectangle shows around it. The window is only as large as what it draws, the shape and
+// black rectangle shows around it. It takes clicks only on its shape, and only while told to
+// (setAcceptsMouse): everywhere else they reach what lies beneath. The window is only as large as what it draws, the shape and
 // its soft shadow, and grows and shrinks with it: compositors that shadow a whole window (such as
 // xcompmgr's client-side shadows) would otherwise lay a grey block behind its transparent part.
 #pragma once
@@ -47,6 +48,12 @@ public:
     // The window's size for a shape of the given size: the shape, and room for the expanded
     // card's shadow where a compositor shows it.
     static QSize windowSize(const QSizeF& shape, bool details, bool translucent);
+    // Whether the pill takes clicks: while the pointer rests on it. Off, every click passes through.
+    void setAcceptsMouse(bool accepts);
+    bool acceptsMouse() const { return m_acceptsMouse; }
+    // Where the window takes clicks now, in widget coordinates: the shape while it accepts them,
+    // else nothing.
+    QRegion inputRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool showDetails() const;
@@ -61,7 +69,9 @@ private:
     QRectF detailsRect() const;
     QRectF titleRect() const;
     void modelChanged();
+    QRegion shapeRegion() const;
     void updateMask();
+    void updateInputRegion();
     void fitWindow();
     void paintWings(QPainter& painter, const QRectF& wings);
     void paintDetails(QPainter& painter, const QRectF& details);
@@ -75,6 +85,8 @@ private:
     int m_hoveredButton = -1;
     int m_shownPercent = -1;
     std::optional<QPointF> m_topCentre;
+    bool m_acceptsMouse = false;
+    std::optional<QRegion> m_appliedInputRegion;  // what the window system has; none: unknown
 };
 
 // The progress ring of the pill: a faint track and an arc from the top, clockwise.

@@ -14,7 +14,7 @@
 #include "window/recent_section.h"
 #include "window/results_panel.h"
 #include "window/running_card.h"
-#include "window/scroll_column.h"
+#include "look/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

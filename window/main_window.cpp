@@ -166,9 +166,17 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::fitMinimumToScreen() {
     const QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    // Room for a title bar and the menu bar until the window is shown and they are known.
+    // Room for the menu bar and the window manager's title bar. Before the window is shown
+    // neither is known. Once it is, the menu bar is; the title bar only once the window manager
+    // has framed the window, a moment later, so until then a usual one is allowed for: a
+    // minimum that leaves no room for it would push the window's bottom off the screen.
     const QWidget* top = window();
-    const int frame = top != this && top->isVisible() ? top->frameGeometry().height() - height() : 80;
+    int frame = 80;
+    if (top != this && top->isVisible()) {
+        const int bars = top->height() - height();
+        const int titleBar = top->frameGeometry().height() - top->height();
+        frame = bars + (titleBar > 0 ? titleBar : 40);
+    }
     const QSize room = screen->availableGeometry().size() - QSize(24, std::max(frame, 40));
     setMinimumSize(minimumSize.boundedTo(room).expandedTo(QSize(480, 320)));
 }

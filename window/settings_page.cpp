@@ -12,7 +12,7 @@
 #include "look/theme.h"
 #include "look/theme_picker.h"
 #include "window/file_manager_menu.h"
-#include "window/scroll_column.h"
+#include "look/scroll_column.h"
 #include "look/option_controls.h"
 #include "window/settings_controls.h"
 

@@ -10,7 +10,7 @@
 #include "look/theme.h"
 #include "look/themed_label.h"
 #include "window/main_window.h"
-#include "window/scroll_column.h"
+#include "look/scroll_column.h"
 #include "window/sidebar_rows.h"
 #include "window/tool_sidebar_model.h"
 

@@ -3,7 +3,8 @@
 photo_like() {
   local width=$1 height=$2 n=$3 output=$4 scratch
   scratch=$(mktemp -d /tmp/quarrix-photo-XXXXXX)
-  vips gaussnoise "$scratch/grain.v" "$width" "$height" --sigma 12 --mean 0
+  # Seeded: the same photos every run, so two builds' outputs can be compared byte for byte.
+  vips gaussnoise "$scratch/grain.v" "$width" "$height" --sigma 12 --mean 0 --seed "$n"
   vips xyz "$scratch/xyz.v" "$width" "$height"
   vips bandmean "$scratch/xyz.v" "$scratch/ramp.v"
   vips linear "$scratch/ramp.v" "$scratch/r.v" "0.$((n + 2))" 20

@@ -4,7 +4,8 @@
 # pixels a side), beside `vips thumbnail` / `vips copy` run over all cores with xargs -P and
 # ImageMagick's `mogrify`. Reports wall time, CPU time, peak memory and output bytes as ratios to
 # Quarrix. Where the WebP time goes: webp-notes.md. How small compress's JPEGs come out beside
-# jpegtran -optimize and libvips with mozjpeg's settings: jpeg_sizes.sh.
+# jpegtran -optimize and libvips with mozjpeg's settings: jpeg_sizes.sh. strip-metadata and
+# images-to-pdf beside exiftool and img2pdf: strip_and_pdf.sh.
 # Targets: resize within 1.5× of the libvips command line, under 0.3× of ImageMagick's time, and
 # less peak memory than ImageMagick.
 #   bash bench/images/run.sh [build folder] [photo count]

@@ -1,9 +1,11 @@
 #include "editor/window/editor_buttons.h"
 
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -13,6 +15,11 @@ namespace quarrix::editor {
 QString accessibleLabel(const QString& help) {
     static const QRegularExpression shortcut(QStringLiteral(" \\(.*\\)$"));
     return QString(help).remove(shortcut);
+}
+
+void takesTabFocus(QWidget* control, std::optional<qreal> radius) {
+    control->setFocusPolicy(Qt::TabFocus);
+    if (radius) FocusRing::setShapeRadius(control, *radius);
 }
 
 void useThinScrollBars(QWidget* scrollArea) {
@@ -31,8 +38,16 @@ IconButton::IconButton(std::string symbol, const QString& help, Shape shape, QWi
     setToolTip(help);
     setAccessibleName(accessibleLabel(help));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
+    takesTabFocus(this, sizeHint().height() / 2.0);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize IconButton::sizeHint() const { return m_shape == Shape::Circle ? QSize(30, 30) : QSize(44, 28); }
@@ -59,7 +74,9 @@ ModeButton::ModeButton(Mode mode, QWidget* parent) : QAbstractButton(parent), m_
     setText(qText(info.title));
     setToolTip(qText(info.hint));
     setAccessibleName(qText(info.title));
+    // One of the toolbar's group of modes: the toolbar makes the selected one the Tab stop.
     setFocusPolicy(Qt::NoFocus);
+    FocusRing::setShapeRadius(this, Theme::smallRadius + 2);
     setFixedSize(54, 46);
     setCheckable(false);
 }

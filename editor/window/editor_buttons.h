@@ -7,12 +7,18 @@
 
 #include <QAbstractButton>
 
+#include <optional>
 #include <string>
 
 namespace quarrix::editor {
 
 // "Undo (Ctrl+Z)" is read out as "Undo": the shortcut in parentheses at the end goes.
 QString accessibleLabel(const QString& help);
+
+// Makes `control` a stop of the window's Tab chain. A click leaves the focus where it was (on the
+// page, whose keys move and delete marks), as the editor's buttons do. Its focus ring follows a
+// corner radius of `radius` where given (the control's own shape), else the one already set.
+void takesTabFocus(QWidget* control, std::optional<qreal> radius = std::nullopt);
 
 class IconButton : public QAbstractButton, public CastsShadow {
     Q_OBJECT
@@ -26,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::string m_symbol;

@@ -2,15 +2,19 @@
 
 #include "editor/window/editor_buttons.h"
 #include "engine/item_result.h"
+#include "look/components.h"
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/icons.h"
-#include "look/components.h"
+#include "look/scroll_column.h"
 #include "look/styled_button.h"
 #include "look/theme.h"
 #include "look/themed_label.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,19 +104,25 @@ SwitchToggle::SwitchToggle(const QString& caption, QWidget* parent) : QAbstractB
     setText(caption);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    takesTabFocus(this);
+    // Its ring hugs the track, not the caption.
+    FocusRing::setDrawsOwnRing(this);
     // A caption is never cut: the footer's status line and hint give way instead.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+// The track stands in from the left edge by the room its focus ring needs.
+constexpr qreal trackInset = 2.5;
+
 QSize SwitchToggle::sizeHint() const {
-    return {26 + 6 + int(QFontMetricsF(Fonts::system(12)).horizontalAdvance(text())) + 2, 20};
+    return {int(trackInset) + 26 + 6 + int(QFontMetricsF(Fonts::system(12)).horizontalAdvance(text())) + 2, 20};
 }
 
 void SwitchToggle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0.5, (height() - 15) / 2.0, 26, 15);
+    const QRectF track(trackInset, (height() - 15) / 2.0, 26, 15);
+    if (FocusRing::isShown(this)) FocusRing::paint(painter, track.adjusted(-2, -2, 2, 2), track.height() / 2 + 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? Theme::accent() : withAlpha(Theme::secondary(), 0.3));
     painter.drawRoundedRect(track, 7.5, 7.5);
@@ -176,9 +186,11 @@ void SaveOptionsView::refresh() {
 
 StatusLine::StatusLine(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
+    FocusRing::setShapeRadius(this, 4);
     setMaximumWidth(260);
     // When the row is short of room, a long notice or file name is cut in the middle rather than
-    // the switches beside it; the symbol and a few letters always show.
+    // the switches beside it; the symbol and a few letters show until the footer makes it
+    // narrower still (fitHint).
     setMinimumWidth(minimumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -188,7 +200,10 @@ void StatusLine::setStatus(const SaveStatus& status) {
     setText(status.text);
     setToolTip(status.help);
     setAccessibleName(status.text);
-    setCursor(status.action == SaveStatus::Action::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const bool isLink = status.action != SaveStatus::Action::None;
+    setCursor(isLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A link is a stop of the Tab chain; a plain status is only read.
+    setFocusPolicy(isLink ? Qt::TabFocus : Qt::NoFocus);
     updateGeometry();
     update();
 }
@@ -208,58 +223,94 @@ void StatusLine::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(isLink ? Theme::accentText() : Theme::secondary());
     const QRectF textBox(13, 0, width() - 13, height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, int(textBox.width())));
+    // A file name in a link keeps both its ends; a plain status keeps its first words.
+    if (showsText())
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(font).elidedText(text(), isLink ? Qt::ElideMiddle : Qt::ElideRight,
+                                                       int(textBox.width())));
+}
+
+// Where not even three letters fit, the symbol stands alone.
+bool StatusLine::showsText() const {
+    const QFontMetricsF metrics(Fonts::callout());
+    const qreal room = width() - 13;
+    return metrics.horizontalAdvance(text()) <= room || metrics.horizontalAdvance(text().left(3) + QChar(0x2026)) <= room;
+}
+
+bool StatusLine::event(QEvent* event) {
+    // The symbol alone says its status on hover.
+    if (event->type() == QEvent::ToolTip && !showsText()) {
+        const QString tip = m_status.help.isEmpty() ? text() : text() + QLatin1Char('\n') + m_status.help;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 // Footer ----------------------------------------------------------------------------------------
 
 EditorFooter::EditorFooter(PdfEditor& editor, std::function<void(const std::filesystem::path&)> reveal, QWidget* parent)
     : SurfaceWidget(SurfaceLevel::Panel, Theme::panelRadius, Border::Solid, parent), m_editor(editor) {
-    auto* layout = new QHBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    // Where even the narrowest hint leaves the row wider than the window, it scrolls across
+    // inside the panel; Tab brings each control into view.
+    m_row = new ShadowedContent;
+    frame->addWidget(makeScrollingRow(m_row));
+    QWidget* row = m_row;
+    row->installEventFilter(this);
+    auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 8, 14, 8);
     layout->setSpacing(10);
     QFont labelFont = Fonts::rounded(12, QFont::DemiBold);
     labelFont.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    m_pageLabel = new ThemedLabel(QString(), labelFont, TextStyle::Primary, this);
+    m_pageLabel = new ThemedLabel(QString(), labelFont, TextStyle::Primary, row);
     m_pageLabel->setMinimumWidth(86);
     layout->addWidget(m_pageLabel);
-    auto* rotateLeft = new IconButton("rotate.left", QStringLiteral("Rotate this page left"), IconButton::Shape::Circle, this);
+    auto* rotateLeft = new IconButton("rotate.left", QStringLiteral("Rotate this page left"), IconButton::Shape::Circle, row);
     connect(rotateLeft, &QAbstractButton::clicked, this, [this] { m_editor.rotateCurrentPage(-90); });
     layout->addWidget(rotateLeft);
-    auto* rotateRight = new IconButton("rotate.right", QStringLiteral("Rotate this page right"), IconButton::Shape::Circle, this);
+    auto* rotateRight = new IconButton("rotate.right", QStringLiteral("Rotate this page right"), IconButton::Shape::Circle, row);
     connect(rotateRight, &QAbstractButton::clicked, this, [this] { m_editor.rotateCurrentPage(90); });
     layout->addWidget(rotateRight);
-    m_deletePage = new IconButton("trash", QStringLiteral("Delete this page"), IconButton::Shape::Circle, this);
+    m_deletePage = new IconButton("trash", QStringLiteral("Delete this page"), IconButton::Shape::Circle, row);
     connect(m_deletePage, &QAbstractButton::clicked, this, [this] { m_editor.deleteCurrentPage(); });
     layout->addWidget(m_deletePage);
     layout->addSpacing(4);
-    layout->addWidget(footerDivider(this));
+    layout->addWidget(footerDivider(row));
     layout->addSpacing(4);
-    m_hint = new HintLabel(this);
+    m_hint = new HintLabel(row);
     m_hint->setMinimumWidth(hintWidth);
     layout->addWidget(m_hint, 1);
     layout->addSpacing(8);
-    m_options = new SaveOptionsView(editor, true, this);
+    m_options = new SaveOptionsView(editor, true, row);
     layout->addWidget(m_options);
-    m_status = new StatusLine(this);
+    m_status = new StatusLine(row);
     connect(m_status, &QAbstractButton::clicked, this, [this, reveal] {
         const SaveStatus status = saveStatus(m_editor);
         if (status.action == SaveStatus::Action::RevealNotice && m_editor.notice()) reveal(m_editor.notice()->url);
         if (status.action == SaveStatus::Action::RevealSaved && m_editor.savedURL()) reveal(*m_editor.savedURL());
     });
     layout->addWidget(m_status);
-    m_saveAs = new StyledButton(QStringLiteral("Save As…"), ButtonStyle::SoftPill, this);
+    m_saveAs = new StyledButton(QStringLiteral("Save As…"), ButtonStyle::SoftPill, row);
     m_saveAs->setToolTip(QStringLiteral("Choose where the copy goes and what it’s called (Ctrl+Shift+S)"));
     m_saveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    takesTabFocus(m_saveAs);
     connect(m_saveAs, &QAbstractButton::clicked, this, [this] { m_editor.saveAs(); });
     layout->addWidget(m_saveAs);
-    m_save = new StyledButton(QStringLiteral("Save Copy"), ButtonStyle::Accent, this);
+    m_save = new StyledButton(QStringLiteral("Save Copy"), ButtonStyle::Accent, row);
     m_save->setSymbol(std::string("square.and.arrow.down"));
     m_save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    takesTabFocus(m_save);
     connect(m_save, &QAbstractButton::clicked, this, [this] { m_editor.save(); });
     layout->addWidget(m_save);
     refresh();
+}
+
+std::vector<QWidget*> EditorFooter::tabStops() const {
+    std::vector<QWidget*> stops;
+    for (QWidget* control : m_row->findChildren<QAbstractButton*>()) stops.push_back(control);
+    return stops;
 }
 
 void EditorFooter::resizeEvent(QResizeEvent* event) {
@@ -267,13 +318,24 @@ void EditorFooter::resizeEvent(QResizeEvent* event) {
     fitHint();
 }
 
+// A control that changed its width (a new status, a button's font once polished) changes what
+// the hint and the status line may have.
+bool EditorFooter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_row && event->type() == QEvent::LayoutRequest && m_status) fitHint();
+    return SurfaceWidget::eventFilter(watched, event);
+}
+
 void EditorFooter::fitHint() {
     // The hint keeps its 130 points while the status line can still be cut shorter; only in a
-    // window too narrow for both does it shrink further, down to its symbol, so that neither the
-    // switches' captions nor the buttons are ever cut.
-    const int others = layout()->minimumSize().width() - m_hint->minimumWidth();
-    const int wanted = std::clamp(width() - others, hintSymbolWidth, hintWidth);
-    if (wanted != m_hint->minimumWidth()) m_hint->setMinimumWidth(wanted);
+    // window too narrow for both does it shrink further, down to its symbol, and then the status
+    // line to its symbol too (its colour still tells where the copy stands), so that neither the
+    // switches' captions nor the buttons are ever cut. Narrower still, the row scrolls.
+    const int others = m_row->layout()->minimumSize().width() - m_hint->minimumWidth() - m_status->QWidget::minimumWidth();
+    const int room = width() - others;
+    const int hint = std::clamp(room - StatusLine::minimumWidth, hintSymbolWidth, hintWidth);
+    const int status = std::clamp(room - hint, StatusLine::symbolWidth, StatusLine::minimumWidth);
+    if (hint != m_hint->minimumWidth()) m_hint->setMinimumWidth(hint);
+    if (status != m_status->QWidget::minimumWidth()) m_status->setMinimumWidth(status);
 }
 
 void EditorFooter::refresh() {

@@ -1,6 +1,7 @@
 // The editor window's footer row: the page label with the page's rotate and delete buttons, the
-// mode's hint, the save options, the save status line and the two save buttons. Also the save
-// options in their full form, as the Save As dialog's accessory.
+// mode's hint, the save options, the save status line and the two save buttons; it scrolls
+// across where the window is narrower than it. Also the save options in their full form, as the
+// Save As dialog's accessory.
 #pragma once
 
 #include "editor/pdf_editor.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 
@@ -64,14 +66,19 @@ class StatusLine : public QAbstractButton {
 
 public:
     static constexpr int minimumWidth = 40;
+    // Its symbol alone, where even the hint beside it is down to its own.
+    static constexpr int symbolWidth = 13;
 
     explicit StatusLine(QWidget* parent = nullptr);
     void setStatus(const SaveStatus& status);
     const SaveStatus& status() const { return m_status; }
     QSize sizeHint() const override;
+    // Whether its text shows beside its symbol (not where the row left it only the symbol's room).
+    bool showsText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     SaveStatus m_status;
@@ -84,6 +91,8 @@ public:
     // `reveal` shows files in the file manager.
     EditorFooter(PdfEditor& editor, std::function<void(const std::filesystem::path&)> reveal, QWidget* parent = nullptr);
     void refresh();
+    // The controls Tab moves through, in order.
+    std::vector<QWidget*> tabStops() const;
 
     QLabel* pageLabel() const { return m_pageLabel; }
     StatusLine* statusLine() const { return m_status; }
@@ -93,20 +102,22 @@ public:
 
     // The hint's width while there is room, and its narrowest (its symbol alone).
     static constexpr int hintWidth = 130;
-    static constexpr int hintSymbolWidth = 24;
+    static constexpr int hintSymbolWidth = 16;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitHint();
 
     PdfEditor& m_editor;
+    QWidget* m_row;
     QLabel* m_pageLabel;
     IconButton* m_deletePage;
-    QWidget* m_hint;
+    QWidget* m_hint = nullptr;
     SaveOptionsView* m_options;
-    StatusLine* m_status;
+    StatusLine* m_status = nullptr;
     StyledButton* m_saveAs;
     StyledButton* m_save;
 };

@@ -4,6 +4,7 @@
 #include "editor/window/mark_painter.h"
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
+#include "look/focus_ring.h"
 #include "look/theme.h"
 #include "platform/pdf/pdf_text_shaping.h"
 
@@ -95,6 +96,8 @@ EditorPdfView::EditorPdfView(PdfEditor& editor, PageRenderCache& cache, QWidget*
     setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Its ring follows the rounded panel it fills.
+    FocusRing::setShapeRadius(this, Theme::panelRadius - 3);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     verticalScrollBar()->setSingleStep(24);
     horizontalScrollBar()->setSingleStep(24);
@@ -905,6 +908,24 @@ void EditorPdfView::keyPressEvent(QKeyEvent* event) {
     if (command && event->key() == Qt::Key_0) {
         fitWidth();
         return;
+    }
+    // Page Down and Up, Home and End go from page to page, as the strip's keys do; the arrows
+    // and the scroll bar stay for reading within a page.
+    if (!(event->modifiers() & ~Qt::KeypadModifier) && !m_slots.empty()) {
+        const int last = int(m_slots.size()) - 1;
+        const int current = std::max(0, slotOf(m_editor.currentPage()));
+        std::optional<int> next;
+        switch (event->key()) {
+        case Qt::Key_PageUp: next = std::max(0, current - 1); break;
+        case Qt::Key_PageDown: next = std::min(last, current + 1); break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = last; break;
+        default: break;
+        }
+        if (next) {
+            goToPage(m_slots[size_t(*next)].page);
+            return;
+        }
     }
     const AnnotationRef selected = m_editor.selectedAnnotation();
     if (selected) {

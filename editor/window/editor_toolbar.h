@@ -1,6 +1,8 @@
 // The editor window's toolbar row: the nine mode buttons, the style controls of the current mode,
 // and at the trailing end the form controls, Edit Text, Delete, Undo and Redo. It reads the
-// editor each time the editor announces a change and calls its operations.
+// editor each time the editor announces a change and calls its operations. The row scrolls
+// across where the window is narrower than it; from the keyboard the mode buttons are one stop,
+// walked with the arrow keys, and every other control a stop of its own.
 #pragma once
 
 #include "editor/pdf_editor.h"
@@ -27,6 +29,8 @@ class EditorToolbar : public SurfaceWidget {
 public:
     EditorToolbar(PdfEditor& editor, QWidget* parent = nullptr);
     void refresh();
+    // The controls Tab may move through, in order; they change with the mode.
+    std::vector<QWidget*> tabStops() const;
 
     const std::vector<ModeButton*>& modeButtons() const { return m_modeButtons; }
     StyledButton* editTextButton() const { return m_editText; }
@@ -35,10 +39,14 @@ public:
     IconButton* redoButton() const { return m_redo; }
     QWidget* styleControls() const { return m_style; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildStyleControls();
 
     PdfEditor& m_editor;
+    QWidget* m_row;  // the row of controls, inside the panel's scrolling
     std::vector<ModeButton*> m_modeButtons;
     QHBoxLayout* m_styleSlot;
     QWidget* m_style = nullptr;

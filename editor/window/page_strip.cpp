@@ -5,6 +5,7 @@
 #include "editor/window/page_geometry.h"
 #include "editor/window/page_render_cache.h"
 #include "look/components.h"
+#include "look/focus_ring.h"
 #include "look/fonts.h"
 #include "look/motion.h"
 #include "look/theme.h"
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace quarrix::editor {
 
@@ -79,6 +82,9 @@ public:
             painter->setPen(QPen(Theme::accent(), 2.5));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(thumb.adjusted(-4 + 1.25, -4 + 1.25, 4 - 1.25, 4 - 1.25));
+            // The list has the keyboard: its ring goes round the row the keys move.
+            if (option.widget && FocusRing::isShown(option.widget))
+                FocusRing::paint(*painter, QRectF(option.rect).adjusted(6, 2, -6, 0), Theme::smallRadius);
         }
         painter->setFont(Fonts::rounded(11, current ? QFont::Bold : QFont::Medium));
         painter->setPen(current ? Theme::accentText() : Theme::secondary());
@@ -110,7 +116,9 @@ PageList::PageList(PdfEditor& editor, PageRenderCache& cache, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setUniformItemSizes(false);
-    setFocusPolicy(Qt::NoFocus);
+    // The arrows, Page Up and Down, Home and End go through the pages here as in the page view.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setDrawsOwnRing(this);
     m_scroll.setDuration(200);
     m_scroll.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_scroll, &QVariantAnimation::valueChanged, this,
@@ -172,6 +180,47 @@ void PageList::scrollToCurrent(bool animated) {
     m_scroll.setStartValue(verticalScrollBar()->value());
     m_scroll.setEndValue(target);
     m_scroll.start();
+}
+
+void PageList::keyPressEvent(QKeyEvent* event) {
+    const auto& pages = m_editor.pages();
+    const int last = int(pages.size()) - 1;
+    const int current = std::clamp(m_editor.currentPageIndex(), 0, std::max(0, last));
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if ((plain && event->key() == Qt::Key_Menu) ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showCurrentPageMenu();
+        return;
+    }
+    std::optional<int> next;
+    if (plain) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_PageUp: next = current - 1; break;
+        case Qt::Key_Down:
+        case Qt::Key_PageDown: next = current + 1; break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = last; break;
+        default: break;
+        }
+    }
+    if (!next) {
+        // No other key means anything here: the rows are the editor's pages, not a list of the
+        // strip's own to select in.
+        event->ignore();
+        return;
+    }
+    if (*next >= 0 && *next <= last) m_editor.go(pages[size_t(*next)]);
+}
+
+void PageList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void PageList::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
 }
 
 void PageList::mousePressEvent(QMouseEvent* event) {
@@ -254,11 +303,27 @@ QMenu* PageList::makeContextMenu(int row) {
 }
 
 void PageList::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showCurrentPageMenu();
+        return;
+    }
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid()) return;
-    QMenu* menu = makeContextMenu(index.row());
+    showContextMenu(index.row(), event->globalPos());
+}
+
+// From the keyboard: the menu of the page the keys are on, over its row.
+void PageList::showCurrentPageMenu() {
+    const int current = m_editor.currentPageIndex();
+    if (current >= 0 && current < count())
+        showContextMenu(current, viewport()->mapToGlobal(visualItemRect(item(current)).center()));
+}
+
+void PageList::showContextMenu(int row, QPoint globalPosition) {
+    if (row < 0 || row >= count()) return;
+    QMenu* menu = makeContextMenu(row);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPosition);
 }
 
 QWidget* makePageStrip(PdfEditor& editor, PageRenderCache& cache, PageList** list, QWidget* parent) {

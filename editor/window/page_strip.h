@@ -1,7 +1,9 @@
 // The page strip: a thumbnail of every page with its number, the current page framed in the
 // accent colour and kept in view, rows dragged to reorder the pages, files dropped between rows
 // inserted there, a context menu per page, and two buttons to insert and extract pages. It holds
-// no state of its own: it shows the editor's pages and calls its page operations.
+// no state of its own: it shows the editor's pages and calls its page operations. From the
+// keyboard the arrows, Page Up and Down, Home and End go through the pages, and the menu key
+// opens the current page's menu.
 #pragma once
 
 #include "editor/pdf_editor.h"
@@ -33,8 +35,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void showContextMenu(int row, QPoint globalPosition);
+    void showCurrentPageMenu();
     void rebuild();
     void scrollToCurrent(bool animated);
 

@@ -6,6 +6,7 @@
 #include "editor/window/page_strip.h"
 #include "look/theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -39,20 +40,36 @@ EditorContent::EditorContent(PdfEditor& editor, EditorPdfView& pageView, PageRen
     layout->addLayout(work, 1);
     m_footer = new EditorFooter(editor, reveal, this);
     layout->addWidget(m_footer);
+    m_stripButtons = stripSurface->findChildren<QAbstractButton*>();
+    m_pageView = &pageView;
+    orderTabStops();
+}
+
+void EditorContent::orderTabStops() {
+    // Across the window as it reads: the toolbar, the strip and its buttons, the page, the footer.
+    std::vector<QWidget*> stops = m_toolbar->tabStops();
+    stops.push_back(m_pageList);
+    stops.insert(stops.end(), m_stripButtons.begin(), m_stripButtons.end());
+    stops.push_back(m_pageView);
+    const std::vector<QWidget*> footer = m_footer->tabStops();
+    stops.insert(stops.end(), footer.begin(), footer.end());
+    // Qt orders only controls that take the focus now; which do changes with the mode (its style
+    // controls, its mode button) and the status line (a link or not).
+    std::erase_if(stops, [](const QWidget* stop) { return !(stop->focusPolicy() & Qt::TabFocus); });
+    for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void EditorContent::refresh() {
     m_toolbar->refresh();
     m_pageList->editorChanged();
     m_footer->refresh();
+    orderTabStops();
 }
 
 PdfEditorView::PdfEditorView(PdfEditor& editor, EditorPdfView& pageView, PageRenderCache& cache,
                              std::function<void(const std::filesystem::path&)> reveal, QWidget* parent)
     : FollowsTheme([&editor, &pageView, &cache, reveal] { return new EditorContent(editor, pageView, cache, reveal); },
-                   parent) {
-    setMinimumSize(960, 600);
-}
+                   parent) {}
 
 EditorContent* PdfEditorView::editorContent() const { return static_cast<EditorContent*>(content()); }
 

@@ -1,15 +1,20 @@
 // The root view of an editor window: the toolbar row, the work area with the page strip beside
 // the page view, and the footer row, on the window background. Built afresh in the new palette
 // when the theme changes; the page view is the window's own and moves into the new build, so it
-// keeps its page, zoom and selection.
+// keeps its page, zoom and selection. Tab goes through the controls as the window reads, top to
+// bottom and left to right.
 #pragma once
 
 #include "editor/pdf_editor.h"
 #include "look/follows_theme.h"
 #include "look/pastel_background.h"
 
+#include <QList>
+
 #include <filesystem>
 #include <functional>
+
+class QAbstractButton;
 
 namespace quarrix::editor {
 
@@ -32,8 +37,12 @@ public:
     EditorFooter* footer() const { return m_footer; }
 
 private:
+    void orderTabStops();
+
     EditorToolbar* m_toolbar;
     PageList* m_pageList;
+    QList<QAbstractButton*> m_stripButtons;
+    EditorPdfView* m_pageView;
     EditorFooter* m_footer;
 };
 

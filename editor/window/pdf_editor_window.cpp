@@ -6,15 +6,17 @@
 #include "editor/window/editor_window_dialogs.h"
 #include "editor/window/page_render_cache.h"
 #include "editor/window/pdf_editor_view.h"
+#include "look/focus_ring.h"
+#include "look/screen_fit.h"
 #include "platform/desktop/file_revealer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -51,13 +53,19 @@ std::filesystem::path standardised(const std::filesystem::path& file) {
 
 QString name(const std::filesystem::path& file) { return QString::fromStdString(file.filename().string()); }
 
-// The editor's window: it asks its controller before closing.
+// The editor's window: it asks its controller before closing, and its least size follows the
+// room on whichever screen it is on.
 class EditorWindowWidget : public QWidget {
 public:
     using CloseCheck = std::function<bool()>;
     using Closed = std::function<void()>;
     EditorWindowWidget(CloseCheck shouldClose, Closed closed)
-        : m_shouldClose(std::move(shouldClose)), m_closed(std::move(closed)) {}
+        : m_shouldClose(std::move(shouldClose)), m_closed(std::move(closed)) {
+        fitMinimumToScreen();
+        ScreenFit::keepOnScreenWhenShown(this);
+    }
+
+    void fitMinimumToScreen() { setMinimumSize(ScreenFit::fitted(PdfEditorWindow::designedMinimumSize, this)); }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -69,10 +77,29 @@ protected:
         m_closed();
     }
 
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // Once shown, its frame is known and the room exact.
+        fitMinimumToScreen();
+        if (QWindow* handle = windowHandle(); handle && !m_followsScreen) {
+            m_followsScreen = true;
+            connect(handle, &QWindow::screenChanged, this, [this] { fitMinimumToScreen(); });
+        }
+    }
+
 private:
     CloseCheck m_shouldClose;
     Closed m_closed;
+    bool m_followsScreen = false;
 };
+
+// Shows an open editor's window at the front, on the screen even where the user left it off.
+void bringForward(QWidget* window) {
+    window->show();
+    ScreenFit::bringOnScreen(window);
+    window->raise();
+    window->activateWindow();
+}
 
 }  // namespace
 
@@ -95,20 +122,14 @@ void PdfEditorWindow::open(const std::vector<std::filesystem::path>& files, cons
                                              "you’ve finished with these.")
                                   .arg(count - maximumPerRequest));
     }
-    if (anyOpen && !registry().empty()) {
-        QWidget* window = registry().back()->window();
-        window->raise();
-        window->activateWindow();
-    }
+    if (anyOpen && !registry().empty()) bringForward(registry().back()->window());
 }
 
 bool PdfEditorWindow::openOne(const std::filesystem::path& file, const ToolOptions& options) {
     const auto wanted = standardised(file);
     for (const auto& entry : registry()) {
         if (standardised(entry->editor().source()) == wanted) {
-            entry->window()->show();
-            entry->window()->raise();
-            entry->window()->activateWindow();
+            bringForward(entry->window());
             return true;
         }
     }
@@ -118,16 +139,19 @@ bool PdfEditorWindow::openOne(const std::filesystem::path& file, const ToolOptio
     QWidget* previous = registry().empty() ? nullptr : registry().back()->window();
     std::unique_ptr<PdfEditorWindow> controller(new PdfEditorWindow(std::move(dialogs), std::move(editor)));
     QWidget* window = controller->window();
+    // The frame is the window manager's and not known before the first show: the last editor's
+    // frame, or a title bar's room, stands in for it.
+    const QSize outer = window->size() + ScreenFit::frameExtra(previous ? previous : window);
     if (previous) {
-        window->move(previous->frameGeometry().topLeft() + QPoint(28, 28));
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+        // Where the user left the last editor, which may be partly off the screen.
+        const QRect area = ScreenFit::availableArea(previous);
+        const QPoint cascaded = previous->frameGeometry().topLeft() + QPoint(cascadeOffset, cascadeOffset);
+        window->move(ScreenFit::clampedPlace(cascaded, outer, area));
+    } else if (const QRect area = ScreenFit::availableArea(window); !area.isEmpty()) {
+        window->move(ScreenFit::clampedPlace(area.center() - QPoint(outer.width() / 2, outer.height() / 2), outer, area));
     }
     registry().push_back(std::move(controller));
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringForward(window);
     return true;
 }
 
@@ -151,8 +175,7 @@ PdfEditorWindow::PdfEditorWindow(std::unique_ptr<EditorWindowDialogs> dialogs, s
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_rootView);
-    window->setMinimumSize(960, 600);
-    window->resize(1180, 860);
+    window->resize(defaultSize.boundedTo(ScreenFit::room(window)).expandedTo(window->minimumSize()));
     m_dialogs->setWindow(window);
     m_dialogs->setEditor(m_editor.get());
     m_dialogs->setPageView(m_pageView);
@@ -161,6 +184,10 @@ PdfEditorWindow::PdfEditorWindow(std::unique_ptr<EditorWindowDialogs> dialogs, s
         if (view) view->commitFormEditing();
     });
 
+    // The page has the keyboard first: its keys move through the pages and move marks. A ring
+    // shows where the keyboard is once it moves, as in every window of the program.
+    m_pageView->setFocus();
+    FocusRing::install();
     m_editor->attachUndoManager(&m_undo);
     m_editor->setChangeObserver([this] { scheduleRefresh(); });
 

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,11 @@ class PdfEditorWindow : public QObject {
 
 public:
     static constexpr int maximumPerRequest = 5;
+    // The window's first size and its least, each cut down to what a smaller screen has room for.
+    static constexpr QSize defaultSize{1180, 860};
+    static constexpr QSize designedMinimumSize{960, 600};
+    // Each further editor opens this far right of and below the last one, where the screen has room.
+    static constexpr int cascadeOffset = 28;
 
     // Opens up to five of the files, each in its own window (or brings an open one forward), and
     // says how many were left out. `options` choose where copies are saved.

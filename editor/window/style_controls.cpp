@@ -1,5 +1,6 @@
 #include "editor/window/style_controls.h"
 
+#include "editor/window/editor_buttons.h"
 #include "editor/window/editor_sheets.h"
 #include "editor/window/page_geometry.h"
 #include "look/components.h"
@@ -39,7 +40,7 @@ PopUpButton* makePicker(const QString& name, const std::vector<SizeOption>& opti
     picker->setAccessibleName(name);
     picker->setToolTip(name);
     picker->setFixedWidth(width);
-    picker->setFocusPolicy(Qt::NoFocus);
+    takesTabFocus(picker);
     picker->setSelected(chosen);
     QObject::connect(picker, &PopUpButton::chosen, picker,
                      [options, set = std::move(set)](int index) { set(options[size_t(index)].value); });
@@ -59,7 +60,7 @@ ColorWell::ColorWell(QWidget* parent) : QAbstractButton(parent) {
     setAccessibleName(QStringLiteral("Colour"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    takesTabFocus(this, 7);
 }
 
 void ColorWell::setColor(const QColor& color) {
@@ -85,7 +86,7 @@ SignatureChooser::SignatureChooser(PdfEditor& editor, QWidget* parent) : QAbstra
     setToolTip(QStringLiteral("Change the signature, or draw or type a new one"));
     setAccessibleName(toolTip());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    takesTabFocus(this, Theme::smallRadius);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { m_editor.showSignatures(); });
 }
@@ -167,6 +168,7 @@ FormControls::FormControls(PdfEditor& editor, QWidget* parent) : QWidget(parent)
     auto* reset = new StyledButton(QStringLiteral("Reset"), ButtonStyle::SoftPill, this);
     reset->setSymbol(std::string("arrow.counterclockwise"));
     reset->setToolTip(QStringLiteral("Put every field back the way it was when the PDF opened"));
+    takesTabFocus(reset);
     connect(reset, &QAbstractButton::clicked, this, [this] { editorSheets().resetForm(m_editor); });
     layout->addWidget(reset);
     m_reset = reset;

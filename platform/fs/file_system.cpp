@@ -165,29 +165,39 @@ stdfs::path standardized(const stdfs::path& path) {
 
 ItemInfo itemInfo(const stdfs::path& path) noexcept {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return {true, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size)};
+    if (::stat(path.c_str(), &info) != 0) {
+        ItemInfo missing;
+        missing.errorNumber = errno;
+        return missing;
+    }
+    return {true, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size),
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}, 0};
 }
 
-bool forEachEntry(const std::string& folder, void (*visit)(void* context, std::string_view name, EntryType type),
-                  void* context) {
+bool forEachEntry(const std::string& folder,
+                  void (*visit)(void* context, std::string_view name, EntryType type, FileId id), void* context) {
     const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
     if (!stream) return false;
     const int folderDescriptor = ::dirfd(stream.get());
+    struct stat folderInfo;
+    if (::fstat(folderDescriptor, &folderInfo) != 0) return false;
+    const auto device = static_cast<std::uint64_t>(folderInfo.st_dev);
     while (const dirent* entry = ::readdir(stream.get())) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         unsigned char type = entry->d_type;
+        FileId id{device, static_cast<std::uint64_t>(entry->d_ino)};
         if (type == DT_UNKNOWN) {
             struct stat info;
             if (::fstatat(folderDescriptor, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
             type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : 0;
+            id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
         }
         const EntryType kind = type == DT_REG   ? EntryType::File
                                : type == DT_DIR ? EntryType::Folder
                                : type == DT_LNK ? EntryType::Link
                                                 : EntryType::Other;
-        visit(context, name, kind);
+        visit(context, name, kind, id);
     }
     return true;
 }

@@ -49,25 +49,37 @@ bool entryExists(const stdfs::path& path) noexcept;
 // "./photos" both name the folder photos. Never touches the disk when the path is absolute.
 stdfs::path standardized(const stdfs::path& path);
 
+// Which file an item is, whatever path leads to it: a link, a second hard link or a path through
+// a linked folder all give the one file's identity.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // What one stat() (following links) says about an item: whether it exists, whether it is a
-// folder, and its size in bytes. Never fails: an item that cannot be read does not exist.
+// folder, its size in bytes and its identity. Never fails: an item that cannot be read does not
+// exist, and `errorNumber` says why (ENOENT, EACCES, ELOOP…).
 struct ItemInfo {
     bool exists = false;
     bool isFolder = false;
     std::int64_t size = 0;
+    FileId id;
+    int errorNumber = 0;
 };
 ItemInfo itemInfo(const stdfs::path& path) noexcept;
 
-// One entry of a folder as the folder itself describes it: the type comes from the directory
-// data, with a stat (not following links) only where the file system leaves it out.
+// One entry of a folder as the folder itself describes it: the type and the inode come from the
+// directory data, with a stat (not following links) only where the file system leaves the type
+// out; the device is the folder's own (only folders are mount points).
 enum class EntryType { File, Folder, Link, Other };
-// Calls `visit` with the name and type of each entry of `folder` ("." and ".." left out), in the
-// order the folder stores them. Returns false, having visited nothing, when the folder can't be
-// opened; an error part-way ends the listing there.
+// Calls `visit` with the name, type and identity of each entry of `folder` ("." and ".." left
+// out), in the order the folder stores them. Returns false, having visited nothing, when the
+// folder can't be opened; an error part-way ends the listing there.
 template <typename Visit>
 bool forEachEntry(const std::string& folder, Visit&& visit);
-bool forEachEntry(const std::string& folder, void (*visit)(void* context, std::string_view name, EntryType type),
-                  void* context);
+bool forEachEntry(const std::string& folder,
+                  void (*visit)(void* context, std::string_view name, EntryType type, FileId id), void* context);
 
 // Creates `folder` and its missing parents. Returns true when this call created `folder`
 // itself, false when it already existed as a folder (made meanwhile by another worker, say).
@@ -113,7 +125,9 @@ template <typename Visit>
 bool forEachEntry(const std::string& folder, Visit&& visit) {
     return forEachEntry(
         folder,
-        [](void* context, std::string_view name, EntryType type) { (*static_cast<Visit*>(context))(name, type); },
+        [](void* context, std::string_view name, EntryType type, FileId id) {
+            (*static_cast<Visit*>(context))(name, type, id);
+        },
         static_cast<void*>(&visit));
 }
 

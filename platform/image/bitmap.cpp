@@ -10,7 +10,17 @@ int Bitmap::width() const { return m_state ? streamImage(*this).width() : 0; }
 
 int Bitmap::height() const { return m_state ? frameHeight(streamImage(*this)) : 0; }
 
-int Bitmap::frameCount() const { return m_state ? image::frameCount(streamImage(*this)) : 0; }
+int Bitmap::frameCount() const {
+    if (!m_state) return 0;
+    return m_state->isPaged ? 1 : image::frameCount(streamImage(*this));
+}
+
+int Bitmap::pageCount() const {
+    if (!m_state) return 0;
+    return m_state->isPaged ? image::frameCount(streamImage(*this)) : 1;
+}
+
+Bitmap::LeftOut Bitmap::leftOut() const { return m_state ? m_state->leftOut : LeftOut::Nothing; }
 
 std::vector<int> Bitmap::frameDelays() const {
     if (frameCount() <= 1) return {};

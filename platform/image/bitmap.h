@@ -22,6 +22,14 @@ public:
     int height() const;
     // An animated GIF or WebP keeps all its frames; every other picture has one.
     int frameCount() const;
+    // A multi-page TIFF keeps all its pages when they share one size; every other picture has
+    // one. Pages, like frames, all share the picture's width and height.
+    int pageCount() const;
+    // What the picture leaves out of its file, for the tools to say so: nothing, the other pages
+    // of a TIFF whose pages differ in size (only its first is kept), or the other frames of an
+    // animated PNG (read as its first frame: libvips reads no PNG animation).
+    enum class LeftOut { Nothing, PagesOfOtherSizes, PngAnimation };
+    LeftOut leftOut() const;
     // How long each frame shows, in milliseconds; empty for a still picture.
     std::vector<int> frameDelays() const;
     // Whether the picture carries an alpha channel (not whether any pixel is see-through).

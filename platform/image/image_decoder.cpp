@@ -1,8 +1,15 @@
 #include "platform/image/image_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/image/image_codec.h"
+#include "platform/image/private/file_bytes.h"
+#include "platform/image/private/jpeg_scans.h"
 #include "platform/image/private/metadata_blobs.h"
 #include "platform/image/private/vips_runtime.h"
 
@@ -10,13 +17,16 @@ namespace quarrix::image {
 
 namespace {
 
-// `allFrames`: an animated GIF or WebP is read whole, its frames stacked (see frameHeight).
-vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess access, bool allFrames = false) {
+// `page`: the first page (of a TIFF) or frame to read; `count`: how many, -1 for every one (an
+// animated GIF or WebP read whole, its frames stacked: see frameHeight).
+vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess access, int page = 0,
+                      int count = 1) {
     // The named loaders take the path as it is; the generic one would read "[…]" in a file
     // name as load options.
     const std::string name = file.string();
     auto* options = vips::VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
-    if (allFrames) options->set("n", -1);
+    if (count != 1) options->set("n", count);
+    if (page > 0) options->set("page", page);
     switch (codec) {
     case Codec::Jpeg: return vips::VImage::jpegload(name.c_str(), options);
     case Codec::Png: return vips::VImage::pngload(name.c_str(), options);
@@ -32,6 +42,8 @@ vips::VImage openFile(const std::filesystem::path& file, Codec codec, VipsAccess
 }
 
 bool canAnimate(Codec codec) { return codec == Codec::Gif || codec == Codec::WebP; }
+
+constexpr int everyFrame = -1;
 
 int pagesOf(const vips::VImage& image) {
     return image.get_typeof(VIPS_META_N_PAGES) == 0 ? 1 : image.get_int(VIPS_META_N_PAGES);
@@ -101,6 +113,67 @@ vips::VImage openBytes(std::string_view bytes, Codec codec) {
     throw ImageFailure(ImageFailure::Kind::Unreadable, "unknown format");
 }
 
+// The pages of a multi-page TIFF stacked like an animation's frames (see frameHeight), each
+// upright and in RGB; none when they differ in size, which one stack cannot hold. Pages that
+// differ only in their kind of pixels (a colour cover before grey pages) are brought to one:
+// 8-bit sRGB, with alpha when any page has it.
+std::optional<vips::VImage> stackedPages(const std::filesystem::path& file, int count, std::int64_t maxPixels) {
+    std::vector<vips::VImage> pages;
+    std::int64_t pixels = 0;
+    for (int index = 0; index < count; ++index) {
+        vips::VImage page = toRgb(openFile(file, Codec::Tiff, VIPS_ACCESS_RANDOM, index).autorot());
+        if (index > 0 && (page.width() != pages.front().width() || page.height() != pages.front().height()))
+            return std::nullopt;
+        pixels += std::int64_t{page.width()} * page.height();
+        // Random access decodes each page whole: the pages together must fit the limit.
+        if (pixels > maxPixels)
+            throw ImageFailure(ImageFailure::Kind::TooLarge, "document over the pixel limit", page.width(),
+                               pixels / page.width());
+        pages.push_back(std::move(page));
+    }
+    const auto differs = [&](const vips::VImage& page) {
+        return page.bands() != pages.front().bands() || page.format() != pages.front().format() ||
+               page.interpretation() != pages.front().interpretation();
+    };
+    if (std::any_of(pages.begin(), pages.end(), differs)) {
+        const bool anyAlpha = std::any_of(pages.begin(), pages.end(), [](const vips::VImage& page) { return page.has_alpha(); });
+        for (vips::VImage& page : pages) {
+            const bool hadAlpha = page.has_alpha();
+            if (page.interpretation() != VIPS_INTERPRETATION_sRGB) page = page.colourspace(VIPS_INTERPRETATION_sRGB);
+            if (page.format() != VIPS_FORMAT_UCHAR) page = page.cast(VIPS_FORMAT_UCHAR);
+            page = page.extract_band(0, vips::VImage::option()->set("n", std::min(page.bands(), hadAlpha ? 4 : 3)));
+            if (anyAlpha && !hadAlpha) page = page.bandjoin_const({255});
+        }
+    }
+    vips::VImage stacked = vips::VImage::arrayjoin(pages, vips::VImage::option()->set("across", 1)).copy();
+    stacked.set(VIPS_META_PAGE_HEIGHT, pages.front().height());
+    stacked.set(VIPS_META_N_PAGES, count);
+    return stacked;
+}
+
+// Whether a PNG is animated: an animation control chunk naming more than one frame, before the
+// picture data. Read chunk by chunk from the file's head; any doubt answers no.
+bool isAnimatedPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const auto number = [](const unsigned char* bytes) {
+        return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    };
+    in.seekg(8);
+    for (int chunk = 0; chunk < 64 && in; ++chunk) {
+        unsigned char head[8] = {};
+        if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+        const std::uint32_t length = number(head);
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "IDAT" || type == "IEND") return false;
+        if (type == "acTL") {
+            unsigned char control[8] = {};
+            return length >= 8 && in.read(reinterpret_cast<char*>(control), sizeof control) && number(control) > 1;
+        }
+        in.seekg(std::streamoff{length} + 4, std::ios::cur);  // the data and its checksum
+    }
+    return false;
+}
+
 }  // namespace
 
 Bitmap decodeBytes(std::string_view bytes, std::int64_t maxPixels) {
@@ -129,11 +202,23 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
             throw ImageFailure(ImageFailure::Kind::TooLarge, "picture over the pixel limit", width, height);
 
         Metadata metadata = carriedMetadata(image);
+        Origin origin{file, codec};
         Access access = Access::Streamed;
-        if (canAnimate(*codec) && pagesOf(image) > 1) {
+        std::optional<vips::VImage> pages;
+        if (*codec == Codec::Tiff && pagesOf(image) > 1) {
+            pages = stackedPages(file, pagesOf(image), maxPixels);
+            if (!pages) origin.leftOut = Bitmap::LeftOut::PagesOfOtherSizes;
+        } else if (*codec == Codec::Png && isAnimatedPng(file)) {
+            origin.leftOut = Bitmap::LeftOut::PngAnimation;
+        }
+        if (pages) {
+            image = std::move(*pages);
+            access = Access::Random;
+            origin.isPaged = true;
+        } else if (canAnimate(*codec) && pagesOf(image) > 1) {
             // Every frame, with its timing. Turns and resizes work frame by frame, out of the
             // strip's order, so the loader is asked for random access (it decodes on demand).
-            image = openFile(file, *codec, VIPS_ACCESS_RANDOM, true);
+            image = openFile(file, *codec, VIPS_ACCESS_RANDOM, 0, everyFrame);
             access = Access::Random;
             // Random access decodes the whole strip once (to a temporary file when it is big):
             // the frames together must fit the limit too.
@@ -148,10 +233,36 @@ Decoded decode(const std::filesystem::path& file, std::int64_t maxPixels) {
         }
         // Going back to the file for a resize would bring CMYK through the thumbnailer's own
         // colour handling rather than ours.
-        const bool isRgbFile = image.interpretation() != VIPS_INTERPRETATION_CMYK;
+        origin.isUntouchedDecode = image.interpretation() != VIPS_INTERPRETATION_CMYK && !origin.isPaged;
         image = toRgb(image);
 
-        return Decoded{makeBitmap(image, access, Origin{file, codec, isRgbFile}), std::move(metadata)};
+        return Decoded{makeBitmap(image, access, std::move(origin)), std::move(metadata)};
+    });
+}
+
+int pageCount(const std::filesystem::path& file) {
+    const auto codec = sniffCodec(file);
+    if (codec != Codec::Tiff) return 1;
+    return guarded(ImageFailure::Kind::Unreadable,
+                   [&] { return pagesOf(openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL)); });
+}
+
+Bitmap decodePage(const std::filesystem::path& file, int page, std::int64_t maxPixels) {
+    const auto codec = sniffCodec(file);
+    if (!codec) throw ImageFailure(ImageFailure::Kind::Unreadable, "not a picture in a format we read");
+    if (page > 0 && codec != Codec::Tiff) throw ImageFailure(ImageFailure::Kind::Unreadable, "no such page");
+    return guarded(ImageFailure::Kind::Unreadable, [&] {
+        vips::VImage image = openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL, page);
+        const std::int64_t width = image.width();
+        const std::int64_t height = image.height();
+        if (width * height > maxPixels)
+            throw ImageFailure(ImageFailure::Kind::TooLarge, "page over the pixel limit", width, height);
+        Access access = Access::Streamed;
+        if (orientationOf(image) != 1) {
+            image = openFile(file, *codec, VIPS_ACCESS_RANDOM, page).autorot();
+            access = Access::Random;
+        }
+        return makeBitmap(toRgb(image), access, Origin{file, codec});
     });
 }
 
@@ -161,18 +272,17 @@ bool decodesCompletely(const std::filesystem::path& file) {
     ensureRuntime();
     try {
         if (*codec == Codec::Jpeg) {
-            // An eighth of the size still reads every coefficient of every scan, so damage shows
-            // just the same, without the inverse transforms and colour conversion of a full decode.
-            const std::string name = file.string();
-            (void)vips::VImage::jpegload(name.c_str(), vips::VImage::option()
-                                                           ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                           ->set("fail_on", VIPS_FAIL_ON_ERROR)
-                                                           ->set("shrink", 8))
-                .avg();
-            return true;
+            const std::optional<std::string> bytes = fileBytes(file);
+            return bytes && jpegDecodesCompletely(*bytes);
         }
         // Every frame of an animation: damage in a later one spoils the file as much.
-        (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL, canAnimate(*codec)).avg();
+        const vips::VImage first =
+            openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL, 0, canAnimate(*codec) ? everyFrame : 1);
+        (void)first.avg();
+        // Every page of a document too, each read on its own: pages may differ in size.
+        if (*codec == Codec::Tiff)
+            for (int page = 1; page < pagesOf(first); ++page)
+                (void)openFile(file, *codec, VIPS_ACCESS_SEQUENTIAL, page).avg();
         return true;
     } catch (const vips::VError& error) {
         (void)takeVipsMessage(error);

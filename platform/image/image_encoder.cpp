@@ -16,6 +16,7 @@
 
 #include "platform/fs/system_reason.h"
 #include "platform/image/private/animated_gif.h"
+#include "platform/image/private/container_rewrite.h"
 #include "platform/image/private/heif_writer.h"
 #include "platform/image/private/jpeg_scans.h"
 #include "platform/image/private/metadata_blobs.h"
@@ -81,7 +82,7 @@ void save(const vips::VImage& image, const std::string& name, Codec codec, vips:
     case Codec::Png: return image.pngsave(name.c_str(), options);
     case Codec::Gif: return image.gifsave(name.c_str(), options);
     case Codec::Tiff: return image.tiffsave(name.c_str(), options);
-    case Codec::WebP: return image.webpsave(name.c_str(), options);
+    case Codec::WebP: return writeBytes(name, webpWithBareExif(bytesOf(image.webpsave_buffer(options))));
     case Codec::Bmp: return image.magicksave(name.c_str(), options);
     case Codec::Heif: break;
     }
@@ -177,10 +178,12 @@ private:
     std::int64_t m_pixels = 0;
 };
 
-// GIF and WebP keep every frame of an animation; the other formats hold its first.
+// GIF and WebP keep every frame of an animation, TIFF every page of a document; the other
+// formats hold the first.
 vips::VImage encodable(const Bitmap& bitmap, Codec codec) {
     const vips::VImage image = streamImage(bitmap);
-    return (codec == Codec::Gif || codec == Codec::WebP ? image : firstFrame(image)).copy();
+    const bool keepsAll = bitmap.state()->isPaged ? codec == Codec::Tiff : codec == Codec::Gif || codec == Codec::WebP;
+    return (keepsAll ? image : firstFrame(image)).copy();
 }
 
 // Quality as the other lossy savers read it (1…100), and libvips' own default of 50 without one.
@@ -256,7 +259,9 @@ std::string encodeToMemory(const Bitmap& bitmap, Codec codec, const EncodeSettin
         if (codec == Codec::Heif) return encodeHeif(image, heifSettings(settings, settings.metadata));
         VipsBlob* blob = saveToMemory(image, codec, saveOptions(codec, settings)->set("strip", !settings.metadata));
         if (!blob) throw ImageFailure(ImageFailure::Kind::WriteFailed, "no encoder");
-        return codec == Codec::Jpeg ? smallerJpeg(bytesOf(blob)) : bytesOf(blob);
+        if (codec == Codec::Jpeg) return smallerJpeg(bytesOf(blob));
+        if (codec == Codec::WebP) return webpWithBareExif(bytesOf(blob));
+        return bytesOf(blob);
     } catch (const vips::VError& error) {
         const std::string message = takeVipsMessage(error);
         throw ImageFailure(failureKind(ImageFailure::Kind::WriteFailed, &bitmap), message);

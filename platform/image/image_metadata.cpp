@@ -11,7 +11,10 @@
 #include <exiv2/exiv2.hpp>
 
 #include "platform/image/image_codec.h"
+#include "platform/image/image_decoder.h"
 #include "platform/image/private/container_rewrite.h"
+#include "platform/image/private/file_bytes.h"
+#include "platform/image/private/jpeg_scans.h"
 #include "platform/image/private/metadata_blobs.h"
 
 namespace quarrix::image {
@@ -172,17 +175,17 @@ long orientationOf(Exiv2::Image& picture) {
     return found != exif.end() && found->count() > 0 ? found->toLong() : 1;
 }
 
-// JPEG, PNG and GIF: our own block filter. Returns false for data that is not well formed.
-bool rewriteContainer(const std::filesystem::path& source, const std::filesystem::path& destination, Codec codec) {
-    std::ifstream in(source, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+// JPEG, PNG and GIF: our own block filter over the file's `bytes`. Returns false for data that
+// is not well formed.
+bool rewriteContainer(const std::string& bytes, const std::filesystem::path& destination, Codec codec) {
     std::optional<std::string> clean;
     if (codec == Codec::Gif) {
         clean = gifWithoutMetadata(bytes);
     } else {
         long orientation = 1;
         try {
-            auto picture = Exiv2::ImageFactory::open(source.string());
+            auto picture =
+                Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()), static_cast<long>(bytes.size()));
             picture->readMetadata();
             orientation = orientationOf(*picture);
         } catch (const std::exception&) {
@@ -193,7 +196,7 @@ bool rewriteContainer(const std::filesystem::path& source, const std::filesystem
     }
     if (!clean) return false;
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out << *clean;
+    out.write(clean->data(), static_cast<std::streamsize>(clean->size()));
     out.close();
     return static_cast<bool>(out);
 }
@@ -204,18 +207,23 @@ bool hasOwnFilter(Codec codec) { return codec == Codec::Jpeg || codec == Codec::
 
 bool canCopyWithoutMetadata(Codec codec) { return codec != Codec::Heif; }
 
-bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
+CleanCopy copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     const auto codec = sniffCodec(source);
-    if (!codec || !canCopyWithoutMetadata(*codec)) return false;
+    if (!codec || !canCopyWithoutMetadata(*codec)) return CleanCopy::NotRewritable;
     ensureExiv2();
     try {
         if (hasOwnFilter(*codec)) {
-            if (rewriteContainer(source, destination, *codec)) return true;
+            const std::optional<std::string> bytes = fileBytes(source);
+            if (!bytes) return CleanCopy::Damaged;
+            const bool isWhole = *codec == Codec::Jpeg ? jpegDecodesCompletely(*bytes) : decodesCompletely(source);
+            if (!isWhole) return CleanCopy::Damaged;
+            if (rewriteContainer(*bytes, destination, *codec)) return CleanCopy::Written;
             throw std::runtime_error("malformed container");
         }
+        if (!decodesCompletely(source)) return CleanCopy::Damaged;
         std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing);
         // A BMP holds pixels and at most a colour profile: the copy is already clean.
-        if (*codec == Codec::Bmp) return true;
+        if (*codec == Codec::Bmp) return CleanCopy::Written;
         auto picture = Exiv2::ImageFactory::open(destination.string());
         if (picture.get() == nullptr) throw std::runtime_error("no metadata handler");
         picture->readMetadata();
@@ -231,11 +239,14 @@ bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesys
             picture->setExifData(kept);
         }
         picture->writeMetadata();
-        return true;
+        // Exiv2 rewrites a TIFF's directories: a document must come out with all its pages.
+        if (*codec == Codec::Tiff && pageCount(destination) != pageCount(source))
+            throw std::runtime_error("pages lost in the rewrite");
+        return CleanCopy::Written;
     } catch (const std::exception&) {
         std::error_code ignored;
         std::filesystem::remove(destination, ignored);
-        return false;
+        return CleanCopy::NotRewritable;
     }
 }
 

@@ -22,9 +22,14 @@ struct Metadata {
 // Copies `source` to `destination` (created or replaced) with its Exif, IPTC, XMP and comments
 // removed and the pixel data left byte for byte as it was. Only the orientation survives, so the
 // picture still shows upright; the colour profile stays, being part of how the pixels look.
-// Returns false, leaving no destination behind, when the file's format cannot be rewritten so;
-// the caller then re-encodes.
-bool copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The source is checked first to decode to the end, every frame and page of it: a lossless copy
+// of a damaged picture would be just as damaged. A JPEG is read once for both.
+enum class CleanCopy {
+    Written,
+    Damaged,        // nothing written: the source does not decode
+    NotRewritable,  // nothing written: the format cannot be rewritten so; the caller re-encodes
+};
+CleanCopy copyWithoutMetadata(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Whether files of `codec` can be copied so at all (HEIF cannot: its metadata items sit among
 // the picture's own boxes).

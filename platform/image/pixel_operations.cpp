@@ -28,8 +28,9 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
     return guarded(ImageFailure::Kind::TooLarge, [&] {
         const auto& state = *bitmap.state();
         const auto options = [&] { return vips::VImage::option()->set("height", height)->set("size", VIPS_SIZE_FORCE); };
-        const bool isAnimated = bitmap.frameCount() > 1;
-        if (!isAnimated && state.isUntouchedDecode &&
+        // The pages of a document are scaled one by one just as an animation's frames are.
+        const bool isStacked = frameCount(streamImage(bitmap)) > 1;
+        if (!isStacked && state.isUntouchedDecode &&
             (state.sourceCodec == Codec::Jpeg || state.sourceCodec == Codec::WebP)) {
             // Back to the file: the decoder skips detail the result cannot show (a JPEG decodes
             // at 1/2, 1/4 or 1/8 in the frequency domain) and the rest is resampled exactly as
@@ -42,7 +43,7 @@ Bitmap resized(const Bitmap& bitmap, int width, int height) {
             return makeBitmap(image, Access::Streamed, derivedOrigin(bitmap));
         }
         // Decoded pictures are upright already; any orientation field left is history.
-        if (isAnimated) {
+        if (isStacked) {
             // Each frame on its own: scaling the stacked strip whole would blend the last row
             // of a frame with the first of the next, which then flickers at the bottom edge.
             const auto scale = [&](const vips::VImage& frame) {

@@ -35,6 +35,7 @@ Document Document::open(const std::filesystem::path& file) {
         guarded(context, [&] { document = pdf_open_document(context, name.c_str()); });
         Document opened(context, document);
         settlePageTree(context, document);
+        checkRepair(context, document);
         return opened;
     } catch (const PdfFailure& failure) {
         // Whatever MuPDF could not open or repair is, to the user, a file that is not a PDF.
@@ -229,6 +230,9 @@ void Document::save(const std::filesystem::path& file, const SaveOptions& option
         // readers cut a longer one the same way.
         std::strncpy(settings.upwd_utf8, options.password.c_str(), sizeof settings.upwd_utf8 - 1);
         std::strncpy(settings.opwd_utf8, options.password.c_str(), sizeof settings.opwd_utf8 - 1);
+        // What the source's owner withheld (printing, changing, copying) stays withheld: a new
+        // password must not hand out more than the old one allowed.
+        if (m_document->crypt) settings.permissions = pdf_crypt_permissions(m_context, m_document->crypt);
         break;
     }
     const bool keepsEncryption = options.encryption == Encryption::Keep && isEncrypted();

@@ -63,7 +63,8 @@ enum class PageBox {
 
 struct SaveOptions {
     Encryption encryption = Encryption::Keep;
-    // For Aes256: the password that opens the file and that owns it.
+    // For Aes256: the password that opens the file and that owns it. The restrictions of a
+    // document that was encrypted already (no printing, no changes…) are kept.
     std::string password;
     // Drop unreachable objects, merge duplicates (streams too) and compress every stream: for
     // documents assembled from other documents or reworked to be smaller.
@@ -92,8 +93,10 @@ struct PictureRework {
 
 class Document {
 public:
-    // Throws PdfFailure Damaged when the file is no PDF MuPDF can read or repair, or when its
-    // page tree loops. Page counts the tree claims wrongly are set right in the opened copy.
+    // Throws PdfFailure Damaged when the file is no PDF MuPDF can read or repair, when its page
+    // tree loops, or when a repair could not bring its pages back (an encrypted file cut before
+    // its trailer, a page whose contents do not decode). Page counts the tree claims wrongly are
+    // set right in the opened copy.
     static Document open(const std::filesystem::path& file);
     static Document create();
 

@@ -15,6 +15,11 @@
 set -uo pipefail
 binary="$(realpath "${1:-build/quarrix}")"
 limit="${SWEEP_SECONDS:-60}"
+# Under AddressSanitizer code runs two to three times slower and the tests' limits triple
+# (cmake/QuarrixTest.cmake); this one does too, or a slow tool there reads as a hang.
+if [ -z "${SWEEP_SECONDS:-}" ] && readelf --dyn-syms "$binary" 2>/dev/null | grep -q '__asan_init'; then
+  limit=$((limit * 3))
+fi
 work="$(mktemp -d /tmp/quarrix-sweep-XXXXXX)"
 corpus="$work/corpus"
 mkdir -p "$corpus/valid" "$corpus/damaged" "$work/tmp"
@@ -128,6 +133,38 @@ with open(sys.argv[1], 'wb') as out:
 PYTHON
 # ---- end of the batch tools' shapes ----
 
+# ---- Encrypted PDFs cut before their trailer -------------------------------------------------
+# A PDF anyone may open but only its owner may change (AES-128, RC4-40, and AES-128 with its
+# streams stored uncompressed), cut at 97 %: the trailer that names the encryption is gone, and a
+# repair that reads the streams as plain gives blank pages. Every PDF tool must fail it.
+python3 - "$work/text.pdf" <<'PYTHON'
+import sys
+def stream(text):
+    return f"<< /Length {len(text)} >>\nstream\n{text}\nendstream"
+objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+           stream("BT /F1 24 Tf 72 700 Td (First page words) Tj ET"),
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+           stream("BT /F1 24 Tf 72 700 Td (Second page words) Tj ET"),
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+out, offsets = "%PDF-1.4\n", []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += f"{number} 0 obj\n{body}\nendobj\n"
+table = len(out)
+out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n" + "".join(f"{o:010d} 00000 n \n" for o in offsets)
+out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{table}\n%%EOF\n"
+open(sys.argv[1], "w").write(out)
+PYTHON
+quiet qpdf --allow-weak-crypto --encrypt '' ownerpw 128 --use-aes=y -- "$work/text.pdf" "$work/aes128.pdf"
+quiet qpdf --allow-weak-crypto --encrypt '' ownerpw 40 -- "$work/text.pdf" "$work/rc4-40.pdf"
+quiet qpdf --allow-weak-crypto --encrypt '' ownerpw 128 --use-aes=y -- --stream-data=uncompress "$work/text.pdf" \
+  "$work/aes128-raw.pdf"
+for name in aes128 rc4-40 aes128-raw; do
+  head -c $(( $(stat -c %s "$work/$name.pdf") * 97 / 100 )) "$work/$name.pdf" >"$d/cut97-$name.pdf"
+done
+# ---- end of the encrypted PDFs cut before their trailer ----
+
 find "$corpus" -type f -exec sha256sum {} + | sort >"$work/before.sha"
 
 tools=$("$binary" --cli 2>/dev/null | sed -n 's/^Tools: //p' | tr -d ',')
@@ -155,7 +192,8 @@ checkLeaks() {
 }
 
 # Files that can yield no whole result, whichever tool takes them.
-mustNotSucceed='-empty\.|^cut10\.|^cut10-tone\.|^million-pages\.pdf|^memo-random\.doc'
+# Names are shown from the folder given (damaged/cut10.mkv), so a name's start is after a slash.
+mustNotSucceed='-empty\.|(^|/)cut10\.|(^|/)cut10-tone\.|(^|/)million-pages\.pdf|(^|/)memo-random\.doc'
 checkResults() {
   local tool="$1" output="$2" line name
   while IFS= read -r line; do
@@ -212,6 +250,30 @@ done < <(find "$work"/out-* -path '*owner-only*' -name '*.pdf' 2>/dev/null)
 while IFS= read -r line; do
   falseSuccess "protection dropped without a word: $line"
 done < <(cat "$work/split-pdf.out" "$work/pdf-to-images.out" 2>/dev/null | grep -E '^✓ (.*/)?owner-only' | grep -v 'password protection')
+# ---- The cut encrypted PDFs and names that aren't there -------------------------------------
+# No tool may report a cut encrypted PDF done (a merge names it among what it skipped).
+while IFS= read -r line; do
+  falseSuccess "a cut encrypted PDF: $line"
+done < <(cat "$work"/*.out 2>/dev/null | grep -E '^✓ (.*/)?cut97-')
+# A file named on the command line that isn't there fails on its line, and the others still run;
+# a misspelt option is a usage error that writes nothing.
+names="$work/names"
+mkdir -p "$names"
+cp "$v/document.pdf" "$v/picture.png" "$names/"
+timeout --kill-after=5 "$limit" "$binary" --cli merge-pdfs "$names/document.pdf" "$names/missing.pdf" \
+  >"$work/names-missing.out" 2>&1
+status=$?
+{ [ "$status" -eq 2 ] && grep -q '^✗ missing\.pdf: ' "$work/names-missing.out"; } ||
+  falseSuccess "merge-pdfs with a missing file: status $status, $(grep -E '^(✓|✗)' "$work/names-missing.out" | tr '\n' ' ')"
+rm -f "$names/document 2.pdf"
+timeout --kill-after=5 "$limit" "$binary" --cli resize --sise 100 "$names/picture.png" >"$work/names-option.out" 2>&1
+status=$?
+[ "$status" -eq 64 ] && [ "$(ls "$names" | wc -l)" -eq 2 ] ||
+  falseSuccess "resize with a misspelt option: status $status, $(head -1 "$work/names-option.out")"
+checkLeaks "names that aren't there"
+printf '%-16s a missing file and a misspelt option: %s\n' command-line "$(head -1 "$work/names-missing.out")"
+# ---- end of the cut encrypted PDFs and names that aren't there ----
+
 # The SVG drawn beside its text file: its picture must stay empty, its PDF hold no text.
 for png in "$work"/out-export-svg/xinclude*.png; do
   [ -f "$png" ] || continue
@@ -326,6 +388,61 @@ grep -q '^✓ .*overwritten\.mkv' "$work/copies.out" &&
 checkLeaks "video-to-mp4 on subtitles and damaged copies"
 printf '%-16s subtitles and damaged copies: %s\n' video-to-mp4 "$(grep -E '^(✓|✗|–)' "$work/copies.out" | tr '\n' ' ')"
 # ---- end of sound cut short, subtitles and damaged copies --------------------------------------
+
+# ---- Pages and frames: a 3-page TIFF and an animated PNG through the image tools ----------
+# Every ✓ must keep all three pages (a TIFF or PDF of 3 pages) or all eight frames, or say in its
+# line what it left out ("First page only", "First frame only").
+paged="$work/paged"
+mkdir -p "$paged"
+python3 - "$paged/doc.tif" <<'PYTHON'
+import struct, sys
+pages = [(8, 6, b'\xff\0\0'), (8, 6, b'\0\xff\0'), (8, 6, b'\0\0\xff')]
+out = bytearray(b'II*\0\0\0\0\0')
+link = 4
+for width, height, colour in pages:
+    pixels = len(out); out += colour * (width * height)
+    bits = len(out); out += struct.pack('<HHHH', 8, 8, 8, 0)
+    struct.pack_into('<I', out, link, len(out))
+    entries = [(256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, bits), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, pixels), (277, 3, 1, 3), (278, 3, 1, height), (279, 4, 1, width * height * 3), (284, 3, 1, 1)]
+    out += struct.pack('<H', len(entries))
+    for tag, kind, count, value in entries:
+        out += struct.pack('<HHI', tag, kind, count) + (struct.pack('<HH', value, 0) if kind == 3 and count == 1 else struct.pack('<I', value))
+    link = len(out); out += b'\0\0\0\0'
+open(sys.argv[1], 'wb').write(out)
+PYTHON
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc=size=16x12:rate=10 -frames:v 8 -plays 0 -f apng "$paged/spin.png"
+keptAll() {  # keptAll <source name> <output>: whether the output holds every page or frame
+  local pages
+  # A PDF page shows an animation's first frame: nothing a PDF could hold is left out.
+  [ "${1%%.*}" = spin ] && [ "${2##*.}" = pdf ] && return 0
+  case "$2" in
+    *.pdf) pages=$(qpdf --show-npages "$2" 2>/dev/null) ;;
+    *.png) grep -q acTL "$2" && pages=8 || pages=1 ;;
+    *) pages=$(vipsheader -f n-pages "$2" 2>/dev/null) ;;
+  esac
+  [ "${1%%.*}" = doc ] && [ "${pages:-1}" -eq 3 ] && return 0
+  [ "${1%%.*}" = spin ] && [ "${pages:-1}" -eq 8 ] && return 0
+  return 1
+}
+for run in "rotate" "grayscale" "strip-metadata" "resize --percent 50" "compress" "compress --format tiff" \
+  "convert --format png" "convert --format tiff" "convert --format webp" "remove-bg" \
+  "images-to-pdf --one-per-image"; do
+  set -- $run
+  tool=$1; shift
+  out="$work/out-paged-$(printf '%s' "$run" | tr -c 'a-z0-9' '-')"
+  mkdir -p "$out"
+  timeout --kill-after=5 "$limit" "$binary" --cli "$tool" "$@" "$paged" --out "$out" >"$work/paged.out" 2>&1
+  checkLeaks "$tool on pages and frames"
+  while IFS= read -r line; do
+    name="${line#✓ }"; name="${name%% → *}"; name="${name##*/}"
+    output="${line#* → }"; output="${output%%  (*}"
+    case "$line" in *"First page only"*|*"First frame only"*) continue ;; esac
+    keptAll "$name" "$output" || falseSuccess "$run: $line (not every page or frame, and not a word of it)"
+  done < <(grep '^✓' "$work/paged.out")
+  printf '%-16s pages and frames: %s\n' "$tool" "$(grep -E '^(✓|✗|–)' "$work/paged.out" | tr '\n' ' ')"
+done
+# ---- end of pages and frames -------------------------------------------------------------------
 
 # Killed outright in the middle of a Word 97 conversion: LibreOffice must go with it, and the
 # staging folder left behind is swept by the next job into that folder once it is a day old.

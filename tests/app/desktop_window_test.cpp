@@ -30,17 +30,24 @@ bool hasTools(const PrivateDisplay& display) {
 }
 
 // Runs `steps` with the program's helpers defined: start (waits for the window, its id in $id),
-// stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id in
-// $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
-// start in the background to $extra; they end with the session.
+// startHidden (starts it without a window and waits until it takes requests, its process in
+// $app), stop, geometry (its "WxH X,Y") and waitFor (a visible window whose name matches, its id
+// in $found). Everything is private: display, bus, settings, runtime. Steps add the processes they
+// start in the background to $extra; they end with the session. Tesseract reads the screen on
+// one thread: its OpenMP workers spin while they wait, and on a machine busy with other work
+// that turns a read of a second into minutes.
 std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
     const std::string script =
-        "export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
+        "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
         "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
         "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
         "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
+        "startHidden() { " + shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
+        "  for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "    org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
+        "    sleep 0.1; done; }; "
         "stop() { kill $app; wait $app; }; "
         "waitFor() { found=; for i in $(seq 600); do found=$(xdotool search --onlyvisible --name \"$1\" | head -1); "
         "  [ -n \"$found\" ] && break; sleep 0.1; done; [ -n \"$found\" ] || { echo \"no window $1\"; exit 13; }; sleep 1; }; "
@@ -70,27 +77,66 @@ TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
     EXPECT_EQ(second[1].str() + "x" + second[2].str(), "1000x700") << out;
 }
 
+// A start maps the window before its first frame is drawn, on a busy machine half a second before:
+// from the moment it is on screen it shows its theme's backdrop, light or dark, never black. The
+// program is frozen the moment its window is seen, so the picture taken then is what the display
+// painted on its own (or, on a quick machine, the first frame itself).
+TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    TempFolder home;
+    const std::string out = session(display, home,
+                                    "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
+                                        "; " + R"sh(
+        for scheme in light dark; do
+          QUARRIX_COLOR_SCHEME=$scheme "$bin" >/dev/null 2>&1 & app=$!
+          id=; for i in $(seq 6000); do id=$(xdotool search --onlyvisible --name '^Quarrix$' 2>/dev/null | head -1); [ -n "$id" ] && break; done
+          kill -STOP $app
+          import -window $id "$home/first-$scheme.png"
+          echo "$scheme: brightest $(convert "$home/first-$scheme.png" -format '%[fx:int(255 * maxima)]' info:)"
+          kill -CONT $app; kill $app; wait $app
+        done)sh");
+    for (const char* scheme : {"light", "dark"}) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(scheme) + ": brightest (\\d+)"))) << out;
+        EXPECT_GT(std::stoi(found[1]), 20) << scheme << ": black before the first frame\n" << out;
+    }
+}
+
 // At twice the scale a 1600 × 1000 screen is 800 × 500 to the program, less than the window's
 // designed minimum: the window, frame and title bar included, still lies wholly on the screen,
-// on a fresh start and when it comes back from a frame saved at the normal scale.
+// on a fresh start, when it comes back from a frame saved at the normal scale, and when the
+// window manager frames it late (as on a busy machine; here it is held still for a moment). A
+// window whose minimum leaves no room for the title bar spills out of the frame the window
+// manager gave it, so the frame and the window are both checked.
 TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
     const PrivateDisplay display("1600x1000x24");
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
-    const std::string out = session(display, home, R"sh(
-        # The frame's outer rectangle on the screen: left top right bottom.
-        outer() { xwininfo -frame -id $id | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    const std::string out = session(display, home, "bin=" + shellQuoted(QUARRIX_BINARY) + "; " + R"sh(
+        # What the frame and the window inside it cover on the screen: left top right bottom. The
+        # frame is the window's ancestor just below the root (xdotool's geometry of a framed
+        # window counts the title bar twice).
+        rectangle() { awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
           /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, x + w, y + h }'; }
+        frameOf() { w=$1; while :; do up=$(xwininfo -children -id $w | awk '/Parent window id/ { print $4 }')
+          [ "$up" = "$(xwininfo -children -id $w | awk '/Root window id/ { print $4 }')" ] && break; w=$up; done; echo $w; }
+        outer() { { xwininfo -id $(frameOf $id) | rectangle; xwininfo -id $id | rectangle; } | awk '
+          NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+          { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 } END { print l, t, r, b }'; }
         start; xdotool windowsize $id 1500 950; xdotool windowmove $id 50 30; sleep 2; echo "normal $(outer)"; stop
         export QT_SCALE_FACTOR=2
         start; sleep 1; echo "restored $(outer)"; stop
         rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
-        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop)sh");
+        start; sleep 1; echo "fresh $(outer)"; import -window root "$XDG_RUNTIME_DIR/scaled.png"; stop
+        rm -f "$XDG_CONFIG_HOME"/quarrix/*.json
+        kill -STOP $wm; "$bin" >/dev/null 2>&1 & app=$!; sleep 3; kill -CONT $wm
+        waitFor '^Quarrix$'; id=$found; sleep 1; echo "framed late $(outer)"; stop)sh");
     std::error_code missing;
     std::filesystem::create_directories(QUARRIX_GALLERY_DIR, missing);
     std::filesystem::copy_file(home / "scaled.png", std::filesystem::path(QUARRIX_GALLERY_DIR) / "scale-2x-on-1600x1000.png",
                                std::filesystem::copy_options::overwrite_existing, missing);
-    for (const char* run : {"restored", "fresh"}) {
+    for (const char* run : {"restored", "fresh", "framed late"}) {
         std::smatch found;
         ASSERT_TRUE(std::regex_search(out, found, std::regex(std::string(run) + " (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"))) << out;
         EXPECT_GE(std::stoi(found[1]), 0) << run << "\n" << out;
@@ -246,10 +292,7 @@ TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
     // The program runs without a window; the action names a tool and no file.
     const std::string out = session(
         display, home,
-        shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
-        "for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-        "org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
-        "sleep 0.1; done; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
+        "startHidden; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
         "shown=; for i in $(seq 300); do shown=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "  [ -n \"$shown\" ] && break; sleep 0.1; done; [ -n \"$shown\" ] || { echo no-message; exit 12; }; sleep 1; "
         "import -window $shown " + shellQuoted(picture) + "; convert " + shellQuoted(picture) + " -resize 300% " +
@@ -311,9 +354,7 @@ TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToSho
           -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$home/$name.mp4"; done
         "$server" stop Started > "$home/notes.log" 2>&1 & extra="$extra $!"
         for i in $(seq 300); do grep -q ready "$home/notes.log" && break; sleep 0.1; done
-        "$bin" --background >/dev/null 2>&1 & app=$!
-        for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-          org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; sleep 0.1; done
+        startHidden
         timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/one.mp4&path=$home/two.mp4"
         for i in $(seq 900); do grep -q 'Stopped' "$home/notes.log" && break; sleep 0.1; done
         # Anything still on its way would arrive by now.
@@ -338,13 +379,16 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
     if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     const std::string out = session(display, home, "shot=" + shellQuoted((home / "window.png").string()) + "; " + R"sh(
-        # The words of the window's top left part (WxH), as tesseract reads them at twice the size.
-        words() { import -window $id "$shot"; convert "$shot" -crop "$1+0+0" -resize 200% "$shot"; tesseract "$shot" - tsv 2>/dev/null; }
+        # The words of a part of the window (WxH+X+Y), as tesseract reads them at twice the size,
+        # their boxes in the part's own pixels. Only the parts asked about are read: tesseract's
+        # time grows with the pixels it is given.
+        words() { import -window $id "$shot"; convert "$shot" -crop "$1" +repage -resize 200% "$shot"; tesseract "$shot" - tsv 2>/dev/null; }
         # The main column's title: the large words across its top, left of the "Works on" badge.
-        title() { words 1240x120 | awk -F'\t' 'NR > 1 && $12 ~ /^[A-Za-z&]+$/ && $7 / 2 > 290 && $7 / 2 < 900 && $10 / 2 > 15 { t = t (t ? "_" : "") $12 } END { print t }'; }
+        title() { words 610x120+290+0 | awk -F'\t' 'NR > 1 && $12 ~ /^[A-Za-z&]+$/ && $10 / 2 > 15 { t = t (t ? "_" : "") $12 } END { print t }'; }
         start
         before=$(title)
-        words 300x840 > "$shot.tsv"
+        # The sidebar's column.
+        words 270x840+0+0 > "$shot.tsv"
         # The pill's words, and the row's name just above them (icons read as odd marks are left out).
         read x y count row <<< "$(awk -F'\t' '
           NR > 1 && $12 != "" { n++; L[n] = $7 / 2; T[n] = $8 / 2; W[n] = $9 / 2; X[n] = $12 }
@@ -359,7 +403,9 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
         echo "pill $count at $x,$y; row $row; title before $before"
         xdotool mousemove --window $id $x $y click 1
         for i in $(seq 20); do sleep 1; after=$(title); [ "$after" = "$row" ] && break; done
-        pill=$(words 300x840 | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
+        # The pill's count: the sidebar's rows down from a little above it (a band of the pill's
+        # height alone has the faded row behind it and no room for tesseract to find the line).
+        pill=$(words "270x260+0+$((y > 200 ? y - 200 : 0))" | awk -F'\t' '$12 == "more" { print prev } { prev = $12 }' | head -1)
         echo "title after $after; pill after $pill"
         stop)sh");
     std::smatch found;
@@ -411,6 +457,55 @@ TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
     EXPECT_GT(lean("true", "red") - lean("true", "blue"), 10) << "glass shows nothing of the desktop\n" << out;
     EXPECT_LT(std::abs(lean("false", "red") - lean("false", "blue")), 4) << "without glass the window is see-through\n" << out;
 }
+
+#ifdef QUARRIX_NOTIFICATION_SERVER
+// The pill's Stop, clicked with the pointer as a user clicks it, stops a background job, at the
+// normal scale and at one and a half and twice it: the pointer on the pill opens its card, the X
+// server then has the pill under the pointer (not the desktop behind), and the job ends stopped
+// with nothing written. The clip is long but tiny, so the job runs well past the click and costs
+// little while it does.
+TEST(DesktopWindow, APointerClickOnThePillsStopStopsTheJob) {
+    const PrivateDisplay display("1600x1000x24");
+    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
+    TempFolder home;
+    const std::string out = session(
+        display, home,
+        "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
+            "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+        ffmpeg -v error -f lavfi -i testsrc2=size=128x72:rate=25 -t 1200 -c:v libx264 -preset ultrafast \
+          -pix_fmt yuv420p "$home/long.mp4"
+        for scale in 1 1.5 2; do
+          log="$home/notes-$scale.log"
+          "$server" > "$log" 2>&1 & notes=$!; extra="$extra $notes"
+          for i in $(seq 300); do grep -q ready "$log" && break; sleep 0.1; done
+          export QT_SCALE_FACTOR=$scale; startHidden; unset QT_SCALE_FACTOR
+          timeout 60 "$bin" "quarrix://run?action=compressVideo&path=$home/long.mp4"
+          waitFor '^Quarrix activity$'; pill=$found
+          # Onto the compact pill, then wait for its card to grow (80 more points high).
+          eval $(xdotool getwindowgeometry --shell $pill); xdotool mousemove $((X + WIDTH / 2)) $((Y + 8))
+          grown=$(awk -v s=$scale 'BEGIN { printf "%d", 100 * s }')
+          for i in $(seq 300); do eval $(xdotool getwindowgeometry --shell $pill); [ $HEIGHT -ge $grown ] && break; sleep 0.1; done
+          sleep 0.5; eval $(xdotool getwindowgeometry --shell $pill)
+          # The card's round buttons sit at its right, 52 points from the top: pause, stop, open.
+          # Stop's middle is 136 points right of the window's middle.
+          read sx sy <<< "$(awk -v x=$X -v y=$Y -v w=$WIDTH -v s=$scale 'BEGIN { printf "%d %d", x + w / 2 + 136 * s, y + 52 * s }')"
+          xdotool mousemove $sx $sy; sleep 0.5
+          eval $(xdotool getmouselocation --shell)
+          echo "scale $scale: under the pointer $([ "$WINDOW" = "$pill" ] && echo pill || echo "window $WINDOW, not the pill $pill")"
+          xdotool click 1
+          for i in $(seq 600); do grep -q 'Compress Video · Stopped' "$log" && break; sleep 0.1; done
+          echo "scale $scale: $(grep -q 'Compress Video · Stopped' "$log" && echo 'Compress Video · Stopped' || echo 'not stopped'), outputs $(ls "$home" | grep -c -- '-compressed')"
+          kill $app; wait $app; kill $notes
+        done)sh");
+    for (const char* scale : {"1", "1.5", "2"}) {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        EXPECT_NE(out.find("scale " + std::string(scale) + ": under the pointer pill"), std::string::npos) << out;
+        EXPECT_NE(out.find("scale " + std::string(scale) + ": Compress Video · Stopped, outputs 0"), std::string::npos)
+            << out;
+    }
+}
+#endif
 
 // Compositors that shadow a whole window (xcompmgr's client-side shadows) lay the shadow of the
 // activity pill's window behind its transparent part: so the window is no larger than the pill,

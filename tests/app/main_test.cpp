@@ -52,7 +52,8 @@ std::string isolated(const TempFolder& runtime) {
 TEST(ProgramEntry, TheCommandLineRunsWithoutAnyDisplayPlugin) {
     // A missing platform plugin aborts any Qt application at start; the command line must not care.
     EXPECT_EQ(exitStatus("QT_QPA_PLATFORM=no-such-plugin " + binary + " --cli >/dev/null 2>&1"), 64);
-    EXPECT_EQ(exitStatus("QT_QPA_PLATFORM=no-such-plugin " + binary + " --cli protect-pdf /nonexistent >/dev/null 2>&1"), 1);
+    // The file named isn't there: its line, and the status of a failed file.
+    EXPECT_EQ(exitStatus("QT_QPA_PLATFORM=no-such-plugin " + binary + " --cli protect-pdf /nonexistent >/dev/null 2>&1"), 2);
 }
 
 // A start's whole answer: what it printed on each stream and how it ended.
@@ -120,7 +121,10 @@ TEST(ProgramEntry, HelpVersionAndMistakesAnswerWithoutADisplay) {
         }
         for (const char* line : {"\n  quarrix [files or folders…]\n", "\n  quarrix --cli <tool> [options] <files or folders…>\n",
                                  "\n      `quarrix --cli` alone lists the tools and their options.\n",
-                                 "\n  quarrix --toggle-pause\n", "\n  quarrix 'quarrix://run?action=<tool>&path=<file>'\n",
+                                 "\n  quarrix --toggle-pause\n",
+                                 // A link names its tool as links do; the command line's name opens the window.
+                                 "\n  quarrix 'quarrix://run?action=compressVideo&path=<file>'\n",
+                                 "(compressVideo, rotatePDF,\n", "not as --cli does (compress-video).\n",
                                  "\n  quarrix --version, -v   Show the version.\n"})
             EXPECT_NE(transcript.out.find(line), std::string::npos) << line << " in\n" << transcript.out;
     }

@@ -85,6 +85,58 @@ TEST(CliTranscript, UsageErrorsExit64) {
     }
 }
 
+// Every name given is accounted for: a file that isn't there fails on its own line (the others
+// still run), and a misspelt option stops the run before it does the wrong thing.
+TEST(CliTranscript, AMissingFileFailsAndAMisspeltOptionIsAUsageError) {
+    TempFolder temp;
+    testing::writePdf(temp / "a.pdf", testing::letterPages(1));
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i color=c=red:s=300x200 -frames:v 1", temp / "base.png"));
+    temp.file("--sizes", "not a picture");
+    std::filesystem::copy_file(temp / "base.png", temp / "--odd.png");
+    const std::string usage = Cli::usage() + "\n";
+    const std::string finished = "Finished in [0-9]+\\.[0-9]s\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;  // a regular expression, but for the usage errors
+        std::size_t made;  // new files beside the sources
+    };
+    const Case cases[] = {
+        {"a merge with a missing file", {"merge-pdfs", "a.pdf", "missing.pdf"}, 2,
+         "✗ missing\\.pdf: Couldn’t read “missing\\.pdf” \\(No such file or directory\\)\\.\n"
+         "✓ a\\.pdf → .*/a 2\\.pdf  \\(1 PDFs merged\\)\n" + finished,
+         1},
+        {"a missing file before a real one", {"resize", "--size", "100", "nonexist.png", "base.png"}, 2,
+         "✗ nonexist\\.png: Couldn’t read “nonexist\\.png” \\(No such file or directory\\)\\.\n"
+         "✓ base\\.png → .*/base-100x67\\.png[^\n]*\n" + finished, 1},
+        {"nothing but a missing file", {"resize", "gone/x.png"}, 2,
+         "✗ x\\.png: Couldn’t read “x\\.png” \\(No such file or directory\\)\\.\n", 0},
+        {"a misspelt option", {"resize", "--sise", "100", "base.png"}, 64, "", 0},
+        {"a word like an option that names a file", {"resize", "--percent", "10", "--sizes"}, 1, "No images found\\.\n", 0},
+        {"a file named like an option, after --", {"resize", "--size", "100", "--", "--odd.png"}, 0,
+         "✓ --odd\\.png → .*/--odd-100x67\\.png[^\n]*\n" + finished, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--cli"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto before = temp.entries();
+        const Transcript transcript = runQuarrix(arguments, "cd " + quoted(temp.path().string()) + " &&");
+        EXPECT_EQ(transcript.status, c.status);
+        if (c.status == 64)
+            EXPECT_EQ(transcript.out, "Unknown option “--sise”. Put -- before a file whose name starts with -.\n" + usage);
+        else
+            EXPECT_TRUE(std::regex_match(transcript.out, std::regex(c.out))) << transcript.out;
+        auto made = temp.entries();
+        std::erase_if(made, [&](const std::string& name) {
+            return std::find(before.begin(), before.end(), name) != before.end();
+        });
+        EXPECT_EQ(made.size(), c.made);
+        for (const auto& name : made) std::filesystem::remove(temp / name);
+    }
+}
+
 TEST(CliTranscript, UsageTextListsEveryBatchToolAndAlignsItsOptions) {
     const std::string& usage = Cli::usage();
     EXPECT_EQ(usage.rfind("Usage: Quarrix --cli <tool> [options] <files or folders…>\n\nTools: remove-bg, convert, ", 0), 0u);
@@ -100,7 +152,7 @@ TEST(CliTranscript, UsageTextListsEveryBatchToolAndAlignsItsOptions) {
 TEST(CliTranscript, AFolderWithNothingForTheToolExits1) {
     TempFolder temp;
     temp.file("photos/a.png");
-    const Transcript transcript = runQuarrix({"--cli", "merge-pdfs", (temp / "photos").string(), "--no-such-option"});
+    const Transcript transcript = runQuarrix({"--cli", "merge-pdfs", (temp / "photos").string()});
     EXPECT_EQ(transcript.status, 1);
     EXPECT_EQ(transcript.out, "No PDFs found.\n");
 }
@@ -208,7 +260,7 @@ TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
               "s3cret words");
     EXPECT_EQ(parsed({"protect-pdf", "--password-file", "-"}, "typed\r\n").options.pdfPassword, "typed");
     EXPECT_EQ(usageError({"protect-pdf", "--password-file", (temp / "missing").string()}),
-              "Can't read the password file " + (temp / "missing").string());
+              "Can't read the password file " + (temp / "missing").string() + " (No such file or directory)");
 
     // Each of these used to skip every PDF with "No password was given" and exit 0.
     temp.file("empty.txt");
@@ -224,7 +276,7 @@ TEST(CliTranscript, PasswordFromAFileOrStandardInput) {
     };
     const Case cases[] = {
         {"a folder", {"--password-file", (temp / "folder").string()}, "",
-         "Can't read the password file " + (temp / "folder").string()},
+         "Can't read the password file " + (temp / "folder").string() + " (Is a directory)"},
         {"an empty file", {"--password-file", (temp / "empty.txt").string()}, "",
          "No password in " + (temp / "empty.txt").string()},
         {"an empty first line", {"--password-file", (temp / "blank-line.txt").string()}, "",
@@ -464,11 +516,13 @@ TEST(CliOptions, BadWordsFailWithTheirMessage) {
     }
 }
 
-TEST(CliOptions, UnknownDashedArgumentsAndDotsArePaths) {
-    const auto command = parsed({"compress-pdf", "--bogus", "a/./b/../c.pdf", "folder/"});
+TEST(CliOptions, DotsAreResolvedAndDoubleDashEndsTheOptions) {
+    const auto command = parsed({"compress-pdf", "a/./b/../c.pdf", "folder/", "--", "--out", "--", "-x.pdf"});
     EXPECT_EQ(command.tool, Tool::CompressPDF);
+    EXPECT_EQ(command.options.outputLocation, OutputLocation::NextToOriginal);
     const auto here = std::filesystem::current_path();
-    EXPECT_EQ(command.paths, (std::vector<std::filesystem::path>{here / "--bogus", here / "a/c.pdf", here / "folder"}));
+    EXPECT_EQ(command.paths, (std::vector<std::filesystem::path>{here / "a/c.pdf", here / "folder", here / "--out",
+                                                                 here / "--", here / "-x.pdf"}));
 }
 
 }  // namespace quarrix

@@ -73,6 +73,27 @@ TEST(FileCollector, EachFileOnceAtItsFirstPlace) {
     EXPECT_TRUE(FileCollector::expand({}, Subfolders::Include).empty());
 }
 
+// A shell's "pics/*" over a folder holding links back to itself once gave each picture three
+// times: the links were folders of their own paths.
+TEST(FileCollector, AFileReachedThroughLinksIsCollectedOnce) {
+    TempFolder temp;
+    for (const char* name : {"pics/a.png", "pics/b.png", "pics/c.png"}) temp.file(name);
+    std::filesystem::create_directory_symlink(".", temp / "pics/loop1");
+    std::filesystem::create_directory_symlink(temp / "pics", temp / "pics/loop2");
+    std::filesystem::create_directory_symlink(temp / "pics", temp / "elsewhere");
+    std::filesystem::create_symlink(temp / "pics/b.png", temp / "b-link.png");
+    std::filesystem::create_hard_link(temp / "pics/c.png", temp / "c-again.png");
+    const auto result = FileCollector::expand({temp / "pics/a.png", temp / "pics/b.png", temp / "pics/c.png",
+                                               temp / "pics/loop1", temp / "pics/loop2", temp / "elsewhere",
+                                               temp / "b-link.png", temp / "c-again.png"},
+                                              Subfolders::Include);
+    EXPECT_EQ(relative(temp, result), (std::vector<std::string>{"pics/a.png", "pics/b.png", "pics/c.png"}));
+    // Through a link given first, the files keep the link's path.
+    EXPECT_EQ(FileCollector::expand({temp / "elsewhere", temp / "pics"}, Subfolders::Include),
+              (std::vector<std::filesystem::path>{temp / "elsewhere/a.png", temp / "elsewhere/b.png",
+                                                  temp / "elsewhere/c.png"}));
+}
+
 TEST(FileCollector, KeepsWhatTheToolAcceptsInOrder) {
     const std::vector<std::filesystem::path> files{"a.png", "b.pdf", "c.GIF", "d.txt", "e.PDF", "noextension"};
     struct Case { const char* name; Tool tool; std::vector<std::filesystem::path> expected; };

@@ -10,6 +10,7 @@
 
 #include "convert/documents/image/image_fixtures.h"
 #include "support/animated_gif.h"
+#include "support/multipage_tiff.h"
 #include "support/temp_folder.h"
 
 namespace quarrix {
@@ -33,6 +34,12 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& envi
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A tool's arguments with the source after them.
+CliRun runOn(std::vector<std::string> arguments, const std::filesystem::path& source) {
+    arguments.push_back(source.string());
+    return runCli(arguments);
+}
 
 // Transparent on the left half, opaque colour on the right.
 image::Bitmap halfTransparent(int width, int height) {
@@ -300,6 +307,172 @@ TEST(ImageTools, AnimationsSavedAsSinglePicturesSaySo) {
     // Formats that hold the animation say nothing of the kind.
     const CliRun kept = runCli({"compress", "--format", "gif", source.string()});
     EXPECT_FALSE(contains(kept.out, "First frame")) << kept.out;
+}
+
+// The pages of a TIFF as vips reads them: how many, and "R G B" at the top-left of each.
+std::vector<std::string> tiffPageColours(const std::filesystem::path& file) {
+    const int pages = std::atoi(commandOutput("vipsheader -f n-pages " + shellQuoted(file)).c_str());
+    std::vector<std::string> colours;
+    for (int page = 0; page < pages; ++page)
+        colours.push_back(commandOutput("vips getpoint " + shellQuoted(file.string() + "[page=" + std::to_string(page) + "]") + " 0 0"));
+    return colours;
+}
+
+int pdfPageCount(const std::filesystem::path& file) {
+    return std::atoi(commandOutput("qpdf --show-npages " + shellQuoted(file)).c_str());
+}
+
+TEST(ImageTools, MultiPageTiffsKeepEveryPageOrSaySo) {
+    TempFolder folder;
+    // Three pages of 8 × 6: red, green, blue.
+    const auto source = writeMultipageTiff(folder / "doc.tif", {{8, 6, {255, 0, 0}}, {8, 6, {0, 255, 0}}, {8, 6, {0, 0, 255}}});
+    const std::vector<std::string> rgb = {"255 0 0", "0 255 0", "0 0 255"};
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        const char* size;
+        std::vector<std::string> pages;  // each page's colour, in order; empty for the note's cases
+        const char* note;                // in the result line; empty for none
+    };
+    const Case cases[] = {
+        {{"rotate", "--rotate", "right"}, "doc-rotated.tiff", "6x8", rgb, ""},
+        {{"rotate", "--rotate", "flipV"}, "doc-flipped.tiff", "8x6", rgb, ""},
+        {{"grayscale"}, "doc-bw.tiff", "8x6", {}, ""},
+        {{"resize", "--percent", "50"}, "doc-4x3.tiff", "4x3", rgb, ""},
+        {{"strip-metadata"}, "doc-clean.tif", "8x6", rgb, ""},
+        {{"compress", "--format", "tiff"}, "doc-compressed.tiff", "8x6", rgb, ""},
+        {{"compress"}, "doc-compressed.jpg", "8x6", {}, "First page only: JPEG holds one page"},
+        {{"convert", "--format", "png"}, "doc.png", "8x6", {}, "First page only: PNG holds one page"},
+        {{"convert", "--format", "gif"}, "doc.gif", "8x6", {}, "First page only: GIF holds one page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CliRun run = runOn(c.arguments, source);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, "✓ doc.tif")) << run.out;
+        EXPECT_EQ(headerSize(folder / c.output), c.size);
+        if (*c.note) {
+            EXPECT_TRUE(contains(run.out, c.note)) << run.out;
+            EXPECT_TRUE(near(pixelAt(ImageOps::load(folder / c.output).image, 0, 0), red));
+        } else {
+            EXPECT_FALSE(contains(run.out, "First ")) << run.out;
+            const auto colours = tiffPageColours(folder / c.output);
+            if (!c.pages.empty()) EXPECT_EQ(colours, c.pages);
+        }
+    }
+    // Grey pages, each its own shade: the pages were not mixed up.
+    const auto greys = tiffPageColours(folder / "doc-bw.tiff");
+    ASSERT_EQ(greys.size(), 3u);
+    EXPECT_TRUE(greys[0] != greys[1] && greys[1] != greys[2] && greys[0] != greys[2]);
+    // One PDF page for each page, in order.
+    const CliRun pdf = runCli({"images-to-pdf", source.string()});
+    ASSERT_EQ(pdf.status, 0) << pdf.out;
+    EXPECT_EQ(pdfPageCount(folder / "doc.pdf"), 3);
+}
+
+TEST(ImageTools, TiffPagesOfOtherSizesGoToPdfButNotIntoOnePicture) {
+    TempFolder folder;
+    const auto source = writeMultipageTiff(folder / "scan.tif", {{8, 6, {255, 0, 0}}, {4, 4, {0, 255, 0}}, {6, 8, {0, 0, 255}}});
+    const CliRun rotated = runCli({"rotate", "--rotate", "right", source.string()});
+    ASSERT_EQ(rotated.status, 0) << rotated.out;
+    EXPECT_TRUE(contains(rotated.out, "First page only: its pages differ in size")) << rotated.out;
+    EXPECT_EQ(tiffPageColours(folder / "scan-rotated.tiff"), std::vector<std::string>{"255 0 0"});
+
+    const CliRun pdf = runCli({"images-to-pdf", source.string()});
+    ASSERT_EQ(pdf.status, 0) << pdf.out;
+    EXPECT_EQ(pdfPageCount(folder / "scan.pdf"), 3);
+    // The last page is the portrait one.
+    const std::string sizes = commandOutput("pdfinfo -f 3 -l 3 " + shellQuoted(folder / "scan.pdf") + " | grep 'Page *3 size'");
+    std::istringstream words(sizes.substr(sizes.find(':') + 1));
+    double width = 0, height = 0;
+    std::string times;
+    words >> width >> times >> height;
+    EXPECT_LT(width, height) << sizes;
+}
+
+TEST(ImageTools, AnimatedPngsSayTheyKeepTheFirstFrame) {
+    TempFolder folder;
+    const auto source = folder / "spin.png";
+    commandOutput("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=16x12:rate=10 -frames:v 8 -plays 0 -f apng " +
+                  shellQuoted(source));
+    ASSERT_TRUE(contains(readFile(source), "acTL"));
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        const char* size;
+    };
+    const Case cases[] = {
+        {{"rotate", "--rotate", "left"}, "spin-rotated.png", "12x16"},
+        {{"grayscale"}, "spin-bw.png", "16x12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CliRun run = runOn(c.arguments, source);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_TRUE(contains(run.out, "First frame only: the animation of a PNG can’t be kept")) << run.out;
+        EXPECT_EQ(headerSize(folder / c.output), c.size);
+    }
+    // Metadata removal copies the file's chunks, the animation's among them.
+    const CliRun clean = runCli({"strip-metadata", source.string()});
+    ASSERT_EQ(clean.status, 0) << clean.out;
+    EXPECT_FALSE(contains(clean.out, "First ")) << clean.out;
+    EXPECT_TRUE(contains(readFile(folder / "spin-clean.png"), "fdAT"));
+}
+
+TEST(ImageTools, CompressSaysWhenTransparencyIsFilledWithWhite) {
+    TempFolder folder;
+    const auto logo = folder / "logo.png";
+    ImageOps::write(halfTransparent(8, 6), logo, ImageFormat::Png, std::nullopt, nullptr);
+    const auto photo = folder / "photo.png";
+    ImageOps::write(makePicture(8, 6, [](int, int) { return red; }), photo, ImageFormat::Png, std::nullopt, nullptr);
+    const std::string note = "Transparency filled with white; choose PNG to keep it";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::filesystem::path source;
+        bool isSaid;
+    };
+    const Case cases[] = {
+        {{"compress"}, logo, true},
+        {{"compress", "--format", "png"}, logo, false},
+        {{"compress"}, photo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.filename().string() + " " + c.arguments.back());
+        const CliRun run = runOn(c.arguments, c.source);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(contains(run.out, note), c.isSaid) << run.out;
+    }
+}
+
+// The payload of a WebP's EXIF chunk; empty when it has none.
+std::string webpExifChunk(const std::filesystem::path& file) {
+    const std::string webp = readFile(file);
+    for (std::size_t at = 12; at + 8 <= webp.size();) {
+        const auto byte = [&webp](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(webp[i])); };
+        const std::uint32_t length = byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
+        if (webp.compare(at, 4, "EXIF") == 0) return webp.substr(at + 8, length);
+        at += 8 + length + (length & 1);
+    }
+    return {};
+}
+
+TEST(ImageTools, WebpExifHoldsTheTiffStructureAndBothFormsAreRead) {
+    TempFolder folder;
+    const auto source = folder / "shot.jpg";
+    ImageOps::write(makePicture(8, 6, [](int, int) { return red; }), source, ImageFormat::Jpg, 0.9, nullptr);
+    setExifTags(source, "-Artist=Tester");
+    ASSERT_EQ(runCli({"convert", "--format", "webp", source.string()}).status, 0);
+    const auto ours = folder / "shot.webp";
+    EXPECT_EQ(webpExifChunk(ours).substr(0, 4), std::string("II*\0", 4));
+    EXPECT_EQ(exifTag(ours, "Artist"), "Tester");
+    EXPECT_EQ(commandOutput("exiftool -s3 -warning " + shellQuoted(ours)), "");
+
+    // A WebP whose chunk starts as a JPEG's Exif segment does (what libvips writes) reads too.
+    const auto prefixed = folder / "old.webp";
+    commandOutput("vips copy " + shellQuoted(source) + " " + shellQuoted(prefixed));
+    ASSERT_EQ(webpExifChunk(prefixed).substr(0, 6), std::string("Exif\0\0", 6));
+    ASSERT_EQ(runCli({"convert", "--format", "jpg", prefixed.string()}).status, 0);
+    EXPECT_EQ(exifTag(folder / "old.jpg", "Artist"), "Tester");
 }
 
 // CIE Lab (D65) of an sRGB colour given as 0…255.

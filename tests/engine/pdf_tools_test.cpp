@@ -323,6 +323,105 @@ TEST(PdfTools, OwnerPasswordOnlyPdfsGoThroughEveryTool) {
     }
 }
 
+enum class Cut { At97Percent, BeforeTheEncryptionDictionary };
+
+// The first 97 % of a file: its trailer, which names the encryption and the file's /ID, is gone.
+// Or the file up to its encryption dictionary, which goes too.
+stdfs::path cut(const stdfs::path& source, const stdfs::path& target, Cut where) {
+    const std::string bytes = testing::readFile(source);
+    size_t end = bytes.size() * 97 / 100;
+    if (where == Cut::BeforeTheEncryptionDictionary) {
+        const size_t object = bytes.rfind(" obj", bytes.rfind("/Filter /Standard"));
+        end = bytes.rfind('\n', object) + 1;
+    }
+    std::ofstream(target, std::ios::binary) << bytes.substr(0, end);
+    return target;
+}
+
+// An encrypted PDF cut before its trailer was repaired into one whose streams MuPDF read still
+// encrypted as if plain: every tool wrote blank pages (or no text) and reported success.
+TEST(PdfTools, ACutEncryptedPdfFailsAsUnreadableInEveryTool) {
+    struct Encryption {
+        const char* name;
+        const char* qpdfArguments;
+        Cut where;
+    };
+    const Encryption encryptions[] = {
+        {"AES-128", "128 --use-aes=y", Cut::At97Percent},
+        {"RC4-40", "40", Cut::At97Percent},
+        // Content streams stored without compression decode "fine" from encrypted bytes: the
+        // encryption dictionary the trailer no longer names gives the file away.
+        {"AES-128, streams uncompressed", "128 --use-aes=y -- --stream-data=uncompress", Cut::At97Percent},
+        // Nothing is left to say the file was encrypted but contents that don't decode.
+        {"AES-128, cut before its encryption", "128 --use-aes=y", Cut::BeforeTheEncryptionDictionary},
+    };
+    struct Case {
+        const char* tool;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"rotate-pdf", {}},    {"compress-pdf", {}},  {"split-pdf", {}},    {"ocr-pdf", {}},
+        {"protect-pdf", {"--password", "pw"}},        {"pdf-to-images", {}}, {"extract-text", {}},
+        {"markdown", {}},
+    };
+    for (const Encryption& encryption : encryptions) {
+        SCOPED_TRACE(encryption.name);
+        TempFolder folder;
+        const auto plain = folder.file("source/plain.pdf", pdfWithSharedLookingResources());
+        const auto whole = folder / "source/whole.pdf";
+        const std::string arguments = encryption.qpdfArguments;
+        const bool hasOwnSeparator = arguments.find(" -- ") != std::string::npos;
+        commandOutput("qpdf --allow-weak-crypto --encrypt '' ownerpw " + arguments + (hasOwnSeparator ? " " : " -- ") +
+                      quoted(plain) + " " + quoted(whole));
+        // Whole, the file reads: what fails below fails for the cut.
+        const Transcript wholeRun = runCli({"extract-text", whole.string()});
+        ASSERT_EQ(wholeRun.status, 0) << wholeRun.out;
+        ASSERT_TRUE(contains(testing::readFile(folder / "source/whole.txt"), "Second page words"));
+
+        const auto damaged = cut(whole, folder / "cut.pdf", encryption.where);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tool);
+            std::vector<std::string> arguments{c.tool};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            arguments.push_back(damaged.string());
+            const Transcript run = runCli(arguments, "OMP_THREAD_LIMIT=1");
+            EXPECT_EQ(run.status, 2) << run.out;
+            EXPECT_TRUE(contains(run.out, "✗ cut.pdf: Couldn’t read “cut.pdf”.\n")) << run.out;
+            EXPECT_EQ(folder.entries(), (std::vector<std::string>{"cut.pdf", "source", "source/plain.pdf",
+                                                                  "source/whole.pdf", "source/whole.txt"}));
+        }
+        // A merge leaves the cut file out and says so; the merged file holds the good pages only.
+        const Transcript merged = runCli({"merge-pdfs", plain.string(), damaged.string()});
+        EXPECT_EQ(merged.status, 2) << merged.out;
+        EXPECT_TRUE(contains(merged.out, "(Skipped: cut.pdf: Couldn’t read “cut.pdf”.)")) << merged.out;
+        EXPECT_TRUE(contains(info(quoted(folder / "source/Merged.pdf")), "Pages: 2"));
+    }
+
+    // A plain file cut the same way is repaired and goes through whole.
+    TempFolder folder;
+    const auto plain = folder.file("plain.pdf", pdfWithSharedLookingResources());
+    const Transcript run = runCli({"rotate-pdf", cut(plain, folder / "cut.pdf", Cut::At97Percent).string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(commandOutput("pdftotext " + quoted(folder / "cut-rotated.pdf") + " -"), "Second page words"));
+}
+
+TEST(PdfTools, ProtectKeepsTheRestrictionsOfAnEncryptedSource) {
+    TempFolder folder;
+    const auto plain = folder.file("plain.pdf", pdfWithSharedLookingResources());
+    const auto restricted = folder / "restricted.pdf";
+    commandOutput("qpdf --encrypt '' ownerpw 256 --print=none --modify=none --extract=n --annotate=n --form=n "
+                  "--assemble=n -- " + quoted(plain) + " " + quoted(restricted));
+    const std::string before = commandOutput("qpdf --show-encryption " + quoted(restricted));
+    ASSERT_TRUE(contains(before, "P = -3392")) << before;
+    const Transcript run = runCli({"protect-pdf", "--password", "pw", restricted.string(), plain.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string kept = commandOutput("qpdf --password=pw --show-encryption " + quoted(folder / "restricted-protected.pdf"));
+    EXPECT_TRUE(contains(kept, "P = -3392")) << kept;
+    // A source without restrictions gets none.
+    const std::string open = commandOutput("qpdf --password=pw --show-encryption " + quoted(folder / "plain-protected.pdf"));
+    EXPECT_TRUE(contains(open, "P = -4")) << open;
+}
+
 TEST(PdfTools, AnUnreadablePdfFailsWithItsName) {
     TempFolder folder;
     const auto fake = folder.file("fake.pdf", "no PDF here");

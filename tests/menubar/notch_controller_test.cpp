@@ -167,6 +167,33 @@ TEST(NotchController, HoverExpandsAndPostponesTheHide) {
     EXPECT_EQ(pill.phase(), Kind::Hidden) << "at the retry one second after the first";
 }
 
+// Clicks beside the pill always reach what lies beneath; on the pill only while the pointer
+// rests on it, and then every button of the grown card takes them, but not the window's corners
+// outside the shape.
+TEST(NotchController, TakesClicksOnItsShapeOnlyWhileThePointerRestsOnIt) {
+    Pill pill;
+    pill.start();
+    auto* view = static_cast<NotchView*>(pill.controller->panel());
+    view->finishAnimations();
+    EXPECT_TRUE(view->inputRegion().isEmpty()) << "compact, not hovered";
+
+    pill.pointer = {960, 50};
+    pill.controller->trackMouse();
+    view->finishAnimations();
+    const QRegion region = view->inputRegion();
+    const auto buttons = view->buttonRects();
+    ASSERT_EQ(buttons.size(), 3u);  // pause, stop, open the window
+    for (const QRectF& button : buttons)
+        EXPECT_TRUE(QRegion(button.toAlignedRect()).subtracted(region).isEmpty()) << "button at x " << button.x();
+    EXPECT_FALSE(region.contains(QPoint(1, view->height() - 2))) << "the rounded corner is not the pill";
+
+    pill.pointer = {100, 600};
+    pill.controller->trackMouse();
+    pill.advance(300ms);
+    pill.controller->trackMouse();
+    EXPECT_TRUE(view->inputRegion().isEmpty()) << "the pointer has left";
+}
+
 TEST(NotchController, PlacesOnTheScreenAndKeepsPlaceWithoutOne) {
     Pill pill;
     pill.screen = NotchScreen{QRect(1920, 0, 2560, 1440), QRect(1920, 0, 2560, 1440)};  // an auto-hidden bar

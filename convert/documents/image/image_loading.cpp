@@ -10,15 +10,39 @@
 
 namespace quarrix::ImageOps {
 
+namespace {
+
+// A failure to read `file`: too large with the refused size, else unreadable.
+[[noreturn]] void throwLoadError(const image::ImageFailure& failure, const std::filesystem::path& file) {
+    if (failure.kind() == image::ImageFailure::Kind::TooLarge)
+        throw ToolError::tooLarge(sizeText(static_cast<double>(failure.width()), static_cast<double>(failure.height())));
+    throw ToolError::unreadable(file.filename().string());
+}
+
+}  // namespace
+
 LoadedImage load(const std::filesystem::path& file, std::int64_t pixelLimit) {
     try {
         image::Decoded decoded = image::decode(file, pixelLimit);
         return LoadedImage{std::move(decoded.bitmap), std::move(decoded.metadata)};
     } catch (const image::ImageFailure& failure) {
-        if (failure.kind() == image::ImageFailure::Kind::TooLarge)
-            throw ToolError::tooLarge(sizeText(static_cast<double>(failure.width()),
-                                               static_cast<double>(failure.height())));
-        throw ToolError::unreadable(file.filename().string());
+        throwLoadError(failure, file);
+    }
+}
+
+int pageCount(const std::filesystem::path& file) {
+    try {
+        return image::pageCount(file);
+    } catch (const image::ImageFailure& failure) {
+        throwLoadError(failure, file);
+    }
+}
+
+image::Bitmap loadPage(const std::filesystem::path& file, int page, std::int64_t pixelLimit) {
+    try {
+        return image::decodePage(file, page, pixelLimit);
+    } catch (const image::ImageFailure& failure) {
+        throwLoadError(failure, file);
     }
 }
 

@@ -26,11 +26,11 @@ std::string upperExtension(const std::filesystem::path& file) {
 void stripMetadata(const std::filesystem::path& source, const std::filesystem::path& destination) {
     const auto codec = image::sniffCodec(source);
     if (!codec) throw ToolError::unreadable(source.filename().string());
-    if (image::canCopyWithoutMetadata(*codec)) {
-        // A lossless copy of a damaged picture would be just as damaged, and reported as done.
-        // (The re-encode below decodes the picture anyway.)
-        verifyDecodes(source);
-        if (image::copyWithoutMetadata(source, destination)) return;
+    switch (image::copyWithoutMetadata(source, destination)) {
+    case image::CleanCopy::Written: return;
+    // Reported as unreadable, never as a copy that is done.
+    case image::CleanCopy::Damaged: throw ToolError::unreadable(source.filename().string());
+    case image::CleanCopy::NotRewritable: break;  // the re-encode below decodes the picture anyway
     }
 
     // The format cannot be rewritten in place: encode the pixels again, with nothing else.

@@ -37,6 +37,10 @@ enum class Enlargement { Forbidden, Allowed };
 
 // Throws ToolError::unreadable(file name), or tooLarge over `pixelLimit` (before decoding).
 LoadedImage load(const std::filesystem::path& file, std::int64_t pixelLimit = maxPixels);
+// The pages of a multi-page TIFF (1 for any other picture), and one of them on its own, upright:
+// for a PDF page each, whatever their sizes. Throw as load does.
+int pageCount(const std::filesystem::path& file);
+image::Bitmap loadPage(const std::filesystem::path& file, int page, std::int64_t pixelLimit = maxPixels);
 // Decodes every pixel of the file once, keeping none: for a picture that is passed on as it is.
 // Throws ToolError::unreadable(file name) when its data is damaged or cut short.
 void verifyDecodes(const std::filesystem::path& file);

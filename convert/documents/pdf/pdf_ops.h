@@ -90,11 +90,13 @@ std::vector<stdfs::path> split(const stdfs::path& pdfFile, const stdfs::path& fo
 std::vector<std::string> merge(const std::vector<stdfs::path>& pdfFiles, const stdfs::path& destination,
                                const GoOn& onFileDone, const JobControl* control = nullptr);
 
-// One page per readable picture, in order; a JPEG is embedded as its own bytes. Throws the first
-// picture's error when none could be used, emptyInput for an empty list, stopped when
-// onPageDone answers false (also after the last picture).
+// One page per readable picture (one per page of a multi-page TIFF), in order; a JPEG is
+// embedded as its own bytes. The pictures are checked and decoded on up to `threads` threads,
+// a few ahead of the page being added. Throws the first picture's error when none could be
+// used, emptyInput for an empty list, stopped when onPageDone answers false (also after the
+// last picture).
 void makePDF(const std::vector<stdfs::path>& pictures, const stdfs::path& destination, PDFPageSize pageSize,
-             Margins margins, const GoOn& onPageDone, const JobControl* control = nullptr);
+             Margins margins, const GoOn& onPageDone, const JobControl* control = nullptr, int threads = 1);
 
 // The page and picture boxes of makePDF, in points (exposed for its tests and the editor).
 struct ImagePageLayout {

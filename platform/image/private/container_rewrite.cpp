@@ -1,5 +1,6 @@
 #include "platform/image/private/container_rewrite.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -188,6 +189,40 @@ std::optional<std::string> gifWithoutMetadata(std::string_view gif) {
     // No trailer: many encoders omit it and every reader copes, so end the copy properly.
     out += char(0x3B);
     return out;
+}
+
+namespace {
+
+std::uint32_t littleEndian32(std::string_view bytes, std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 8) |
+           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 16) | (std::uint32_t(std::uint8_t(bytes[at + 3])) << 24);
+}
+
+void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes[at++] = char(value >> shift);
+}
+
+}  // namespace
+
+std::string webpWithBareExif(std::string webp) {
+    constexpr std::string_view exifPrefix{"Exif\0\0", 6};
+    if (webp.size() < 12 || webp.compare(0, 4, "RIFF") != 0 || webp.compare(8, 4, "WEBP") != 0) return webp;
+    const std::size_t end = std::min<std::size_t>(webp.size(), std::size_t{littleEndian32(webp, 4)} + 8);
+    for (std::size_t at = 12; at + 8 <= end;) {
+        const std::uint32_t length = littleEndian32(webp, at + 4);
+        if (length > end - at - 8) return webp;
+        if (webp.compare(at, 4, "EXIF") == 0) {
+            if (length < exifPrefix.size() || std::string_view(webp).substr(at + 8, exifPrefix.size()) != exifPrefix)
+                return webp;
+            // Six bytes fewer keeps the chunk's length even or odd, so its padding stays as it is.
+            webp.erase(at + 8, exifPrefix.size());
+            putLittleEndian32(webp, at + 4, length - static_cast<std::uint32_t>(exifPrefix.size()));
+            putLittleEndian32(webp, 4, littleEndian32(webp, 4) - static_cast<std::uint32_t>(exifPrefix.size()));
+            return webp;
+        }
+        at += 8 + std::size_t{length} + (length & 1);
+    }
+    return webp;
 }
 
 }  // namespace quarrix::image

@@ -1,4 +1,4 @@
-// libFuzzer entry: the metadata removal rewrites JPEG, PNG and GIF files byte by byte, so it must survive
+// libFuzzer entry: the metadata removal rewrites JPEG, PNG, GIF and WebP files byte by byte, so it must survive
 // any bytes, and whatever it returns must parse again to the same bytes.
 #include "platform/image/private/container_rewrite.h"
 
@@ -21,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto gif = gifWithoutMetadata(input)) {
         if (gifWithoutMetadata(*gif) != gif) std::abort();
     }
+    (void)webpWithBareExif(std::string(input));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace quarrix::image {
 
@@ -81,6 +82,61 @@ std::optional<std::string> progressiveJpeg(std::string_view jpeg) {
     if (isWritten && output) result.emplace(reinterpret_cast<const char*>(output), outputSize);
     std::free(output);
     return result;
+}
+
+namespace {
+
+// The warnings that mean the scans do not hold the picture: data cut short or garbled. Others,
+// such as stray bytes before the end marker that some cameras write, a JFIF version from the
+// future or a colour-transform code libjpeg does not know, leave every pixel as it was meant.
+void onDamage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    switch (info->err->msg_code) {
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        leave(info);
+    default:
+        break;
+    }
+}
+
+// Plain C work only, as transcode.
+bool decodeEighth(const unsigned char* input, unsigned long inputSize) {
+    jpeg_decompress_struct source;
+    ErrorTrap trap;
+    source.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    trap.manager.emit_message = onDamage;
+    jpeg_create_decompress(&source);
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&source);
+        return false;
+    }
+    jpeg_mem_src(&source, input, inputSize);
+    jpeg_read_header(&source, TRUE);
+    source.scale_num = 1;
+    source.scale_denom = 8;
+    source.dct_method = JDCT_IFAST;
+    source.do_fancy_upsampling = FALSE;
+    source.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&source);
+    JSAMPARRAY row = (*source.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&source), JPOOL_IMAGE,
+                                                 source.output_width * source.output_components, 1);
+    while (source.output_scanline < source.output_height) jpeg_read_scanlines(&source, row, 1);
+    jpeg_finish_decompress(&source);
+    jpeg_destroy_decompress(&source);
+    return true;
+}
+
+}  // namespace
+
+bool jpegDecodesCompletely(std::string_view jpeg) {
+    return decodeEighth(reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
 }
 
 }  // namespace quarrix::image

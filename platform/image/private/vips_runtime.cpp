@@ -106,12 +106,14 @@ Bitmap makeBitmap(vips::VImage image, Access access, Origin origin) {
     state->source = std::move(origin.source);
     state->sourceCodec = origin.codec;
     state->isUntouchedDecode = origin.isUntouchedDecode;
+    state->isPaged = origin.isPaged;
+    state->leftOut = origin.leftOut;
     return Bitmap(std::move(state));
 }
 
 Origin derivedOrigin(const Bitmap& bitmap) {
     const auto& state = *bitmap.state();
-    return Origin{state.source, state.sourceCodec, false};
+    return Origin{state.source, state.sourceCodec, false, state.isPaged, state.leftOut};
 }
 
 Access accessOf(const Bitmap& bitmap) {

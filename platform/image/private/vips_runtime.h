@@ -28,6 +28,9 @@ struct Bitmap::State {
     std::filesystem::path source;
     std::optional<Codec> sourceCodec;
     bool isUntouchedDecode = false;
+    // Whether the stacked pictures are a document's pages rather than an animation's frames.
+    bool isPaged = false;
+    Bitmap::LeftOut leftOut = Bitmap::LeftOut::Nothing;
 };
 
 // Starts libvips once per process (thread count, cache, warnings); every entry point calls it.
@@ -40,6 +43,8 @@ struct Origin {
     std::filesystem::path source;
     std::optional<Codec> codec;
     bool isUntouchedDecode = false;
+    bool isPaged = false;
+    Bitmap::LeftOut leftOut = Bitmap::LeftOut::Nothing;
 };
 
 Bitmap makeBitmap(vips::VImage image, Access access, Origin origin = {});
@@ -53,7 +58,8 @@ vips::VImage randomAccessImage(const Bitmap& bitmap);
 vips::VImage streamImage(const Bitmap& bitmap);
 
 // An animation is held as one picture of its frames stacked top to bottom, each "page-height"
-// rows tall, with its timing ("delay", "loop") carried along. A still picture is one frame.
+// rows tall, with its timing ("delay", "loop") carried along; so are a TIFF's pages, without
+// timing. A still picture is one frame. The helpers below call every stacked picture a frame.
 int frameHeight(const vips::VImage& image);
 int frameCount(const vips::VImage& image);
 // The picture with `work` applied to each frame on its own (a turn or a resize must not blend

@@ -19,7 +19,106 @@ bool isPageTreeNode(fz_context* context, pdf_obj* node) {
            (!type && pdf_is_array(context, pdf_dict_get(context, node, PDF_NAME(Kids))));
 }
 
+// A dictionary of the standard security handler: what /Encrypt names in an encrypted file.
+bool isEncryptionDictionary(fz_context* context, pdf_obj* object) {
+    return pdf_is_dict(context, object) && pdf_is_name(context, pdf_dict_get(context, object, PDF_NAME(Filter))) &&
+           pdf_is_string(context, pdf_dict_get(context, object, PDF_NAME(O))) &&
+           pdf_is_string(context, pdf_dict_get(context, object, PDF_NAME(U)));
+}
+
+// An encryption dictionary among the document's objects while its trailer names none: the
+// trailer that named it was lost, and with it the key to every stream.
+bool hasLostItsEncryption(fz_context* context, pdf_document* document) {
+    int count = 0;
+    bool isNamed = false;
+    guarded(context, [&] {
+        count = pdf_xref_len(context, document);
+        isNamed = pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Encrypt)) != nullptr;
+    });
+    if (isNamed) return false;
+    for (int number = 1; number < count; ++number) {
+        bool isFound = false;
+        try {
+            guarded(context, [&] {
+                pdf_obj* object = pdf_load_object(context, document, number);
+                isFound = isEncryptionDictionary(context, object);
+                pdf_drop_obj(context, object);
+            });
+        } catch (const PdfFailure& failure) {
+            // An object repair could not parse is no encryption dictionary.
+            if (failure.kind() == PdfFailure::Kind::TooLarge) throw;
+        }
+        if (isFound) return true;
+    }
+    return false;
+}
+
+// Reads one part of a page's contents through its filters to the end. MuPDF turns a filter's
+// error into an early end of the data with a warning; the stream's error flag is what tells them
+// apart. A reference that leads to no stream (an object the repair never found) is contents
+// lost; no reference at all is a blank page.
+bool decodes(fz_context* context, pdf_obj* stream) {
+    bool isDecoded = true;
+    guarded(context, [&] {
+        if (!pdf_is_stream(context, stream)) {
+            isDecoded = !pdf_is_indirect(context, stream);
+            return;
+        }
+        fz_stream* data = pdf_open_stream(context, stream);
+        fz_try(context) {
+            unsigned char scratch[16384];
+            while (fz_read(context, data, scratch, sizeof scratch) > 0) {
+            }
+            isDecoded = data->error == 0;
+        }
+        fz_always(context) { fz_drop_stream(context, data); }
+        fz_catch(context) { fz_rethrow(context); }
+    });
+    return isDecoded;
+}
+
+bool pageContentsDecode(fz_context* context, pdf_document* document, int index) {
+    pdf_obj* contents = nullptr;
+    bool isArray = false;
+    int parts = 0;
+    guarded(context, [&] {
+        contents = pdf_dict_get(context, pdf_lookup_page_obj(context, document, index), PDF_NAME(Contents));
+        isArray = pdf_is_array(context, contents);
+        parts = isArray ? pdf_array_len(context, contents) : 0;
+    });
+    if (!isArray) return decodes(context, contents);
+    for (int part = 0; part < parts; ++part) {
+        pdf_obj* stream = nullptr;
+        guarded(context, [&] { stream = pdf_array_get(context, contents, part); });
+        if (!decodes(context, stream)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void checkRepair(fz_context* context, pdf_document* document) {
+    int wasRepaired = 0;
+    int pages = 0;
+    guarded(context, [&] {
+        wasRepaired = pdf_was_repaired(context, document);
+        if (wasRepaired) pages = pdf_count_pages(context, document);
+    });
+    if (!wasRepaired) return;
+    if (hasLostItsEncryption(context, document))
+        throw PdfFailure(PdfFailure::Kind::Damaged, "the repaired file lost its encryption");
+    // A map of the pages for the walk: looking each one up from the root is slow in wide trees.
+    guarded(context, [&] { pdf_load_page_tree(context, document); });
+    struct PageMap {
+        fz_context* context;
+        pdf_document* document;
+        ~PageMap() { pdf_drop_page_tree(context, document); }
+    } const pageMap{context, document};
+    for (int index = 0; index < pages; ++index) {
+        if (!pageContentsDecode(context, document, index))
+            throw PdfFailure(PdfFailure::Kind::Damaged, "a page's contents do not decode");
+    }
+}
 
 // A stream whose /Length refers to an object that is no number (its own dictionary, say) makes
 // MuPDF's writer put that object inside the dictionary it came from and then recurse through it

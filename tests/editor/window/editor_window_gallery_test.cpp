@@ -3,13 +3,16 @@
 // with a long notice, and of the text the editor writes; saved in the build folder
 // (gallery/editor/) for people to look at.
 #include "editor/signature.h"
+#include "editor/window/editor_buttons.h"
 #include "editor/window/editor_footer.h"
+#include "editor/window/editor_toolbar.h"
 #include "editor/window/editor_window_dialogs.h"
 #include "editor/window/page_strip.h"
 #include "editor/window/pdf_editor_view.h"
 #include "editor_window_scene.h"
 #include "catalog/option_enums.h"
 #include "look/alert.h"
+#include "look/screen_fit.h"
 #include "look/theme_center.h"
 #include "look/styled_button.h"
 
@@ -152,7 +155,8 @@ TEST(EditorGallery, FooterWithALongNoticeKeepsItsCaptions) {
                 EXPECT_GE(button->width(), button->sizeHint().width()) << width;
             EXPECT_GE(footer->statusLine()->width(), editor::StatusLine::minimumWidth);
             EXPECT_LE(footer->statusLine()->width(), 260);
-            EXPECT_GE(footer->layout()->geometry().right(), footer->saveButton()->geometry().right());
+            // The row needs no scrolling at these widths: the save button ends inside the footer.
+            EXPECT_LE(footer->saveButton()->mapTo(footer, QPoint(footer->saveButton()->width(), 0)).x(), footer->width());
             if (width == 960) EXPECT_LT(footer->statusLine()->width(), footer->statusLine()->sizeHint().width());
             ASSERT_TRUE(footer->grab().save(QStringLiteral("%1/footer-%2-%3.png").arg(galleryFolder(), name).arg(width)));
         }
@@ -342,6 +346,55 @@ TEST(EditorGallery, PageMenuInTwoThemes) {
         testing::settle(50);
         ASSERT_TRUE(menu->grab().save(QStringLiteral("%1/%2-page-menu.png")
                                           .arg(galleryFolder(), QString::fromStdString(std::string(rawValue(theme))))));
+    }
+    ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
+}
+
+// The window at the size it gets on a 1600 × 1000 screen at one, one and a half and twice the scale
+// (its rows scroll across where they do not fit), drawn at that scale, light and dark, with the
+// keyboard's ring on the mode buttons, the strip, the page and the save button in turn.
+TEST(EditorGallery, AtEachScaleWithTheKeyboardsRing) {
+    testing::EditorScene scene;
+    const auto file = scene.folder.path() / "Agreement.pdf";
+    std::ofstream(file, std::ios::binary) << agreementPdf(3);
+    auto& window = scene.open(file);
+    QWidget* frame = window.window();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->setMinimumSize(ScreenFit::leastSize);
+    auto* content = window.rootView().editorContent();
+    struct Scale {
+        const char* name;
+        qreal factor;
+        QSize size;  // the screen's room at that scale, less a title bar
+    };
+    const Scale scales[] = {{"1x", 1, {1180, 860}}, {"1.5x", 1.5, {1058, 626}}, {"2x", 2, {792, 460}}};
+    for (const auto& [appearance, look] : {std::pair{AppAppearance::Light, "light"}, std::pair{AppAppearance::Dark, "dark"}}) {
+        ThemeCenter::shared().apply(AppTheme::Classic, appearance);
+        testing::settle(50);
+        content = window.rootView().editorContent();
+        for (const Scale& scale : scales) {
+            frame->resize(scale.size);
+            // The new size is laid out and painted first; the paint asks for the pages at it.
+            testing::settle(100);
+            testing::EditorScene::idle(window);
+            const std::pair<const char*, QWidget*> stops[] = {
+                {"modes", content->toolbar()->modeButtons().front()},
+                {"strip", content->pageList()},
+                {"page", &window.pageView()},
+                {"save", content->footer()->saveButton()},
+            };
+            frame->setAttribute(Qt::WA_KeyboardFocusChange);
+            for (const auto& [stop, control] : stops) {
+                control->setFocus(Qt::TabFocusReason);
+                testing::settle(60);
+                QImage image((QSizeF(frame->size()) * scale.factor).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale.factor);
+                image.fill(Qt::transparent);
+                frame->render(&image);
+                ASSERT_TRUE(image.save(QStringLiteral("%1/scale-%2-%3-focus-%4.png").arg(galleryFolder(), scale.name, look, stop)));
+            }
+        }
     }
     ThemeCenter::shared().apply(AppTheme::Classic, AppAppearance::System);
 }

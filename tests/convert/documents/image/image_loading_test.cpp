@@ -130,5 +130,54 @@ TEST(ImageLoading, DamagedFilesFailAsUnreadableNamingTheFile) {
     }
 }
 
+TEST(ImageLoading, JpegScansMustDecodeWholeToPassTheCheck) {
+    TempFolder folder;
+    const auto source = folder / "pattern.png";
+    ImageOps::write(makePicture(160, 120, [](int x, int y) {
+                        return Rgba{std::uint8_t(x * 37 + y), std::uint8_t(y * 11), std::uint8_t(x ^ y), 255};
+                    }),
+                    source, ImageFormat::Png, std::nullopt, nullptr);
+    const auto baseline = folder / "baseline.jpg";
+    const auto progressive = folder / "progressive.jpg";
+    commandOutput("vips copy " + shellQuoted(source) + " " + shellQuoted(baseline.string() + "[Q=90]"));
+    commandOutput("vips copy " + shellQuoted(source) + " " + shellQuoted(progressive.string() + "[Q=90,interlace]"));
+    const auto garbled = [](std::string bytes, std::string_view garbage) {
+        return bytes.replace(bytes.size() / 2, garbage.size(), garbage);
+    };
+    const std::string base = readFile(baseline);
+    const std::string steps = readFile(progressive);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool isWhole;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", base, true},
+        {"progressive.jpg", steps, true},
+        // Stray bytes before the end marker, as some cameras write: every pixel is still there.
+        {"padded.jpg", base.substr(0, base.size() - 2) + std::string(3, '\0') + "\xFF\xD9", true},
+        {"cut.jpg", steps.substr(0, steps.size() * 3 / 4), false},
+        // Bytes changed inside the scans. JPEG has no checksum: only changes that break the codes
+        // or bring a marker into the data show, as these do.
+        {"garbled.jpg", garbled(base, "\xff\xd4\xff\xd4\xff\xd4\xff\xd4"), false},
+        {"garbled-progressive.jpg", garbled(steps, "\x13\x57\x9b\xdf\x24\x68"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.file(c.name, c.bytes);
+        if (c.isWhole) {
+            EXPECT_NO_THROW(ImageOps::verifyDecodes(file));
+        } else {
+            try {
+                ImageOps::verifyDecodes(file);
+                ADD_FAILURE() << "no error";
+            } catch (const ToolError& error) {
+                EXPECT_EQ(error.kind(), ToolError::Kind::Unreadable);
+                EXPECT_EQ(error.payload(), c.name);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -82,7 +83,8 @@ protected:
             {process::findProgram("soffice")->string(), "-env:UserInstallation=file://" + profile.string(), "--headless",
              "--norestore", "--convert-to", "doc:MS Word 97", "--outdir", m_folder.folder("documents").string(),
              source.string()},
-            {});
+            // LibreOffice's first start with a fresh profile can take minutes on a busy machine.
+            {.timeLimit = std::chrono::minutes(5)});
         EXPECT_EQ(result.outcome, process::Outcome::Exited);
         return m_folder / "documents" / (name + ".doc");
     }

@@ -1,6 +1,7 @@
-// The scrolling column the main window's pages share (the main column, the settings page): a
-// transparent vertical scroll area with a thin rounded thumb in the secondary text colour that
-// follows light and dark, over content that paints its cards' shadows so they scroll with them.
+// The scrolling the windows share (the main window's column and settings page, the editor's
+// toolbar and footer rows): a transparent scroll area with a thin rounded thumb in the secondary
+// text colour that follows light and dark, over content that paints its cards' shadows so they
+// scroll with them.
 #pragma once
 
 #include "look/surface.h"
@@ -28,8 +29,13 @@ protected:
 enum class ScrollAxis { Vertical, Horizontal };
 
 // A frameless, transparent scroll area with the thin thumb along its axis (the main column and
-// the settings page scroll down); across only where its content is wider than it.
+// the settings page scroll down, the editor's rows across); across only where its content is
+// wider than it.
 QScrollArea* makeThinScrollArea(ScrollAxis axis = ScrollAxis::Vertical);
+
+// A row that scrolls across where the window is narrower than its content (the editor's toolbar
+// and footer): as tall as the content, and the thin thumb's height more only while it shows.
+QScrollArea* makeScrollingRow(QWidget* content);
 
 // Puts content that paints no background of its own into a transparent scroll area: the area
 // would otherwise fill it, and hide what is behind it, with the window colour.
