@@ -7,6 +7,7 @@
 #include "app/launch_texts.h"
 #include "app/termination_signals.h"
 #include "look/app_style.h"
+#include "platform/memory/freed_memory.h"
 #include "platform/desktop/font_config_warm_up.h"
 
 #include <QApplication>
@@ -65,6 +66,8 @@ std::optional<int> claimOrHandOver(quarrix::InstanceChannel& channel, const quar
 // relative paths when it is null.
 extern "C" __attribute__((visibility("default"))) int quarrix_desktop_main(int argc, char** argv,
                                                                             const char* workingFolder) {
+    // The desktop program runs for days: what a job frees goes back to the system.
+    quarrix::memory::returnFreedMemoryPromptly();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string folder = workingFolder ? workingFolder : "";
     const auto request = quarrix::LaunchRequest::parse(arguments, folder);

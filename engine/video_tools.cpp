@@ -29,9 +29,14 @@ ItemResult compressVideo(const FileJob& job) {
                                   std::to_string(static_cast<int64_t>(saving)) + "% smaller");
 }
 
+constexpr const char* subtitlesLeftOut = "subtitles left out";
+
+// A file whose subtitles were left out lost something, so it is never "no quality lost".
 std::string mp4Message(const VideoOps::Outcome& outcome) {
-    if (!outcome.copiedVideo) return "Re-encoded as " + std::string(title(outcome.codec));
-    if (!outcome.copiedAudio) return "Video copied · sound converted to AAC";
+    const std::string leftOut = outcome.leftSubtitlesOut ? " · " + std::string(subtitlesLeftOut) : "";
+    if (!outcome.copiedVideo) return "Re-encoded as " + std::string(title(outcome.codec)) + leftOut;
+    if (!outcome.copiedAudio) return "Video copied · sound converted to AAC" + leftOut;
+    if (outcome.leftSubtitlesOut) return "Copied into MP4" + leftOut;
     return "Copied into MP4 · no quality lost";
 }
 

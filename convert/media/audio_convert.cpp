@@ -6,6 +6,7 @@
 #include "convert/media/media_pipeline.h"
 #include "convert/media/mp3_writer.h"
 #include "convert/media/private/sound_pump.h"
+#include "convert/media/writing_error.h"
 #include "convert/job/staging.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
@@ -19,7 +20,9 @@ namespace {
 
 using Path = std::filesystem::path;
 
-SoundLength lengthOf(const AudioOps::Source& source) { return {source.duration, source.claimedSoundDuration}; }
+SoundLength lengthOf(const AudioOps::Source& source) {
+    return {source.duration, source.claimedSoundDuration, source.claimCheck};
+}
 
 struct ContainerChoice {
     ContainerFormat container;
@@ -50,6 +53,7 @@ OpenedWriter openWriter(const Path& staged, AudioFormat format, const AudioOps::
     try {
         opened.writer = std::make_unique<MediaWriter>(staged, choice.container);
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     AudioEncoderSettings settings;
@@ -68,6 +72,7 @@ OpenedWriter openWriter(const Path& staged, AudioFormat format, const AudioOps::
     try {
         opened.writer->start();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     return opened;
@@ -77,14 +82,17 @@ bool writeFLAC(const Path& staged, const AudioOps::Source& source, AudioOps::Out
                const JobControl* control, const ProgressCallback& progress, int codecThreads) {
     OpenedWriter opened = openWriter(staged, AudioFormat::Flac, source, shape, 0, codecThreads);
     const bool isComplete = pumpHere(reader, source.duration, control, progress, [&](const AudioBlock& block) {
-        if (!opened.input->append(block))
-            throw MediaError::writeFailed(opened.writer->failureReason().value_or("the file couldn’t be finished"));
+        if (!opened.input->append(block)) {
+            const MediaFailure failure(opened.writer->failureKind(), "writing", opened.writer->failureReason());
+            if (auto refused = refusedWrite(failure, staged)) throw *refused;
+            throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be finished"));
+        }
     });
     if (!isComplete) {
         opened.writer->cancel();
         return false;
     }
-    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration);
+    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration, source.claimCheck);
     return true;
 }
 
@@ -97,7 +105,7 @@ bool writeThroughPipeline(const Path& staged, AudioFormat format, const AudioOps
         opened.writer->cancel();
         return false;
     }
-    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration);
+    MediaPipeline::finish(*opened.writer, {&reader}, source.claimedSoundDuration, source.claimCheck);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "catalog/option_enums.h"
 #include "convert/media/audio_shape.h"
 #include "convert/media/audio_tags.h"
+#include "convert/media/reading_failure.h"
 #include "convert/job/job_control.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_asset.h"
@@ -24,8 +25,12 @@ struct Source {
     std::vector<TrackInfo> tracks;  // every decodable audio track, in file order; never empty
     double duration = 0;            // seconds, positive
     // Seconds of sound the file claims: its longest sound track's own length, else the file's;
-    // 0 when the length is only a guess from the bit rate. Decoding far less fails the file.
+    // 0 when the length is only a guess from the bit rate. Decoding less fails the file.
     double claimedSoundDuration = 0;
+    // How much of that the sound decoded must reach: all of it but the last frame's rounding
+    // when it is the sound's own length (or the length of a file that holds nothing else), half
+    // when it is the length of a file with pictures, which may run on past the sound.
+    MediaPipeline::LengthCheck claimCheck = MediaPipeline::LengthCheck::Whole;
     int sampleRate = 0;             // the largest over all tracks
     int channels = 0;               // the largest over all tracks
     int bitDepth = 16;              // 16, or 24 for a source deeper than 16 bits or in float

@@ -2,6 +2,7 @@
 #include "convert/media/audio_ops.h"
 
 #include "catalog/media_error.h"
+#include "convert/media/media_reasons.h"
 #include "platform/media/media_failure.h"
 
 #include <algorithm>
@@ -11,14 +12,10 @@ namespace quarrix {
 
 namespace {
 
-constexpr const char* UnsupportedFormat = "file (this format isn’t supported)";
+const std::string UnsupportedFormat = "file (" + std::string(MediaReason::UnsupportedFormat) + ")";
 
-// What the platform says about a source it can't open, as the sentence's end: the system's
-// reason when it refused the file, else the format is one we can't play.
-std::string unreadableReason(const MediaFailure& failure) {
-    if (failure.kind() == MediaFailure::Kind::Unreadable && failure.reason()) return "file (" + *failure.reason() + ")";
-    return UnsupportedFormat;
-}
+// What the platform says about a source it can't open, as the sentence's end.
+std::string unreadableReason(const MediaFailure& failure) { return "file (" + MediaReason::opening(failure) + ")"; }
 
 // The sound track names of each output format's container, as the media layer knows them.
 const char* containerName(AudioFormat format) {
@@ -62,8 +59,12 @@ AudioOps::Source AudioOps::source(const std::filesystem::path& file) {
     for (const auto& track : source.tracks) longestTrack = std::max(longestTrack, track.duration);
     // A track that states its own length is judged by it even when the file's duration is a
     // guess (a WAV cut short, whose header still tells how long it was).
-    if (longestTrack > 0) source.claimedSoundDuration = longestTrack;
-    else if (!asset->isDurationGuessed()) source.claimedSoundDuration = source.duration;
+    if (longestTrack > 0) {
+        source.claimedSoundDuration = longestTrack;
+    } else if (!asset->isDurationGuessed()) {
+        source.claimedSoundDuration = source.duration;
+        if (!asset->tracks(TrackKind::Video).empty()) source.claimCheck = MediaPipeline::LengthCheck::Half;
+    }
     source.tags = tags(asset->metadata());
     source.asset = std::move(asset);
     return source;

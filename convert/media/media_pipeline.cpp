@@ -1,5 +1,6 @@
 #include "convert/media/media_pipeline.h"
 #include "convert/media/private/block_queue.h"
+#include "convert/media/writing_error.h"
 
 #include "catalog/media_error.h"
 #include "platform/diagnostics/debug_log.h"
@@ -28,18 +29,26 @@ void closeFile(MediaWriter& writer) {
     try {
         writer.finish();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, writer.path())) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be finished"));
     }
 }
 
 // A writer that failed (on a full disk, say) ended the reading early: what the readers fell short
 // of is its doing, not the source's, so its failure is the one reported. A reader that failed by
-// itself still wins.
-void closeFailedWriter(MediaWriter& writer, bool hasFailedReader) {
-    if (writer.isFailed() && !hasFailedReader) closeFile(writer);
+// itself still wins, and so does damage a reader passed over when the writer failed for no
+// reason of the system's: what it choked on came from the damaged source.
+void closeFailedWriter(MediaWriter& writer, bool hasFailedReader, bool hasDamagedReader) {
+    if (!writer.isFailed() || hasFailedReader) return;
+    if (hasDamagedReader && writer.failureKind() != MediaFailure::Kind::WriteRefused && !writer.failureReason()) {
+        writer.cancel();
+        throw MediaError::unreadable("file (" + std::string(MediaReason::Damaged) + ")");
+    }
+    closeFile(writer);
 }
 
 bool hasFailed(const MediaReader* reader) { return reader && reader->isFailed(); }
+bool hasDamage(const MediaReader* reader) { return reader && reader->hasPassedOverDamage(); }
 
 // Remembers the last reported fraction and passes on rises of half a per cent or more.
 class ProgressThinner {
@@ -247,9 +256,10 @@ void MediaPipeline::finish(MediaWriter& writer, const MediaReader* reader) {
 }
 
 void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers,
-                           double claimedDuration) {
-    closeFailedWriter(writer, std::any_of(readers.begin(), readers.end(), hasFailed));
-    if (auto failure = readingFailure(readers, claimedDuration)) {
+                           double claimedDuration, LengthCheck check) {
+    closeFailedWriter(writer, std::any_of(readers.begin(), readers.end(), hasFailed),
+                      std::any_of(readers.begin(), readers.end(), hasDamage));
+    if (auto failure = readingFailure(readers, claimedDuration, check)) {
         writer.cancel();
         throw *failure;
     }
@@ -257,8 +267,9 @@ void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<const Medi
 }
 
 void MediaPipeline::finish(MediaWriter& writer, std::initializer_list<TrackRead> tracks, double fileClaim) {
-    closeFailedWriter(writer, std::any_of(tracks.begin(), tracks.end(),
-                                          [](const TrackRead& track) { return hasFailed(track.reader); }));
+    closeFailedWriter(writer,
+                      std::any_of(tracks.begin(), tracks.end(), [](const TrackRead& track) { return hasFailed(track.reader); }),
+                      std::any_of(tracks.begin(), tracks.end(), [](const TrackRead& track) { return hasDamage(track.reader); }));
     if (auto failure = readingFailure(tracks, fileClaim)) {
         writer.cancel();
         throw *failure;

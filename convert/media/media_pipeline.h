@@ -69,7 +69,8 @@ bool run(std::vector<Track>& tracks, const JobControl* control, MediaWriter* wri
 void finish(MediaWriter& writer, const MediaReader* reader);
 // The same for the readers of every track, which also cancels a file whose media falls short of
 // `claimedDuration` (see readingFailure).
-void finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers, double claimedDuration);
+void finish(MediaWriter& writer, std::initializer_list<const MediaReader*> readers, double claimedDuration,
+            LengthCheck check);
 // The same with each track judged against the length it states itself (see readingFailure).
 void finish(MediaWriter& writer, std::initializer_list<TrackRead> tracks, double fileClaim);
 

@@ -1,6 +1,7 @@
 #include "convert/media/sound_ops.h"
 
 #include "catalog/media_error.h"
+#include "catalog/tool_error.h"
 #include "convert/job/staging.h"
 #include "convert/media/private/sound_pump.h"
 #include "platform/sound/flac_writer.h"
@@ -89,13 +90,20 @@ SoundLength lengthOf(const SoundOps::Source& source) {
     return {source.facts.estimatedSeconds, source.facts.claimedSeconds()};
 }
 
+// A failure of the FLAC writer as a person reads it: the system's reason is given only when it
+// refused the file (a full disk, say), which then is named as the other tools name it.
+[[noreturn]] void throwWriting(const SoundFailure& failure, const Path& staged, const char* otherwise) {
+    if (failure.reason()) throw ToolError::writeFailed(staged.filename().string(), failure.reason());
+    throw MediaError::writeFailed(otherwise);
+}
+
 bool writeFLAC(const Path& staged, SoundOps::Source& source, AudioOps::OutputShape shape, const JobControl* control,
                const ProgressCallback& progress) {
     std::optional<FlacWriter> writer;
     try {
         writer.emplace(staged, FlacSettings{shape.sampleRate, shape.channels, source.bitDepth});
     } catch (const SoundFailure& failure) {
-        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
+        throwWriting(failure, staged, "the file couldn’t be started");
     }
     try {
         const bool isComplete = pumpHere(*source.reader, lengthOf(source).duration, control, progress,
@@ -104,7 +112,7 @@ bool writeFLAC(const Path& staged, SoundOps::Source& source, AudioOps::OutputSha
         throwIfReadingFailed(*source.reader, lengthOf(source));
         writer->finish();
     } catch (const SoundFailure& failure) {
-        throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be finished"));
+        throwWriting(failure, staged, "the file couldn’t be finished");
     }
     return true;
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
 
@@ -18,6 +19,8 @@ namespace quarrix {
 namespace {
 
 constexpr auto Setup = MediaFailure::Kind::Unreadable;
+// Frames in a row a decoder may refuse before the sound counts as unreadable from there on.
+constexpr int maximumRefusals = 64;
 
 std::string layoutText(const AVChannelLayout& layout) {
     AVChannelLayout described{};
@@ -45,6 +48,7 @@ struct AudioReader::State {
         int streamIndex = 0;
         av::Codec decoder;
         AVFilterContext* buffer = nullptr;
+        bool hasCleanFrame = false;  // the decoder has given a whole frame
     };
 
     av::Input input;
@@ -58,6 +62,9 @@ struct AudioReader::State {
     int channels = 0;
     int sampleRate = 0;
     int64_t framesDelivered = 0;
+    bool isDamaged = false;    // a packet or frame was refused as damaged and passed over
+    double longestFrame = 0;   // seconds of the longest frame decoded
+    double trimmed = 0;        // seconds the demuxer had the decoders drop (delay and padding)
 
     Source* sourceFor(int streamIndex) {
         for (auto& source : sources)
@@ -65,18 +72,36 @@ struct AudioReader::State {
         return nullptr;
     }
 
-    // Moves every frame the decoder has ready into the mixing graph.
+    // Moves every frame the decoder has ready into the mixing graph. A frame the decoder
+    // refuses is passed over, as players do, and noted: decoders give many codes for damaged
+    // data (an AAC channel layout cut off gives -1), and none of them is the system's. Before
+    // the first whole frame a refusal is only the start of a stream cut mid-frame (a recording
+    // of a broadcast), which players skip too.
     int drain(Source& source) {
+        int refusals = 0;
         for (;;) {
             int received = avcodec_receive_frame(source.decoder.get(), decoded.get());
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
-            if (received == AVERROR_INVALIDDATA) continue;
-            if (received < 0) return received;
+            if (received == AVERROR(ENOMEM)) return received;
+            if (received < 0) {
+                noteRefusal(source);
+                // A decoder that refuses frame after frame has nothing more to give.
+                if (++refusals > maximumRefusals) return received;
+                continue;
+            }
+            if (decoded->decode_error_flags || (decoded->flags & AV_FRAME_FLAG_CORRUPT)) noteRefusal(source);
+            else source.hasCleanFrame = true;
+            if (decoded->sample_rate > 0)
+                longestFrame = std::max(longestFrame, double(decoded->nb_samples) / decoded->sample_rate);
             decoded->pts = decoded->best_effort_timestamp;
             const int added = av_buffersrc_add_frame_flags(source.buffer, decoded.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
             av_frame_unref(decoded.get());
             if (added < 0) return added;
         }
+    }
+
+    void noteRefusal(const Source& source) {
+        if (source.hasCleanFrame) isDamaged = true;
     }
 
     void buildGraph(const AudioReaderSettings& settings) {
@@ -164,9 +189,18 @@ std::optional<AudioBlock> AudioReader::next() {
         setFailed(av::failureReason("decoding sound", code));
         return std::nullopt;
     };
+    auto noteDecoding = [this, &state] {
+        if (state.isDamaged) noteDamage();
+        noteUnit(state.longestFrame);
+        if (state.trimmed > 0) {
+            noteTrimmed(state.trimmed);
+            state.trimmed = 0;
+        }
+    };
     for (;;) {
         av_frame_unref(state.output.get());
         const int pulled = av_buffersink_get_frame(state.sink, state.output.get());
+        noteDecoding();
         if (pulled >= 0) {
             AudioBlock block;
             block.samples = reinterpret_cast<const float*>(state.output->data[0]);
@@ -197,9 +231,18 @@ std::optional<AudioBlock> AudioReader::next() {
         if (read < 0) return failWith(read);
         State::Source* source = state.sourceFor(state.packet->stream_index);
         if (source) {
+            // The demuxer marks a packet it found broken (a cut last packet, a bad checksum).
+            if (state.packet->flags & AV_PKT_FLAG_CORRUPT) state.isDamaged = true;
+            // The encoder's delay and padding, which the decoder drops as the demuxer says.
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(state.packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8 && source->decoder->sample_rate > 0)
+                state.trimmed += double(AV_RL32(skip)) / source->decoder->sample_rate +
+                                 double(AV_RL32(skip + 4)) / source->decoder->sample_rate;
             const int sent = avcodec_send_packet(source->decoder.get(), state.packet.get());
             av_packet_unref(state.packet.get());
-            if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) return failWith(sent);
+            if (sent == AVERROR(ENOMEM)) return failWith(sent);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) state.noteRefusal(*source);
             if (const int drained = state.drain(*source); drained < 0) return failWith(drained);
         } else {
             av_packet_unref(state.packet.get());

@@ -29,7 +29,8 @@ public:
     AudioReader& operator=(const AudioReader&) = delete;
 
     // The next block, valid until the next call; nothing at the end of the sound or after a
-    // failure (see isFailed()). Damaged packets are skipped, as players do.
+    // failure (see isFailed()). Damaged packets are skipped, as players do, and noted (see
+    // hasPassedOverDamage()).
     std::optional<AudioBlock> next();
 
 private:

@@ -161,6 +161,14 @@ std::string cgifText(int code) {
     }
 }
 
+// The failure for cgif's `code`: refused by the system when creating, writing or closing the
+// file failed with a reason of its own.
+MediaFailure fileFailure(int code) {
+    auto reason = systemReason(code);
+    const auto kind = reason ? MediaFailure::Kind::WriteRefused : Writing;
+    return MediaFailure(kind, cgifText(code), std::move(reason));
+}
+
 // A colour none of `palettes` holds, for the see-through entry: the writer compares frames by the
 // colours their indices stand for, so that entry must not pass for a real colour.
 std::array<uint8_t, 3> unusedColour(std::initializer_list<const GifPalette*> palettes) {
@@ -235,7 +243,7 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
     m_state->colours = palette.size() / 3;
     errno = 0;
     m_state->gif = openGif(path, width, height, palette, 0);
-    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN), systemReason(CGIF_EOPEN));
+    if (!m_state->gif) throw fileFailure(CGIF_EOPEN);
     m_state->width = width;
     m_state->height = height;
 }
@@ -250,7 +258,7 @@ GifWriter::GifWriter(const std::filesystem::path& path, int width, int height, c
     const GifPalette table = palette.empty() ? GifPalette{} : withClearEntry(palette, unusedColour({&palette}));
     errno = 0;
     m_state->gif = openGif(path, width, height, table, playCount);
-    if (!m_state->gif) throw MediaFailure(Writing, cgifText(CGIF_EOPEN), systemReason(CGIF_EOPEN));
+    if (!m_state->gif) throw fileFailure(CGIF_EOPEN);
     m_state->width = width;
     m_state->height = height;
 }
@@ -287,7 +295,7 @@ void GifWriter::add(const std::vector<uint8_t>& indices, int delay, bool unchang
     frame.delay = uint16_t(std::clamp(delay, 1, 65535));
     errno = 0;
     if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)
-        throw MediaFailure(Writing, cgifText(added), systemReason(added));
+        throw fileFailure(added);
     state.previous = indices;
 }
 
@@ -342,7 +350,7 @@ void GifWriter::addSeeThrough(const std::vector<uint8_t>& indices, int delay, co
     frame.pImageData = data.data();
     errno = 0;
     if (const int added = cgif_addframe(state.gif, &frame); added != CGIF_OK)
-        throw MediaFailure(Writing, cgifText(added), systemReason(added));
+        throw fileFailure(added);
     state.previousShown = std::move(shown);
     state.previousPalette = ownPalette ? *ownPalette : GifPalette{};
 }
@@ -353,7 +361,7 @@ void GifWriter::finish() {
     if (!gif) throw MediaFailure(Writing, "GIF");
     errno = 0;
     if (const int closed = cgif_close(gif); closed != CGIF_OK)
-        throw MediaFailure(Writing, cgifText(closed), systemReason(closed));
+        throw fileFailure(closed);
 }
 
 }  // namespace quarrix

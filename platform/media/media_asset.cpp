@@ -3,6 +3,7 @@
 #include "platform/media/private/av_failure.h"
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
+#include "platform/media/private/cut_ends.h"
 #include "platform/media/private/wave_length.h"
 
 extern "C" {
@@ -129,7 +130,8 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
         track.index = static_cast<int>(i);
         track.codecName = avcodec_get_name(stream->codecpar->codec_id);
         track.canDecode = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
-        track.duration = seconds(stream->duration, stream->time_base);
+        // A length FFmpeg guessed from the bit rate is no statement of the track's.
+        if (!asset.m_isDurationGuessed) track.duration = seconds(stream->duration, stream->time_base);
         if (track.duration <= 0) track.duration = taggedSeconds(stream->metadata);
         switch (stream->codecpar->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
@@ -145,6 +147,12 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
             track.kind = TrackKind::Video;
             track.video = videoFormat(*stream);
             break;
+        case AVMEDIA_TYPE_SUBTITLE: {
+            track.kind = TrackKind::Subtitle;
+            const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+            track.isText = descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+            break;
+        }
         default:
             break;
         }
@@ -154,8 +162,15 @@ MediaAsset MediaAsset::open(const std::filesystem::path& path) {
     // Text, subtitles or data that FFmpeg happens to recognise (random bytes pass as lyrics) are
     // no media file for us.
     if (std::none_of(asset.m_tracks.begin(), asset.m_tracks.end(),
-                     [](const TrackInfo& track) { return track.kind != TrackKind::Other; }))
-        av::fail(MediaFailure::Kind::Unsupported, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
+                     [](const TrackInfo& track) { return track.kind == TrackKind::Audio || track.kind == TrackKind::Video; })) {
+        // Unless the file ends inside the tag that opens it: then the sound is what was cut off.
+        const auto kind = av::endsInsideId3Tag(path) ? MediaFailure::Kind::CutShort : MediaFailure::Kind::Unsupported;
+        av::fail(kind, AVERROR_STREAM_NOT_FOUND, "no sound or picture in " + path.string());
+    }
+    // FFmpeg measures an Ogg stream by the last page there is, so one cut short passes for whole
+    // but for the mark its writer puts on the stream's last page.
+    if (asset.isContainer("ogg") && av::isOggEndMissing(path))
+        av::fail(MediaFailure::Kind::CutShort, AVERROR_EOF, "the last Ogg page doesn't end the stream in " + path.string());
     // A WAV cut short: FFmpeg measures its sound by the bytes there, but the header still states
     // how long it was, and that is the track's own length to be judged by.
     if (asset.isContainer("wav"))

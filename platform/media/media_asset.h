@@ -21,7 +21,9 @@ struct ProbedInput;  // the probe's demuxer, waiting for the first reader
 class MediaAsset {
 public:
     // Throws MediaFailure: Unsupported when the file is not a media format FFmpeg knows or holds
-    // no sound or picture track, Unreadable when the system refuses to read it.
+    // no sound or picture track, Damaged when it is one whose data won't open, CutShort when its
+    // own bytes show it was cut (an Ogg stream without its last page, a file ending inside its
+    // opening tag), Unreadable when the system refuses to read it.
     static MediaAsset open(const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return m_path; }

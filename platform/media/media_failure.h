@@ -14,9 +14,12 @@ namespace quarrix {
 class MediaFailure : public std::runtime_error {
 public:
     enum class Kind {
-        Unsupported,  // not a media file we can open (unknown, damaged or cut short), or no codec for it
-        Unreadable,   // the system refused to read the file (missing, not allowed)
-        WriteFailed,  // encoding or writing the output failed
+        Unsupported,  // not a media file we know, or no codec for it
+        Damaged,      // a format we know, whose data is broken
+        CutShort,     // a format we know, whose own bytes show it ends before they say it does
+        Unreadable,    // the system refused to read the file (missing, not allowed)
+        WriteFailed,   // encoding or writing the output failed
+        WriteRefused,  // the system refused to write the output (a full disk, a quota, a read-only folder)
     };
 
     MediaFailure(Kind kind, std::string detail, std::optional<std::string> reason = std::nullopt);

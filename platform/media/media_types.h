@@ -12,7 +12,7 @@
 
 namespace quarrix {
 
-enum class TrackKind { Audio, Video, Other };
+enum class TrackKind { Audio, Video, Subtitle, Other };
 
 struct AudioTrackFormat {
     int sampleRate = 0;
@@ -59,6 +59,7 @@ struct TrackInfo {
     TrackKind kind = TrackKind::Other;
     std::string codecName;  // FFmpeg's short name: "aac", "h264", "pcm_s24le"
     bool canDecode = false;  // FFmpeg has a decoder, and a sound track names its rate and channels
+    bool isText = false;     // a subtitle track of text (SubRip, ASS, WebVTT), not of pictures
     double duration = 0;  // seconds, from the stream or its Matroska tag; 0 when the file does not say
     AudioTrackFormat audio;
     VideoTrackFormat video;

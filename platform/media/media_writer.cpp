@@ -4,6 +4,7 @@
 #include "platform/media/private/av_handles.h"
 #include "platform/media/private/av_video.h"
 #include "platform/media/private/packet_reader_state.h"
+#include "platform/media/private/subtitle_reader_state.h"
 #include "platform/media/sample_conversion.h"
 
 extern "C" {
@@ -77,6 +78,7 @@ struct OutputContext {
 
 struct MediaWriter::State {
     OutputContext output;
+    std::filesystem::path path;
     ContainerFormat format;
     WriterOptions options;
     ContainerMetadata metadata;
@@ -85,13 +87,15 @@ struct MediaWriter::State {
     bool isFailed = false;
     bool isClosed = false;
     std::optional<std::string> failureReason;
+    MediaFailure::Kind failureKind = Writing;
     int coverStream = -1;
     std::vector<std::unique_ptr<MediaWriterInput>> inputs;
 
-    void failLocked(std::optional<std::string> reason) {
+    void failLocked(std::optional<std::string> reason, MediaFailure::Kind kind = Writing) {
         if (isFailed) return;
         isFailed = true;
         failureReason = std::move(reason);
+        failureKind = kind;
     }
     void fail(std::optional<std::string> reason) {
         std::lock_guard guard(lock);
@@ -106,7 +110,7 @@ struct MediaWriter::State {
         std::lock_guard guard(lock);
         if (isFailed || isClosed) return false;
         const int written = av_interleaved_write_frame(output.context, packet);
-        if (written < 0) failLocked(av::failureReason("writing a packet", written));
+        if (written < 0) failLocked(av::failureReason("writing a packet", written), av::writingKind(written));
         return written >= 0;
     }
 };
@@ -369,6 +373,57 @@ private:
     bool m_isFinished = false;
 };
 
+class SubtitleTrack final : public SubtitleWriterInput {
+public:
+    SubtitleTrack(MediaWriter::State& state, av::Codec encoder, AVStream* stream)
+        : m_state(state), m_encoder(std::move(encoder)), m_stream(stream) {}
+
+    bool append(const SubtitleReader& source) override {
+        if (m_isFinished || m_state.hasFailed()) return false;
+        const SubtitleReader::State& from = source.state();
+        if (!from.hasCue) return true;
+        const int64_t time = from.packet->pts != AV_NOPTS_VALUE ? from.packet->pts : from.packet->dts;
+        if (time == AV_NOPTS_VALUE) return true;  // a cue with no place in time can't be shown
+        // The encoder reads the cue's text only; its times go on the packet, as milliseconds
+        // from the packet's own time.
+        AVSubtitle cue = from.cue;
+        int64_t shown = int64_t(cue.end_display_time) - int64_t(cue.start_display_time);
+        if (cue.end_display_time == 0 || cue.end_display_time == UINT32_MAX || shown <= 0) shown = from.cueDuration;
+        const int64_t start =
+            av_rescale_q(time, from.stream().time_base, AVRational{1, 1000}) + int64_t(cue.start_display_time);
+        cue.start_display_time = 0;
+        cue.end_display_time = uint32_t(std::max<int64_t>(shown, 0));
+        const int size = avcodec_encode_subtitle(m_encoder.get(), m_buffer.data(), int(m_buffer.size()), &cue);
+        if (size < 0) {
+            m_state.fail(std::string("the subtitles couldn’t be converted"));
+            return false;
+        }
+        if (size == 0) return true;
+        if (av_new_packet(m_packet.get(), size) < 0) {
+            m_state.fail(std::string("out of memory"));
+            return false;
+        }
+        std::memcpy(m_packet->data, m_buffer.data(), size_t(size));
+        m_packet->pts = m_packet->dts = av_rescale_q(start, AVRational{1, 1000}, m_stream->time_base);
+        m_packet->duration = av_rescale_q(shown, AVRational{1, 1000}, m_stream->time_base);
+        m_packet->stream_index = m_stream->index;
+        m_packet->flags |= AV_PKT_FLAG_KEY;
+        const bool isWritten = m_state.writePacket(m_packet.get());
+        av_packet_unref(m_packet.get());
+        return isWritten;
+    }
+
+    void markFinished() override { m_isFinished = true; }
+
+private:
+    MediaWriter::State& m_state;
+    av::Codec m_encoder;
+    AVStream* m_stream;
+    av::Packet m_packet = av::makePacket();
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(1 << 20);  // the most one cue may take
+    bool m_isFinished = false;
+};
+
 av::Codec allocateEncoder(const AVCodec* codec) {
     if (!codec) av::fail(Unsupported, AVERROR_ENCODER_NOT_FOUND);
     av::Codec context(avcodec_alloc_context3(codec));
@@ -391,6 +446,7 @@ AVStream* openInto(AVFormatContext* context, AVCodecContext& encoder) {
 
 MediaWriter::MediaWriter(const std::filesystem::path& path, ContainerFormat format, WriterOptions options)
     : m_state(std::make_unique<State>()) {
+    m_state->path = path;
     m_state->format = format;
     m_state->options = options;
     av::quietLibraries();
@@ -399,7 +455,8 @@ MediaWriter::MediaWriter(const std::filesystem::path& path, ContainerFormat form
     m_state->output.context = context;
     // Without tags of their own, these formats would otherwise carry FFmpeg's name as a tag.
     if (!carriesTags(format)) context->flags |= AVFMT_FLAG_BITEXACT;
-    av::check(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), Writing);
+    const int opened = avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE);
+    av::check(opened, av::writingKind(opened));
 }
 
 MediaWriter::~MediaWriter() {
@@ -509,6 +566,31 @@ CopiedWriterInput& MediaWriter::addCopiedTrack(const PacketReader& source) {
     return input;
 }
 
+SubtitleWriterInput& MediaWriter::addSubtitleTrack(const SubtitleReader& source) {
+    const SubtitleReader::State& from = source.state();
+    AVFormatContext* context = m_state->output.context;
+    if (avformat_query_codec(context->oformat, AV_CODEC_ID_MOV_TEXT, FF_COMPLIANCE_NORMAL) != 1)
+        av::fail(Unsupported, AVERROR_MUXER_NOT_FOUND);
+    av::Codec encoder = allocateEncoder(avcodec_find_encoder(AV_CODEC_ID_MOV_TEXT));
+    encoder->time_base = AVRational{1, 1000};
+    // The cues' styles (ASS) come in the decoder's header; the encoder reads them from its own.
+    if (from.decoder->subtitle_header && from.decoder->subtitle_header_size > 0) {
+        encoder->subtitle_header = static_cast<uint8_t*>(av_mallocz(size_t(from.decoder->subtitle_header_size) + 1));
+        if (!encoder->subtitle_header) av::fail(Writing, AVERROR(ENOMEM));
+        std::memcpy(encoder->subtitle_header, from.decoder->subtitle_header, size_t(from.decoder->subtitle_header_size));
+        encoder->subtitle_header_size = from.decoder->subtitle_header_size;
+    }
+    AVStream* stream = openInto(context, *encoder);
+    stream->disposition = from.stream().disposition;
+    if (const AVDictionaryEntry* language = av_dict_get(from.stream().metadata, "language", nullptr, 0))
+        av_dict_set(&stream->metadata, "language", language->value, 0);
+
+    auto track = std::make_unique<SubtitleTrack>(*m_state, std::move(encoder), stream);
+    SubtitleTrack& input = *track;
+    m_state->inputs.push_back(std::move(track));
+    return input;
+}
+
 void MediaWriter::setMetadata(ContainerMetadata metadata) { m_state->metadata = std::move(metadata); }
 
 void MediaWriter::start() {
@@ -536,7 +618,7 @@ void MediaWriter::start() {
     if (state.format == ContainerFormat::Wav) av_dict_set(&options, "rf64", "auto", 0);
     const int written = avformat_write_header(context, &options);
     av_dict_free(&options);
-    av::check(written, Writing);
+    av::check(written, av::writingKind(written));
     state.isStarted = true;
     if (state.coverStream >= 0) {
         av::Packet packet = av::makePacket();
@@ -545,11 +627,18 @@ void MediaWriter::start() {
         packet->stream_index = state.coverStream;
         packet->flags |= AV_PKT_FLAG_KEY;
         packet->pts = packet->dts = 0;
-        if (!state.writePacket(packet.get())) av::fail(Writing, AVERROR(EIO));
+        if (!state.writePacket(packet.get())) throw MediaFailure(failureKind(), "cover", failureReason());
     }
 }
 
 bool MediaWriter::isFailed() const { return m_state->hasFailed(); }
+
+const std::filesystem::path& MediaWriter::path() const { return m_state->path; }
+
+MediaFailure::Kind MediaWriter::failureKind() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->failureKind;
+}
 
 std::optional<std::string> MediaWriter::failureReason() const {
     std::lock_guard guard(m_state->lock);
@@ -560,7 +649,7 @@ void MediaWriter::finish() {
     State& state = *m_state;
     auto throwFailure = [&] {
         const auto reason = failureReason();
-        throw MediaFailure(Writing, reason.value_or(std::string()), reason);
+        throw MediaFailure(failureKind(), reason.value_or(std::string()), reason);
     };
     if (!state.isStarted) state.fail(std::nullopt);
     if (state.hasFailed()) throwFailure();
@@ -573,8 +662,8 @@ void MediaWriter::finish() {
     if (result >= 0) result = closed;
     state.isClosed = true;
     if (result < 0) {
-        state.failLocked(av::failureReason("closing the file", result));
-        throw MediaFailure(Writing, av::errorText(result), state.failureReason);
+        state.failLocked(av::failureReason("closing the file", result), av::writingKind(result));
+        throw MediaFailure(state.failureKind, av::errorText(result), state.failureReason);
     }
 }
 

@@ -4,6 +4,7 @@
 // that is destroyed without finish() leaves an incomplete file for the caller to discard.
 #pragma once
 
+#include "platform/media/media_failure.h"
 #include "platform/media/media_types.h"
 
 #include <cstdint>
@@ -85,6 +86,7 @@ public:
 };
 
 class PacketReader;
+class SubtitleReader;
 
 // A track whose packets are copied from another file unchanged.
 class CopiedWriterInput : public MediaWriterInput {
@@ -93,9 +95,16 @@ public:
     virtual bool append(const PacketReader& source) = 0;
 };
 
+// A text subtitle track, its cues encoded anew in the container's own kind of text track.
+class SubtitleWriterInput : public MediaWriterInput {
+public:
+    // Encodes the reader's current cue. Returns false when the writer has failed.
+    virtual bool append(const SubtitleReader& source) = 0;
+};
+
 class MediaWriter {
 public:
-    // Creates the file. Throws MediaFailure (WriteFailed).
+    // Creates the file. Throws MediaFailure (WriteFailed, or WriteRefused when the system refuses it).
     MediaWriter(const std::filesystem::path& path, ContainerFormat format, WriterOptions options = {});
     ~MediaWriter();
     MediaWriter(const MediaWriter&) = delete;
@@ -108,16 +117,27 @@ public:
     // A track taking the reader's packets as they are, with its codec description, display
     // matrix and language. Throws MediaFailure (Unsupported) when the container can't hold it.
     CopiedWriterInput& addCopiedTrack(const PacketReader& source);
+    // A text subtitle track for the reader's cues (MP4 and MOV: mov_text), with the source
+    // track's language and disposition. Throws MediaFailure (Unsupported) when the container
+    // takes no text track or the cues' styles can't be carried over.
+    SubtitleWriterInput& addSubtitleTrack(const SubtitleReader& source);
     void setMetadata(ContainerMetadata metadata);
 
-    // Writes the container's header (and cover picture). Throws MediaFailure (WriteFailed).
+    // Writes the container's header (and cover picture). Throws MediaFailure (WriteFailed or
+    // WriteRefused).
     void start();
+
+    // The file being written.
+    const std::filesystem::path& path() const;
 
     bool isFailed() const;
     std::optional<std::string> failureReason() const;
+    // WriteRefused when the system refused the file (its reason says why), else WriteFailed.
+    MediaFailure::Kind failureKind() const;
 
-    // Finishes every input and closes the file. Throws MediaFailure (WriteFailed) with the
-    // reason of the first failure, when there was one.
+    // Finishes every input and closes the file. Throws MediaFailure (WriteFailed, or
+    // WriteRefused when the system refused the file) with the reason of the first failure, when
+    // there was one.
     void finish();
     // Abandons the file: no more media is written and nothing is finalised.
     void cancel();

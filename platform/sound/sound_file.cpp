@@ -122,6 +122,7 @@ std::optional<SoundFileFacts> inspectWav(const std::filesystem::path& file, std:
     // the length to guesswork, which is the full engine's.
     const uint32_t frameBytes = uint32_t(facts.channels * facts.bitsPerSample / 8);
     if (!dataSize || *dataSize == 0 || *dataSize == 0xFFFFFFFF || *dataSize % frameBytes != 0) return std::nullopt;
+    facts.framesPerUnit = int(std::max<uint32_t>(4096 / frameBytes, 1));  // FFmpeg's WAV packets hold 4 KB
     const uint64_t fileSize = std::filesystem::file_size(file, error);
     if (error || fileSize <= dataOffset) return std::nullopt;
     const double byteRate = double(facts.sampleRate) * frameBytes;
@@ -157,6 +158,7 @@ std::optional<SoundFileFacts> inspectFlac(const std::filesystem::path& file) {
             facts.channels = int(info.channels);
             facts.bitsPerSample = int(info.bits_per_sample);
             facts.claimedFrames = int64_t(info.total_samples);
+            facts.framesPerUnit = int(info.max_blocksize);
             hasStreamInfo = true;
             break;
         }

@@ -34,6 +34,9 @@ struct SoundFileFacts {
     // The length to pace progress by: the stated one, or for a WAV cut short a guess from the
     // bytes that are there.
     double estimatedSeconds = 0;
+    // Frames in the longest coded unit: a FLAC frame as STREAMINFO states it, or for WAV the
+    // packet the full engine reads at a time. Whole sound may end that much short of the claim.
+    int framesPerUnit = 0;
     // WAV: tags only the full engine reads (an ID3 chunk, an INFO list that doesn't take apart
     // cleanly or comes twice).
     bool hasOtherTags = false;

@@ -55,6 +55,7 @@ SoundFileReader::SoundFileReader(const std::filesystem::path& path, const SoundF
     state.sampleRate = facts.sampleRate;
     state.channels = facts.channels;
     state.buffer.resize(size_t(BlockFrames) * size_t(facts.channels));
+    noteUnit(double(facts.framesPerUnit) / facts.sampleRate);
 }
 
 SoundFileReader::~SoundFileReader() = default;
@@ -62,11 +63,15 @@ SoundFileReader::~SoundFileReader() = default;
 std::optional<AudioBlock> SoundFileReader::next() {
     State& state = *m_state;
     const sf_count_t frames = sf_readf_float(state.file.get(), state.buffer.data(), BlockFrames);
-    if (frames <= 0) {
-        if (const int error = sf_error(state.file.get()); error != SF_ERR_NO_ERROR)
+    if (frames < BlockFrames) {
+        // A FLAC frame that doesn't decode ends the stream here: damage, as the full engine
+        // counts a frame its decoder refuses.
+        if (const int error = sf_error(state.file.get()); error != SF_ERR_NO_ERROR) {
             diagnostics::debugLog("media", std::string("decoding sound: ") + sf_error_number(error));
-        return std::nullopt;
+            noteDamage();
+        }
     }
+    if (frames <= 0) return std::nullopt;
     AudioBlock block;
     block.samples = state.buffer.data();
     block.frames = int(frames);

@@ -1,7 +1,8 @@
 // Decodes a plain WAV or FLAC file (see sound_file.h) with libsndfile into interleaved float
 // samples at the file's own rate and channel count, the values the full media engine hands out
 // for the same file. Damaged or missing sound at the end simply ends the stream, as the full
-// engine's reader does; the caller compares what was delivered with what the file claims.
+// engine's reader does, and a frame the decoder refused is noted (hasPassedOverDamage()); the
+// caller compares what was delivered with what the file claims.
 #pragma once
 
 #include "platform/media/media_reader.h"

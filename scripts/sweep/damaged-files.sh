@@ -403,6 +403,60 @@ checkLeaks "strip-metadata on a cut JPEG"
 printf '%-16s a JPEG cut in half: %s\n' strip-metadata "$(grep -E '^(✓|✗|–)' "$work/cut-jpeg.out")"
 # ---- end of strip-metadata on a cut JPEG -----------------------------------------------------
 
+# ---- sound cut short, a header claiming hours, subtitles and damaged copies -----------------
+# A 7 s tone in each sound format, cut at 60 % and 97 % of its bytes, and a 3 s FLAC whose header
+# claims eight hours: every sound tool must fail each of them (and the last within the limit, not
+# after writing hours of video). Video to MP4 must never call a copy that leaves subtitles out,
+# or carries damage on, "no quality lost".
+sounds="$work/media-sound"
+mkdir -p "$sounds"
+for format in aiff:pcm_s16be wav:pcm_s16le flac:flac ogg:libvorbis opus:libopus mp3:libmp3lame; do
+  ext=${format%%:*}
+  quiet ffmpeg -nostdin -y -f lavfi -i sine=duration=7:sample_rate=48000 -ac 2 -c:a "${format#*:}" "$work/tone7.$ext"
+  for percent in 60 97; do
+    head -c $(( $(stat -c %s "$work/tone7.$ext") * percent / 100 )) "$work/tone7.$ext" >"$sounds/cut$percent-tone7.$ext"
+  done
+done
+quiet ffmpeg -nostdin -y -f lavfi -i sine=duration=3 -c:a flac "$sounds/claims-hours.flac"
+# The sample count ends STREAMINFO's 36-bit field at byte 25: 0x4B at byte 22 makes it 7.9 hours.
+printf '\x4b' | dd of="$sounds/claims-hours.flac" bs=1 seek=22 conv=notrunc status=none
+for run in "convert-audio --audio-format m4a" "convert-audio --audio-format mp3" "convert-audio --audio-format flac" \
+  "audio-to-mp4"; do
+  name=$(echo "$run" | tr ' ' '-')
+  timeout --kill-after=5 "$limit" "$binary" --cli $run "$sounds" --out "$work/out-sound-$name" >"$work/sound-$name.out" 2>&1
+  [ $? -eq 124 ] && { report "$run on sound cut short: no end within ${limit}s"; slowRuns=$((slowRuns + 1)); }
+  while IFS= read -r line; do falseSuccess "$run: $line"; done < <(grep '^✓' "$work/sound-$name.out")
+  checkLeaks "$run on sound cut short"
+  printf '%-36s sound cut short: %s done, %s failed, %s skipped\n' "$run" "$(grep -c '^✓' "$work/sound-$name.out")" \
+    "$(grep -c '^✗' "$work/sound-$name.out")" "$(grep -c '^–' "$work/sound-$name.out")"
+done
+copies="$work/media-copies"
+mkdir -p "$copies"
+printf '1\n00:00:00,200 --> 00:00:01,000\nHello\n' >"$work/words.srt"
+printf 'PG\0\0\0\0\0\0\0\0\x80\0\0PG\0\x01\x5f\x90\0\0\0\0\x80\0\0' >"$work/pictures.sup"
+quiet ffmpeg -nostdin -y -i "$v/clip.mp4" -i "$work/words.srt" -i "$work/pictures.sup" -map 0 -map 1 -map 2 -c copy \
+  -c:s:0 srt "$copies/subtitled.mkv"
+quiet ffmpeg -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$work/pictures.mkv"
+# 64 bytes overwritten in the middle of the pictures, the same bytes on every run: random ones
+# may happen to form pictures the decoder takes without a word, which no check can tell apart.
+python3 - "$work/pictures.mkv" "$copies/overwritten.mkv" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+middle = len(data) // 2
+for at in range(middle, middle + 64):
+    data[at] = (at * 37) & 0xff
+open(sys.argv[2], 'wb').write(data)
+PYTHON
+timeout --kill-after=5 "$limit" "$binary" --cli video-to-mp4 "$copies" --out "$work/out-copies" >"$work/copies.out" 2>&1
+grep -q '^✓ .*subtitled\.mkv.*no quality lost' "$work/copies.out" &&
+  falseSuccess "video-to-mp4: subtitles left out behind $(grep '^✓ .*subtitled' "$work/copies.out")"
+grep -q '^✓ .*overwritten\.mkv' "$work/copies.out" &&
+  falseSuccess "video-to-mp4: a damaged stream copied: $(grep '^✓ .*overwritten' "$work/copies.out")"
+checkLeaks "video-to-mp4 on subtitles and damaged copies"
+printf '%-16s subtitles and damaged copies: %s\n' video-to-mp4 "$(grep -E '^(✓|✗|–)' "$work/copies.out" | tr '\n' ' ')"
+# ---- end of sound cut short, subtitles and damaged copies --------------------------------------
+
 # ---- Pages and frames: a 3-page TIFF and an animated PNG through the image tools ----------
 # Every ✓ must keep all three pages (a TIFF or PDF of 3 pages) or all eight frames, or say in its
 # line what it left out ("First page only", "First frame only").

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <map>
 
 namespace quarrix {
 
@@ -163,6 +166,192 @@ TEST(AudioTools, ASoundShorterThanItsPictureIsNoFileCutShort) {
         const CliRun run = runCli({"video-to-mp3", "--out", temp.folder(name + std::string(" out")), temp / name});
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_TRUE(contains(run.out, "(MP3 · 192 kbps)")) << run.out;
+    }
+}
+
+namespace {
+
+// Each line the run printed for a file, by the file's name.
+std::map<std::string, std::string> linesByFile(const std::string& out) {
+    std::map<std::string, std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        for (const char* mark : {"✓ ", "✗ ", "– "}) {
+            if (line.rfind(mark, 0) != 0) continue;
+            const std::string rest = line.substr(std::string(mark).size());
+            const size_t end = std::min(rest.find(": "), rest.find(" → "));
+            lines[rest.substr(0, end)] = line;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A sound cut short fails however much of it is left: its container states the length to the
+// sample (AIFF's frame count, WAV's data size, FLAC's sample count, an MP3's frame count), and
+// an Ogg stream lacks the page that would close it.
+TEST(AudioTools, SoundCutShortFailsHoweverLittleIsMissing) {
+    TempFolder temp;
+    const auto sources = temp.folder("sources");
+    const auto cut = temp.folder("cut");
+    struct Format {
+        std::string extension;
+        std::string codec;
+        int rate;
+    };
+    const Format formats[] = {{"aiff", "", 44100},     {"wav", "", 44100},  {"flac", "", 44100},
+                              {"ogg", "-c:a libvorbis", 44100}, {"opus", "-c:a libopus", 48000}, {"mp3", "", 44100}};
+    std::vector<std::string> names;
+    for (const auto& [extension, codec, rate] : formats) {
+        const auto whole = sources / ("tone." + extension);
+        ASSERT_FALSE(testing::makeTone(whole, rate, 2, codec, 2).empty()) << extension;
+        for (const int percent : {60, 97}) {
+            const std::string name = "cut" + std::to_string(percent) + "." + extension;
+            testing::cutShort(whole, percent / 100.0, cut / name);
+            names.push_back(name);
+        }
+    }
+    constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    // M4A goes through the full engine and its pump; MP3 takes WAV and FLAC on the plain path
+    // (an MP3 is already one); the video follows the sound.
+    const std::vector<std::vector<std::string>> tools = {
+        {"convert-audio", "--audio-format", "m4a"}, {"convert-audio", "--audio-format", "mp3"}, {"audio-to-mp4"}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.back());
+        auto arguments = tool;
+        const auto output = temp.folder("out-" + tool.back());
+        arguments.insert(arguments.end(), {"--out", output.string(), cut.string()});
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2) << run.out;
+        const auto lines = linesByFile(run.out);
+        for (const auto& name : names) {
+            if (tool.back() == "mp3" && name.ends_with(".mp3")) continue;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(lines.contains(name)) << run.out;
+            EXPECT_EQ(lines.at(name), "✗ " + name + ": " + CutShort);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(output));
+    }
+    // The whole sources still convert.
+    const CliRun whole = runCli({"audio-to-mp4", "--out", temp.folder("whole").string(), sources.string()});
+    EXPECT_EQ(whole.status, 0) << whole.out;
+}
+
+// Two changed header bytes make a three-second FLAC claim eight hours: the video follows the
+// sound decoded, so the run ends within seconds, as a failure, rather than writing hours of it.
+TEST(AudioTools, AHeaderClaimingHoursFailsWithinSeconds) {
+    TempFolder temp;
+    const auto source = testing::makeTone(temp / "claims.flac", 44100, 1, "", 3);
+    ASSERT_FALSE(source.empty());
+    std::string bytes = testing::readFile(source);
+    // STREAMINFO follows "fLaC" and its block header; its 36-bit sample count ends at byte 25.
+    ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+    ASSERT_EQ(static_cast<unsigned char>(bytes[22]), 0);
+    bytes[22] = '\x4b';  // 0x4B0204CC samples: 7.9 hours at 44.1 kHz
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_GT(std::stod(testing::probe(source)["format"]["duration"].get<std::string>()), 7 * 3600);
+
+    for (const std::vector<std::string>& tool :
+         {std::vector<std::string>{"audio-to-mp4"}, {"convert-audio", "--audio-format", "m4a"},
+          {"convert-audio", "--audio-format", "mp3"}}) {
+        SCOPED_TRACE(tool.back());
+        auto arguments = tool;
+        const auto output = temp.folder("out-" + tool.back());
+        arguments.insert(arguments.end(), {"--out", output.string(), source.string()});
+        // A generous limit for a loaded machine; the hours the header claims would take far longer.
+        const auto started = std::chrono::steady_clock::now();
+        const CliRun run = runCli(arguments, "timeout 240");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(240));
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(contains(run.out, "✗ claims.flac: Couldn't read this file (it stopped partway)")) << run.out;
+        EXPECT_TRUE(std::filesystem::is_empty(output));
+    }
+}
+
+// What is wrong with a source that can't be read is named: damaged data of a format we know, a
+// file cut off inside its opening tag, or a format we don't read at all. Sound the decoder refused
+// in part fails as damaged even though it runs its whole length: it has a gap where the damage was.
+TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
+    TempFolder temp;
+    const auto sources = temp.folder("sources");
+    ASSERT_FALSE(testing::makeTone(sources / "song.m4a", 44100, 2, "-c:a aac", 2).empty());
+    ASSERT_TRUE(testing::makeClip(sources / "clip.mp4", 2));
+    // Written as they are by default, with the index after the media: cut, the index is gone.
+    testing::cutShort(sources / "song.m4a", 0.5, temp / "cut.m4a");
+    testing::cutShort(sources / "clip.mp4", 0.5, temp / "cut.mp4");
+    // An ID3 tag stating 40000 bytes, of which the file holds the first 3000.
+    temp.file("tag-cut.mp3", std::string("ID3\x03\x00\x00\x00\x02\x38\x40", 10) + std::string(3000, 'A'));
+    temp.file("noise.m4a", testing::noise(5000));
+    // Bytes overwritten in the middle of the sound, as a bad sector or transfer leaves them.
+    std::string bytes = testing::readFile(sources / "song.m4a");
+    for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
+    temp.file("overwritten.m4a", bytes);
+    ASSERT_FALSE(testing::makeTone(sources / "song.flac", 44100, 2, "", 2).empty());
+    bytes = testing::readFile(sources / "song.flac");
+    for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
+    temp.file("overwritten.flac", bytes);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> tool;
+        const char* file;
+        const char* message;
+    };
+    const std::vector<std::string> toWAV{"convert-audio", "--audio-format", "wav"};
+    const Case cases[] = {
+        {"an M4A cut in half", toWAV, "cut.m4a", "Couldn't read this file (it’s damaged)"},
+        {"an M4A cut in half, as a video", {"audio-to-mp4"}, "cut.m4a", "Couldn't read this file (it’s damaged)"},
+        {"the sound of an MP4 cut in half", {"video-to-mp3"}, "cut.mp4", "Couldn't read this file (it’s damaged)"},
+        {"an MP3 cut inside its tag", toWAV, "tag-cut.mp3", "Couldn't read this file (it stopped partway)"},
+        {"random bytes", toWAV, "noise.m4a", "Couldn't read this file (this format isn’t supported)"},
+        {"an M4A overwritten in its middle", toWAV, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
+        {"the same, as a video", {"audio-to-mp4"}, "overwritten.m4a", "Couldn't read this file (it’s damaged)"},
+        // A FLAC frame whose checksum fails would decode to noise unchecked; checked, it is
+        // dropped, and the sound falls short of the length the file states.
+        {"a FLAC overwritten in its middle", {"convert-audio", "--audio-format", "m4a"}, "overwritten.flac",
+         "Couldn't read this file (it stopped partway)"},
+        {"the same, as a video", {"audio-to-mp4"}, "overwritten.flac", "Couldn't read this file (it stopped partway)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = c.tool;
+        arguments.insert(arguments.end(), {"--out", temp.folder("out").string(), (temp / c.file).string()});
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(contains(run.out, "✗ " + std::string(c.file) + ": " + c.message)) << run.out;
+    }
+}
+
+// A write the system refuses names the file it couldn't save, as the other tools do; a file
+// size limit of 1 KiB stands in for a full disk.
+TEST(AudioTools, AFullDiskNamesTheFileItCouldntSave) {
+    TempFolder temp;
+    const auto wav = testing::makeTone(temp / "tone.wav", 44100, 2, "", 1);
+    const auto mp3 = testing::makeTone(temp / "song.mp3", 44100, 2, "", 1);
+    ASSERT_FALSE(wav.empty());
+    ASSERT_FALSE(mp3.empty());
+    struct Case {
+        const char* name;
+        std::string tool;
+        std::filesystem::path source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"FLAC on the plain path", "convert-audio --audio-format flac", wav, "✗ tone.wav: Couldn’t save “tone.flac” (File too large)."},
+        {"MP3", "convert-audio --audio-format mp3", wav, "✗ tone.wav: Couldn’t save “tone.mp3” (File too large)."},
+        {"WAV through FFmpeg", "convert-audio --audio-format wav", mp3, "✗ song.mp3: Couldn’t save “song.wav” (File too large)."},
+        {"an MP4", "audio-to-mp4 --picture none", mp3, "✗ song.mp3: Couldn’t save “song.mp4” (File too large)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = temp.folder(std::string("out ") + c.name);
+        const std::string command = "ulimit -f 1; trap '' XFSZ; " + testing::shellQuoted(QUARRIX_BINARY) + " --cli " +
+                                    c.tool + " --out " + testing::quoted(output) + " " + testing::quoted(c.source) +
+                                    " 2>/dev/null </dev/null";
+        const std::string out = testing::commandOutput("bash -c " + testing::shellQuoted(command));
+        EXPECT_TRUE(contains(out, c.message)) << out;
+        EXPECT_TRUE(std::filesystem::is_empty(output));
     }
 }
 

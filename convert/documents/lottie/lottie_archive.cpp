@@ -169,6 +169,9 @@ void stageArchive(const std::filesystem::path& destination, const std::vector<zi
         try {
             zip::writeArchive(staged, entries);
         } catch (const zip::ZipFailure& failure) {
+            // The system refused the new archive (a full disk): named as the other tools name it.
+            if (failure.kind() == zip::ZipFailure::Kind::WriteFailed && failure.reason())
+                throw ToolError::writeFailed(staged.filename().string(), failure.reason());
             throw archiveError(failure);
         }
         return true;

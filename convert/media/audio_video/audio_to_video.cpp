@@ -5,11 +5,15 @@
 #include "convert/job/staging.h"
 #include "convert/media/audio_ops.h"
 #include "convert/media/media_pipeline.h"
+#include "convert/media/writing_error.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace quarrix::AudioOps {
@@ -17,6 +21,37 @@ namespace quarrix::AudioOps {
 namespace {
 
 using Path = std::filesystem::path;
+
+// How far the sound has been read, for the still picture to keep pace with: the video lasts as
+// long as the sound actually decoded, not as long as the file claims (two changed header bytes
+// make a three-second FLAC claim eight hours, which would otherwise be written as video).
+class SoundPace {
+public:
+    void reach(double seconds) {
+        std::lock_guard guard(m_lock);
+        if (seconds <= m_reached) return;
+        m_reached = seconds;
+        m_changed.notify_all();
+    }
+    // No more sound will come: it ended, failed or was stopped.
+    void end() {
+        std::lock_guard guard(m_lock);
+        m_isEnded = true;
+        m_changed.notify_all();
+    }
+    // Waits until the sound reaches past `seconds` (true) or ends short of it (false).
+    bool waitPast(double seconds) {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return m_reached > seconds || m_isEnded; });
+        return m_reached > seconds;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    double m_reached = 0;
+    bool m_isEnded = false;
+};
 
 // The one picture every video frame shows: the source picture stretched to the frame (the sides
 // were rounded to whole, even pixels), over black, as BGRA.
@@ -60,6 +95,7 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
     try {
         writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4, WriterOptions{true});
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     writer->setMetadata(itunesMetadata(source.tags));
@@ -71,7 +107,19 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
     } catch (const MediaFailure&) {
         throw MediaError::writeFailed("AAC at these settings isn’t supported");
     }
-    std::vector<MediaPipeline::Track> tracks{MediaPipeline::samples(reader, *sound, source.duration, progress)};
+    auto pace = std::make_shared<SoundPace>();
+    MediaPipeline::Track soundTrack = MediaPipeline::samples(reader, *sound, source.duration, progress);
+    soundTrack.step = [step = std::move(soundTrack.step), &reader, pace] {
+        const MediaPipeline::Step result = step();
+        pace->reach(reader.deliveredDuration());
+        return result;
+    };
+    // The pump halts a track once it ends, for whatever reason.
+    soundTrack.halt = [halt = std::move(soundTrack.halt), pace] {
+        halt();
+        pace->end();
+    };
+    std::vector<MediaPipeline::Track> tracks{std::move(soundTrack)};
 
     std::optional<StillFrame> still;
     VideoWriterInput* video = nullptr;
@@ -94,30 +142,34 @@ bool writeVideo(const Path& staged, const Source& source, int sampleRate, int ch
         } catch (const MediaFailure&) {
             throw MediaError::writeFailed("H.264 at this size isn’t supported");
         }
-        tracks.push_back({video, [&] {
-            if (!(source.duration > double(shown))) {
+        MediaPipeline::Track stillTrack(video, [&, pace] {
+            if (!pace->waitPast(double(shown))) {
                 // The last frame lasts until the sound ends, not a second past it; the track is
                 // drained as soon as it is done, so its end is set now.
-                video->endAt(std::round(source.duration * 600) / 600);
+                video->endAt(std::round(reader.deliveredDuration() * 600) / 600);
                 return MediaPipeline::Step::Done;
             }
             const bool isAppended = video->append(still->frame(double(shown)));
             ++shown;
             return isAppended ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
-        }});
+        });
+        // A stop wakes a picture waiting for sound.
+        stillTrack.halt = [pace] { pace->end(); };
+        tracks.push_back(std::move(stillTrack));
     }
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("the file couldn’t be started"));
     }
     if (!MediaPipeline::run(tracks, control, writer.get())) {
         writer->cancel();
         return false;
     }
-    // The still frames last as long as the file claims; sound that falls far short of that is a
-    // source cut short or damaged, not a short video.
-    MediaPipeline::finish(*writer, {&reader}, source.claimedSoundDuration);
+    // Sound that falls short of what the file claims is a source cut short or damaged, not a
+    // short video.
+    MediaPipeline::finish(*writer, {&reader}, source.claimedSoundDuration, source.claimCheck);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "convert/job/staging.h"
 #include "convert/media/gif/private/bgra_picture.h"
 #include "convert/media/media_pipeline.h"
+#include "convert/media/writing_error.h"
 #include "platform/media/gif_reader.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
@@ -41,6 +42,7 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
     try {
         writer = std::make_unique<MediaWriter>(staged, ContainerFormat::Mp4);
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("video"));
     }
     try {
@@ -58,6 +60,7 @@ bool writeVideo(const Path& staged, GifReader& reader, PixelSize size, const Job
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("video"));
     }
 

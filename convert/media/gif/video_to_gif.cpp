@@ -9,6 +9,7 @@
 #include "catalog/media_error.h"
 #include "convert/job/staging.h"
 #include "convert/media/reading_failure.h"
+#include "convert/media/writing_error.h"
 #include "convert/media/gif/private/bgra_picture.h"
 #include "convert/media/gif/private/side_stage.h"
 #include "platform/media/gif_palette.h"
@@ -133,7 +134,7 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
     }
     // A clip whose pictures break off far before the length it claims, or fail to decode, is
     // damaged: a GIF of its last picture frozen for the rest would pass for a success.
-    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration)) throw *failure;
+    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration, MediaPipeline::LengthCheck::Half)) throw *failure;
     // A frame that can't be had otherwise (the clip ends a little early) repeats the one before
     // it, so the GIF keeps its length; without any frame there is nothing to show.
     if (!held) throw MediaError::unreadable("video's frames");
@@ -141,7 +142,7 @@ bool sampleFrames(const VideoSource& source, const GifSampling& sampling, PixelS
         if (isStopped(control)) return false;
         if (!useHeld()) break;
     }
-    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration)) throw *failure;
+    if (auto failure = MediaPipeline::readingFailure({reader.get()}, source.claimedDuration, MediaPipeline::LengthCheck::Half)) throw *failure;
     return true;
 }
 
@@ -185,6 +186,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         try {
             writer = std::make_unique<GifWriter>(staged, upright.width, upright.height, palette);
         } catch (const MediaFailure& failure) {
+            if (auto refused = refusedWrite(failure, staged)) throw *refused;
             throw MediaError::writeFailed(failure.reason().value_or("GIF"));
         }
         // Mapping is the slowest step left: it takes half the file's share of the cores, the
@@ -227,6 +229,7 @@ bool writeGIF(const Path& staged, const VideoSource& source, const GifSampling& 
         writing.finish();
         writer->finish();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw MediaError::writeFailed(failure.reason().value_or("GIF"));
     } catch (const std::bad_alloc&) {
         throw MediaError::writeFailed("out of memory");

@@ -10,8 +10,8 @@ namespace quarrix {
 
 OutputFile OutputFile::create(const std::filesystem::path& path, std::span<const uint8_t> initial) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) throw fs::FileSystemError(errno, "couldn't create " + path.string());
-    OutputFile file(descriptor);
+    if (descriptor < 0) throw fs::FileSystemError(errno, "couldn't create " + path.string(), path);
+    OutputFile file(path, descriptor);
     file.append(initial);
     return file;
 }
@@ -25,14 +25,14 @@ void OutputFile::append(std::span<const uint8_t> bytes) {
         const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw fs::FileSystemError(errno, "couldn't write the MP3 file");
+            throw fs::FileSystemError(errno, "couldn't write the MP3 file", m_path);
         }
         bytes = bytes.subspan(size_t(written));
     }
 }
 
 void OutputFile::synchronize() {
-    if (::fsync(m_descriptor) != 0) throw fs::FileSystemError(errno, "couldn't save the MP3 file");
+    if (::fsync(m_descriptor) != 0) throw fs::FileSystemError(errno, "couldn't save the MP3 file", m_path);
 }
 
 }  // namespace quarrix

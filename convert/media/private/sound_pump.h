@@ -40,11 +40,12 @@ bool pumpHere(Reader& reader, double duration, const JobControl* control, const 
 struct SoundLength {
     double duration = 0;         // seconds, for progress
     double claimedDuration = 0;  // seconds; see MediaPipeline::readingFailure
+    MediaPipeline::LengthCheck check = MediaPipeline::LengthCheck::Whole;
 };
 
-// Throws when the reader failed or fell far short of the sound the source claims.
+// Throws when the reader failed or fell short of the sound the source claims.
 inline void throwIfReadingFailed(const MediaReader& reader, const SoundLength& length) {
-    if (auto failure = MediaPipeline::readingFailure({&reader}, length.claimedDuration)) throw *failure;
+    if (auto failure = MediaPipeline::readingFailure({&reader}, length.claimedDuration, length.check)) throw *failure;
 }
 
 // Encodes the reader's sound, already at the output's shape, into the MP3 file `staged` with the

@@ -3,6 +3,7 @@
 #include "convert/media/video/video_source.h"
 
 #include "catalog/video_error.h"
+#include "convert/media/media_reasons.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/video_encoders.h"
 
@@ -16,7 +17,7 @@ namespace quarrix {
 
 namespace {
 
-constexpr const char* UnsupportedFormat = "this format isn’t supported";
+constexpr const char* UnsupportedFormat = MediaReason::UnsupportedFormat;
 
 // 16.16 fixed point: one whole.
 constexpr int32_t FixedOne = 1 << 16;
@@ -29,11 +30,7 @@ bool isQuarterTurned(const VideoTrackFormat& format) {
 
 }  // namespace
 
-VideoError unreadableVideo(const MediaFailure& failure) {
-    if (failure.kind() == MediaFailure::Kind::Unreadable && failure.reason())
-        return VideoError::unreadable(*failure.reason());
-    return VideoError::unreadable(UnsupportedFormat);
-}
+VideoError unreadableVideo(const MediaFailure& failure) { return VideoError::unreadable(MediaReason::opening(failure)); }
 
 VideoSource openVideoSource(const std::filesystem::path& file) {
     std::shared_ptr<MediaAsset> asset;

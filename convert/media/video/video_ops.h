@@ -34,6 +34,7 @@ struct Outcome {
     bool copiedVideo = false;  // the video track was copied without re-encoding
     bool copiedAudio = false;  // the sound was copied, or there was none to carry
     VideoCodec codec = VideoCodec::H264;
+    bool leftSubtitlesOut = false;  // the source's subtitles (of pictures) have no place in the file
     bool operator==(const Outcome&) const = default;
 };
 
@@ -65,7 +66,9 @@ bool compress(const std::filesystem::path& source, const std::filesystem::path& 
               int codecThreads = 1);
 
 // Puts `source` into MP4, copying H.264 ('hvc1' HEVC) video and a single AAC sound track as
-// they are, and re-encoding the rest at high quality and full size with options.mp4Codec.
+// they are, and re-encoding the rest at high quality and full size with options.mp4Codec. Text
+// subtitles become MP4 text tracks; others are left out (see Outcome). A copied track whose
+// packets don't decode fails the file as damaged (MediaError): its copy would carry the damage.
 Outcome convertToMP4(const std::filesystem::path& source, const std::filesystem::path& destination,
                      const ToolOptions& options, const JobControl* control, const ProgressCallback& progress,
                      int codecThreads = 1);

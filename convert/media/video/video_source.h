@@ -23,8 +23,8 @@ struct VideoSource {
 };
 
 // The VideoError for a source or decoder the media layer can't open: the system's reason when
-// it refused the file, else "this format isn’t supported". FFmpeg's own words go to the debug
-// log only.
+// it refused the file, "it’s damaged" or "it stopped partway" for a file of a format we know,
+// else "this format isn’t supported". FFmpeg's own words go to the debug log only.
 VideoError unreadableVideo(const MediaFailure& failure);
 
 // Throws VideoError in the order a user would want to hear it: unreadable format, copy

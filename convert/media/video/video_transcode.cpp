@@ -7,11 +7,14 @@
 #include "catalog/media_error.h"
 #include "catalog/video_error.h"
 #include "convert/media/media_pipeline.h"
+#include "convert/media/media_reasons.h"
+#include "convert/media/writing_error.h"
 #include "convert/job/staging.h"
 #include "platform/media/audio_reader.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/media_writer.h"
 #include "platform/media/packet_reader.h"
+#include "platform/media/subtitle_reader.h"
 #include "platform/media/video_reader.h"
 
 #include <algorithm>
@@ -43,6 +46,10 @@ struct Decisions {
     std::vector<TrackInfo> soundTracks;  // empty when the plan leaves the sound out
     ColorTags color;                     // written into a re-encoded video
     ToneMapping toneMapping = ToneMapping::None;
+    // MP4 conversion carries text subtitles over as the container's own text tracks; subtitles
+    // of pictures (Blu-ray, DVD) have no place in an MP4 and are left out, which the outcome says.
+    std::vector<TrackInfo> textSubtitles;
+    bool leavesSubtitlesOut = false;
 };
 
 Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPolicy policy) {
@@ -67,6 +74,12 @@ Decisions decide(const VideoSource& source, const ToolOptions& options, CopyPoli
     else if (isHDR) decisions.color = StandardColor;
     else decisions.color = own.isComplete() ? own : StandardColor;
     if (isHDR && !plan.keepsHDR) decisions.toneMapping = ToneMapping::ToStandard;
+    if (mayCopy) {
+        for (const auto& track : source.asset->tracks(TrackKind::Subtitle)) {
+            if (track.isText && track.canDecode) decisions.textSubtitles.push_back(track);
+            else decisions.leavesSubtitlesOut = true;
+        }
+    }
     return decisions;
 }
 
@@ -122,6 +135,14 @@ struct Readers {
     std::unique_ptr<VideoReader> videoPictures;
     std::unique_ptr<PacketReader> soundPackets;
     std::unique_ptr<AudioReader> soundSamples;
+    std::vector<std::unique_ptr<SubtitleReader>> subtitles;
+
+    // A copy is only lossless when what it copies decodes: a track copied with damage in it
+    // carries the damage on.
+    bool hasCopiedDamage() const {
+        return (videoPackets && videoPackets->hasPassedOverDamage()) ||
+               (soundPackets && soundPackets->hasPassedOverDamage());
+    }
 
     const MediaReader* video() const {
         return videoPackets ? static_cast<const MediaReader*>(videoPackets.get()) : videoPictures.get();
@@ -142,7 +163,8 @@ Readers openReaders(const VideoSource& source, Decisions& decisions, int codecTh
     Readers readers;
     try {
         if (decisions.copiesVideo) {
-            readers.videoPackets = std::make_unique<PacketReader>(*source.asset, source.video.index);
+            readers.videoPackets =
+                std::make_unique<PacketReader>(*source.asset, source.video.index, DecodeCheck::EveryPacket, codecThreads);
         } else {
             VideoReaderSettings settings;
             settings.format = decisions.plan.keepsHDR ? PixelFormat::Yuv420p10 : PixelFormat::Yuv420p;
@@ -158,7 +180,8 @@ Readers openReaders(const VideoSource& source, Decisions& decisions, int codecTh
     if (decisions.soundTracks.empty()) return readers;
     try {
         if (decisions.copiesSound)
-            readers.soundPackets = std::make_unique<PacketReader>(*source.asset, decisions.soundTracks.front().index);
+            readers.soundPackets = std::make_unique<PacketReader>(*source.asset, decisions.soundTracks.front().index,
+                                                                  DecodeCheck::EveryPacket);
         else
             readers.soundSamples = soundDecoder(source, decisions, codecThreads);
     } catch (const MediaFailure&) {
@@ -199,12 +222,32 @@ MediaPipeline::Track addSoundTrack(MediaWriter& writer, Readers& readers, const 
     }
 }
 
+// Adds a text track for each text subtitle track; one that can't be read or carried over is left
+// out, as subtitles of pictures are, and the outcome says so.
+void addSubtitleTracks(MediaWriter& writer, Readers& readers, const VideoSource& source, Decisions& decisions,
+                       std::vector<MediaPipeline::Track>& tracks) {
+    for (const TrackInfo& track : decisions.textSubtitles) {
+        try {
+            auto reader = std::make_unique<SubtitleReader>(*source.asset, track.index);
+            SubtitleWriterInput& input = writer.addSubtitleTrack(*reader);
+            tracks.emplace_back(&input, [&reader = *reader, &input] {
+                if (!reader.next()) return MediaPipeline::Step::Done;
+                return input.append(reader) ? MediaPipeline::Step::More : MediaPipeline::Step::Failed;
+            });
+            readers.subtitles.push_back(std::move(reader));
+        } catch (const MediaFailure&) {
+            decisions.leavesSubtitlesOut = true;
+        }
+    }
+}
+
 bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource& source, Decisions& decisions,
                 Readers& readers, const JobControl* control, const ProgressCallback& progress, int codecThreads) {
     std::unique_ptr<MediaWriter> writer;
     try {
         writer = std::make_unique<MediaWriter>(staged, container, WriterOptions{.isFastStart = true});
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw VideoError::encoderFailed(failure.reason());
     }
     writer->setMetadata(containerMetadata(*source.asset));
@@ -224,10 +267,12 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
     }
     if (readers.sound())
         tracks.push_back(addSoundTrack(*writer, readers, source, decisions, duration, codecThreads));
+    addSubtitleTracks(*writer, readers, source, decisions, tracks);
 
     try {
         writer->start();
     } catch (const MediaFailure& failure) {
+        if (auto refused = refusedWrite(failure, staged)) throw *refused;
         throw VideoError::encoderFailed(failure.reason());
     }
     if (!MediaPipeline::run(tracks, control, writer.get())) {
@@ -239,11 +284,20 @@ bool writeVideo(const Path& staged, ContainerFormat container, const VideoSource
         writer->cancel();
         throw VideoError::unreadable("it has no playable frames");
     }
+    if (readers.hasCopiedDamage() && !readers.video()->isFailed() && !(readers.sound() && readers.sound()->isFailed())) {
+        writer->cancel();
+        throw MediaError::unreadable("file (" + std::string(MediaReason::Damaged) + ")");
+    }
+    for (const auto& subtitles : readers.subtitles) {
+        if (!subtitles->isFailed()) continue;
+        writer->cancel();
+        throw MediaError::unreadable("file (" + subtitles->failureReason().value_or(MediaReason::StoppedPartway) + ")");
+    }
     // Each track is judged by the length it states itself, so a still picture over a song is a
     // whole video while pictures that break off halfway fail however far the sound runs.
     MediaPipeline::finish(*writer,
-                          {{readers.video(), ownClaim(source, source.video.duration)},
-                           {readers.sound(), ownClaim(source, soundLength(decisions))}},
+                          {{readers.video(), ownClaim(source, source.video.duration), MediaPipeline::LengthCheck::Half},
+                           {readers.sound(), ownClaim(source, soundLength(decisions)), MediaPipeline::LengthCheck::Whole}},
                           claimedLength(source, decisions));
     return true;
 }
@@ -261,6 +315,7 @@ VideoOps::Outcome transcode(const Path& file, const Path& destination, Container
     });
     if (outcome.finished && progress) progress(1.0);
     outcome.copiedVideo = decisions.copiesVideo;
+    outcome.leftSubtitlesOut = decisions.leavesSubtitlesOut;
     outcome.copiedAudio = decisions.copiesSound || decisions.soundTracks.empty();
     if (decisions.copiesVideo)
         outcome.codec = source.video.codecName == "hevc" ? VideoCodec::Hevc : VideoCodec::H264;

@@ -17,20 +17,29 @@ std::string errorText(int code) {
     return text;
 }
 
-std::optional<std::string> systemReason(int code) {
+namespace {
+
+// The system's refusals of a file: no space, a quota, a file too large, no permission, a
+// read-only disk, a missing file or folder.
+bool isRefusedFile(int code) {
     switch (code) {
     case AVERROR(ENOSPC):
     case AVERROR(EDQUOT):
     case AVERROR(EFBIG):
     case AVERROR(EACCES):
-    case AVERROR(EPERM):
     case AVERROR(EROFS):
     case AVERROR(ENOENT):
-    case AVERROR(ENOMEM):
-        return std::string(std::strerror(AVUNERROR(code)));
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
+}
+
+}  // namespace
+
+std::optional<std::string> systemReason(int code) {
+    if (!isRefusedFile(code) && code != AVERROR(ENOMEM)) return std::nullopt;
+    return std::string(std::strerror(AVUNERROR(code)));
 }
 
 void logFailure(const std::string& step, int code) { diagnostics::debugLog("media", step + ": " + errorText(code)); }
@@ -43,13 +52,16 @@ std::optional<std::string> failureReason(const std::string& step, int code) {
 MediaFailure::Kind inputKind(int code) {
     switch (code) {
     case AVERROR(EACCES):
-    case AVERROR(EPERM):
     case AVERROR(ENOENT):
     case AVERROR(ENOMEM):
         return MediaFailure::Kind::Unreadable;
     default:
         return MediaFailure::Kind::Unsupported;
     }
+}
+
+MediaFailure::Kind writingKind(int code) {
+    return isRefusedFile(code) ? MediaFailure::Kind::WriteRefused : MediaFailure::Kind::WriteFailed;
 }
 
 void fail(MediaFailure::Kind kind, int code, const std::string& step) {

@@ -2,11 +2,38 @@
 
 #include "platform/diagnostics/debug_log.h"
 #include "platform/media/private/av_failure.h"
+#include "platform/media/private/cut_ends.h"
 
 #include <mutex>
 #include <string>
 
 namespace quarrix::av {
+
+namespace {
+
+// Whether the file's content, not just its name, shows a format FFmpeg reads: such a file that
+// won't open is damaged or cut short (an MP4 without its index), not foreign.
+bool isKnownFormat(const char* path) {
+    AVIOContext* io = nullptr;
+    if (avio_open(&io, path, AVIO_FLAG_READ) < 0) return false;
+    const AVInputFormat* format = nullptr;
+    // No name: a name alone gives a format a score of its own.
+    const int score = av_probe_input_buffer2(io, &format, "", nullptr, 0, 0);
+    avio_closep(&io);
+    return format && score >= AVPROBE_SCORE_EXTENSION;
+}
+
+// What a file that didn't open (`code`) is: refused by the system, cut short (inside its opening
+// tag, or an Ogg stream without its last page), damaged in a format we know, or foreign.
+MediaFailure::Kind openingKind(const char* path, int code, MediaFailure::Kind otherwise) {
+    const MediaFailure::Kind kind = inputKind(code);
+    if (kind == MediaFailure::Kind::Unreadable) return kind;
+    if (endsInsideId3Tag(path) || isOggEndMissing(path)) return MediaFailure::Kind::CutShort;
+    if (otherwise == MediaFailure::Kind::Damaged) return otherwise;
+    return isKnownFormat(path) ? MediaFailure::Kind::Damaged : kind;
+}
+
+}  // namespace
 
 void quietLibraries() {
     static std::once_flag once;
@@ -68,10 +95,11 @@ Input openInput(const char* path) {
     AVFormatContext* raw = contextDecodingSafely();
     // On failure avformat_open_input frees the context itself.
     const int opened = avformat_open_input(&raw, path, nullptr, nullptr);
-    if (opened < 0) fail(inputKind(opened), opened, std::string("opening ") + path);
+    if (opened < 0) fail(openingKind(path, opened, MediaFailure::Kind::Unsupported), opened, std::string("opening ") + path);
     Input input(raw);
     const int probed = avformat_find_stream_info(input.get(), nullptr);
-    if (probed < 0) fail(inputKind(probed), probed, std::string("probing ") + path);
+    // The format is known by now: what fails to read is damage, unless the system refused it.
+    if (probed < 0) fail(openingKind(path, probed, MediaFailure::Kind::Damaged), probed, std::string("probing ") + path);
     return input;
 }
 
@@ -83,6 +111,9 @@ Codec openDecoder(const AVStream* stream, int threads) {
     check(avcodec_parameters_to_context(context.get(), stream->codecpar), MediaFailure::Kind::Unreadable);
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    // Sound formats that carry checksums (FLAC's frames) are only checked when asked: without
+    // it a damaged frame decodes to noise, and passes for whole sound.
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) context->err_recognition |= AV_EF_CRCCHECK;
     check(avcodec_open2(context.get(), decoder, nullptr), inputKind(AVERROR_INVALIDDATA));
     return context;
 }

@@ -12,6 +12,9 @@ struct PacketReader::State {
     av::Packet packet = av::makePacket();  // the current packet; empty before next()
     double summedLength = 0;    // seconds, of the packets read so far
     bool hasAllLengths = true;  // every packet so far stated its length
+    av::Codec checker;          // decodes every packet when the copy is checked
+    av::Frame checked;
+    bool hasCleanFrame = false;  // the checker has decoded a whole picture or sound frame
 
     const AVStream& stream() const { return *input->streams[streamIndex]; }
 };

@@ -27,10 +27,14 @@ struct FailedReader : MediaReader {
     explicit FailedReader(std::optional<std::string> reason) { setFailed(std::move(reason)); }
 };
 
-// A reader that handed out media reaching `reached` seconds, or nothing at all.
+// A reader that handed out media reaching `reached` seconds, or nothing at all, in coded frames
+// of `unit` seconds, having passed over damage or not.
 struct ReadReader : MediaReader {
-    explicit ReadReader(std::optional<double> reached) {
+    enum Damage { Clean, Damaged };
+    explicit ReadReader(std::optional<double> reached, double unit = 0, Damage damage = Clean) {
         if (reached) noteDelivered(*reached);
+        noteUnit(unit);
+        if (damage == Damaged) noteDamage();
     }
 };
 
@@ -207,7 +211,7 @@ TEST(MediaPipeline, MediaFarShorterThanTheSourceClaimsIsAReadingFailure) {
         SCOPED_TRACE(c.name);
         const MediaReader* first = c.readers.at(0);
         const MediaReader* second = c.readers.size() > 1 ? c.readers[1] : nullptr;
-        const auto failure = MediaPipeline::readingFailure({first, second}, c.claimed);
+        const auto failure = MediaPipeline::readingFailure({first, second}, c.claimed, MediaPipeline::LengthCheck::Half);
         if (c.message) {
             ASSERT_TRUE(failure.has_value());
             EXPECT_STREQ(failure->what(), c.message);
@@ -221,8 +225,48 @@ TEST(MediaPipeline, MediaFarShorterThanTheSourceClaimsIsAReadingFailure) {
     MediaWriter writer(temp / "out.wav", ContainerFormat::Wav);
     writer.addAudioTrack({AudioCodec::PcmLittleEndian, 44100, 1});
     writer.start();
-    EXPECT_THROW(MediaPipeline::finish(writer, {&third}, 1.0), MediaError);
+    EXPECT_THROW(MediaPipeline::finish(writer, {&third}, 1.0, MediaPipeline::LengthCheck::Half), MediaError);
     EXPECT_TRUE(writer.isFailed());
+}
+
+// Sound containers state their length to the sample: only the last coded frame's rounding may
+// be missing, and none once the decoder refused something as damaged, which fails the sound
+// even when nothing is missing.
+TEST(MediaPipeline, SoundMustReachItsWholeLengthButTheLastFrame) {
+    constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
+    constexpr const char* Damaged = "Couldn't read this file (it’s damaged)";
+    constexpr double Frame = 1152.0 / 44100;  // an MP3 frame
+    using Damage = ReadReader::Damage;
+    struct Case {
+        const char* name;
+        double reached;
+        double claimed;
+        double unit;
+        Damage damage;
+        const char* message;  // null: the sound stands for the source
+    };
+    const Case cases[] = {
+        {"to the sample", 7.0, 7.0, Frame, Damage::Clean, nullptr},
+        {"a frame's rounding short", 7.0 - Frame, 7.0, Frame, Damage::Clean, nullptr},
+        {"longer than stated", 7.3, 7.0, Frame, Damage::Clean, nullptr},
+        {"cut at 97 %", 6.79, 7.0, Frame, Damage::Clean, CutShort},
+        {"cut at 60 %", 4.2, 7.0, Frame, Damage::Clean, CutShort},
+        {"short by less than a large frame", 6.95, 7.0, 0.1, Damage::Clean, nullptr},
+        {"the same, with damage passed over", 6.95, 7.0, 0.1, Damage::Damaged, CutShort},
+        {"damage passed over, nothing missing", 7.0, 7.0, 0.1, Damage::Damaged, Damaged},
+        {"a header claiming eight hours", 3.0, 8 * 3600.0, Frame, Damage::Clean, CutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadReader reader(c.reached, c.unit, c.damage);
+        const auto failure = MediaPipeline::readingFailure({&reader}, c.claimed, MediaPipeline::LengthCheck::Whole);
+        if (c.message) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_STREQ(failure->what(), c.message);
+        } else {
+            EXPECT_FALSE(failure.has_value()) << failure->what();
+        }
+    }
 }
 
 TEST(MediaPipeline, EachTrackThatStatesItsLengthIsJudgedOnItsOwn) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <random>
+
 namespace quarrix {
 namespace {
 
@@ -130,6 +132,24 @@ TEST(LottieTools, HostileArchivesFailAndLeaveNothingBehind) {
             EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in", "in/evil.lottie"}));
         }
     }
+}
+
+// A new archive the system refuses to take (a full disk; a file size limit of 2 KiB stands in for
+// one) names the file it couldn't save, as the other tools do, and leaves nothing behind.
+TEST(LottieTools, AFullDiskNamesTheArchiveItCouldntSave) {
+    TempFolder folder;
+    // Points at random places: some kilobytes that no compression brings under the limit.
+    std::mt19937 generator(5);
+    nlohmann::json points = nlohmann::json::array();
+    for (int index = 0; index < 2000; ++index) points.push_back(double(generator() % 100000) / 1000);
+    nlohmann::json animation = nlohmann::json::parse(compactAnimation);
+    animation["layers"] = {{{"ty", 3}, {"ks", {{"p", {{"a", 0}, {"k", points}}}}}}};
+    const auto source = folder.file("in/anim.json", animation.dump());
+    const auto run = runCli({"dotlottie", "--out", (folder / "out").string(), source.string()},
+                            "ulimit -f 2; trap '' XFSZ;");
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(contains(run.out, "✗ anim.json: Couldn’t save “anim.lottie” (File too large).")) << run.out;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in", "in/anim.json"}));
 }
 
 }  // namespace

@@ -137,4 +137,78 @@ TEST(VideoTools, APictureShorterThanTheFileIsNoFileCutShort) {
     EXPECT_TRUE(contains(run.out, "✓ slides.mkv")) << run.out;
 }
 
+// An MP4 holds only its own kind of text track: text subtitles are carried over as one, and
+// subtitles of pictures (Blu-ray), which it can't hold, are left out with a word, never behind
+// "no quality lost".
+TEST(VideoTools, VideoToMP4CarriesTextSubtitlesAndSaysWhenItLeavesSomeOut) {
+    TempFolder temp;
+    const auto clip = temp / "clip.mp4";
+    ASSERT_TRUE(testing::makeClip(clip, 2));
+    const auto srt = temp.file("words.srt", "1\n00:00:00,200 --> 00:00:00,800\nHello\n\n2\n00:00:01,000 --> 00:00:01,600\nWorld\n");
+    // A Blu-ray subtitle stream of one empty display set each at 0 and 1 s.
+    const auto pgs = temp.file("pictures.sup", std::string("PG\0\0\0\0\0\0\0\0\x80\0\0PG\0\x01\x5f\x90\0\0\0\0\x80\0\0", 26));
+    const auto sources = temp.folder("sources");
+    const std::string inputs = "-i " + testing::quoted(clip) + " -i " + testing::quoted(srt) + " -i " + testing::quoted(pgs);
+    ASSERT_TRUE(testing::ffmpeg(inputs + " -map 0 -map 1 -c copy -c:s srt", sources / "text.mkv"));
+    ASSERT_TRUE(testing::ffmpeg(inputs + " -map 0 -map 1 -map 2 -c copy -c:s:0 srt", sources / "both.mkv"));
+    ASSERT_TRUE(testing::ffmpeg(inputs + " -map 0 -map 2 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus -c:s copy",
+                                sources / "web.mkv"));
+
+    const auto output = temp.folder("out");
+    const CliRun run = runCli({"video-to-mp4", "--out", output, sources});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "text.mkv → " + (output / "text.mp4").string() + "  (Copied into MP4 · no quality lost)"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "both.mkv → " + (output / "both.mp4").string() + "  (Copied into MP4 · subtitles left out)"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "(Re-encoded as H.264 · subtitles left out)")) << run.out;
+    for (const char* name : {"text.mp4", "both.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::firstStream(testing::probe(output / name), "subtitle")["codec_name"], "mov_text");
+        const std::string cues = testing::commandOutput("ffmpeg -nostdin -v error -i " + testing::quoted(output / name) +
+                                                        " -map 0:s -f srt -");
+        // The cues keep their times (read back, the file's start may shift them by a few
+        // hundredths, as it does for FFmpeg's own conversion) and their texts.
+        EXPECT_TRUE(std::regex_search(cues, std::regex("00:00:00,2\\d\\d --> 00:00:00,8\\d\\d\nHello"))) << cues;
+        EXPECT_TRUE(std::regex_search(cues, std::regex("00:00:01,0\\d\\d --> 00:00:01,6\\d\\d\nWorld"))) << cues;
+    }
+}
+
+// A copy is only lossless when what it copies decodes: a stream with damage in it would carry
+// the damage on behind "no quality lost".
+TEST(VideoTools, VideoToMP4DoesntCopyAStreamThatDoesntDecode) {
+    TempFolder temp;
+    const auto whole = temp / "whole.mkv";
+    ASSERT_TRUE(testing::ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -c:v libx264 -preset ultrafast"
+                                " -pix_fmt yuv420p -g 50",
+                                whole));
+    // Bytes overwritten in the middle of the pictures' data, as a bad sector or transfer leaves them.
+    std::string bytes = testing::readFile(whole);
+    for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 64; ++at) bytes[at] = static_cast<char>(at * 37);
+    temp.file("damaged.mkv", bytes);
+    const CliRun run = runCli({"video-to-mp4", "--out", temp.folder("out"), temp / "damaged.mkv"});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_TRUE(contains(run.out, "✗ damaged.mkv: Couldn't read this file (it’s damaged)")) << run.out;
+    EXPECT_TRUE(temp.entries("out").empty());
+    // The whole source still copies.
+    const CliRun clean = runCli({"video-to-mp4", "--out", temp.folder("clean"), whole});
+    EXPECT_TRUE(contains(clean.out, "(Copied into MP4 · no quality lost)")) << clean.out;
+}
+
+// A video whose index went with the end of the file is damaged, not in a format we don't read.
+TEST(VideoTools, AVideoCutBeforeItsIndexIsDamaged) {
+    TempFolder temp;
+    ASSERT_TRUE(testing::makeClip(temp / "whole.mp4", 2));
+    ASSERT_TRUE(testing::ffmpeg("-i " + testing::quoted(temp / "whole.mp4") + " -c copy", temp / "whole.mov"));
+    testing::cutShort(temp / "whole.mp4", 0.5, temp / "cut.mp4");
+    testing::cutShort(temp / "whole.mov", 0.5, temp / "cut.mov");
+    for (const char* tool : {"compress-video", "video-to-mp4"}) {
+        SCOPED_TRACE(tool);
+        const CliRun run = runCli({tool, "--out", temp.folder(std::string("out-") + tool), temp / "cut.mp4", temp / "cut.mov"});
+        EXPECT_EQ(run.status, 2) << run.out;
+        for (const char* name : {"cut.mp4", "cut.mov"})
+            EXPECT_TRUE(contains(run.out, "✗ " + std::string(name) + ": Couldn’t read this video (it’s damaged)")) << run.out;
+    }
+}
+
 }  // namespace quarrix

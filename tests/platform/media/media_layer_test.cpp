@@ -273,7 +273,8 @@ TEST(MediaWriter, ReportsAPathItCannotCreate) {
         MediaWriter writer(temp / "missing" / "out.wav", ContainerFormat::Wav);
         ADD_FAILURE() << "created";
     } catch (const MediaFailure& failure) {
-        EXPECT_EQ(failure.kind(), MediaFailure::Kind::WriteFailed);
+        // A missing folder is the system's refusal, as a full disk is: named, not a codec fault.
+        EXPECT_EQ(failure.kind(), MediaFailure::Kind::WriteRefused);
         EXPECT_EQ(failure.detail(), "No such file or directory");
     }
 }
