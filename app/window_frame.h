@@ -7,7 +7,6 @@
 
 #include "platform/defaults/defaults.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,15 +31,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void settle();
-
     QPointer<QWidget> m_window;
     QString m_name;
     Defaults m_settings;
     QTimer m_saveSoon;
-    bool m_settling = false;  // shown, and the window manager's frame not yet seen
-    QElapsedTimer m_settleUntil;
-    QTimer m_settleCheck;
 };
 
 }  // namespace quarrix

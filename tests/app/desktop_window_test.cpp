@@ -5,6 +5,7 @@
 // compositor the glass look lets the desktop through, and the activity pill's window is no larger
 // than the pill.
 #include "catalog/tool.h"
+#include "support/desktop_session.h"
 #include "support/private_display.h"
 #include "support/sanitizers.h"
 #include "support/shell.h"
@@ -21,52 +22,19 @@ namespace {
 using quarrix::testing::PrivateDisplay;
 using quarrix::testing::TempFolder;
 using quarrix::testing::commandOutput;
+using quarrix::testing::desktopSession;
+using quarrix::testing::hasDesktopTools;
 using quarrix::testing::shellQuoted;
-
-bool hasTools(const PrivateDisplay& display) {
-    return !display.name().empty() &&
-           commandOutput("for tool in openbox dbus-run-session import convert tesseract; do command -v $tool >/dev/null || "
-                         "echo missing; done").empty();
-}
-
-// Runs `steps` with the program's helpers defined: start (its arguments go to the program; waits
-// for the window, its id in $id), startHidden (starts it without a window and waits until it takes
-// requests, its process in $app), stop, geometry (its "WxH X,Y") and waitFor (a visible window
-// whose name matches, its id in $found). Everything is private: display, bus, settings, runtime.
-// Steps add the processes they start in the background to $extra; they end with the session.
-// Tesseract reads the screen on one thread: its OpenMP workers spin while they wait, and on a
-// machine busy with other work that turns a read of a second into minutes.
-std::string session(const PrivateDisplay& display, const TempFolder& home, const std::string& steps) {
-    const std::string script =
-        "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
-        " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
-        "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
-        "start() { " + shellQuoted(QUARRIX_BINARY) + " \"$@\" >/dev/null 2>&1 & app=$!; id=; "
-        "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
-        "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
-        "startHidden() { " + shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
-        "  for i in $(seq 600); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
-        "    org.freedesktop.DBus.NameHasOwner string:com.velmora.Quarrix 2>/dev/null | grep -q 'boolean true' && break; "
-        "    sleep 0.1; done; }; "
-        "stop() { kill $app; wait $app; }; "
-        "waitFor() { found=; for i in $(seq 600); do found=$(xdotool search --onlyvisible --name \"$1\" | head -1); "
-        "  [ -n \"$found\" ] && break; sleep 0.1; done; [ -n \"$found\" ] || { echo \"no window $1\"; exit 13; }; sleep 1; }; "
-        "geometry() { xdotool getwindowgeometry $id | tr -d '\\n' | "
-        "  sed 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*Geometry: \\([0-9x]*\\).*/\\3 \\1,\\2/'; }; " +
-        steps;
-    return commandOutput("DISPLAY=" + display.name() + " dbus-run-session -- bash -c " + shellQuoted(script) +
-                         " 2>&1 </dev/null");
-}
 
 }  // namespace
 
 TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
     TempFolder home;
-    const std::string out = session(display, home,
-                                    "start; echo \"first $(geometry)\"; xdotool windowsize $id 1000 700; sleep 2; stop; "
-                                    "start; echo \"second $(geometry)\"; stop");
+    const std::string out = desktopSession(display, home,
+                                           "start; echo \"first $(geometry)\"; xdotool windowsize $id 1000 700; sleep 2; stop; "
+                                           "start; echo \"second $(geometry)\"; stop");
     std::smatch first, second;
     ASSERT_TRUE(std::regex_search(out, first, std::regex("first (\\d+)x(\\d+) (\\d+),(\\d+)"))) << out;
     ASSERT_TRUE(std::regex_search(out, second, std::regex("second (\\d+)x(\\d+)"))) << out;
@@ -83,11 +51,11 @@ TEST(DesktopWindow, OpensCentredAndComesBackAtTheSizeItWasLeftAt) {
 // painted on its own (or, on a quick machine, the first frame itself).
 TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
-    const std::string out = session(display, home,
-                                    "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
-                                        "; " + R"sh(
+    const std::string out = desktopSession(display, home,
+                                           "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
+                                               "; " + R"sh(
         for scheme in light dark; do
           QUARRIX_COLOR_SCHEME=$scheme "$bin" >/dev/null 2>&1 & app=$!
           id=; for i in $(seq 6000); do id=$(xdotool search --onlyvisible --name '^Quarrix$' 2>/dev/null | head -1); [ -n "$id" ] && break; done
@@ -111,9 +79,9 @@ TEST(DesktopWindow, TheWindowIsNeverBlackBeforeItsFirstFrame) {
 // manager gave it, so the frame and the window are both checked.
 TEST(DesktopWindow, AtTwiceTheScaleTheWindowFitsTheScreen) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
-    const std::string out = session(display, home, "bin=" + shellQuoted(QUARRIX_BINARY) + "; " + R"sh(
+    const std::string out = desktopSession(display, home, "bin=" + shellQuoted(QUARRIX_BINARY) + "; " + R"sh(
         # What the frame and the window inside it cover on the screen: left top right bottom. The
         # frame is the window's ancestor just below the root (xdotool's geometry of a framed
         # window counts the title bar twice).
@@ -166,11 +134,11 @@ int sidebarDownsTo(quarrix::Tool target) {
 // Ctrl+Return runs the tool.
 TEST(DesktopWindow, TheKeyboardAloneShowsItsPlaceAndRunsAJob) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     std::filesystem::create_directories(home / "pictures");
     const int downs = sidebarDownsTo(quarrix::Tool::Rotate);
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
         convert -size 40x30 gradient:red-blue "$home/pictures/one.png"
@@ -204,11 +172,11 @@ TEST(DesktopWindow, TheKeyboardAloneShowsItsPlaceAndRunsAJob) {
 TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
     if (quarrix::testing::isUnderAddressSanitizer) GTEST_SKIP() << "a sanitizer build's memory is not the program's";
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     std::filesystem::create_directories(home / "pictures");
     const int downs = sidebarDownsTo(quarrix::Tool::Rotate);
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
         convert -size 4000x3000 plasma:fractal -quality 90 "$home/pictures/big.jpg"
@@ -236,7 +204,7 @@ TEST(DesktopWindow, TwentyJobsThroughTheWindowGiveTheirMemoryBack) {
 // fine grain, laid out anew by the resize, is below the 1 % fuzz).
 TEST(DesktopWindow, SwitchingToolsLeavesNoGhostOfACard) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     // Down from the first header: the first tool, then Remove Metadata in the same category.
     int downs = 0;
@@ -245,7 +213,7 @@ TEST(DesktopWindow, SwitchingToolsLeavesNoGhostOfACard) {
         if (tool == quarrix::Tool::StripMetadata) break;
         ++downs;
     }
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; downs=" + std::to_string(downs) + "; " + R"sh(
         start; xdotool windowactivate --sync $id; sleep 1
@@ -269,11 +237,11 @@ TEST(DesktopWindow, SwitchingToolsLeavesNoGhostOfACard) {
 
 TEST(DesktopWindow, AboutNamesTheVersion) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract (display " << display.name() << ")";
     TempFolder home;
     const std::string picture = (home / "about.png").string();
     // The first menu of the bar, its first item; then the about box is read back from the screen.
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "start; xdotool mousemove --window $id 28 12 click 1; sleep 1; xdotool key Down Return; about=; "
         "for i in $(seq 100); do about=$(xdotool search --onlyvisible --name '^About Quarrix$' | head -1); "
@@ -286,11 +254,11 @@ TEST(DesktopWindow, AboutNamesTheVersion) {
 
 TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     const std::string picture = (home / "message.png").string();
     // The program runs without a window; the action names a tool and no file.
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "startHidden; timeout 60 " + shellQuoted(QUARRIX_BINARY) + " --service rotate:rotateLeft:x -- ; "
         "shown=; for i in $(seq 300); do shown=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
@@ -305,11 +273,11 @@ TEST(DesktopWindow, AFileManagerActionOnNothingSaysSo) {
 // typing in the panel's search, and the chooser that opens takes a folder: its pictures are done.
 TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     const auto shots = home / "pictures" / "shots";
     std::filesystem::create_directories(shots);
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "bin=" + shellQuoted(QUARRIX_BINARY) + "; host=" + shellQuoted(QUARRIX_TRAY_HOST) +
             "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
@@ -343,10 +311,10 @@ TEST(DesktopWindow, TheTraysChooserTakesAFolder) {
 // plays no chime.
 TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToShow) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+    if (!hasDesktopTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
         GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
     TempFolder home;
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
             "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
@@ -376,9 +344,9 @@ TEST(DesktopWindow, AStoppedJobsLastNotificationSaysStoppedAndOffersNothingToSho
 // found by reading the window (tesseract's word boxes, at twice the size), as a user finds them.
 TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
-    const std::string out = session(display, home, "shot=" + shellQuoted((home / "window.png").string()) + "; " + R"sh(
+    const std::string out = desktopSession(display, home, "shot=" + shellQuoted((home / "window.png").string()) + "; " + R"sh(
         # The words of a part of the window (WxH+X+Y), as tesseract reads them at twice the size,
         # their boxes in the part's own pixels. Only the parts asked about are read: tesseract's
         # time grows with the pixels it is given.
@@ -421,10 +389,10 @@ TEST(DesktopWindow, AClickJustAboveTheMoreToolsPillSelectsThatRow) {
 // off it is opaque, so the check is not met by any window whatever.
 TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display) || !commandOutput("command -v xcompmgr display xwininfo >/dev/null || echo missing").empty())
+    if (!hasDesktopTools(display) || !commandOutput("command -v xcompmgr display xwininfo >/dev/null || echo missing").empty())
         GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and xcompmgr";
     TempFolder home;
-    const std::string out = session(display, home, "home=" + shellQuoted(home.path().string()) + "; " + R"sh(
+    const std::string out = desktopSession(display, home, "home=" + shellQuoted(home.path().string()) + "; " + R"sh(
         xcompmgr >/dev/null 2>&1 & extra="$extra $!"
         for colour in red blue; do convert -size 1600x1000 "xc:$colour" "$home/$colour.png"; done
         backdrop() { display -immutable -geometry +0+0 -title backdrop "$home/$1.png" & back=$!; extra="$extra $back"; waitFor '^backdrop$'; }
@@ -466,10 +434,10 @@ TEST(DesktopWindow, GlassLetsTheDesktopThroughWhereACompositorRuns) {
 // little while it does.
 TEST(DesktopWindow, APointerClickOnThePillsStopStopsTheJob) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
+    if (!hasDesktopTools(display) || !commandOutput("command -v ffmpeg >/dev/null || echo missing").empty())
         GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and ffmpeg";
     TempFolder home;
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "bin=" + shellQuoted(QUARRIX_BINARY) + "; server=" + shellQuoted(QUARRIX_NOTIFICATION_SERVER) +
             "; home=" + shellQuoted(home.path().string()) + "; " + R"sh(
@@ -512,12 +480,12 @@ TEST(DesktopWindow, APointerClickOnThePillsStopStopsTheJob) {
 // and the desktop around the pill shows as it is.
 TEST(DesktopWindow, TheActivityPillsWindowIsOnlyThePill) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display) || !commandOutput("command -v xcompmgr xwininfo >/dev/null || echo missing").empty())
+    if (!hasDesktopTools(display) || !commandOutput("command -v xcompmgr xwininfo >/dev/null || echo missing").empty())
         GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick, tesseract and xcompmgr";
     TempFolder home;
-    const std::string out = session(display, home,
-                                    "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
-                                        "; " + R"sh(
+    const std::string out = desktopSession(display, home,
+                                           "bin=" + shellQuoted(QUARRIX_BINARY) + "; home=" + shellQuoted(home.path().string()) +
+                                               "; " + R"sh(
         xcompmgr -c >/dev/null 2>&1 & extra="$extra $!"
         mkdir -p "$home/photos"
         for i in 1 2 3 4 5 6; do convert -size 1800x1800 plasma:fractal "$home/photos/p$i.jpg"; done
@@ -545,13 +513,13 @@ TEST(DesktopWindow, TheActivityPillsWindowIsOnlyThePill) {
 // with a good one: the window shows, draws the good drawing's thumbnail, and stays up.
 TEST(DesktopWindow, ADrawingThatCrashesTheSvgRendererLeavesTheWindowUp) {
     const PrivateDisplay display("1600x1000x24");
-    if (!hasTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
+    if (!hasDesktopTools(display)) GTEST_SKIP() << "needs Xvfb, xdotool, openbox, dbus-run-session, ImageMagick and tesseract";
     TempFolder home;
     home.file("drawings/huge-font.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150">)"
                                         R"(<text x="20" y="40" font-size="4194303.998">Hi</text></svg>)");
     home.file("drawings/green.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
                                     R"(<rect width="40" height="40" fill="#12c345"/></svg>)");
-    const std::string out = session(
+    const std::string out = desktopSession(
         display, home,
         "home=" + shellQuoted(home.path().string()) + "; " + R"sh(
         start "$home/drawings/huge-font.svg" "$home/drawings/green.svg"; pid=$(xdotool getwindowpid $id)

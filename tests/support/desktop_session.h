@@ -1,11 +1,12 @@
 // The whole program as a user meets it: a shell session on a private X server (PrivateDisplay)
 // with a window manager and a private session bus, its settings and runtime folder in a test's
-// own folder. The steps are shell commands with helpers defined: start (starts the program and
-// waits for its main window, its id in $id), startHidden (starts it without a window and waits
-// until it takes requests, its process in $app), stop, geometry (the window's "WxH X,Y") and waitFor
-// (a visible window whose name matches, its id in $found). Steps add the processes they start in
-// the background to $extra; they end with the session. Tesseract reads the screen on one thread:
-// its OpenMP workers spin while they wait, which on a busy machine turns seconds into minutes.
+// own folder. The steps are shell commands with helpers defined: start (starts the program with
+// the arguments given it and waits for its main window, its id in $id), startHidden (starts it
+// without a window and waits until it takes requests, its process in $app), stop, geometry (the
+// window's "WxH X,Y") and waitFor (a visible window whose name matches, its id in $found). Steps
+// add the processes they start in the background to $extra; they end with the session. Tesseract
+// reads the screen on one thread: its OpenMP workers spin while they wait, which on a busy machine
+// turns seconds into minutes.
 #pragma once
 
 #include "support/private_display.h"
@@ -28,7 +29,7 @@ inline std::string desktopSession(const PrivateDisplay& display, const TempFolde
         "export OMP_THREAD_LIMIT=1 QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=" + shellQuoted((home / "config").string()) +
         " XDG_RUNTIME_DIR=" + shellQuoted(home.path().string()) + "; "
         "openbox >/dev/null 2>&1 & wm=$!; extra=; trap 'kill $wm $app $extra 2>/dev/null' EXIT; sleep 1; "
-        "start() { " + shellQuoted(QUARRIX_BINARY) + " >/dev/null 2>&1 & app=$!; id=; "
+        "start() { " + shellQuoted(QUARRIX_BINARY) + " \"$@\" >/dev/null 2>&1 & app=$!; id=; "
         "  for i in $(seq 900); do id=$(xdotool search --onlyvisible --name '^Quarrix$' | head -1); "
         "    [ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo no-window; exit 10; }; sleep 1; }; "
         "startHidden() { " + shellQuoted(QUARRIX_BINARY) + " --background >/dev/null 2>&1 & app=$!; "
