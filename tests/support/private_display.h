@@ -23,8 +23,10 @@ public:
         if (m_server == 0) {
             ::close(numberPipe[0]);
             const std::string fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
-                     nullptr);
+            // No key repeats unless held for a minute: on a busy machine xdotool's release can come
+            // late enough for a press to repeat, and a repeated Ctrl+Return is a second job.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-ardelay", "60000", "-screen",
+                     "0", screen, nullptr);
             ::_exit(127);
         }
         ::close(numberPipe[1]);
