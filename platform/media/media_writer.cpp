@@ -113,6 +113,14 @@ struct MediaWriter::State {
         if (written < 0) failLocked(av::failureReason("writing a packet", written), av::writingKind(written));
         return written >= 0;
     }
+
+    // Writes `packet` as one of `stream`'s and empties it for the next.
+    bool writeAndEmpty(AVPacket* packet, const AVStream* stream) {
+        packet->stream_index = stream->index;
+        const bool isWritten = writePacket(packet);
+        av_packet_unref(packet);
+        return isWritten;
+    }
 };
 
 namespace {
@@ -145,10 +153,7 @@ protected:
             }
             complete(*m_packet);
             av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
-            m_packet->stream_index = m_stream->index;
-            const bool isWritten = m_state.writePacket(m_packet.get());
-            av_packet_unref(m_packet.get());
-            if (!isWritten) return false;
+            if (!m_state.writeAndEmpty(m_packet.get(), m_stream)) return false;
         }
     }
 
@@ -356,11 +361,8 @@ public:
             return false;
         }
         av_packet_rescale_ts(m_packet.get(), m_sourceTimeBase, m_stream->time_base);
-        m_packet->stream_index = m_stream->index;
         m_packet->pos = -1;
-        const bool isWritten = m_state.writePacket(m_packet.get());
-        av_packet_unref(m_packet.get());
-        return isWritten;
+        return m_state.writeAndEmpty(m_packet.get(), m_stream);
     }
 
     void markFinished() override { m_isFinished = true; }
@@ -406,11 +408,8 @@ public:
         std::memcpy(m_packet->data, m_buffer.data(), size_t(size));
         m_packet->pts = m_packet->dts = av_rescale_q(start, AVRational{1, 1000}, m_stream->time_base);
         m_packet->duration = av_rescale_q(shown, AVRational{1, 1000}, m_stream->time_base);
-        m_packet->stream_index = m_stream->index;
         m_packet->flags |= AV_PKT_FLAG_KEY;
-        const bool isWritten = m_state.writePacket(m_packet.get());
-        av_packet_unref(m_packet.get());
-        return isWritten;
+        return m_state.writeAndEmpty(m_packet.get(), m_stream);
     }
 
     void markFinished() override { m_isFinished = true; }

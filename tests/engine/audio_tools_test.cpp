@@ -16,6 +16,26 @@ using testing::CliRun;
 using testing::contains;
 using testing::runCli;
 
+// A run that must fail its one file with `message` and leave nothing in the output folder.
+struct FailingRun {
+    const char* name;
+    std::vector<std::string> tool;
+    const char* file;
+    const char* message;
+};
+
+void expectEachFails(TempFolder& temp, const std::vector<FailingRun>& runs) {
+    for (const FailingRun& c : runs) {
+        SCOPED_TRACE(c.name);
+        auto arguments = c.tool;
+        arguments.insert(arguments.end(), {"--out", temp.folder("out").string(), (temp / c.file).string()});
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_TRUE(contains(run.out, "✗ " + std::string(c.file) + ": " + c.message)) << run.out;
+        EXPECT_TRUE(temp.entries("out").empty());
+    }
+}
+
 TEST(AudioTools, ConvertAudioWritesEachFormatWithItsMessage) {
     TempFolder temp;
     const auto wav = testing::makeTone(temp / "song.wav", 22050, 1);
@@ -104,16 +124,10 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
 
     constexpr const char* Unsupported = "Couldn't read this file (this format isn’t supported)";
     constexpr const char* CutShort = "Couldn't read this file (it stopped partway)";
-    struct Case {
-        const char* name;
-        std::vector<std::string> tool;
-        const char* file;
-        const char* message;
-    };
     const std::vector<std::string> toMP3{"convert-audio", "--audio-format", "mp3"};
     const std::vector<std::string> toFLAC{"convert-audio", "--audio-format", "flac"};
     const std::vector<std::string> toM4A{"convert-audio", "--audio-format", "m4a"};
-    const Case cases[] = {
+    const std::vector<FailingRun> cases = {
         {"zero-length MP3 is not already MP3", toMP3, "empty.mp3", Unsupported},
         {"zero-length FLAC is not already FLAC", toFLAC, "empty.flac", Unsupported},
         {"random bytes as MP3", toMP3, "noise.mp3", Unsupported},
@@ -130,15 +144,7 @@ TEST(AudioTools, DamagedSoundEndsAsOneFailedLineNeverAsASkipOrAShortCopy) {
         {"MP3 cut to a tenth, as a video", {"audio-to-mp4"}, "cut.mp3", CutShort},
         {"FLAC cut to a third, as a video", {"audio-to-mp4"}, "cut.flac", CutShort},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto arguments = c.tool;
-        arguments.insert(arguments.end(), {"--out", temp.folder("out").string(), (temp / c.file).string()});
-        const CliRun run = runCli(arguments);
-        EXPECT_EQ(run.status, 2) << run.out;
-        EXPECT_TRUE(contains(run.out, "✗ " + std::string(c.file) + ": " + c.message)) << run.out;
-        EXPECT_TRUE(temp.entries("out").empty());
-    }
+    expectEachFails(temp, cases);
 }
 
 TEST(AudioTools, TheLibrarysOwnWordsReachOnlyTheDebugLog) {
@@ -292,14 +298,8 @@ TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
     for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 16; ++at) bytes[at] = static_cast<char>(at * 37);
     temp.file("overwritten.flac", bytes);
 
-    struct Case {
-        const char* name;
-        std::vector<std::string> tool;
-        const char* file;
-        const char* message;
-    };
     const std::vector<std::string> toWAV{"convert-audio", "--audio-format", "wav"};
-    const Case cases[] = {
+    const std::vector<FailingRun> cases = {
         {"an M4A cut in half", toWAV, "cut.m4a", "Couldn't read this file (it’s damaged)"},
         {"an M4A cut in half, as a video", {"audio-to-mp4"}, "cut.m4a", "Couldn't read this file (it’s damaged)"},
         {"the sound of an MP4 cut in half", {"video-to-mp3"}, "cut.mp4", "Couldn't read this file (it’s damaged)"},
@@ -313,14 +313,7 @@ TEST(AudioTools, ASourceThatCantBeReadSaysWhy) {
          "Couldn't read this file (it stopped partway)"},
         {"the same, as a video", {"audio-to-mp4"}, "overwritten.flac", "Couldn't read this file (it stopped partway)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto arguments = c.tool;
-        arguments.insert(arguments.end(), {"--out", temp.folder("out").string(), (temp / c.file).string()});
-        const CliRun run = runCli(arguments);
-        EXPECT_EQ(run.status, 2) << run.out;
-        EXPECT_TRUE(contains(run.out, "✗ " + std::string(c.file) + ": " + c.message)) << run.out;
-    }
+    expectEachFails(temp, cases);
 }
 
 // A write the system refuses names the file it couldn't save, as the other tools do; a file
